@@ -1,0 +1,137 @@
+# Declaring libraries, server modules, programs and tests.
+#
+# Every target is declared by one of these calls with an explicit source list.
+# Include paths start at the repository root ("platform/data/query.h"), set per
+# target; a library links only what lies below it in the layering.
+
+include_guard(GLOBAL)
+
+set(ERP_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+cmake_path(NORMAL_PATH ERP_SOURCE_ROOT)
+
+# erp_add_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# A static library of one folder of the layout.
+function(erp_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${ERP_SOURCE_ROOT})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# erp_add_server_module(name SOURCES ... [PRIVATE_DEPS ...])
+# A shared library the database engine loads from the Firebird root's UDF
+# folder. Only symbols marked with the module's export macro are visible; the
+# built file is copied into the root so the embedded engine finds it by name.
+function(erp_add_server_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE ${ERP_SOURCE_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ERP_FIREBIRD_ROOT}/UDF
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${ERP_FIREBIRD_ROOT}/UDF/
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY ERP_SERVER_MODULES ${name})
+endfunction()
+
+# erp_add_program(name SOURCES ... DEPS ...)
+# One of the deliverable programs (or a tool), built into the build folder's bin/.
+function(erp_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ERP_SOURCE_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# erp_add_test(name SOURCES ... DEPS ... [NEEDS ...] [WIDGETS] [SERVER] [SERIAL] [TIMEOUT s])
+# A GoogleTest program whose cases CTest runs one by one.
+#   NEEDS    targets built before the test that it does not link (server modules)
+#   WIDGETS  links the offscreen QApplication main instead of the plain one
+#   SERVER   the cases need the project's Firebird server (CTest fixture)
+#   SERIAL   the cases must not run beside each other
+# The test mains set FIREBIRD and FIREBIRD_LOCK to the project's root (unless
+# the caller set them), so nothing of the system's Firebird setup is used.
+function(erp_add_test name)
+  cmake_parse_arguments(ARG "WIDGETS;SERVER;SERIAL" "TIMEOUT" "SOURCES;DEPS;NEEDS" ${ARGN})
+  if(NOT ERP_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ERP_SOURCE_ROOT})
+  if(ARG_WIDGETS)
+    set(main test_support_widgets_main)
+  else()
+    set(main test_support_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support ${main} GTest::gmock)
+  add_dependencies(${name} erp_test_database ${ARG_NEEDS})
+  set(props "")
+  if(ARG_SERVER)
+    list(APPEND props FIXTURES_REQUIRED fbserver RESOURCE_LOCK fbserver_users)
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# erp_add_fuzzer(name SOURCES ... DEPS ...)
+# A libFuzzer target (LLVMFuzzerTestOneInput), built only in the fuzzing
+# build (ERP_FUZZ, clang, with the address and undefined-behaviour
+# sanitizers) and run by scripts/fuzz for a fixed number of seconds.
+# Seeds may lie in tests/fuzz-corpus/<name>/.
+function(erp_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ERP_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ERP_SOURCE_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY ERP_FUZZERS ${name})
+endfunction()
+
+# erp_add_bench(name SOURCES ... DEPS ...)
+# A benchmark program bench_<name>, run by scripts/bench <name> in a Release
+# build. It ends with one line "RESULT key=value ...".
+function(erp_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ERP_BUILD_BENCH)
+    return()
+  endif()
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_include_directories(bench_${name} PRIVATE ${ERP_SOURCE_ROOT})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} test_support)
+  add_dependencies(bench_${name} erp_test_database)
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# Called once at the end of the top-level list: a target that builds every
+# fuzzer, and the list scripts/fuzz reads.
+function(erp_finish_fuzzers)
+  if(NOT ERP_FUZZ)
+    return()
+  endif()
+  get_property(fuzzers GLOBAL PROPERTY ERP_FUZZERS)
+  add_custom_target(erp_fuzzers)
+  if(fuzzers)
+    add_dependencies(erp_fuzzers ${fuzzers})
+  endif()
+
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "${fuzzers}")
+endfunction()

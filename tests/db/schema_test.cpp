@@ -1,0 +1,116 @@
+// The development database builds from db/ alone, again and again.
+#include "tests/db/raw_client.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs db/build-database into the folder and returns its exit code.
+int buildDatabase(const QString &output, QString *messages)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(support::sourceDir() + QStringLiteral("/db/build-database"),
+               {QStringLiteral("--no-forced-writes"), output});
+    if (!tool.waitForFinished(300000))
+        return -1;
+    *messages = QString::fromLocal8Bit(tool.readAll());
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+std::string scalar(dbtest::RawConnection &db, const std::string &sql, const std::vector<std::string> &params = {})
+{
+    const auto rows = db.select(sql, params);
+    if (rows.size() != 1 || rows[0].empty() || !rows[0][0])
+        return "<no single value>";
+    return *rows[0][0];
+}
+
+} // namespace
+
+TEST(SchemaTest, BuildsFullDatabaseTwiceFromScratch)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("dev.fdb"));
+    for (int round = 1; round <= 2; ++round) {
+        QFile::remove(file);
+        QString messages;
+        ASSERT_EQ(buildDatabase(file, &messages), 0) << "round " << round << ": " << messages.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(file)) << "round " << round;
+        EXPECT_TRUE(messages.trimmed().isEmpty()) << messages.toStdString();
+    }
+    // Nothing of a half-built file stays beside the result.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("dev.fdb")});
+}
+
+TEST(SchemaTest, DatabaseIsDialectOneWithWin1251Default)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dev.fdb"));
+    QString messages;
+    ASSERT_EQ(buildDatabase(file, &messages), 0) << messages.toStdString();
+    dbtest::RawConnection db(file.toStdString(), "SYSDBA", "");
+    EXPECT_EQ(scalar(db, "select mon$sql_dialect from mon$database"), "1");
+    EXPECT_EQ(scalar(db, "select trim(rdb$character_set_name) from rdb$database"), "WIN1251");
+}
+
+TEST(SchemaTest, JobsEmptyHoldsExactlyOneRow)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dev.fdb"));
+    QString messages;
+    ASSERT_EQ(buildDatabase(file, &messages), 0) << messages.toStdString();
+    dbtest::RawConnection db(file.toStdString(), "SYSDBA", "");
+    EXPECT_EQ(scalar(db, "select count(*) from jobs_empty"), "1");
+}
+
+class NextKeyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_file = m_dir.filePath(QStringLiteral("dev.fdb"));
+        QString messages;
+        ASSERT_EQ(buildDatabase(m_file, &messages), 0) << messages.toStdString();
+        m_db = std::make_unique<dbtest::RawConnection>(m_file.toStdString(), "SYSDBA", "");
+        m_db->execute("create generator gen_probe_ref");
+        m_db->execute("insert into key_generators (table_name, generator_name) values ('PROBEREF', 'GEN_PROBE_REF')");
+    }
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    std::unique_ptr<dbtest::RawConnection> m_db;
+};
+
+TEST_F(NextKeyTest, SelectedAndExecutedGiveSuccessiveKeysWhateverTheCase)
+{
+    EXPECT_EQ(scalar(*m_db, "select res from next_key('ProbeRef')"), "1");
+    EXPECT_EQ(scalar(*m_db, "execute procedure next_key 'PROBEREF'"), "2");
+    EXPECT_EQ(scalar(*m_db, "select res from next_key(?)", {" proberef "}), "3");
+}
+
+TEST_F(NextKeyTest, UnknownTableRaisesTheDatabaseException)
+{
+    try {
+        m_db->select("select res from next_key('NoSuchRef')");
+        FAIL() << "Next_Key gave a key for an unknown table";
+    } catch (const std::runtime_error &e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("E_NEXT_KEY_UNKNOWN_TABLE"), std::string::npos) << text;
+        EXPECT_NE(text.find("NoSuchRef"), std::string::npos) << text;
+    }
+}
+
+TEST_F(NextKeyTest, RegisteredGeneratorThatDoesNotExistIsRefused)
+{
+    m_db->execute("insert into key_generators (table_name, generator_name) values ('GHOSTREF', 'GEN_GHOST')");
+    EXPECT_THROW(m_db->select("select res from next_key('GhostRef')"), std::runtime_error);
+}
