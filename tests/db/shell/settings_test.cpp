@@ -215,3 +215,107 @@ TEST_F(SettingsStoreTest, DemoDatabaseHoldsTheStartUpDefaultsAndEachUsersDefault
 }
 
 } // namespace
+
+namespace {
+
+// The settings editor's and the copy window's procedures over the same rows.
+class SettingsEditorTest : public SettingsStoreTest
+{
+protected:
+    std::unique_ptr<dbtest::RawConnection> session(const std::string &groupLogin, const std::string &user)
+    {
+        auto db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), groupLogin, "");
+        scalar(*db, "select set_user_f(?) from jobs_empty", {user});
+        return db;
+    }
+};
+
+TEST_F(SettingsEditorTest, SectionsAreListedOnceWhateverTheirCaseWithTheirOwnRow)
+{
+    const auto all =
+        m_db->select("select section, description, iif(cdoptions is null, 0, 1) from get_opt_sections(1, 'zobran', 0, 1004)");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], (dbtest::RawConnection::Row{"constants", std::nullopt, "0"})); // no row of its own
+    EXPECT_EQ(all[1], (dbtest::RawConnection::Row{"General", "Общие настройки", "1"}));
+
+    write("1011", "1103", "", "", "OnlyHis", "x");
+    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1102, 1010)").size(), 2u);
+    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1103, 1011)").size(), 3u);
+}
+
+TEST_F(SettingsEditorTest, KeysOfASectionByUserAndFirmCarryTheTemplatesFormats)
+{
+    const auto own = m_db->select("select keyident, valstr, clientuser, clientself, valueformat "
+                                  "from get_opt_keyvals('ZOBRAN', 1102, 1004, 'general', 0, 0)");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0], (dbtest::RawConnection::Row{"cdClient", "1011", "Бухгалтерова Мария Ивановна",
+                                                  "АО «Северная звезда»", "REFERENCE_FirmRef"}));
+
+    const auto everyone = m_db->select("select valstr from get_opt_keyvals('ZOBRAN', 0, 1004, 'GENERAL', 1, 0) "
+                                       "where keyident = 'cdClient'");
+    EXPECT_EQ(everyone.size(), 5u); // everyone's and the four users' own
+    const auto templates =
+        m_db->select("select keyident, valueformat from get_opt_keyvals('ZOBRAN', 0, 0, 'General', 0, 0)");
+    ASSERT_EQ(templates.size(), 3u);
+    EXPECT_EQ(templates[0][0].value_or(""), "DateFormat"); // ordered by key, as stored
+    EXPECT_EQ(templates[1][1].value_or(""), "PICKLIST_,\n.");
+    EXPECT_EQ(templates[2][1].value_or(""), "REFERENCE_FirmRef");
+}
+
+TEST_F(SettingsEditorTest, OnlyAnAdministratorCreatesSectionsAndCopiesSettings)
+{
+    auto admin = session("ZIR_ADMIN", "администратор");
+    admin->execute("execute procedure options_insert_section_empty('ZOBRAN', 'Печать', 'Настройки печати')");
+    admin->execute("execute procedure options_insert_section_empty('zobran', 'ПЕЧАТЬ', 'Печать документов')");
+    EXPECT_EQ(scalar(*m_db, "select description from options_consts where upper(section) = 'ПЕЧАТЬ' and keyident = ''"),
+              "Печать документов");
+
+    auto buh = session("ZIR_BUH", "бухгалтер");
+    for (const char *sql : {"execute procedure options_insert_section_empty('ZOBRAN', 'Своё', '')",
+                            "execute procedure options_section_copy('ZOBRAN', 1102, 'General', 1103, 'General', 1)",
+                            "execute procedure options_user_copy('ZOBRAN', 'ZOBRAN', 1102, 1103)"}) {
+        try {
+            buh->execute(sql);
+            ADD_FAILURE() << sql << " ran for a user";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("E_OPTIONS_COPY"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(SettingsEditorTest, SectionCopyReplacesTheTargetsSectionAndUserCopyTakesEverything)
+{
+    write("1010", "1102", "", "", "A", "a of 1102");
+    write("1011", "1102", "01.01.2020", "", "B", "b of 1102");
+    write("1010", "1103", "", "", "Old", "old of 1103");
+    auto admin = session("ZIR_ADMIN", "администратор");
+    admin->execute("execute procedure options_section_copy('ZOBRAN', 1102, 'Probe', 1103, 'Probe', 1)");
+    const auto rows = m_db->select("select keyident, valstr, cdclientself, username from options_consts "
+                                   "where section = 'Probe' and cdclientuser = 1103 order by keyident");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (dbtest::RawConnection::Row{"A", "a of 1102", "1010", "Кладовщиков Пётр Сергеевич"}));
+    EXPECT_EQ(rows[1], (dbtest::RawConnection::Row{"B", "b of 1102", "1011", "Кладовщиков Пётр Сергеевич"}));
+    EXPECT_EQ(scalar(*m_db, "select count(*) from options_consts where section = 'Probe' and cdclientuser = 1102"),
+              "2");
+
+    admin->execute("execute procedure options_user_copy('ZOBRAN', 'ZOBRAN', 1102, 1104)");
+    actAs("кассир");
+    EXPECT_EQ(read("1004", "", "General", "cdClient"), "1011"); // the accountant's default firm
+    EXPECT_EQ(read("1011", "15.06.2021", "Probe", "B"), "b of 1102");
+}
+
+TEST_F(SettingsEditorTest, FirmTreeListsTheFirmsBelowANodeWithTheUsersRight)
+{
+    const auto top = m_db->select("select cdclient, cdsignclient, r from get_firms_options(null, 1102)");
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0], (dbtest::RawConnection::Row{"1011", "3", "1"})); // ordered by name: Василёк, Ромашка
+    EXPECT_EQ(top[1], (dbtest::RawConnection::Row{"1010", "3", "1"}));
+    const auto below = m_db->select("select cdclient, r from get_firms_options(1010, 1103) order by cdclient");
+    ASSERT_EQ(below.size(), 2u);
+    EXPECT_EQ(below[0], (dbtest::RawConnection::Row{"1020", "1"}));
+    EXPECT_EQ(below[1], (dbtest::RawConnection::Row{"1021", "0"}));
+    EXPECT_EQ(scalar(*m_db, "select count(*) from get_firms_options(null, 1103) where r = 1"), "0");
+    EXPECT_EQ(scalar(*m_db, "select count(*) from get_firms_options(null, 1101) where r = 1"), "2"); // every firm
+}
+
+} // namespace
