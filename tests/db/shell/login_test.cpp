@@ -262,7 +262,29 @@ TEST_F(LoginTest, BlobsOfOneNameAreKeptPerUserAndASessionWritesOnlyItsOwn)
     EXPECT_THROW(
         buh->execute("insert into obj$repository (name, cdclientuser, body) values ('Окно: Настройки', 1102, '')"),
         std::runtime_error); // one row per user and name
+    EXPECT_THROW(sklad->execute("delete from obj$repository where cdclientuser = 1102"), std::runtime_error);
+    EXPECT_THROW(
+        connectAs("ZIR_BUH")->execute("insert into obj$repository (name, cdclientuser, body) values ('Y', 1102, '')"),
+        std::runtime_error); // a connection that has not taken its user
+    sklad->execute("delete from obj$repository where cdclientuser = 1103");
     EXPECT_EQ(scalar(*m_db, "select body from obj$repository where cdclientuser = 1102"), layout);
+    EXPECT_EQ(scalar(*m_db, "select count(*) from obj$repository where cdclientuser = 1103"), "0");
+}
+
+TEST_F(LoginTest, AContextSetByHandNamesOnlyAUserOfTheConnectionsOwnGroup)
+{
+    auto buh = connectAs("ZIR_BUH");
+    buh->select("select rdb$set_context('USER_SESSION', 'CDCLIENTUSER', '1101'), "
+                "rdb$set_context('USER_SESSION', 'CDCLIENTUSERGROUP', '73958') from jobs_empty");
+    EXPECT_EQ(scalar(*buh, "select session_user_key() || ' ' || session_user_group() || ' ' || session_is_admin() "
+                           "from jobs_empty"),
+              "0 0 0");
+    EXPECT_THROW(buh->execute("execute procedure options_user_copy('ZOBRAN', 'ZOBRAN', 1102, 1103)"),
+                 std::runtime_error);
+    buh->select("select rdb$set_context('USER_SESSION', 'CDCLIENTUSER', '1102') from jobs_empty");
+    EXPECT_EQ(scalar(*buh, "select session_user_key() || ' ' || session_user_group() || ' ' || session_is_admin() "
+                           "from jobs_empty"),
+              "1102 101 0");
 }
 
 } // namespace
