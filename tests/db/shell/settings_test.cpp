@@ -114,6 +114,17 @@ TEST_F(SettingsStoreTest, ReadAlwaysGivesOneRowWithTheDefaultWhenNothingOrNullIs
     EXPECT_EQ(read("0", "", "Probe", "Template", "fallback"), "fallback");
 }
 
+TEST_F(SettingsStoreTest, StoredTextsComeBackUnchangedForTheTypedReadersToConvert)
+{
+    // The typed readers convert on the client: hexadecimal, either decimal
+    // mark and quoted texts must arrive exactly as written.
+    for (const char *value : {"0x1F", "0x", "12,5", "12.5", "7 \"Главный бухгалтер\"", " 7  'текст' ", ""}) {
+        write("1010", "0", "", "", "Typed", value);
+        EXPECT_EQ(read("1010", "", "Probe", "Typed", "31"), value);
+    }
+    EXPECT_EQ(read("1010", "", "Probe", "Untyped", "-1"), "-1");
+}
+
 TEST_F(SettingsStoreTest, ReadOfAStoredRowByItsKey)
 {
     write("1010", "0", "", "", "ByKey", "the row");
@@ -178,6 +189,11 @@ TEST_F(SettingsStoreTest, IniStoreKeepsEachUsersOwnValuesOverEveryonesValues)
     EXPECT_EQ(scalar(*m_db, "select username from options_consts where keyident = 'Own'"),
               "Бухгалтерова Мария Ивановна");
 
+    // A connection under a group login that has not taken its user writes nothing.
+    dbtest::RawConnection anonymous(databasePath().toStdString(), "ZIR_SKLAD", "");
+    EXPECT_THROW(anonymous.execute("execute procedure set_ini_val('ZOBRAN', 'Ini', 'Both', 'lost')"),
+                 std::runtime_error);
+
     actAs("кладовщик");
     EXPECT_EQ(scalar(*m_db, "select strval from get_ini_val('ZOBRAN', 'Ini', 'Both', 'd')"), "common");
     EXPECT_EQ(scalar(*m_db, "select strval from get_ini_val('ZOBRAN', 'Ini', 'Own', 'd')"), "d");
@@ -232,8 +248,8 @@ protected:
 
 TEST_F(SettingsEditorTest, SectionsAreListedOnceWhateverTheirCaseWithTheirOwnRow)
 {
-    const auto all =
-        m_db->select("select section, description, iif(cdoptions is null, 0, 1) from get_opt_sections(1, 'zobran', 0, 1004)");
+    const auto all = m_db->select(
+        "select section, description, iif(cdoptions is null, 0, 1) from get_opt_sections(1, 'zobran', 0, 1004)");
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], (dbtest::RawConnection::Row{"constants", std::nullopt, "0"})); // no row of its own
     EXPECT_EQ(all[1], (dbtest::RawConnection::Row{"General", "Общие настройки", "1"}));
