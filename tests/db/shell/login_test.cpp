@@ -179,6 +179,17 @@ TEST_F(LoginTest, SetUserFPutsTheUsersIdentityIntoThisConnectionOnly)
     EXPECT_EQ(scalar(*admin, "select session_is_admin() from jobs_empty"), "1");
 }
 
+TEST_F(LoginTest, TheLoginsSecondStageSelectRunsWithTheLibrarysSettersBesideSetUserF)
+{
+    auto sklad = connectAs("ZIR_SKLAD");
+    const auto rows = sklad->select("select SetcdClientUserGroup(?), SetUserNameGroup(?), SetcdClientUser(?), "
+                                    "SetUserFIO(?), Set_User_F(?) from Jobs_Empty",
+                                    {"102", "ZIR_SKLAD", "1103", "Кладовщиков Пётр Сергеевич", "кладовщик"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (dbtest::RawConnection::Row{"102", "ZIR_SKLAD", "1103", "Кладовщиков Пётр Сергеевич", "1103"}));
+    EXPECT_EQ(scalar(*sklad, "select session_user_key() from jobs_empty"), "1103");
+}
+
 TEST_F(LoginTest, SetUserFRefusesAUserOutsideTheConnectionsGroupAndAnUnknownName)
 {
     auto buh = connectAs("ZIR_BUH");
