@@ -92,8 +92,10 @@ TEST_F(LoginTest, WrongPasswordsUnknownUsersAndBrokenCodingsGiveNoRow)
         {"администратор", m_coder->encode("")},
         {"администратор", "admin"}, // the plain text is not a coded text
         {"администратор", foreignSymbol},
-        {"администратор", m_coder->encode("admin").substr(1)}, // half a symbol pair
-        {"кассир", m_coder->encode("kassa")},                  // blocked
+        {"администратор", m_coder->encode("admin").substr(1)},      // half a symbol pair
+        {"кассир", m_coder->encode("kassa")},                       // blocked
+        {"администратор", std::string(5000, 'K')},                  // longer than any coded password
+        {"администратор", m_coder->encode(std::string(1200, 'x'))}, // long and wrong
         {"никто", m_coder->encode("admin")},
         {"", m_coder->encode("admin")},
         {"Администраторов Алексей Петрович", m_coder->encode("admin")}, // the full name is no login
