@@ -26,8 +26,10 @@ CREATE TABLE LOGIN_CONFIG (
 );
 
 INSERT INTO LOGIN_CONFIG (ID, CODE_KEY, CODE_SYMBOLS, CODE_FILLER, ADMIN_GROUP)
-  VALUES (1, 23119, 'KXMQZRWTBHVJPLDG',
-          'abcdefghijklmnopqrstuvwxyz0123456789абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖИЙНОСУФЦЧШЩЭЮЯ.,;:!?-+=*()[]',
+  /* The same key and alphabets as the installation's default scrambler
+     setting of the clients (core::ScramblerKey::defaults): both sides must agree. */
+  VALUES (1, 27437, 'KLMNPRSTVXZBDFGH',
+          'aeiouyjqwcAEIOUYJQWC0123456789.,;:!?-+*()абвгдежзиклмнопрстуфхцчшщэюяАБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЩЭЮЯ',
           73958);
 
 CREATE TABLE USERGROUPREF (
