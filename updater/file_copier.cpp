@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
@@ -106,6 +107,19 @@ void syncFolder(const std::string &folder)
         ::fsync(dir.get());
 }
 
+// Temporary files of this name left by an updater that was killed: their process is gone.
+void removeAbandoned(const QString &folder, const QString &name)
+{
+    const QString prefix = QLatin1Char('.') + name + QStringLiteral(".updating-");
+    const QStringList leftovers = QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString &leftover : leftovers) {
+        bool ok = false;
+        const pid_t pid = leftover.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toInt(&ok);
+        if (ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(folder + QLatin1Char('/') + leftover);
+    }
+}
+
 std::string temporaryName(const std::string &folder, const std::string &name)
 {
     // hidden, next to the target, unique per process and call
@@ -167,6 +181,7 @@ bool updateFile(const QString &sourcePath, const QString &targetFolder, const QD
     if (exists && targetStat.st_mtim.tv_sec >= sourceStat.st_mtim.tv_sec)
         return false;
 
+    removeAbandoned(QFileInfo(targetPath).path(), fileName);
     const std::string temporary = temporaryName(folder, QFile::encodeName(fileName).toStdString());
     if (!copyContents(source, sourceStat, temporary, observer))
         raise(texts.copyFailure, targetPath);

@@ -46,9 +46,14 @@ std::optional<std::string> readScrambledTextFile(const QString &fileName)
         return std::nullopt;
     std::string text;
     const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (isBlankLine(line))
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r')) // files written on Windows end their lines with CR LF
+            line.chop(1);
+        // A blank line stays an empty line, so that the line an error names is the file's line.
+        if (isBlankLine(line)) {
+            text += '\n';
             continue;
+        }
         text += DecodeString(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
         text += '\n';
     }

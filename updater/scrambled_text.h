@@ -14,8 +14,9 @@ namespace updater {
 [[nodiscard]] std::string toWin1251(const QString &text);
 [[nodiscard]] QString fromWin1251(const std::string &bytes);
 
-// A scrambled script file read into its plain text: blank lines skipped, each
-// other line unscrambled and followed by a line break. nullopt when the file
+// A scrambled script file read into its plain text: each line unscrambled and
+// followed by a line break, a blank line giving an empty one (so that line
+// numbers in errors are the file's). nullopt when the file
 // is missing or unreadable. throws std::runtime_error when a line is no
 // scrambled text
 [[nodiscard]] std::optional<std::string> readScrambledTextFile(const QString &fileName);
