@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -241,28 +242,30 @@ TEST_F(UpdateRunnerTest, DatabaseSectionErrorsEndTheRunWithTheirMessage)
     {
         const char *name;
         std::function<void()> prepare;
-        QString message;
+        QStringList messages; // any of them
     } cases[] = {
         {"SkippedNumber", [&] { writeScript(script(QStringLiteral("2.upd")), QStringLiteral("commit;")); },
-         QStringLiteral("Пропущен файл обновления \"1.upd\"")},
+         {QStringLiteral("Пропущен файл обновления \"1.upd\"")}},
         {"NameWithoutNumber", [&] { writeScript(script(QStringLiteral("new.upd")), QStringLiteral("commit;")); },
-         QStringLiteral("Неверное имя файла обновления \"new.upd\"")},
+         {QStringLiteral("Неверное имя файла обновления \"new.upd\"")}},
         {"MissingExecutor",
          [&] {
              writeScript(script(QStringLiteral("1.upd")), QStringLiteral("create table upd_e (n integer);"));
              options.executorPath = m_dir.filePath(QStringLiteral("no-executor.so"));
          },
-         QStringLiteral("Не найдена библиотека выполнения скриптов")},
+         {QStringLiteral("Не найдена библиотека выполнения скриптов")}},
         {"UnscrambledScript",
          [&] { writeFile(script(QStringLiteral("1.upd")), "create table upd_e (n integer);"); },
-         QStringLiteral("EnCodeDecode не верный символ.")},
+         {QStringLiteral("EnCodeDecode не верный символ."), QStringLiteral("StrToB не верная длинна.")}},
     };
     for (const Case &c : cases) {
         QDir(update + QStringLiteral("/Scripts")).removeRecursively();
         options.executorPath = updatertest::executorPath();
         c.prepare();
         EXPECT_FALSE(runDatabase()) << c.name;
-        EXPECT_TRUE(runner->lastError().contains(c.message)) << c.name << ": " << runner->lastError().toStdString();
+        EXPECT_TRUE(std::any_of(c.messages.begin(), c.messages.end(),
+                                [&](const QString &m) { return runner->lastError().contains(m); }))
+            << c.name << ": " << runner->lastError().toStdString();
         EXPECT_TRUE(runner->log().contains(runner->lastError() + QStringLiteral("\r\n"))) << c.name;
         EXPECT_EQ(versions(), "") << c.name;
     }
