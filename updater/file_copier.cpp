@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
@@ -27,8 +27,7 @@ class Fd
 public:
     explicit Fd(int fd)
         : m_fd(fd)
-    {
-    }
+    {}
     ~Fd()
     {
         if (m_fd >= 0)
@@ -91,8 +90,8 @@ bool copyContents(const std::string &source, const struct stat &sourceStat, cons
     }
     if (ok) {
         const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-        ok = ::fchmod(out.get(), sourceStat.st_mode & 07777) == 0 && ::futimens(out.get(), times) == 0
-            && ::fsync(out.get()) == 0;
+        ok = ::fchmod(out.get(), sourceStat.st_mode & 07777) == 0 && ::futimens(out.get(), times) == 0 &&
+             ::fsync(out.get()) == 0;
     }
     ok = out.close() && ok;
     if (!ok)
@@ -173,10 +172,12 @@ bool updateFile(const QString &sourcePath, const QString &targetFolder, const QD
     const std::string target = QFile::encodeName(targetPath).toStdString();
     const std::string folder = QFile::encodeName(QFileInfo(targetPath).path()).toStdString();
 
-    struct stat sourceStat {};
+    struct stat sourceStat
+    {};
     if (::stat(source.c_str(), &sourceStat) != 0)
         raise(texts.copyFailure, targetPath);
-    struct stat targetStat {};
+    struct stat targetStat
+    {};
     const bool exists = ::stat(target.c_str(), &targetStat) == 0;
     if (exists && targetStat.st_mtim.tv_sec >= sourceStat.st_mtim.tv_sec)
         return false;

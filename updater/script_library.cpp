@@ -24,7 +24,10 @@ bool ScriptLibrary::load(const QString &path)
     Connect = reinterpret_cast<ScriptConnectFn>(::dlsym(m_handle, "Connect"));
     ExecScriptText = reinterpret_cast<ScriptExecFn>(::dlsym(m_handle, "ExecScriptText"));
     Disconnect = reinterpret_cast<ScriptDisconnectFn>(::dlsym(m_handle, "Disconnect"));
-    const char *missing = !Connect ? "Connect" : !ExecScriptText ? "ExecScriptText" : !Disconnect ? "Disconnect" : nullptr;
+    const char *missing = !Connect          ? "Connect"
+                          : !ExecScriptText ? "ExecScriptText"
+                          : !Disconnect     ? "Disconnect"
+                                            : nullptr;
     if (missing) {
         m_error = QStringLiteral("В библиотеке выполнения скриптов \"%1\" нет функции \"%2\"")
                       .arg(shown, QLatin1String(missing));

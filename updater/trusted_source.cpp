@@ -11,7 +11,8 @@ namespace updater {
 
 bool writableByOthers(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false; // gone: nothing will be taken from it
     return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;

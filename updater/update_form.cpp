@@ -163,8 +163,8 @@ void TUpdateForm::UpdateBtnClick()
     const bool ok = runner.Run({SourcePathE->text(), BasePathE->text(), FireBirdPathE->text(), instDirE->text()});
     UpdateBtn->setEnabled(true);
     setWindowTitle(QStringLiteral("Обновление завершено"));
-    m_messages(MessageKind::Information,
-               ok ? QStringLiteral("Обновление завершено успешено") : QStringLiteral("Обновление завершено с ошибкой!!!"));
+    m_messages(MessageKind::Information, ok ? QStringLiteral("Обновление завершено успешено")
+                                            : QStringLiteral("Обновление завершено с ошибкой!!!"));
     if (!ok && !runner.lastError().isEmpty())
         m_messages(MessageKind::Error, runner.lastError());
 }

@@ -3,9 +3,9 @@
 #include "updater/executor/connection_text.h"
 #include "updater/executor/fb_attachment.h"
 #include "updater/file_copier.h"
+#include "updater/scrambled_text.h"
 #include "updater/script_library.h"
 #include "updater/script_name.h"
-#include "updater/scrambled_text.h"
 #include "updater/trusted_source.h"
 
 #include <QDir>
@@ -56,7 +56,8 @@ const char *const ClearRoutineSources =
 
 CopyTexts templateTexts()
 {
-    return {QStringLiteral("Не удалось создать резервную копию шаблона "), QStringLiteral("Не удалось скопировать шаблон ")};
+    return {QStringLiteral("Не удалось создать резервную копию шаблона "),
+            QStringLiteral("Не удалось скопировать шаблон ")};
 }
 
 } // namespace
@@ -75,8 +76,7 @@ struct UpdateRunner::CopySection
 UpdateRunner::UpdateRunner(UpdateUi &ui, UpdateOptions options)
     : m_ui(ui)
     , m_options(std::move(options))
-{
-}
+{}
 
 UpdateRunner::~UpdateRunner() = default;
 
@@ -208,17 +208,23 @@ void UpdateRunner::copyFiles(const CopySection &s, const QString &sourceFolder)
 
 void UpdateRunner::UpdateServerLibraries(const QString &sourceFolder)
 {
-    copyFiles({QStringLiteral("Обновление СУБД. Ждите..."), {QStringLiteral("*.so")},
-               m_paths.fireBird + QStringLiteral("/UDF/"), MissingTarget::UseAsIs,
-               {QStringLiteral("Не удалось создать резервную копию UDF "), QStringLiteral("Не удалось скопировать UDF ")}},
-              sourceFolder);
+    copyFiles(
+        {QStringLiteral("Обновление СУБД. Ждите..."),
+         {QStringLiteral("*.so")},
+         m_paths.fireBird + QStringLiteral("/UDF/"),
+         MissingTarget::UseAsIs,
+         {QStringLiteral("Не удалось создать резервную копию UDF "), QStringLiteral("Не удалось скопировать UDF ")}},
+        sourceFolder);
 }
 
 void UpdateRunner::UpdateReports(const QString &sourceFolder)
 {
-    copyFiles({QStringLiteral("Обновление отчетов. Ждите..."), {QStringLiteral("*.dfm")},
-               m_paths.instDir + QStringLiteral("/Reports/"), MissingTarget::SkipSection,
-               {QStringLiteral("Не удалось создать резервную копию отчета "), QStringLiteral("Не удалось скопировать отчет ")}},
+    copyFiles({QStringLiteral("Обновление отчетов. Ждите..."),
+               {QStringLiteral("*.dfm")},
+               m_paths.instDir + QStringLiteral("/Reports/"),
+               MissingTarget::SkipSection,
+               {QStringLiteral("Не удалось создать резервную копию отчета "),
+                QStringLiteral("Не удалось скопировать отчет ")}},
               sourceFolder);
 }
 
@@ -228,24 +234,32 @@ void UpdateRunner::UpdateWordTemplates(const QString &sourceFolder)
 {
     copyFiles({QStringLiteral("Обновление шаблонов печати в Word. Ждите..."),
                {QStringLiteral("*.odt"), QStringLiteral("*.docx"), QStringLiteral("*.doc")},
-               m_paths.instDir + QStringLiteral("/ExtDocs/"), MissingTarget::Create, templateTexts()},
+               m_paths.instDir + QStringLiteral("/ExtDocs/"),
+               MissingTarget::Create,
+               templateTexts()},
               sourceFolder);
 }
 
 void UpdateRunner::UpdateExchangeTemplates(const QString &sourceFolder)
 {
-    copyFiles({QStringLiteral("Обновление шаблонов импорта/экспорта в Dbf. Ждите..."), {QStringLiteral("*.qim")},
-               m_paths.instDir + QStringLiteral("/Import-Export/"), MissingTarget::Create, templateTexts()},
+    copyFiles({QStringLiteral("Обновление шаблонов импорта/экспорта в Dbf. Ждите..."),
+               {QStringLiteral("*.qim")},
+               m_paths.instDir + QStringLiteral("/Import-Export/"),
+               MissingTarget::Create,
+               templateTexts()},
               sourceFolder);
 }
 
 // Every file directly in the update folder: programs on Linux carry no extension.
 void UpdateRunner::UpdateExecutables(const QString &sourceFolder)
 {
-    copyFiles({QStringLiteral("Обновление исполняемых модулей. Ждите..."), {}, m_paths.instDir + QStringLiteral("/"),
-               MissingTarget::UseAsIs,
-               {QStringLiteral("Не удалось создать резервную копию файла "), QStringLiteral("Не удалось скопировать файл ")}},
-              sourceFolder);
+    copyFiles(
+        {QStringLiteral("Обновление исполняемых модулей. Ждите..."),
+         {},
+         m_paths.instDir + QStringLiteral("/"),
+         MissingTarget::UseAsIs,
+         {QStringLiteral("Не удалось создать резервную копию файла "), QStringLiteral("Не удалось скопировать файл ")}},
+        sourceFolder);
 }
 
 int UpdateRunner::CurrentVersion()
@@ -345,7 +359,7 @@ void UpdateRunner::ExecuteScript(const std::string &script, const QString &versi
     if (library.Connect(m_connectionText.c_str(), &UpdateRunner::ScriptErrorCallback) == 0)
         library.ExecScriptText(script.c_str(), &UpdateRunner::ScriptErrorCallback, 0, 0);
     else
-        m_error = true; // the callback has logged why
+        m_error = true;   // the callback has logged why
     library.Disconnect(); // the executor's connection must not outlive the library
     if (version.trimmed().isEmpty() || m_error)
         return;

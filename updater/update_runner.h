@@ -36,9 +36,9 @@ struct UpdatePaths
 
 struct UpdateOptions
 {
-    QString executorPath;  // the script executor library
-    QString logFilePath;   // the scrambled run log
-    QString customerId;    // for exclusive scripts; empty: every script is ordinary
+    QString executorPath; // the script executor library
+    QString logFilePath;  // the scrambled run log
+    QString customerId;   // for exclusive scripts; empty: every script is ordinary
     QString adminUser = QStringLiteral("SYSDBA");
     QString adminPassword; // for a database behind a server
     bool passwordIgnored = false;

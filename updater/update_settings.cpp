@@ -15,7 +15,8 @@ const QString FileName = QStringLiteral("updater.ini");
 
 bool readableByOthers(const QString &fileName)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
 }
 

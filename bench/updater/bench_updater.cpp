@@ -27,12 +27,12 @@ std::string makeScript()
 {
     std::string s;
     for (int t = 0; t < Tables; ++t)
-        s += "create table bench_t" + std::to_string(t) + " (id integer not null primary key, name varchar(40), amount numeric(15,2));\n";
+        s += "create table bench_t" + std::to_string(t) +
+             " (id integer not null primary key, name varchar(40), amount numeric(15,2));\n";
     s += "set term ^ ;\n";
     for (int p = 0; p < Procedures; ++p)
-        s += "create procedure bench_p" + std::to_string(p) +
-             " (x integer) returns (y integer) as\nbegin\n  y = x + " + std::to_string(p) +
-             ";\n  if (y > 1000) then y = 0;\n  suspend;\nend^\n";
+        s += "create procedure bench_p" + std::to_string(p) + " (x integer) returns (y integer) as\nbegin\n  y = x + " +
+             std::to_string(p) + ";\n  if (y > 1000) then y = 0;\n  suspend;\nend^\n";
     s += "set term ; ^\n";
     for (int r = 0; r < Rows; ++r)
         s += "insert into bench_t" + std::to_string(r % Tables) + " (id, name, amount) values (" + std::to_string(r) +
@@ -65,8 +65,8 @@ double runIsql(const QString &isql, const QString &scriptFile)
     QElapsedTimer timer;
     timer.start();
     process.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-sqldialect"), QStringLiteral("1"),
-                         QStringLiteral("-ch"), QStringLiteral("WIN1251"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                         QStringLiteral("-i"), scriptFile, db.path()});
+                         QStringLiteral("-ch"), QStringLiteral("WIN1251"), QStringLiteral("-user"),
+                         QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptFile, db.path()});
     process.waitForFinished(-1);
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (process.exitCode() != 0)

@@ -121,8 +121,7 @@ TEST_F(FileCopierTest, FailureNamesTheFileInQuotes)
 // A process killed anywhere in a replacement leaves the target old or new, never
 // partial, and a new target always has its backup.
 class FileCopierKillTest : public FileCopierTest, public ::testing::WithParamInterface<CopyStep>
-{
-};
+{};
 
 TEST_P(FileCopierKillTest, TargetIsOldOrNewWithItsBackup)
 {

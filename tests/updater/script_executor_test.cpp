@@ -86,7 +86,8 @@ TEST_F(ScriptExecutorTest, EachFailingStatementIsReportedWithItsLineAndTheRestRu
     EXPECT_NE(rc, 0);
     ASSERT_EQ(g_failures.size(), 2u) << failuresText();
     EXPECT_EQ(g_failures[0].statement, "insert into nowhere values (2)");
-    EXPECT_EQ(g_failures[0].error.rfind("\xD1\xF2\xF0\xEE\xEA\xE0 4: ", 0), 0u) << g_failures[0].error; // "Строка 4: " in 1251
+    EXPECT_EQ(g_failures[0].error.rfind("\xD1\xF2\xF0\xEE\xEA\xE0 4: ", 0), 0u)
+        << g_failures[0].error; // "Строка 4: " in 1251
     EXPECT_NE(g_failures[0].error.find("NOWHERE"), std::string::npos) << g_failures[0].error;
     EXPECT_EQ(g_failures[1].error.rfind("\xD1\xF2\xF0\xEE\xEA\xE0 5: ", 0), 0u) << g_failures[1].error;
     EXPECT_EQ(value("select sum(n) from t"), "4") << "the statements around the failures are kept";

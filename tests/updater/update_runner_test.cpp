@@ -69,8 +69,9 @@ protected:
     }
     std::string versions()
     {
-        return db()->selectValue("select list(Number || ':' || Exclusive_Sign, ' ') from "
-                                 "(select Number, Exclusive_Sign from Auto_Version order by Number, Exclusive_Sign)")
+        return db()
+            ->selectValue("select list(Number || ':' || Exclusive_Sign, ' ') from "
+                          "(select Number, Exclusive_Sign from Auto_Version order by Number, Exclusive_Sign)")
             .value_or("");
     }
     QString script(const QString &name) const { return update + QStringLiteral("/Scripts/") + name; }
@@ -173,9 +174,18 @@ TEST_F(UpdateRunnerTest, ScriptsApplyInNumberOrderAndAreRecorded)
     EXPECT_EQ(db()->selectValue("select count(*) from rdb$procedures where rdb$procedure_source is not null"), "0")
         << "the stored sources are cleared after the section";
     const QStringList expected{QStringLiteral("----------------- База Данных -----------------\r\n"),
-                               QStringLiteral("7"),  QStringLiteral("5"),  QStringLiteral("8"),  QStringLiteral("8"),
-                               QStringLiteral("9"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("10"),
-                               QStringLiteral("10"), QStringLiteral("10"), QString(),            Done};
+                               QStringLiteral("7"),
+                               QStringLiteral("5"),
+                               QStringLiteral("8"),
+                               QStringLiteral("8"),
+                               QStringLiteral("9"),
+                               QStringLiteral("9"),
+                               QStringLiteral("10"),
+                               QStringLiteral("10"),
+                               QStringLiteral("10"),
+                               QStringLiteral("10"),
+                               QString(),
+                               Done};
     EXPECT_EQ(runner->log().mid(1, expected.size()), expected);
 }
 
@@ -201,7 +211,8 @@ TEST_F(UpdateRunnerTest, FailingStatementStopsTheRunAndTheNextRunResumes)
     EXPECT_TRUE(log.value(at + 4).startsWith(QStringLiteral("Строка 3: "))) << log.value(at + 4).toStdString();
     EXPECT_TRUE(log.value(at + 4).contains(QStringLiteral("UPD_MISSING")));
     EXPECT_TRUE(runner->lastError().contains(QStringLiteral("\"2.upd\""))) << runner->lastError().toStdString();
-    EXPECT_TRUE(updatertest::readLog(options.logFilePath).contains(QStringLiteral("insert into upd_missing values (2)")))
+    EXPECT_TRUE(
+        updatertest::readLog(options.logFilePath).contains(QStringLiteral("insert into upd_missing values (2)")))
         << "the failed run's log file keeps the statement";
 
     writeScript(script(QStringLiteral("2.upd")), QStringLiteral("create table upd_missing (n integer);"));
@@ -244,9 +255,11 @@ TEST_F(UpdateRunnerTest, DatabaseSectionErrorsEndTheRunWithTheirMessage)
         std::function<void()> prepare;
         QStringList messages; // any of them
     } cases[] = {
-        {"SkippedNumber", [&] { writeScript(script(QStringLiteral("2.upd")), QStringLiteral("commit;")); },
+        {"SkippedNumber",
+         [&] { writeScript(script(QStringLiteral("2.upd")), QStringLiteral("commit;")); },
          {QStringLiteral("Пропущен файл обновления \"1.upd\"")}},
-        {"NameWithoutNumber", [&] { writeScript(script(QStringLiteral("new.upd")), QStringLiteral("commit;")); },
+        {"NameWithoutNumber",
+         [&] { writeScript(script(QStringLiteral("new.upd")), QStringLiteral("commit;")); },
          {QStringLiteral("Неверное имя файла обновления \"new.upd\"")}},
         {"MissingExecutor",
          [&] {

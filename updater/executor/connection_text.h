@@ -13,7 +13,7 @@ struct ConnectParams
     std::string user;
     std::string password; // empty: none sent (the embedded engine needs none)
     std::string charset = "WIN1251";
-    int dialect = 0;      // 0: the database's own dialect
+    int dialect = 0; // 0: the database's own dialect
 };
 
 // The script executor's connection text: "db_name=\"...\";user_name=...;

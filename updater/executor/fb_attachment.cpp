@@ -109,8 +109,8 @@ FbAttachment::FbAttachment(const ConnectParams &params)
                 dpb->insertString(&st, isc_dpb_lc_ctype, params.charset.c_str());
             if (params.dialect > 0)
                 dpb->insertInt(&st, isc_dpb_sql_dialect, params.dialect);
-            d->attachment = provider->attachDatabase(&st, params.database.c_str(), dpb->getBufferLength(&st),
-                                                     dpb->getBuffer(&st));
+            d->attachment =
+                provider->attachDatabase(&st, params.database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } catch (...) {
             provider->release();
             dpb->dispose();

@@ -15,9 +15,11 @@ namespace {
 
 // isql's display and session settings that change nothing of what a script does to the database.
 constexpr std::string_view IgnoredSettings[] = {
-    "ECHO",  "LIST",     "COUNT",         "HEADING", "HEAD",            "PLAN",    "PLANONLY",
-    "STATS", "TIME",     "WARNINGS",      "WNG",     "BLOB",            "BLOBDISPLAY", "ROWCOUNT",
-    "WIDTH", "SQLDA_DISPLAY", "EXPLAIN",  "PER_TABLE_STATS", "MAXROWS", "KEEP_TRAN_PARAMS", "NAMES"};
+    "ECHO",          "LIST",     "COUNT",           "HEADING",  "HEAD",
+    "PLAN",          "PLANONLY", "STATS",           "TIME",     "WARNINGS",
+    "WNG",           "BLOB",     "BLOBDISPLAY",     "ROWCOUNT", "WIDTH",
+    "SQLDA_DISPLAY", "EXPLAIN",  "PER_TABLE_STATS", "MAXROWS",  "KEEP_TRAN_PARAMS",
+    "NAMES"};
 
 enum class Command { Sql, Commit, CommitRetain, Rollback, AutoDdl, Bail, Dialect, Ignored, SetTransaction, Exit, Quit };
 
@@ -126,8 +128,7 @@ struct ScriptExecutor::Private
         , onError(sink)
         , dialect(static_cast<unsigned>(database.dialect))
         , charset(database.charset)
-    {
-    }
+    {}
 
     void fail(const ScriptStatement &statement, const std::string &error)
     {
@@ -170,10 +171,10 @@ struct ScriptExecutor::Private
     {
         ThrowStatusWrapper st(db.status);
         ITransaction *tra = mainTransaction(st);
-        IStatement *stmt = db.attachment->prepare(&st, tra, static_cast<unsigned>(statement.text.size()),
-                                                  statement.text.c_str(), dialect, IStatement::PREPARE_PREFETCH_TYPE
-                                                      | IStatement::PREPARE_PREFETCH_FLAGS
-                                                      | IStatement::PREPARE_PREFETCH_OUTPUT_PARAMETERS);
+        IStatement *stmt = db.attachment->prepare(
+            &st, tra, static_cast<unsigned>(statement.text.size()), statement.text.c_str(), dialect,
+            IStatement::PREPARE_PREFETCH_TYPE | IStatement::PREPARE_PREFETCH_FLAGS |
+                IStatement::PREPARE_PREFETCH_OUTPUT_PARAMETERS);
         ITransaction *ddl = nullptr;
         try {
             const unsigned type = stmt->getType(&st);
@@ -201,7 +202,8 @@ struct ScriptExecutor::Private
                 try {
                     const unsigned count = out->getCount(&st);
                     outBuffer.resize(out->getMessageLength(&st));
-                    stmt->execute(&st, tra, nullptr, nullptr, count ? out : nullptr, count ? outBuffer.data() : nullptr);
+                    stmt->execute(&st, tra, nullptr, nullptr, count ? out : nullptr,
+                                  count ? outBuffer.data() : nullptr);
                 } catch (...) {
                     out->release();
                     throw;
@@ -228,15 +230,32 @@ struct ScriptExecutor::Private
     {
         const Parsed p = classify(statement.text);
         switch (p.command) {
-        case Command::Sql: executeSql(statement); break;
-        case Command::Commit: finishTransaction(true); break;
-        case Command::CommitRetain: finishTransaction(true, true); break;
-        case Command::Rollback: finishTransaction(false); break;
-        case Command::AutoDdl: autoDdl = p.on; break;
-        case Command::Bail: bail = p.on; break;
-        case Command::Dialect: dialect = static_cast<unsigned>(p.dialect); break;
-        case Command::Ignored: break;
-        case Command::SetTransaction: setTransaction(statement); break;
+        case Command::Sql:
+            executeSql(statement);
+            break;
+        case Command::Commit:
+            finishTransaction(true);
+            break;
+        case Command::CommitRetain:
+            finishTransaction(true, true);
+            break;
+        case Command::Rollback:
+            finishTransaction(false);
+            break;
+        case Command::AutoDdl:
+            autoDdl = p.on;
+            break;
+        case Command::Bail:
+            bail = p.on;
+            break;
+        case Command::Dialect:
+            dialect = static_cast<unsigned>(p.dialect);
+            break;
+        case Command::Ignored:
+            break;
+        case Command::SetTransaction:
+            setTransaction(statement);
+            break;
         case Command::Exit:
             finishTransaction(true);
             stopped = true;
@@ -251,8 +270,7 @@ struct ScriptExecutor::Private
 
 ScriptExecutor::ScriptExecutor(FbAttachment &database)
     : m_database(database)
-{
-}
+{}
 
 ScriptExecutor::~ScriptExecutor() = default;
 

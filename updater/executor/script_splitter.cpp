@@ -8,18 +8,23 @@ namespace {
 bool isIdentifierChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$'
-        || u >= 0x80;
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+           u >= 0x80;
 }
 
 char closingOf(char open)
 {
     switch (open) {
-    case '(': return ')';
-    case '[': return ']';
-    case '{': return '}';
-    case '<': return '>';
-    default: return open;
+    case '(':
+        return ')';
+    case '[':
+        return ']';
+    case '{':
+        return '}';
+    case '<':
+        return '>';
+    default:
+        return open;
     }
 }
 
@@ -27,8 +32,7 @@ char closingOf(char open)
 
 ScriptSplitter::ScriptSplitter(std::string_view script)
     : m_text(script)
-{
-}
+{}
 
 bool ScriptSplitter::atComment() const
 {
@@ -78,9 +82,9 @@ bool ScriptSplitter::atAlternativeQuote() const
 {
     // q'<open> ... <close>' where q does not end a longer word
     const char c = m_text[m_pos];
-    return (c == 'q' || c == 'Q') && m_pos + 2 < m_text.size() && m_text[m_pos + 1] == '\''
-        && (m_pos == 0 || !isIdentifierChar(m_text[m_pos - 1])) && m_text[m_pos + 2] != ' '
-        && m_text[m_pos + 2] != '\t' && m_text[m_pos + 2] != '\r' && m_text[m_pos + 2] != '\n';
+    return (c == 'q' || c == 'Q') && m_pos + 2 < m_text.size() && m_text[m_pos + 1] == '\'' &&
+           (m_pos == 0 || !isIdentifierChar(m_text[m_pos - 1])) && m_text[m_pos + 2] != ' ' &&
+           m_text[m_pos + 2] != '\t' && m_text[m_pos + 2] != '\r' && m_text[m_pos + 2] != '\n';
 }
 
 void ScriptSplitter::skipAlternativeQuoted()

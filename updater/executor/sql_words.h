@@ -16,8 +16,7 @@ class SqlWords
 public:
     explicit SqlWords(std::string_view text)
         : m_rest(text)
-    {
-    }
+    {}
 
     // Consumes the next word when it is this keyword (given in upper case).
     [[nodiscard]] bool takeKeyword(std::string_view keyword);
