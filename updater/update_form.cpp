@@ -4,6 +4,7 @@
 #include "updater/update_settings.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +55,9 @@ TUpdateForm::TUpdateForm(const QString &settingsFile, UpdateOptions options, QWi
     };
     connect(UpdateBtn, &QToolButton::clicked, this, guarded(&TUpdateForm::UpdateBtnClick));
     connect(CloseBtn, &QToolButton::clicked, this, guarded(&TUpdateForm::CloseBtnClick));
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto *tools = new QHBoxLayout;
     tools->addWidget(UpdateBtn);
@@ -159,8 +164,10 @@ void TUpdateForm::UpdateBtnClick()
     options.adminPassword = s.adminPassword;
     options.passwordIgnored = s.passwordIgnored;
     UpdateBtn->setEnabled(false);
+    m_running = true;
     UpdateRunner runner(*this, std::move(options));
     const bool ok = runner.Run({SourcePathE->text(), BasePathE->text(), FireBirdPathE->text(), instDirE->text()});
+    m_running = false;
     UpdateBtn->setEnabled(true);
     setWindowTitle(QStringLiteral("Обновление завершено"));
     m_messages(MessageKind::Information, ok ? QStringLiteral("Обновление завершено успешено")
@@ -204,6 +211,14 @@ void TUpdateForm::InstDirPathBtnClick()
 void TUpdateForm::CloseBtnClick()
 {
     close();
+}
+
+void TUpdateForm::closeEvent(QCloseEvent *event)
+{
+    if (m_running)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void TUpdateForm::setCaption(const QString &caption)

@@ -48,6 +48,10 @@ public:
     void showMessage(const QString &text) override;
     bool askAdminCredentials(QString &user, QString &password) override;
 
+protected:
+    // A window closed in the middle of a run would free the runner under it.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QLineEdit *addPathRow(QGridLayout *grid, int row, const QString &label, const QString &name,
                           const QString &buttonName, void (TUpdateForm::*click)());
@@ -64,6 +68,7 @@ private:
     MessageHandler m_messages;
     CredentialsHandler m_credentials;
     bool m_stored = false;
+    bool m_running = false;
 };
 
 } // namespace updater
