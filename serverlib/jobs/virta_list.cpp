@@ -369,13 +369,19 @@ int32_t TVirtaList::reserveStep(int32_t restart, double baseHours)
     return ReserveStepDone;
 }
 
-int32_t TVirtaList::jobInfoInteger(int32_t &index, int32_t selector) const
+const TJobRec *TVirtaList::jobAtIndex(int32_t &index) const
 {
     if (index < 0)
         index = m_cursor;
-    if (size_t(index) >= m_jobs.size())
+    return size_t(index) < m_jobs.size() ? m_jobs[size_t(index)] : nullptr;
+}
+
+int32_t TVirtaList::jobInfoInteger(int32_t &index, int32_t selector) const
+{
+    const TJobRec *j = jobAtIndex(index);
+    if (!j)
         return NoJobAtIndex;
-    const TJobRec &job = *m_jobs[size_t(index)];
+    const TJobRec &job = *j;
     switch (selector) {
     case 1: return job.Number;
     case 2: return job.Node->cdMain;
@@ -393,11 +399,10 @@ int32_t TVirtaList::jobInfoInteger(int32_t &index, int32_t selector) const
 
 double TVirtaList::jobInfoFloat(int32_t &index, int32_t selector) const
 {
-    if (index < 0)
-        index = m_cursor;
-    if (size_t(index) >= m_jobs.size())
+    const TJobRec *j = jobAtIndex(index);
+    if (!j)
         return NoJobAtIndex;
-    const TJobRec &job = *m_jobs[size_t(index)];
+    const TJobRec &job = *j;
     switch (selector) {
     case 1: return job.Start;
     case 2: return job.RealDateTime;

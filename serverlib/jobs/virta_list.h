@@ -120,6 +120,7 @@ private:
     template <class Enter>
     WalkResult walk(TRouteNode *from, const TRouteNode *target, uint64_t cap, Enter enter);
     void scale(TRouteNode *node, double amount);
+    [[nodiscard]] const TJobRec *jobAtIndex(int32_t &index) const;
     int32_t reserveHours(TJobRec &job);
     static void shiftBelow(TJobRec &job);
 
