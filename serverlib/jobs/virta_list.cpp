@@ -221,8 +221,8 @@ int32_t TVirtaList::createJobsStart(TRouteNode *root, int32_t &counter, int32_t 
 {
     if (!buildsJob(root))
         return 0;
-    const WalkResult tree = walk(root, nullptr, MaxJobsPerCall, buildsJob);
-    if (tree.cycle || tree.paths > MaxJobsPerCall || tree.depth > MaxLevel ||
+    const WalkResult tree = walk(root, nullptr, MaxJobs, buildsJob);
+    if (tree.cycle || tree.paths > MaxJobs - m_jobs.size() || tree.depth > MaxLevel ||
         int64_t(counter) + int64_t(tree.paths) > int64_t(INT32_MAX))
         return 0;
 

@@ -42,9 +42,10 @@ inline constexpr std::string_view DuplicateMessage = "Дублирование �
 class TVirtaList
 {
 public:
-    // Upper bounds of one call; beyond them the call is refused.
-    static constexpr uint64_t MaxJobsPerCall = 1'000'000;
-    static constexpr uint64_t MaxScaleVisits = 20'000'000;
+    // Upper bounds; beyond them the call is refused. A list holds at most
+    // MaxJobs jobs, however many calls built them.
+    static constexpr uint64_t MaxJobs = 1'000'000;
+    static constexpr uint64_t MaxScaleVisits = 2'000'000;
     static constexpr uint32_t MaxLevel = UINT16_MAX;
 
     struct Insertion
