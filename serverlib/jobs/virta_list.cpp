@@ -1,6 +1,6 @@
 #include "serverlib/jobs/virta_list.h"
 
-#include "serverlib/jobs/rounding.h"
+#include "core/round_to_digits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +198,7 @@ void TVirtaList::scale(TRouteNode *node, double amount)
         if (!r || r->HowMany == 0)
             return;
         const double ratio = (r->HowMany + a) / r->HowMany;
-        r->HowMany = RoundToDigits(r->HowMany + a, RoundDigits);
+        r->HowMany = core::RoundToDigits(r->HowMany + a, RoundDigits);
         stack.push_back({r, ratio, r->Links});
     };
     enter(node, amount);
@@ -210,7 +210,7 @@ void TVirtaList::scale(TRouteNode *node, double amount)
         }
         TRouteLink *link = top.next;
         top.next = link->Next;
-        const double increase = RoundToDigits(link->HowMany * top.ratio - link->HowMany, RoundDigits);
+        const double increase = core::RoundToDigits(link->HowMany * top.ratio - link->HowMany, RoundDigits);
         link->HowMany += increase;
         enter(link->Child, increase); // invalidates top
     }
