@@ -13,7 +13,13 @@ namespace {
 class JobPlanBuildTest : public support::FreshDatabaseTest
 {
 public:
-    void SetUp() override { m_db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), "SYSDBA", ""); }
+    void SetUp() override
+    {
+        m_db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), "SYSDBA", "");
+        // Each test plans its own routing, without the demo rows.
+        for (const char *table : {"job_route", "job_equip_group", "job_equip_free"})
+            m_db->execute(std::string("delete from ") + table);
+    }
 
     // parent 0: a root
     void route(int id, int parent, int cdMain, int cdClient, double howMany, int equipment, double normTime,
@@ -152,5 +158,33 @@ TEST_F(JobPlanBuildTest, RefusalsOfTheLibraryBecomeDatabaseErrors)
         } catch (const std::runtime_error &e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+}
+
+class JobPlanDemoTest : public support::FreshDatabaseTest
+{
+};
+
+TEST_F(JobPlanDemoTest, DemoRoutingPlansWithTheMergedPanelsOnBothSaws)
+{
+    dbtest::RawConnection db(databasePath().toStdString(), "SYSDBA", "");
+    const auto result = db.select("select run_id, jobs, reserve_code from job_plan_build(0, 240, 0)");
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0][1].value_or(""), "5");
+    EXPECT_EQ(result[0][2].value_or(""), "1");
+    // cabinet 1, door 2 with its panels 3, body 4 with its panels 5; the
+    // panels share one node of 6 whose 2 hours split 2 : 4 between the uses.
+    const auto jobs = db.select("select number, cdmain, cur_equip, quantity, real_hour from job_plan "
+                                "where run_id = ? order by number",
+                                {result[0][0].value_or("")});
+    const dbtest::RawConnection::Row expected[] = {
+        {"1", "1001", "501"}, {"2", "1003", "503"}, {"3", "1004", "504"}, {"4", "1002", "502"}, {"5", "1004", "503"}};
+    const double quantities[] = {1, 2, 2, 1, 4};
+    ASSERT_EQ(jobs.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((dbtest::RawConnection::Row{jobs[i][0], jobs[i][1], jobs[i][2]}), expected[i]);
+        EXPECT_DOUBLE_EQ(number(jobs[i][3]), quantities[i]);
+        EXPECT_DOUBLE_EQ(number(jobs[i][4]), 216);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -758,4 +759,79 @@ TEST_F(JobsudfTest, CounterNumbersThatWouldPassTheIntegerRangeBuildNothing)
 TEST_F(JobsudfTest, HeapStatusIsSound)
 {
     EXPECT_EQ(sql().call("AGETTOTALFREE"), 0);
+}
+
+TEST_F(JobsudfTest, RunsOnSeveralConnectionsAtOnceDoNotDisturbEachOther)
+{
+    // A whole run in one statement: a root with 10 chains of 20 on 10 pieces
+    // of equipment, reserved with one alternative per group; the sum of the
+    // reserved days and equipment tells one outcome from another.
+    const std::string run = R"(execute block returns (jobs integer, code integer, days double precision,
+                                                      equipment integer) as
+        declare l integer; declare root integer; declare p integer; declare c integer = 0; declare j integer;
+        declare e integer; declare d integer; declare r integer; declare restart integer = 0; declare i integer;
+        begin
+          l = acreatelist();
+          root = asrcins(l, 0, 0, 0, 1, 1, 1, 1, 0, 2);
+          while (c < 10) do begin
+            p = root; j = 0;
+            while (j < 20) do begin
+              p = asrcins(l, p, c * 100 + j + 1, 0, 1, 1, 1, mod(c + j, 10) + 1, 0, 3);
+              j = j + 1;
+            end
+            c = c + 1;
+          end
+          jobs = acreate_jobs_start(l, root, 0, 1, 2400, 1);
+          e = 1;
+          while (e <= 10) do begin
+            r = job_addcdmainequipgroup(l, e, (e - 1) / 2, '');
+            d = 0;
+            while (d <= 100) do begin
+              r = job_addcdmainequipreserv(l, e, d * 24, 7);
+              d = d + 1;
+            end
+            e = e + 1;
+          end
+          code = 5;
+          while (code = 5) do begin
+            code = ajob_reservequip(l, restart, 0);
+            restart = 1;
+          end
+          days = 0; equipment = 0; i = 0;
+          while (i < jobs) do begin
+            days = days + job_info_float(l, i, 2);
+            equipment = equipment + job_info_integer(l, i, 4) * (i + 1);
+            i = i + 1;
+          end
+          r = afreelist(l);
+          suspend;
+        end)";
+    const auto expected = db().select(run);
+    ASSERT_EQ(expected.size(), 1u);
+    ASSERT_EQ(expected[0][0].value_or(""), "201");
+    ASSERT_EQ(expected[0][1].value_or(""), "1");
+
+    constexpr int threads = 4;
+    constexpr int runsEach = 5;
+    std::vector<std::vector<dbtest::RawConnection::Row>> results(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            try {
+                dbtest::RawConnection own(databasePath().toStdString(), "SYSDBA", "");
+                for (int i = 0; i < runsEach; ++i)
+                    results[t].push_back(own.select(run).at(0));
+            } catch (const std::exception &e) {
+                results[t].push_back({std::string(e.what())});
+            }
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    for (int t = 0; t < threads; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(results[t].size(), size_t(runsEach));
+        for (const auto &row : results[t])
+            EXPECT_EQ(row, expected[0]);
+    }
 }
