@@ -1,6 +1,7 @@
 // The jobsudf exports called through SQL by the embedded engine, which loads
 // the library from the Firebird root's UDF folder.
 #include "tests/db/raw_client.h"
+#include "tests/serverlib/jobs/comb_plan.h"
 #include "tests/serverlib/jobs/jobsudf_sql.h"
 #include "tests/support/database_test.h"
 
@@ -763,53 +764,12 @@ TEST_F(JobsudfTest, HeapStatusIsSound)
 
 TEST_F(JobsudfTest, RunsOnSeveralConnectionsAtOnceDoNotDisturbEachOther)
 {
-    // A whole run in one statement: a root with 10 chains of 20 on 10 pieces
-    // of equipment, reserved with one alternative per group; the sum of the
-    // reserved days and equipment tells one outcome from another.
-    const std::string run = R"(execute block returns (jobs integer, code integer, days double precision,
-                                                      equipment integer) as
-        declare l integer; declare root integer; declare p integer; declare c integer = 0; declare j integer;
-        declare e integer; declare d integer; declare r integer; declare restart integer = 0; declare i integer;
-        begin
-          l = acreatelist();
-          root = asrcins(l, 0, 0, 0, 1, 1, 1, 1, 0, 2);
-          while (c < 10) do begin
-            p = root; j = 0;
-            while (j < 20) do begin
-              p = asrcins(l, p, c * 100 + j + 1, 0, 1, 1, 1, mod(c + j, 10) + 1, 0, 3);
-              j = j + 1;
-            end
-            c = c + 1;
-          end
-          jobs = acreate_jobs_start(l, root, 0, 1, 2400, 1);
-          e = 1;
-          while (e <= 10) do begin
-            r = job_addcdmainequipgroup(l, e, (e - 1) / 2, '');
-            d = 0;
-            while (d <= 100) do begin
-              r = job_addcdmainequipreserv(l, e, d * 24, 7);
-              d = d + 1;
-            end
-            e = e + 1;
-          end
-          code = 5;
-          while (code = 5) do begin
-            code = ajob_reservequip(l, restart, 0);
-            restart = 1;
-          end
-          days = 0; equipment = 0; i = 0;
-          while (i < jobs) do begin
-            days = days + job_info_float(l, i, 2);
-            equipment = equipment + job_info_integer(l, i, 4) * (i + 1);
-            i = i + 1;
-          end
-          r = afreelist(l);
-          suspend;
-        end)";
+    // Whole runs of 201 jobs on 10 pieces of equipment, one alternative per group.
+    const std::string run = jobstest::combPlanBlock({});
     const auto expected = db().select(run);
     ASSERT_EQ(expected.size(), 1u);
     ASSERT_EQ(expected[0][0].value_or(""), "201");
-    ASSERT_EQ(expected[0][1].value_or(""), "1");
+    ASSERT_EQ(expected[0][2].value_or(""), "1");
 
     constexpr int threads = 4;
     constexpr int runsEach = 5;
