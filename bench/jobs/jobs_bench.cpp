@@ -26,7 +26,8 @@ begin
   suspend;
 end)";
 
-template <class F> double bestMilliseconds(int runs, F &&f)
+template <class F>
+double bestMilliseconds(int runs, F &&f)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
@@ -67,8 +68,7 @@ int main()
     const int jobs = std::stoi(result.at(0).value_or("0"));
     const int calls = std::stoi(result.at(1).value_or("0"));
     const std::string code = result.at(2).value_or("?");
-    const double overheadMs =
-        bestMilliseconds(5, [&] { (void)db.select(TrivialCalls, {std::to_string(calls)}); });
+    const double overheadMs = bestMilliseconds(5, [&] { (void)db.select(TrivialCalls, {std::to_string(calls)}); });
 
     std::printf("jobs built: %d, export calls: %d, last reservation code: %s\n", jobs, calls, code.c_str());
     std::printf("build and reserve: %.2f ms; %d trivial calls: %.2f ms\n", buildMs, calls, overheadMs);

@@ -1,6 +1,7 @@
 #include "serverlib/jobs/jobsudf.h"
 
-#include "serverlib/jobs/handle_table.h"
+#include "serverlib/common/handle_table.h"
+#include "serverlib/jobs/object_handles.h"
 #include "serverlib/jobs/virta_list.h"
 
 #include <cstring>
@@ -11,7 +12,7 @@
 
 namespace {
 
-using jobsudf::HandleKind;
+using jobsudf::ObjectKind;
 using jobsudf::TRouteLink;
 using jobsudf::TRouteNode;
 using jobsudf::TVirtaList;
@@ -19,27 +20,31 @@ using jobsudf::TVirtaList;
 constexpr int32_t BadHandle = -1;
 constexpr int32_t Duplicate = -2;
 
-// Everything the library keeps for the server process. The server calls us
-// from several threads at once; one lock keeps the handle table and the
-// lists whole (a list freed by one connection while another reads it must
-// not be followed), and costs little beside the engine's own call overhead.
+// Everything the library keeps for the server process: the lists (their
+// handles in the server libraries' shared table) and the handles of their
+// nodes and links. The server calls us from several threads at once; one
+// lock keeps the lists and the handles whole (a list freed by one connection
+// while another reads it must not be followed) and costs little beside the
+// engine's own call overhead.
 struct Engine
 {
     std::mutex mutex;
-    jobsudf::HandleTable handles;
+    jobsudf::ObjectHandles objects;
     std::unordered_map<int32_t, std::unique_ptr<TVirtaList>> lists;
+
+    static udf::HandleTable &listHandles() { return udf::HandleTable::instance(); }
 
     TVirtaList *list(const int32_t *handle) const
     {
-        return handle ? handles.get<TVirtaList>(*handle, HandleKind::List) : nullptr;
+        return handle ? listHandles().find<TVirtaList>(*handle, udf::HandleKind::JobTree) : nullptr;
     }
     TRouteNode *node(const int32_t *handle, int32_t owner = 0) const
     {
-        return handle ? handles.get<TRouteNode>(*handle, HandleKind::Node, owner) : nullptr;
+        return handle ? objects.get<TRouteNode>(*handle, ObjectKind::Node, owner) : nullptr;
     }
     TRouteLink *link(const int32_t *handle) const
     {
-        return handle ? handles.get<TRouteLink>(*handle, HandleKind::Link) : nullptr;
+        return handle ? objects.get<TRouteLink>(*handle, ObjectKind::Link) : nullptr;
     }
 };
 
@@ -49,19 +54,19 @@ Engine &engine()
     return e;
 }
 
-// Runs an export's body under the lock; no exception reaches the server.
-template <class R, class Body> R call(R failure, Body &&body) noexcept
+// Runs an export's body under the lock.
+template <class R, class Body>
+R call(R failure, Body &&body) noexcept
 {
-    try {
+    return udf::guarded(failure, [&]() -> R {
         Engine &e = engine();
-        std::lock_guard lock(e.mutex);
+        const std::lock_guard lock(e.mutex);
         return body(e);
-    } catch (...) {
-        return failure;
-    }
+    });
 }
 
-template <class R, class Get> R nodeField(const int32_t *handle, Get get) noexcept
+template <class R, class Get>
+R nodeField(const int32_t *handle, Get get) noexcept
 {
     return call(R{}, [&](Engine &e) -> R {
         const TRouteNode *n = e.node(handle);
@@ -81,19 +86,17 @@ double value(const double *p)
 
 } // namespace
 
-extern "C" {
-
 int32_t ACREATELIST() noexcept
 {
     return call(0, [](Engine &e) {
         auto list = std::make_unique<TVirtaList>();
-        const int32_t h = e.handles.add(HandleKind::List, list.get(), 0);
+        const int32_t h = Engine::listHandles().add(udf::HandleKind::JobTree, list.get());
         if (h == 0)
             return 0;
         try {
             e.lists.emplace(h, std::move(list));
         } catch (...) {
-            e.handles.remove(h);
+            Engine::listHandles().release(h);
             throw;
         }
         return h;
@@ -107,10 +110,10 @@ int32_t AFREELIST(const int32_t *list) noexcept
         if (!l)
             return BadHandle;
         for (const TRouteNode &n : l->nodes())
-            e.handles.remove(n.Handle);
+            e.objects.remove(n.Handle);
         for (const TRouteLink &k : l->links())
-            e.handles.remove(k.Handle);
-        e.handles.remove(*list);
+            e.objects.remove(k.Handle);
+        Engine::listHandles().release(*list);
         e.lists.erase(*list);
         return 0;
     });
@@ -130,15 +133,15 @@ int32_t ASRCINS(const int32_t *list, const int32_t *parent, const int32_t *cdMai
             if (!p)
                 return 0;
         }
-        const TVirtaList::Insertion ins = l->insertNode(p, value(cdMain), value(subKey), value(cdClient),
-                                                        value(howMany), value(cdOperTech), value(cdMainEquip),
-                                                        value(cdTarif), value(normTime));
+        const TVirtaList::Insertion ins =
+            l->insertNode(p, value(cdMain), value(subKey), value(cdClient), value(howMany), value(cdOperTech),
+                          value(cdMainEquip), value(cdTarif), value(normTime));
         if (!ins.node)
             return 0;
         if (ins.created)
-            ins.node->Handle = e.handles.add(HandleKind::Node, ins.node, *list);
+            ins.node->Handle = e.objects.add(ObjectKind::Node, ins.node, *list);
         if (ins.link)
-            ins.link->Handle = e.handles.add(HandleKind::Link, ins.link, *list);
+            ins.link->Handle = e.objects.add(ObjectKind::Link, ins.link, *list);
         return ins.node->Handle;
     });
 }
@@ -331,5 +334,3 @@ int32_t AGETTOTALFREE() noexcept
     // corrupt heap does not return from malloc. A sound heap is all we can say.
     return 0;
 }
-
-} // extern "C"

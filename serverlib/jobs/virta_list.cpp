@@ -8,7 +8,8 @@
 namespace jobsudf {
 namespace {
 
-template <class T> int compareValues(T a, T b) noexcept
+template <class T>
+int compareValues(T a, T b) noexcept
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -129,8 +130,8 @@ TVirtaList::WalkResult TVirtaList::walk(TRouteNode *from, const TRouteNode *targ
 }
 
 TVirtaList::Insertion TVirtaList::insertNode(TRouteNode *parent, int32_t cdMain, int32_t subKey, int32_t cdClient,
-                                             double howMany, int32_t cdOperTech, int32_t cdMainEquip,
-                                             int32_t cdTarif, double normTime)
+                                             double howMany, int32_t cdOperTech, int32_t cdMainEquip, int32_t cdTarif,
+                                             double normTime)
 {
     uint16_t negOperTech = 0;
     if (cdOperTech < 0) {
@@ -383,17 +384,28 @@ int32_t TVirtaList::jobInfoInteger(int32_t &index, int32_t selector) const
         return NoJobAtIndex;
     const TJobRec &job = *j;
     switch (selector) {
-    case 1: return job.Number;
-    case 2: return job.Node->cdMain;
-    case 3: return job.Node->cdOperTech;
-    case 4: return job.CurEquip;
-    case 5: return job.MainEquip;
-    case 6: return job.Level;
-    case 7: return job.ParentNumber;
-    case 8: return job.Node->cdClient;
-    case 9: return m_cursor;
-    case 10: return static_cast<int32_t>(m_jobs.size());
-    default: return UnknownSelector;
+    case 1:
+        return job.Number;
+    case 2:
+        return job.Node->cdMain;
+    case 3:
+        return job.Node->cdOperTech;
+    case 4:
+        return job.CurEquip;
+    case 5:
+        return job.MainEquip;
+    case 6:
+        return job.Level;
+    case 7:
+        return job.ParentNumber;
+    case 8:
+        return job.Node->cdClient;
+    case 9:
+        return m_cursor;
+    case 10:
+        return static_cast<int32_t>(m_jobs.size());
+    default:
+        return UnknownSelector;
     }
 }
 
@@ -404,11 +416,16 @@ double TVirtaList::jobInfoFloat(int32_t &index, int32_t selector) const
         return NoJobAtIndex;
     const TJobRec &job = *j;
     switch (selector) {
-    case 1: return job.Start;
-    case 2: return job.RealDateTime;
-    case 3: return job.Quantity;
-    case 4: return job.Node->NormTime;
-    default: return UnknownSelector;
+    case 1:
+        return job.Start;
+    case 2:
+        return job.RealDateTime;
+    case 3:
+        return job.Quantity;
+    case 4:
+        return job.Node->NormTime;
+    default:
+        return UnknownSelector;
     }
 }
 

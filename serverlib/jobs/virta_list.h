@@ -16,11 +16,11 @@ namespace jobsudf {
 
 // Codes of one reservation step (AJOB_RESERVEQUIP).
 enum ReserveCode : int32_t {
-    ReserveFinished = 1,   // no job left at the cursor
-    ReserveNoGroup = 2,    // the job's equipment has no group entry
-    ReserveNoRow = 3,      // no reservation row for the equipment on the job's day
-    ReserveDayFull = 4,    // inside a step only: every equipment tried is full that day
-    ReserveStepDone = 5,   // a step was done; call again
+    ReserveFinished = 1, // no job left at the cursor
+    ReserveNoGroup = 2,  // the job's equipment has no group entry
+    ReserveNoRow = 3,    // no reservation row for the equipment on the job's day
+    ReserveDayFull = 4,  // inside a step only: every equipment tried is full that day
+    ReserveStepDone = 5, // a step was done; call again
 };
 
 // Sentinels of the job getters.
@@ -108,8 +108,8 @@ private:
     };
     struct WalkResult
     {
-        uint64_t paths = 0;   // saturated
-        uint32_t depth = 0;   // saturated
+        uint64_t paths = 0; // saturated
+        uint32_t depth = 0; // saturated
         bool reachesTarget = false;
         bool cycle = false;
     };

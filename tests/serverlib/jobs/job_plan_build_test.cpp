@@ -89,8 +89,10 @@ TEST_F(JobPlanBuildTest, PlansEveryRootNumberingOnAcrossThemAndReservesTheirDays
     // job 2 (same department, 2 hours) at 44 - 2 - 2 = 40; job 4 (another
     // department, 10 hours) at 44 - 8 - 10 = 26. Job 4 starts earlier, is
     // reserved first and takes the day's 10 hours; job 2 moves to day 0.
-    const Expected expected[] = {{"1", "0", "1", "10", 44, 24}, {"2", "1", "2", "11", 40, 0},
-                                 {"3", "0", "1", "20", 44, 24}, {"4", "3", "2", "21", 26, 24}};
+    const Expected expected[] = {{"1", "0", "1", "10", 44, 24},
+                                 {"2", "1", "2", "11", 40, 0},
+                                 {"3", "0", "1", "20", 44, 24},
+                                 {"4", "3", "2", "21", 26, 24}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(jobs[i][0].value_or(""), expected[i].number);
@@ -104,8 +106,9 @@ TEST_F(JobPlanBuildTest, PlansEveryRootNumberingOnAcrossThemAndReservesTheirDays
     // A second run gets a run number of its own and numbers from 1 again.
     const auto again = plan(0, 50, 0);
     EXPECT_NE(again[0], result[0]);
-    EXPECT_EQ(m_db->select("select min(number), max(number) from job_plan where run_id = ?", {again[0].value_or("")})[0],
-              (dbtest::RawConnection::Row{"1", "4"}));
+    EXPECT_EQ(
+        m_db->select("select min(number), max(number) from job_plan where run_id = ?", {again[0].value_or("")})[0],
+        (dbtest::RawConnection::Row{"1", "4"}));
 }
 
 TEST_F(JobPlanBuildTest, ReportsTheJobWhoseEquipmentHasNoFreeHours)
@@ -162,8 +165,7 @@ TEST_F(JobPlanBuildTest, RefusalsOfTheLibraryBecomeDatabaseErrors)
 }
 
 class JobPlanDemoTest : public support::FreshDatabaseTest
-{
-};
+{};
 
 TEST_F(JobPlanDemoTest, DemoRoutingPlansWithTheMergedPanelsOnBothSaws)
 {

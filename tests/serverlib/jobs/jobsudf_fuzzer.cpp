@@ -16,7 +16,10 @@ namespace {
 class Input
 {
 public:
-    Input(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
+    Input(const uint8_t *data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {}
 
     [[nodiscard]] bool empty() const { return m_pos >= m_size; }
     uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
@@ -29,10 +32,22 @@ public:
     }
     double real()
     {
-        static const double table[] = {0, 1, -1, 0.5, 2, 3.5, 24, -24, 48, 1e-300, 1e308, -1e308,
+        static const double table[] = {0,
+                                       1,
+                                       -1,
+                                       0.5,
+                                       2,
+                                       3.5,
+                                       24,
+                                       -24,
+                                       48,
+                                       1e-300,
+                                       1e308,
+                                       -1e308,
                                        std::numeric_limits<double>::infinity(),
                                        -std::numeric_limits<double>::infinity(),
-                                       std::numeric_limits<double>::quiet_NaN(), 100};
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       100};
         const uint8_t b = byte();
         if (b < 240)
             return table[b % (sizeof table / sizeof table[0])];
@@ -75,7 +90,8 @@ struct State
 
 // A pointer to v, or sometimes null: the engine passes null for nothing, but
 // the library must not trust that.
-template <class T> const T *maybe(Input &in, const T &v)
+template <class T>
+const T *maybe(Input &in, const T &v)
 {
     return (in.byte() & 0x1F) == 0 ? nullptr : &v;
 }
@@ -136,8 +152,8 @@ void step(Input &in, State &s)
         const int32_t l = s.pick(in), root = s.pick(in), client = in.small();
         int32_t counter = (in.byte() & 1) ? in.raw32() : 0;
         const double due = in.real(), quantity = in.real();
-        (void)ACREATE_JOBS_START(&l, maybe(in, root), (in.byte() & 0x1F) ? &counter : nullptr, &client,
-                                 maybe(in, due), &quantity);
+        (void)ACREATE_JOBS_START(&l, maybe(in, root), (in.byte() & 0x1F) ? &counter : nullptr, &client, maybe(in, due),
+                                 &quantity);
         break;
     }
     case 7: {

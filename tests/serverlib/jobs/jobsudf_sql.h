@@ -14,7 +14,9 @@ namespace jobstest {
 class JobsSql
 {
 public:
-    explicit JobsSql(dbtest::RawConnection &db) : m_db(db) {}
+    explicit JobsSql(dbtest::RawConnection &db)
+        : m_db(db)
+    {}
 
     [[nodiscard]] int32_t integer(const std::string &expression, const std::vector<std::string> &args = {}) const;
     [[nodiscard]] double real(const std::string &expression, const std::vector<std::string> &args = {}) const;

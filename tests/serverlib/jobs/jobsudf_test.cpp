@@ -108,8 +108,15 @@ std::unique_ptr<dbtest::RawConnection> JobsudfTest::s_db;
 TEST_F(JobsudfTest, InsertedNodeKeepsItsFieldsAndStartsUnsaved)
 {
     const int32_t list = newList();
-    const int32_t node = insert(list, 0, {.cdMain = 11, .subKey = 3, .cdClient = 5, .howMany = 2.5, .cdOperTech = 7,
-                                          .cdMainEquip = 9, .cdTarif = 13, .normTime = 4.25});
+    const int32_t node = insert(list, 0,
+                                {.cdMain = 11,
+                                 .subKey = 3,
+                                 .cdClient = 5,
+                                 .howMany = 2.5,
+                                 .cdOperTech = 7,
+                                 .cdMainEquip = 9,
+                                 .cdTarif = 13,
+                                 .normTime = 4.25});
     ASSERT_NE(node, 0);
     EXPECT_EQ(sql().call("AGETCDMAIN", {arg(node)}), 11);
     EXPECT_EQ(sql().call("AGETCDCLIENT", {arg(node)}), 5);
@@ -217,9 +224,11 @@ TEST_F(JobsudfTest, BuildingCountsStartsBackwardsFromTheDueHourAcrossDepartments
 {
     const int32_t list = newList();
     // root: department 10, 6 hours for 2 pieces on equipment 100.
-    const int32_t root = insert(list, 0, {.cdMain = 1, .cdClient = 10, .howMany = 2, .cdMainEquip = 100, .normTime = 6});
+    const int32_t root =
+        insert(list, 0, {.cdMain = 1, .cdClient = 10, .howMany = 2, .cdMainEquip = 100, .normTime = 6});
     // same department: 1 hour for each of 3 pieces per root piece
-    const int32_t same = insert(list, root, {.cdMain = 2, .cdClient = 10, .howMany = 3, .cdMainEquip = 200, .normTime = 3});
+    const int32_t same =
+        insert(list, root, {.cdMain = 2, .cdClient = 10, .howMany = 3, .cdMainEquip = 200, .normTime = 3});
     // another department below that
     insert(list, same, {.cdMain = 3, .cdClient = 20, .howMany = 1, .cdMainEquip = 300, .normTime = 5});
 
@@ -252,8 +261,8 @@ TEST_F(JobsudfTest, BuildingCountsStartsBackwardsFromTheDueHourAcrossDepartments
         EXPECT_DOUBLE_EQ(infoReal(list, i, 3), e.quantity);
         EXPECT_DOUBLE_EQ(infoReal(list, i, 2), 0); // no day before reservation
     }
-    EXPECT_DOUBLE_EQ(infoReal(list, 0, 4), 6);    // the node's NormTime
-    EXPECT_EQ(info(list, 2, 8), 20);              // the node's department
+    EXPECT_DOUBLE_EQ(infoReal(list, 0, 4), 6); // the node's NormTime
+    EXPECT_EQ(info(list, 2, 8), 20);           // the node's department
 }
 
 TEST_F(JobsudfTest, RootTransferDependsOnTheDepartmentArgument)
@@ -354,8 +363,8 @@ TEST_F(JobsudfTest, ReservationTakesLaterEquipmentOfTheSameGroupWhenItsOwnIsFull
     ASSERT_EQ(addFree(list, 4, 0, 24), 0);
 
     EXPECT_EQ(reserve(list, 0), 5);
-    EXPECT_EQ(info(list, 0, 4), 3);   // reserved on equipment 3
-    EXPECT_EQ(info(list, 0, 5), 1);   // its own stays 1
+    EXPECT_EQ(info(list, 0, 4), 3); // reserved on equipment 3
+    EXPECT_EQ(info(list, 0, 5), 1); // its own stays 1
     EXPECT_DOUBLE_EQ(infoReal(list, 0, 2), 0);
     EXPECT_EQ(reserve(list, 1), 1);
 
@@ -405,7 +414,7 @@ TEST_F(JobsudfTest, FullDayMovesTheJobAndItsSubTreeOneDayEarlierRetryingItsOwnEq
     addFree(list, 5, 24, 8); // the sub-tree follows to day 24 where 5 has room for both
     addFree(list, 5, 48, 24);
 
-    EXPECT_EQ(reserve(list, 0), 5); // day 48 full: moved
+    EXPECT_EQ(reserve(list, 0), 5);  // day 48 full: moved
     EXPECT_EQ(info(list, -1, 9), 0); // the cursor stays on the job
     EXPECT_EQ(reserveAll(list), 1);
 
@@ -497,7 +506,7 @@ TEST_F(JobsudfTest, ReservationStopsOnTheJobWhoseEquipmentHasNoGroupOrNoHours)
         for (int i = 0; code == 5 && i < 10; ++i)
             code = reserve(list, 1);
         EXPECT_EQ(code, c.code);
-        EXPECT_EQ(info(list, -1, 9), 0); // the cursor stays on the job
+        EXPECT_EQ(info(list, -1, 9), 0);     // the cursor stays on the job
         EXPECT_EQ(reserve(list, 1), c.code); // and a retry says the same
         EXPECT_EQ(sql().call("JOB_GETCDMAINEQUIP", {arg(list)}), 4);
     }
@@ -613,8 +622,8 @@ TEST_F(JobsudfTest, UnknownHandlesGetTheFailureValues)
         const char *name;
         int32_t handle;
     };
-    const Case badLists[] = {{"zero", 0}, {"made up", 123456}, {"negative", -5}, {"freed", freed},
-                             {"a node", node}, {"a link", link}};
+    const Case badLists[] = {{"zero", 0},      {"made up", 123456}, {"negative", -5},
+                             {"freed", freed}, {"a node", node},    {"a link", link}};
     for (const Case &c : badLists) {
         SCOPED_TRACE(c.name);
         const std::string h = arg(c.handle);
@@ -630,8 +639,8 @@ TEST_F(JobsudfTest, UnknownHandlesGetTheFailureValues)
         EXPECT_EQ(addFree(c.handle, 1, 0, 1), -1);
     }
 
-    const Case badNodes[] = {{"zero", 0}, {"made up", 123456}, {"freed", freedNode}, {"a list", list},
-                             {"a link", link}};
+    const Case badNodes[] = {
+        {"zero", 0}, {"made up", 123456}, {"freed", freedNode}, {"a list", list}, {"a link", link}};
     for (const Case &c : badNodes) {
         SCOPED_TRACE(c.name);
         const std::string h = arg(c.handle);
@@ -678,7 +687,8 @@ TEST_F(JobsudfTest, LinksThatWouldCloseACycleAreRefusedAndChangeNothing)
         int32_t parent;
         int32_t cdMain;
     };
-    const Case cases[] = {{"node below itself", a, 1}, {"grandparent below grandchild", c, 1}, {"parent below child", c, 2}};
+    const Case cases[] = {
+        {"node below itself", a, 1}, {"grandparent below grandchild", c, 1}, {"parent below child", c, 2}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(insert(list, k.parent, {.cdMain = k.cdMain, .howMany = 5}), 0);
