@@ -27,9 +27,6 @@ enum ReserveCode : int32_t {
 constexpr int32_t NoJobAtIndex = -11111;
 constexpr int32_t UnknownSelector = -1;
 
-// Refusal of a key that is already in a list that allows no duplicates.
-inline constexpr std::string_view DuplicateMessage = "Дублирование элементов в колекции.";
-
 // The planning list of one procedure run: the routing nodes (merged by key),
 // the jobs built from them, the free hours of the equipment and the groups of
 // interchangeable equipment. Builds jobs backwards from a due hour and
@@ -69,13 +66,15 @@ public:
     // Builds the jobs of the tree below root due at dueHours; job numbers
     // continue from counter, which is advanced by the count. Returns the count;
     // 0 (nothing built) for a missing root and for a tree whose jobs would be
-    // too many, too deep or numbered past the integer range.
+    // too many (past MaxJobs in the list), too deep or numbered past the
+    // integer range.
     int32_t createJobsStart(TRouteNode *root, int32_t &counter, int32_t cdClient, double dueHours, double quantity);
 
     // One reservation step (ReserveCode).
     int32_t reserveStep(int32_t restart, double baseHours);
 
-    // False, changing nothing, when the key already exists (DuplicateMessage).
+    // False, changing nothing, when the key already exists; the database's
+    // procedures turn that into "Дублирование элементов в колекции.".
     bool addEquipGroup(int32_t equipment, int32_t group, std::string_view name);
     bool addEquipReserv(int32_t equipment, double dateTime, double freeHours);
 
