@@ -2,6 +2,7 @@
 
 #include "platform/data/connection_p.h"
 #include "platform/data/query.h"
+#include "platform/data/quoting.h"
 
 #include <QFile>
 #include <QHash>
@@ -228,6 +229,23 @@ void Connection::setParams(const ConnectionParams &params)
     d->params = params;
 }
 
+void Connection::Create(int dialect, const QString &defaultCharset)
+{
+    if (d->attachment)
+        throw Error(QStringLiteral("Соединение уже открыто"));
+    const QString charset = checkedIdentifier(defaultCharset);
+    d->params.dialect = dialect;
+    d->create = true;
+    d->createCharset = charset;
+    try {
+        Open();
+    } catch (...) {
+        d->create = false;
+        throw;
+    }
+    d->create = false;
+}
+
 void Connection::Open()
 {
     if (d->attachment)
@@ -267,7 +285,13 @@ void Connection::Open()
             ~ReleaseProvider() { p->release(); }
         } releaseProvider{provider};
         const QByteArray path = QFile::encodeName(p.database);
-        d->attachment = provider->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        if (d->create) {
+            dpb->insertInt(&st, isc_dpb_page_size, 8192);
+            dpb->insertString(&st, isc_dpb_set_db_charset, d->createCharset.toLatin1().constData());
+            d->attachment = provider->createDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        } else {
+            d->attachment = provider->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        }
 
         const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
         unsigned char buffer[32] = {};

@@ -75,6 +75,10 @@ public:
     void setParams(const ConnectionParams &params);
 
     void Open();
+    // Creates the database the parameters name (a file for the embedded
+    // engine) in the given dialect and default character set, and stays
+    // connected to it.
+    void Create(int dialect = 1, const QString &defaultCharset = QStringLiteral("WIN1251"));
     // Rolls back an explicit transaction that is still open.
     void Close();
     [[nodiscard]] bool Connected() const;

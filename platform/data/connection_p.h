@@ -65,6 +65,8 @@ public:
     int databaseDialect = 1;
     QTextCodec *codec = nullptr; // nullptr: UTF-8 on the wire
     std::vector<TransactionUser *> users;
+    bool create = false; // Open() creates the database
+    QString createCharset;
 
     void checkConnected() const;
     // withStatus with this connection's code page for the engine's texts.

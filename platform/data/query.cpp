@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include <ibase.h>
 
 namespace data {
@@ -612,6 +614,13 @@ void Query::writeRecord(UpdateKind kind)
         if (!d->keyFields.isEmpty()) {
             for (const QString &k : std::as_const(d->keyFields))
                 keys.push_back(FieldByName(k));
+            // the changed fields must still hold what this user read: a change
+            // someone else committed in between is never overwritten unseen
+            if (kind == UpdateKind::Modify)
+                for (Field *f : writable)
+                    if (f->Value() != f->OldValue() && std::find(keys.begin(), keys.end(), f) == keys.end()
+                        && f->DataType() != FieldType::Blob && f->DataType() != FieldType::Memo)
+                        keys.push_back(f);
         } else {
             for (Field *f : writable)
                 if (f->DataType() != FieldType::Blob && f->DataType() != FieldType::Memo)

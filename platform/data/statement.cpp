@@ -70,6 +70,17 @@ unsigned bytesPerChar(unsigned charSet)
     }
 }
 
+// Bytes of a fixed-size message type (the builder keeps the old length otherwise).
+unsigned fixedSize(unsigned sqlType)
+{
+    switch (sqlType) {
+    case SQL_INT64: case SQL_DOUBLE: case SQL_TIMESTAMP: case SQL_BLOB: return 8;
+    case SQL_LONG: case SQL_TYPE_DATE: case SQL_TYPE_TIME: return 4;
+    case SQL_BOOLEAN: return 1;
+    default: return 0;
+    }
+}
+
 double scaled(long long value, int scale)
 {
     return static_cast<double>(value) / std::pow(10.0, -scale);
@@ -278,6 +289,8 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
         builder->setType(&st, i, type | 1u);
         if (type != c.sqlType || type == SQL_VARYING) {
             builder->setScale(&st, i, 0);
+            if (const unsigned size = fixedSize(type))
+                builder->setLength(&st, i, size);
             if (type == SQL_VARYING) {
                 builder->setLength(&st, i, std::max<unsigned>(1, static_cast<unsigned>(texts[i].size())));
                 const bool bytes = !isNull && v.value.typeId() == QMetaType::QByteArray;
