@@ -96,6 +96,7 @@ Error engineError(const IStatus *status, const QTextCodec *codec)
 
 Connection::Private::~Private()
 {
+    closeCursors();
     rollbackQuietly(explicitTransaction);
     if (attachment) {
         try {
@@ -184,6 +185,15 @@ void Connection::Private::addUser(TransactionUser *user)
 
 void Connection::Private::removeUser(TransactionUser *user) { std::erase(users, user); }
 
+void Connection::Private::closeCursors() noexcept
+{
+    const std::vector<TransactionUser *> open = cursors;
+    for (TransactionUser *cursor : open)
+        cursor->connectionClosing();
+    cursors.clear();
+    users.clear();
+}
+
 void Connection::Private::finishUsers()
 {
     const std::vector<TransactionUser *> current = users;
@@ -204,6 +214,7 @@ Connection::Connection(const QString &name, QObject *parent)
 Connection::~Connection()
 {
     setName(QString());
+    d->closeCursors(); // while the queries can still reach this connection
     d.reset();
 }
 
@@ -310,7 +321,7 @@ void Connection::Close()
 {
     if (!d->attachment)
         return;
-    d->users.clear();
+    d->closeCursors();
     d->rollbackQuietly(d->explicitTransaction);
     IAttachment *attachment = d->attachment;
     d->attachment = nullptr;

@@ -40,13 +40,15 @@ template <class F> auto withStatus(Firebird::IMaster *master, F &&body, const QT
     }
 }
 
-// Something that must finish before the explicit transaction ends (an open
-// cursor inside it fetches the rest of its rows).
+// An open cursor of the connection: inside the explicit transaction it
+// fetches the rest of its rows before that ends; any cursor ends its reading
+// when the connection closes (its buffered rows stay).
 class TransactionUser
 {
 public:
     virtual ~TransactionUser() = default;
     virtual void transactionEnding() = 0;
+    virtual void connectionClosing() noexcept = 0;
 };
 
 class Connection::Private
@@ -84,6 +86,8 @@ public:
     // a short one committed at once (rolled back when body throws).
     void inTransaction(const std::function<void(Firebird::ITransaction *)> &body);
 
+    std::vector<TransactionUser *> cursors; // every open cursor
+    void closeCursors() noexcept;
     void addUser(TransactionUser *user);
     void removeUser(TransactionUser *user);
     void finishUsers();

@@ -243,6 +243,8 @@ public:
     {
         if (statement)
             statement->closeCursor();
+        if (connection)
+            std::erase(connection->engine().cursors, static_cast<TransactionUser *>(this));
         if (connection && (ownTransaction || inExplicit)) {
             Connection::Private &e = connection->engine();
             e.removeUser(this);
@@ -270,6 +272,12 @@ public:
         releaseCursor();
     }
 
+    void connectionClosing() noexcept override
+    {
+        releaseCursor(true);
+        statement.reset();
+    }
+
     void resolveLive()
     {
         if (liveResolved)
@@ -285,7 +293,13 @@ public:
                 return; // a join: not live
             table = c.relation;
         }
-        if (table.isEmpty())
+        if (table.isEmpty() || !statement)
+            return;
+        // a table joined to itself shows one relation name: the plan tells
+        const QStringList plans = statement->plan().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString main = plans.isEmpty() ? QString() : plans.last().toUpper();
+        if (main.contains(QLatin1String("JOIN")) || main.contains(QLatin1String("MERGE"))
+            || main.contains(QLatin1String("HASH")) || main.contains(QLatin1Char(',')))
             return;
         liveTable = table;
         const QStringList pk = db().primaryKey(table);
@@ -519,8 +533,14 @@ void Query::openCursor()
             d->pending.push_back(first);
         } while (readAll);
     };
+    e.cursors.push_back(d.get());
     if (e.explicitTransaction) {
-        open(e.explicitTransaction, false);
+        try {
+            open(e.explicitTransaction, false);
+        } catch (...) {
+            d->releaseCursor();
+            throw;
+        }
         d->inExplicit = true;
         e.addUser(d.get());
     } else {

@@ -394,6 +394,16 @@ qint64 Statement::rowsAffected()
     return m_db.run([&](ThrowStatusWrapper &st) { return static_cast<qint64>(m_statement->getAffectedRecords(&st)); });
 }
 
+QString Statement::plan()
+{
+    if (!m_statement)
+        return QString();
+    return m_db.run([&](ThrowStatusWrapper &st) {
+        const char *text = m_statement->getPlan(&st, false);
+        return text ? QString::fromUtf8(text) : QString();
+    });
+}
+
 void Statement::openCursor(ITransaction *transaction, const std::vector<BoundValue> &values)
 {
     closeCursor();

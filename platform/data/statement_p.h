@@ -60,6 +60,8 @@ public:
     void execute(Firebird::ITransaction *transaction, const std::vector<BoundValue> &values,
                  std::vector<QVariant> *outputs);
     [[nodiscard]] qint64 rowsAffected();
+    // The engine's plan of the prepared statement (empty when it has none).
+    [[nodiscard]] QString plan();
 
     void openCursor(Firebird::ITransaction *transaction, const std::vector<BoundValue> &values);
     // Appends the next row in the row encoding; false at the end (the cursor closes).
