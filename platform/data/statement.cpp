@@ -125,7 +125,12 @@ Statement::Statement(Connection::Private &db)
 {
 }
 
-Statement::~Statement() { free(); }
+Statement::~Statement()
+{
+    free();
+    if (m_fetchStatus)
+        m_fetchStatus->dispose();
+}
 
 void Statement::free() noexcept
 {
@@ -499,16 +504,24 @@ bool Statement::fetch(QByteArray &row)
 {
     if (!m_cursor)
         return false;
-    return m_db.run([&](ThrowStatusWrapper &st) {
+    if (!m_fetchStatus)
+        m_fetchStatus = m_db.master->getStatus();
+    m_fetchStatus->init();
+    ThrowStatusWrapper st(m_fetchStatus);
+    try {
         if (m_cursor->fetchNext(&st, m_outBuffer.data()) != IStatus::RESULT_OK) {
             closeCursor();
             return false;
         }
-        row.reserve(static_cast<qsizetype>(m_outputs.size()) * 9);
+        // rows of one result are alike in size: one allocation, little slack
+        row.reserve(std::max<qsizetype>(m_lastRowSize + m_lastRowSize / 4, static_cast<qsizetype>(m_outputs.size()) * 9));
         for (const ColumnDesc &c : m_outputs)
             appendColumn(st, row, c);
+        m_lastRowSize = row.size();
         return true;
-    });
+    } catch (const FbException &e) {
+        throw engineError(e.getStatus(), m_db.codec);
+    }
 }
 
 void Statement::closeCursor() noexcept

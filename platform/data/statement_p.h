@@ -80,6 +80,8 @@ private:
     [[nodiscard]] QVariant columnValue(Firebird::ThrowStatusWrapper &st, const ColumnDesc &column);
 
     Connection::Private &m_db;
+    Firebird::IStatus *m_fetchStatus = nullptr;
+    qsizetype m_lastRowSize = 0; // reused row after row: fetching is the hot loop
     Firebird::IStatement *m_statement = nullptr;
     Firebird::IResultSet *m_cursor = nullptr;
     Firebird::ITransaction *m_cursorTransaction = nullptr;

@@ -9,6 +9,7 @@ namespace {
 
 struct ParseCase
 {
+    const char *name;
     const char *sql;
     const char *converted;
     QStringList positions;
@@ -29,15 +30,16 @@ TEST_P(SqlParserTest, FindsParametersOutsideQuotesAndComments)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqlParserTest,
     ::testing::Values(
-        ParseCase{"select * from t where a = :A and b = :b", "select * from t where a = ? and b = ?", {"A", "B"}},
-        ParseCase{"where a = :Key or c = :KEY", "where a = ? or c = ?", {"KEY", "KEY"}},
-        ParseCase{"where s = ':NOT' and d = \":NOR\" and x = :X", "where s = ':NOT' and d = \":NOR\" and x = ?", {"X"}},
-        ParseCase{"where s = 'it''s :NO' and x=:X", "where s = 'it''s :NO' and x=?", {"X"}},
-        ParseCase{"select 1 /* :NO */ from t -- :NONE\nwhere x=:X", "select 1 /* :NO */ from t -- :NONE\nwhere x=?", {"X"}},
-        ParseCase{"select a::b, :\"Quoted Name\" from t", "select a:b, ? from t", {"QUOTED NAME"}},
-        ParseCase{"where (x=:A1)and(y=:B_2$)", "where (x=?)and(y=?)", {"A1", "B_2$"}},
-        ParseCase{"where s = 'unclosed :X", "where s = 'unclosed :X", {}},
-        ParseCase{"where a = : B", "where a = : B", {}}));
+        ParseCase{"NamesInCode", "select * from t where a = :A and b = :b", "select * from t where a = ? and b = ?", {"A", "B"}},
+        ParseCase{"SameNameAnyCase", "where a = :Key or c = :KEY", "where a = ? or c = ?", {"KEY", "KEY"}},
+        ParseCase{"QuotedTextsDoNotCount", "where s = ':NOT' and d = \":NOR\" and x = :X", "where s = ':NOT' and d = \":NOR\" and x = ?", {"X"}},
+        ParseCase{"DoubledApostrophe", "where s = 'it''s :NO' and x=:X", "where s = 'it''s :NO' and x=?", {"X"}},
+        ParseCase{"Comments", "select 1 /* :NO */ from t -- :NONE\nwhere x=:X", "select 1 /* :NO */ from t -- :NONE\nwhere x=?", {"X"}},
+        ParseCase{"DoubleColonAndQuotedName", "select a::b, :\"Quoted Name\" from t", "select a:b, ? from t", {"QUOTED NAME"}},
+        ParseCase{"DigitsUnderscoreDollar", "where (x=:A1)and(y=:B_2$)", "where (x=?)and(y=?)", {"A1", "B_2$"}},
+        ParseCase{"UnclosedQuote", "where s = 'unclosed :X", "where s = 'unclosed :X", {}},
+        ParseCase{"LoneColon", "where a = : B", "where a = : B", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SqlParser, DistinctNamesKeepTheirFirstSpelling)
 {
