@@ -2,82 +2,10 @@
 
 #include "platform/data/data_set.h"
 #include "platform/data/value_convert_p.h"
+#include "platform/rtl/format_settings.h"
 
-#include <QRegularExpression>
-
-#include <cmath>
 
 namespace data {
-namespace {
-
-// The original's float patterns as the grids use them: '0' and '#' digits,
-// one '.' for the decimals, a ',' before it for thousands groups, literal
-// text before and after.
-QString formatFloat(const QString &pattern, double value)
-{
-    static const QRegularExpression number(QStringLiteral("[#0,]*\\.?[#0]*"));
-    qsizetype start = -1;
-    QString spec;
-    for (auto it = number.globalMatch(pattern); it.hasNext();) {
-        const auto g = it.next();
-        if (g.capturedLength() > 0 && g.captured().contains(QRegularExpression(QStringLiteral("[#0]")))) {
-            start = g.capturedStart();
-            spec = g.captured();
-            break;
-        }
-    }
-    if (start < 0)
-        return QString::number(value, 'g', 15);
-    const qsizetype dot = spec.indexOf(QLatin1Char('.'));
-    const QString decimals = dot < 0 ? QString() : spec.mid(dot + 1);
-    const int required = static_cast<int>(decimals.count(QLatin1Char('0')));
-    const int optional = static_cast<int>(decimals.count(QLatin1Char('#')));
-    const bool groups = spec.left(dot < 0 ? spec.size() : dot).contains(QLatin1Char(','));
-    const QString intSpec = spec.left(dot < 0 ? spec.size() : dot).remove(QLatin1Char(','));
-    const int minInt = static_cast<int>(intSpec.count(QLatin1Char('0')));
-    QString text = QString::number(std::fabs(value), 'f', required + optional);
-    QString intPart = text.section(QLatin1Char('.'), 0, 0);
-    QString frac = text.section(QLatin1Char('.'), 1);
-    while (frac.size() > required && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    if (minInt == 0 && intPart == u"0")
-        intPart.clear();
-    while (intPart.size() < minInt)
-        intPart.prepend(QLatin1Char('0'));
-    if (groups)
-        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
-            intPart.insert(i, QChar(0x00A0));
-    QString body = intPart;
-    if (!frac.isEmpty())
-        body += QLatin1Char('.') + frac;
-    const bool negative = value < 0 && (body.contains(QRegularExpression(QStringLiteral("[1-9]"))));
-    if (negative)
-        body.prepend(QLatin1Char('-'));
-    return pattern.left(start) + body + pattern.mid(start + spec.size());
-}
-
-// The original's date pattern letters to Qt's: mm is the month, nn the minutes.
-QString qtDatePattern(const QString &pattern)
-{
-    QString out;
-    const QString p = pattern;
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        const QChar c = p.at(i).toLower();
-        if (c == QLatin1Char('m'))
-            out += QLatin1Char('M');
-        else if (c == QLatin1Char('n'))
-            out += QLatin1Char('m');
-        else if (c == QLatin1Char('h'))
-            out += QLatin1Char('h');
-        else if (c == QLatin1Char('y') || c == QLatin1Char('d') || c == QLatin1Char('s'))
-            out += c;
-        else
-            out += p.at(i);
-    }
-    return out;
-}
-
-} // namespace
 
 Field::Field(DataSet &dataSet, const QString &name, FieldType type, FieldKind kind, int size)
     : m_dataSet(dataSet), m_name(name), m_type(type), m_kind(kind), m_size(size)
@@ -124,9 +52,9 @@ QString Field::displayTextOf(const QVariant &value) const
         return QString();
     if (!m_displayFormat.isEmpty()) {
         if (isDateTimeType(m_type))
-            return convert::fromDateTime(value.toDouble()).toString(qtDatePattern(m_displayFormat));
+            return rtl::formatDateTime(m_displayFormat, value.toDouble());
         if (isNumericType(m_type))
-            return formatFloat(m_displayFormat, value.toDouble());
+            return rtl::formatFloat(m_displayFormat, value.toDouble());
     }
     return convert::toString(value, m_type);
 }

@@ -74,7 +74,8 @@ public:
 
     [[nodiscard]] QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
-    // A float pattern ("0.00", "#,##0.00") or a date pattern ("dd.mm.yyyy").
+    // A float pattern ("0.00", "#,##0.00") or a date pattern ("dd.mm.yyyy"),
+    // in the original's syntax, applied with rtl::formatSettings().
     [[nodiscard]] QString DisplayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }
     [[nodiscard]] QString EditMask() const { return m_editMask; }

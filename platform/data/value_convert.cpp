@@ -1,14 +1,15 @@
 #include "platform/data/value_convert_p.h"
 
 #include "platform/data/error.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/format_settings.h"
 
 #include <cmath>
 
 namespace data::convert {
 namespace {
 
-const QDate Epoch(1899, 12, 30);
-constexpr double MsPerDay = 86400000.0;
+constexpr double MsPerDay = rtl::kMillisecondsPerDay;
 
 [[noreturn]] void conversionError(const QVariant &value, const char *kind, const QString &what)
 {
@@ -29,6 +30,8 @@ QString normalisedNumber(QString text)
 
 std::optional<double> parseDateText(const QString &text)
 {
+    if (const auto date = rtl::tryStrToDate(text))
+        return date;
     const QString t = text.trimmed();
     for (const char *format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy",
                                "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
@@ -46,29 +49,9 @@ std::optional<double> parseDateText(const QString &text)
 
 } // namespace
 
-double toDateTime(const QDateTime &value)
-{
-    const double days = static_cast<double>(Epoch.daysTo(value.date()));
-    const double fraction = value.time().msecsSinceStartOfDay() / MsPerDay;
-    // Before the epoch the fraction still counts forward from midnight: the
-    // original format keeps sign(days) + |fraction|.
-    return days < 0 ? days - fraction : days + fraction;
-}
-
-QDateTime fromDateTime(double value)
-{
-    const double whole = std::trunc(value);
-    const double fraction = std::fabs(value - whole);
-    qint64 ms = std::llround(fraction * MsPerDay);
-    qint64 days = static_cast<qint64>(whole);
-    if (ms >= static_cast<qint64>(MsPerDay)) { // rounding up to the next midnight
-        ms -= static_cast<qint64>(MsPerDay);
-        days += 1;
-    }
-    return QDateTime(Epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
-}
-
-double toDate(QDate date) { return static_cast<double>(Epoch.daysTo(date)); }
+double toDateTime(const QDateTime &value) { return rtl::toDateTime(value); }
+QDateTime fromDateTime(double value) { return rtl::fromDateTime(value); }
+double toDate(QDate date) { return rtl::toDate(date); }
 
 FieldType typeOfVariant(const QVariant &value)
 {
@@ -172,24 +155,20 @@ QString toString(const QVariant &value, FieldType type)
         return QString();
     switch (type) {
     case FieldType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        return rtl::floatToStr(value.toDouble());
     case FieldType::Date:
-        return fromDateTime(toFloat(value, {})).date().toString(QStringLiteral("dd.MM.yyyy"));
+        return rtl::dateToStr(toFloat(value, {}));
     case FieldType::Time:
-        return fromDateTime(toFloat(value, {})).time().toString(QStringLiteral("hh:mm:ss"));
-    case FieldType::DateTime: {
-        const QDateTime dt = fromDateTime(toFloat(value, {}));
-        if (dt.time().msecsSinceStartOfDay() == 0)
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
+        return rtl::timeToStr(toFloat(value, {}));
+    case FieldType::DateTime:
+        return rtl::dateTimeToStr(toFloat(value, {}));
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Blob:
         return QString::fromUtf8(value.toByteArray());
     default:
         if (value.typeId() == QMetaType::Double)
-            return QString::number(value.toDouble(), 'g', 15);
+            return rtl::floatToStr(value.toDouble());
         return value.toString();
     }
 }

@@ -10,8 +10,8 @@
 
 namespace data::convert {
 
-// The platform's date-time: days since 30.12.1899, fraction = time of day.
-// (The same arithmetic as rtl::toDateTime / rtl::fromDateTime.)
+// The platform's date-time: days since 30.12.1899, fraction = time of day
+// (rtl's conversions, for the QVariant forms this layer accepts).
 [[nodiscard]] double toDateTime(const QDateTime &value);
 [[nodiscard]] QDateTime fromDateTime(double value);
 [[nodiscard]] double toDate(QDate date);

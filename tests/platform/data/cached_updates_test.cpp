@@ -58,7 +58,7 @@ protected:
 
     std::unique_ptr<data::Query> query;
     data::UpdateSql update;
-    const QString original = QStringLiteral("1 Хлеб 10.5; 2 Молоко 20; 3 Сыр 30.25");
+    const QString original = QStringLiteral("1 Хлеб 10,5; 2 Молоко 20; 3 Сыр 30,25");
 };
 
 TEST_F(CachedUpdatesTest, ChangesStayInTheCacheUntilApplied)
@@ -83,7 +83,7 @@ TEST_F(CachedUpdatesTest, AppliedInTheCallersTransactionAndClearedOnlyAfterCommi
     }
     query->CommitUpdates();
     EXPECT_FALSE(query->UpdatesPending());
-    EXPECT_EQ(stored(), QStringLiteral("3 Сыр 30.25; 4 Чай 5; 10 Хлеб 10.5"));
+    EXPECT_EQ(stored(), QStringLiteral("3 Сыр 30,25; 4 Чай 5; 10 Хлеб 10,5"));
 }
 
 TEST_F(CachedUpdatesTest, RolledBackApplyKeepsTheCacheForAnotherAttempt)
@@ -99,7 +99,7 @@ TEST_F(CachedUpdatesTest, RolledBackApplyKeepsTheCacheForAnotherAttempt)
     exec(QStringLiteral("alter table goods drop constraint ck_price"));
     query->ApplyUpdates(); // no transaction active: one of its own, and the cache is committed with it
     EXPECT_FALSE(query->UpdatesPending());
-    EXPECT_EQ(stored(), QStringLiteral("3 Сыр 30.25; 4 Чай 5; 10 Хлеб 10.5"));
+    EXPECT_EQ(stored(), QStringLiteral("3 Сыр 30,25; 4 Чай 5; 10 Хлеб 10,5"));
 }
 
 TEST_F(CachedUpdatesTest, CancelUpdatesRestoresTheRowsAsRead)
@@ -125,7 +125,7 @@ TEST_F(CachedUpdatesTest, UpdateObjectTakesUnmatchedParametersFromTheQuery)
     query->FieldByName(QStringLiteral("PRICE"))->setAsFloat(21);
     query->Post();
     query->ApplyUpdates();
-    EXPECT_EQ(stored(), QStringLiteral("1 Хлеб 10.5; 2 Молоко 21; 3 Сыр 30.25"));
+    EXPECT_EQ(stored(), QStringLiteral("1 Хлеб 10,5; 2 Молоко 21; 3 Сыр 30,25"));
 
     // a statement that touches no row fails the apply
     update.setModifySQL(QStringLiteral("update goods set price = :PRICE where id = -1"));

@@ -206,13 +206,13 @@ TEST_F(DataSetTest, FieldsKeepOldValueRunChangeHandlersInOrderAndRefuseBadInput)
 
 TEST_F(DataSetTest, DisplayTextFollowsTheFormat)
 {
-    field("PRICE").setDisplayFormat(QStringLiteral("#,##0.00 руб."));
+    field("PRICE").setDisplayFormat(QStringLiteral("#,##0.00 'руб.'"));
     ds.Edit();
     field("PRICE").setAsFloat(1234567.891);
-    EXPECT_EQ(field("PRICE").DisplayText(), QStringLiteral("1\u00A0234\u00A0567.89 руб."));
+    EXPECT_EQ(field("PRICE").DisplayText(), QStringLiteral("1\u00A0234\u00A0567,89 руб."));
     field("PRICE").setDisplayFormat(QStringLiteral("0.##"));
     field("PRICE").setAsFloat(2.5);
-    EXPECT_EQ(field("PRICE").DisplayText(), QStringLiteral("2.5"));
+    EXPECT_EQ(field("PRICE").DisplayText(), QStringLiteral("2,5"));
     field("PRICE").Clear();
     EXPECT_EQ(field("PRICE").DisplayText(), QString());
 }
