@@ -165,3 +165,23 @@ TEST_F(MasterDetailTest, DetailFollowsTheMastersRecord)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransactionTest, TableMetadataForTheSelectAnalyser)
+{
+    createGoods();
+    const auto columns = db().tableColumns(QStringLiteral("goods"));
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[0].name, QStringLiteral("ID"));
+    EXPECT_FALSE(columns[0].nullable);
+    EXPECT_EQ(columns[3].name, QStringLiteral("MADE"));
+    EXPECT_EQ(db().primaryKey(QStringLiteral("GOODS")), QStringList{QStringLiteral("ID")});
+    // a selectable procedure gives its outputs; an unknown name nothing
+    const auto outputs = db().tableColumns(QStringLiteral("NEXT_KEY"));
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0].name, QStringLiteral("RES"));
+    EXPECT_TRUE(db().tableColumns(QStringLiteral("NO_SUCH")).empty());
+}
+
+} // namespace
