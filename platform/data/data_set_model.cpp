@@ -23,7 +23,6 @@ protected:
     void layoutChanged() override { m_model.rebuild(); }
     void dataSetScrolled(int) override { m_model.followCursor(); }
     void recordChanged(Field *field) override { m_model.recordChanged(field); }
-    void editingChanged() override { m_model.rebuild(); }
 
 private:
     DataSetModel &m_model;
@@ -79,19 +78,31 @@ int DataSetModel::currentRow() const { return m_current; }
 
 void DataSetModel::rebuild()
 {
-    beginResetModel();
-    m_columns.clear();
-    m_rows = 0;
-    m_current = -1;
+    std::vector<Field *> columns;
+    int rows = 0;
+    int current = -1;
     if (DataSet *ds = dataSet()) {
         for (int i = 0; i < ds->FieldCount(); ++i)
             if (ds->Fields(i)->Visible())
-                m_columns.push_back(ds->Fields(i));
-        m_rows = ds->fetchedCount() + (ds->State() == DataSetState::Insert ? 1 : 0);
-        m_current = ds->State() == DataSetState::Insert ? ds->RecNo() - 1 : ds->currentRow();
+                columns.push_back(ds->Fields(i));
+        rows = ds->fetchedCount() + (ds->State() == DataSetState::Insert ? 1 : 0);
+        current = ds->State() == DataSetState::Insert ? ds->RecNo() - 1 : ds->currentRow();
     }
-    endResetModel();
-    emit currentRowChanged(m_current);
+    if (columns == m_columns && rows == m_rows) {
+        // the same shape (a post, a scroll by First or Locate): repaint, and
+        // keep the view's selection and open editor
+        if (rows > 0 && !columns.empty())
+            emit dataChanged(index(0, 0), index(rows - 1, static_cast<int>(columns.size()) - 1));
+    } else {
+        beginResetModel();
+        m_columns = std::move(columns);
+        m_rows = rows;
+        endResetModel();
+    }
+    if (current != m_current || rows == 0) {
+        m_current = current;
+        emit currentRowChanged(m_current);
+    }
 }
 
 void DataSetModel::followCursor()

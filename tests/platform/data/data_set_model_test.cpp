@@ -48,7 +48,9 @@ TEST_F(DataSetModelTest, ShowsVisibleFieldsWithLabelsAndFollowsTheCursor)
 
 TEST_F(DataSetModelTest, EditingThroughTheModelEditsTheDataSet)
 {
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("две")));
+    EXPECT_EQ(resets.count(), 0) << "a reset would close the grid's editor";
     EXPECT_EQ(ds.State(), data::DataSetState::Edit);
     EXPECT_EQ(ds.RecNo(), 2);
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("две"));
