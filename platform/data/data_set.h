@@ -179,6 +179,9 @@ public:
     // Writes one cached change itself; sets the action to Applied (or Skip).
     UpdateRecordEvent OnUpdateRecord;
 
+    // Tells the data sources that fields changed their visibility or order.
+    void fieldLayoutChanged() { notify(DataEvent::LayoutChange); }
+
     // Data sources register themselves here.
     void attachSource(DataSource *source);
     void detachSource(DataSource *source);
