@@ -1,0 +1,445 @@
+#include "controls/script/executer_code.h"
+
+#include "controls/script/cp1251.h"
+#include "controls/script/handle_table.h"
+#include "controls/script/ident_func.h"
+#include "controls/script/number_rules.h"
+#include "controls/script/script_error.h"
+#include "controls/script/script_host.h"
+#include "controls/script/text_rules.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <limits>
+
+namespace script {
+
+namespace {
+
+// Bodies, branches and loop bodies nest the interpreter itself; this many
+// nested runs stay far inside the thread's stack.
+constexpr int MaxNesting = 8192;
+constexpr int MaxCallDepthLimit = 2048;
+
+std::int32_t wrap(std::int64_t v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+int compareStrings(const ShortString &a, const ShortString &b)
+{
+    const int n = std::min(a.len, b.len);
+    const int c = n ? std::memcmp(a.data, b.data, static_cast<size_t>(n)) : 0;
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return a.len < b.len ? -1 : (a.len > b.len ? 1 : 0);
+}
+
+template <class T> bool compareBy(int operation, T l, T r)
+{
+    switch (operation) {
+    case 9: return l > r;
+    case 10: return l < r;
+    case 11: return l == r;
+    case 12: return l != r;
+    case 13: return l >= r;
+    case 14: return l <= r;
+    }
+    return false;
+}
+
+bool isComparison(int operation)
+{
+    return operation >= 9 && operation <= 14;
+}
+
+struct CallGuard
+{
+    int &depth;
+    int &running;
+    ~CallGuard()
+    {
+        --depth;
+        --running;
+    }
+};
+
+struct NestingGuard
+{
+    int &nesting;
+    ~NestingGuard() { --nesting; }
+};
+
+} // namespace
+
+void TStack::Push(const Value &value)
+{
+    if (m_count == static_cast<int>(m_items.size()))
+        m_items.emplace_back(value);
+    else
+        m_items[static_cast<size_t>(m_count)] = value;
+    ++m_count;
+}
+
+void TStack::Pop()
+{
+    if (m_count > 0)
+        --m_count;
+}
+
+Value &TStack::ItemStack(int depth)
+{
+    if (depth < 0 || depth >= m_count)
+        throw ScriptError(QStringLiteral("ошибка стека интерпретатора"));
+    return m_items[static_cast<size_t>(m_count - 1 - depth)];
+}
+
+TExecuterCode::TExecuterCode() = default;
+TExecuterCode::~TExecuterCode() = default;
+
+void TExecuterCode::setMaxCallDepth(int depth)
+{
+    m_maxDepth = std::clamp(depth, 1, MaxCallDepthLimit);
+}
+
+void TExecuterCode::setStepBudget(std::int64_t steps)
+{
+    m_budget = steps > 0 ? steps : std::numeric_limits<std::int64_t>::max();
+}
+
+QString TExecuterCode::errorText(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("не известный идентификатор");
+    case 2: return QStringLiteral("не известная операция");
+    case 3: return QStringLiteral("прерывание пользователя");
+    }
+    return QStringLiteral("********");
+}
+
+void TExecuterCode::Error(int code, const QString &detail)
+{
+    m_stop = code;
+    host().showError(errorText(code) + QLatin1Char(' ') + detail);
+}
+
+void TExecuterCode::ExecCode(TIdentFunc &func)
+{
+    ExecCode(func, func.ExecCode());
+}
+
+void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
+{
+    ++func.m_running;
+    ++m_depth;
+    CallGuard guard{m_depth, func.m_running};
+    run(func, code);
+}
+
+void TExecuterCode::assign(Value &target, const Value &source)
+{
+    // The compiler only pairs equal types; code of a failed compile may not.
+    if (target.tag != source.tag)
+        throw ScriptError(QStringLiteral("не соответсвие типов"));
+    target.setFrom(source);
+}
+
+void TExecuterCode::call(TIdentFunc &func)
+{
+    const auto &params = func.ListParams();
+    for (size_t k = params.size(); k-- > 0;) {
+        assign(params[k]->storage(), m_stack.ItemStack(0));
+        m_stack.Pop();
+    }
+    if (m_depth >= m_maxDepth)
+        throw ScriptError(QStringLiteral("Превышена допустимая глубина вложенности вызовов (%1)").arg(m_maxDepth));
+    ++m_depth;
+    ++func.m_running;
+    CallGuard guard{m_depth, func.m_running};
+    run(func, func.ExecCode());
+}
+
+void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
+{
+    if (++m_nesting > MaxNesting) {
+        --m_nesting;
+        throw ScriptError(QStringLiteral("Превышена допустимая глубина вложенности вызовов (%1)").arg(m_maxDepth));
+    }
+    NestingGuard nesting{m_nesting};
+    // Indexes, not iterators: a built-in may compile more code into the
+    // running scope (DefIdent), which appends to this very list.
+    for (size_t i = 0; i < code.size() && m_stop == 0; ++i) {
+        if (++m_steps > m_budget) {
+            m_stop = 3;
+            throw ScriptError(QStringLiteral("Выполнение прервано: превышено допустимое число шагов (%1)").arg(m_budget));
+        }
+        const TCode &item = code[i];
+        switch (item.kind) {
+        case op::PushVar:
+            m_stack.Push(item.ident->storage());
+            break;
+        case op::PushString:
+        case op::PushNumber:
+        case op::PushBoolean:
+            m_stack.Push(*item.constant);
+            break;
+        case op::PushPointer: {
+            Value v(Tag::Pointer);
+            v.u.ptr = item.ident ? item.ident->handle() : 0;
+            m_stack.Push(v);
+            break;
+        }
+        case op::PopResult:
+            assign(func.storage(), m_stack.ItemStack(0));
+            m_stack.Pop();
+            break;
+        case op::PopVar:
+            assign(item.ident->storage(), m_stack.ItemStack(0));
+            m_stack.Pop();
+            break;
+        case op::CallPush: {
+            TIdentFunc *f = item.ident->asFunc();
+            call(*f);
+            m_stack.Push(f->storage());
+            break;
+        }
+        case op::Call:
+            call(*item.ident->asFunc());
+            break;
+        case op::Negate: {
+            Value &top = m_stack.ItemStack(0);
+            if (top.tag == Tag::Extended)
+                top.u.ext = -top.u.ext;
+            else if (top.tag == Tag::LongInt)
+                top.u.lng = wrap(-static_cast<std::int64_t>(top.u.lng));
+            else
+                Error(2, QString::number(item.kind));
+            break;
+        }
+        case op::Not: {
+            Value &top = m_stack.ItemStack(0);
+            if (top.tag == Tag::Boolean)
+                top.u.bln ^= 1;
+            else
+                Error(2, QString::number(item.kind));
+            break;
+        }
+        case op::Nop:
+            break;
+        case op::If: {
+            const TInstrCode *branches = item.instr.get();
+            const Value &cond = m_stack.ItemStack(0);
+            if (cond.tag != Tag::Boolean) {
+                Error(2, QString::number(op::If));
+                break;
+            }
+            run(func, cond.u.bln != 0 ? branches->Code1 : branches->Code2);
+            m_stack.Pop();
+            break;
+        }
+        case op::While: {
+            const TInstrCode *loop = item.instr.get();
+            run(func, loop->Code1);
+            while (m_stop == 0) {
+                const Value &cond = m_stack.ItemStack(0);
+                if (cond.tag != Tag::Boolean) {
+                    Error(2, QString::number(op::While));
+                    break;
+                }
+                if (cond.u.bln == 0) {
+                    m_stack.Pop();
+                    break;
+                }
+                m_stack.Pop();
+                run(func, loop->Code2);
+                if (m_stop != 0)
+                    break;
+                run(func, loop->Code1);
+            }
+            break;
+        }
+        case op::Native:
+            if (item.native && *item.native)
+                (*item.native)(func);
+            break;
+        case op::Exec:
+            exec(item.count + 1);
+            break;
+        case op::Halt:
+            m_stop = 4;
+            break;
+        case op::Write:
+        case op::Writeln:
+            write(item.count, item.kind == op::Writeln);
+            break;
+        default:
+            binary(item.kind);
+            break;
+        }
+    }
+}
+
+void TExecuterCode::binary(int operation)
+{
+    if (operation < 1 || operation > 14 || operation == 8) {
+        Error(2, QString::number(operation));
+        return;
+    }
+    Value &r = m_stack.ItemStack(0);
+    Value &l = m_stack.ItemStack(1);
+    if (l.tag != r.tag) {
+        Error(2, QString::number(operation));
+        return;
+    }
+    if (isComparison(operation)) {
+        bool result = false;
+        switch (l.tag) {
+        case Tag::Extended: result = compareBy(operation, l.u.ext, r.u.ext); break;
+        case Tag::LongInt: result = compareBy(operation, l.u.lng, r.u.lng); break;
+        case Tag::String: result = compareBy(operation, compareStrings(l.str, r.str), 0); break;
+        case Tag::Pointer:
+            if (operation != 11 && operation != 12) {
+                Error(2, QString::number(operation));
+                return;
+            }
+            result = compareBy(operation, l.u.ptr, r.u.ptr);
+            break;
+        default:
+            Error(2, QString::number(operation));
+            return;
+        }
+        m_stack.Pop();
+        m_stack.Pop();
+        Value b(Tag::Boolean);
+        b.u.bln = result ? 1 : 0;
+        m_stack.Push(b);
+        return;
+    }
+    switch (l.tag) {
+    case Tag::Extended: {
+        long double v = 0;
+        switch (operation) {
+        case 1: v = l.u.ext + r.u.ext; break;
+        case 2: v = l.u.ext - r.u.ext; break;
+        case 3: v = l.u.ext * r.u.ext; break;
+        case 4:
+            if (r.u.ext == 0.0L)
+                throw ScriptError(l.u.ext == 0.0L ? numbers::invalidOperationText() : numbers::divisionByZeroText());
+            v = l.u.ext / r.u.ext;
+            break;
+        default: Error(2, QString::number(operation)); return;
+        }
+        l.u.ext = numbers::checked(v);
+        break;
+    }
+    case Tag::LongInt: {
+        const std::int64_t a = l.u.lng, b = r.u.lng;
+        switch (operation) {
+        case 1: l.u.lng = wrap(a + b); break;
+        case 2: l.u.lng = wrap(a - b); break;
+        case 3: l.u.lng = wrap(a * b); break;
+        case 4:
+            if (b == 0)
+                throw ScriptError(numbers::divisionByZeroText());
+            l.u.lng = wrap(a / b); // -2^31 / -1 gives -2^31 again, as 32-bit arithmetic does
+            break;
+        default: Error(2, QString::number(operation)); return;
+        }
+        break;
+    }
+    case Tag::String:
+        if (operation != 1) {
+            Error(2, QString::number(operation));
+            return;
+        }
+        {
+            const int room = ShortString::MaxLength - l.str.len;
+            const int add = std::min<int>(room, r.str.len);
+            std::memcpy(l.str.data + l.str.len, r.str.data, static_cast<size_t>(add));
+            l.str.len = static_cast<std::uint8_t>(l.str.len + add);
+        }
+        break;
+    case Tag::Boolean: {
+        const bool a = l.u.bln != 0, b = r.u.bln != 0;
+        switch (operation) {
+        case 5: l.u.bln = (a && b) ? 1 : 0; break;
+        case 6: l.u.bln = (a || b) ? 1 : 0; break;
+        case 7: l.u.bln = static_cast<std::uint8_t>(l.u.bln ^ r.u.bln); break;
+        default: Error(2, QString::number(operation)); return;
+        }
+        break;
+    }
+    default:
+        Error(2, QString::number(operation));
+        return;
+    }
+    m_stack.Pop();
+}
+
+void TExecuterCode::write(int count, bool newline)
+{
+    std::string out;
+    for (int i = count - 1; i >= 0; --i) {
+        const Value &v = m_stack.ItemStack(i);
+        switch (v.tag) {
+        case Tag::Extended: out += numbers::extendedText(v.u.ext); break;
+        case Tag::LongInt: out += std::to_string(v.u.lng); break;
+        case Tag::String: out += v.str.view(); break;
+        case Tag::Boolean: out.push_back(static_cast<char>(v.u.bln)); break;
+        case Tag::Pointer: out += text::hexLong(v.u.ptr); break;
+        case Tag::None: break;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        m_stack.Pop();
+    if (newline)
+        out.push_back('\n');
+    if (!out.empty())
+        host().write(cp1251::toUnicode(out));
+}
+
+void TExecuterCode::exec(int count)
+{
+    if (count < 2)
+        throw ScriptError(QStringLiteral("EXEC: ожидается указатель на функцию и указатель на переменную"));
+    const Value &target = m_stack.ItemStack(count - 1);
+    TIdentVar *ident = target.tag == Tag::Pointer ? handles::resolve(target.u.ptr) : nullptr;
+    TIdentFunc *func = ident ? ident->asFunc() : nullptr;
+    if (!func)
+        throw ScriptError(QStringLiteral("EXEC: указатель не адресует функцию"));
+    const auto &params = func->ListParams();
+    const int given = count - 2;
+    if (given != static_cast<int>(params.size()))
+        throw ScriptError(QStringLiteral("EXEC: функции %1 нужно параметров: %2, передано: %3")
+                              .arg(cp1251::toUnicode(func->name()))
+                              .arg(params.size())
+                              .arg(given));
+    for (int k = 0; k < given; ++k)
+        if (m_stack.ItemStack(given - 1 - k).tag != params[static_cast<size_t>(k)]->tag())
+            throw ScriptError(QStringLiteral("EXEC: параметр %1 функции %2 другого типа")
+                                  .arg(k + 1)
+                                  .arg(cp1251::toUnicode(func->name())));
+    auto resultTarget = [&]() -> TIdentVar * {
+        const Value &where = m_stack.ItemStack(0);
+        if (where.tag != Tag::Pointer)
+            throw ScriptError(QStringLiteral("EXEC: ожидается указатель на переменную"));
+        if (where.u.ptr == 0)
+            return nullptr;
+        TIdentVar *var = handles::resolve(where.u.ptr);
+        if (!var || var->kind() != IdentKind::Variable || var->tag() != func->tag() || func->tag() == Tag::None)
+            throw ScriptError(QStringLiteral("EXEC: указатель результата не адресует переменную типа результата функции %1")
+                                  .arg(cp1251::toUnicode(func->name())));
+        return var;
+    };
+    resultTarget(); // checked before the call, taken again after it
+    call(*func);
+    if (m_stop == 0 || m_stop == 4) {
+        if (TIdentVar *var = resultTarget())
+            var->storage().setFrom(func->storage());
+    }
+    m_stack.Pop();
+    m_stack.Pop();
+}
+
+} // namespace script

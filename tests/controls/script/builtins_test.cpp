@@ -1,0 +1,1 @@
+#include "tests/controls/script/script_fixture.h"
