@@ -420,8 +420,10 @@ void TExecuterCode::exec(int count)
             throw ScriptError(QStringLiteral("EXEC: параметр %1 функции %2 другого типа")
                                   .arg(k + 1)
                                   .arg(cp1251::toUnicode(func->name())));
-    auto resultTarget = [&]() -> TIdentVar * {
-        const Value &where = m_stack.ItemStack(0);
+    // The second argument: below the function's arguments before the call,
+    // on top once the call has taken them.
+    auto resultTarget = [&](int depth) -> TIdentVar * {
+        const Value &where = m_stack.ItemStack(depth);
         if (where.tag != Tag::Pointer)
             throw ScriptError(QStringLiteral("EXEC: ожидается указатель на переменную"));
         if (where.u.ptr == 0)
@@ -432,10 +434,10 @@ void TExecuterCode::exec(int count)
                                   .arg(cp1251::toUnicode(func->name())));
         return var;
     };
-    resultTarget(); // checked before the call, taken again after it
+    resultTarget(count - 2); // checked before the call, taken again after it
     call(*func);
     if (m_stop == 0 || m_stop == 4) {
-        if (TIdentVar *var = resultTarget())
+        if (TIdentVar *var = resultTarget(0))
             var->storage().setFrom(func->storage());
     }
     m_stack.Pop();

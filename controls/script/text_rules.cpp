@@ -151,7 +151,7 @@ std::string takeLine(std::string &text, int width, bool hyphenate, bool centre)
         cut = text.size();
     } else if (const size_t blank = part.rfind(' '); blank != std::string::npos) {
         part.resize(blank);
-        cut = blank;
+        cut = blank + 1; // the blank itself is consumed, as the "~" is
     } else if (hyphenate && w > 0) {
         part.resize(w);
         part.back() = '-';
