@@ -54,6 +54,11 @@ bool isComparison(int operation)
     return operation >= 9 && operation <= 14;
 }
 
+[[noreturn]] [[gnu::cold]] void typeMismatch()
+{
+    throw ScriptError(QStringLiteral("не соответсвие типов"));
+}
+
 struct CallGuard
 {
     int &depth;
@@ -73,26 +78,18 @@ struct NestingGuard
 
 } // namespace
 
-void TStack::Push(const Value &value)
+void TStack::pushOverflow(const Value &value)
 {
-    if (m_count == static_cast<int>(m_items.size()))
-        m_items.emplace_back(value);
+    const size_t index = static_cast<size_t>(m_count - InlineItems);
+    if (index < m_overflow.size())
+        m_overflow[index] = value;
     else
-        m_items[static_cast<size_t>(m_count)] = value;
-    ++m_count;
+        m_overflow.push_back(value);
 }
 
-void TStack::Pop()
+void TStack::outOfRange()
 {
-    if (m_count > 0)
-        --m_count;
-}
-
-Value &TStack::ItemStack(int depth)
-{
-    if (depth < 0 || depth >= m_count)
-        throw ScriptError(QStringLiteral("ошибка стека интерпретатора"));
-    return m_items[static_cast<size_t>(m_count - 1 - depth)];
+    throw ScriptError(QStringLiteral("ошибка стека интерпретатора"));
 }
 
 TExecuterCode::TExecuterCode() = default;
@@ -137,12 +134,33 @@ void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
     run(func, code);
 }
 
-void TExecuterCode::assign(Value &target, const Value &source)
+[[gnu::always_inline]] inline void TExecuterCode::assign(Value &target, const Value &source)
 {
     // The compiler only pairs equal types; code of a failed compile may not.
-    if (target.tag != source.tag)
-        throw ScriptError(QStringLiteral("не соответсвие типов"));
+    if (target.tag != source.tag) [[unlikely]]
+        typeMismatch();
     target.setFrom(source);
+}
+
+// A native function called by name: its arguments go into its parameters
+// and its procedure runs at once, without a run of a body of its own.
+[[gnu::always_inline]] inline void TExecuterCode::callNative(TIdentFunc &func, const NativeProc &proc)
+{
+    const auto &params = func.ListParams();
+    for (size_t k = params.size(); k-- > 0;) {
+        assign(params[k]->storage(), m_stack.ItemStack(0));
+        m_stack.Pop();
+    }
+    if (++m_steps > m_budget) [[unlikely]]
+        budgetExceeded();
+    ++func.m_running;
+    struct Running
+    {
+        int &count;
+        ~Running() { --count; }
+    } running{func.m_running};
+    if (proc)
+        proc(func);
 }
 
 void TExecuterCode::call(TIdentFunc &func)
@@ -157,7 +175,22 @@ void TExecuterCode::call(TIdentFunc &func)
     ++m_depth;
     ++func.m_running;
     CallGuard guard{m_depth, func.m_running};
-    run(func, func.ExecCode());
+    const CodeList &body = func.ExecCode();
+    // A native function's body is its one host procedure: call it directly.
+    if (body.size() == 1 && body.front().kind == op::Native && body.front().native) {
+        if (++m_steps > m_budget)
+            budgetExceeded();
+        if (*body.front().native)
+            (*body.front().native)(func);
+        return;
+    }
+    run(func, body);
+}
+
+void TExecuterCode::budgetExceeded()
+{
+    m_stop = 3;
+    throw ScriptError(QStringLiteral("Выполнение прервано: превышено допустимое число шагов (%1)").arg(m_budget));
 }
 
 void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
@@ -170,10 +203,8 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
     // Indexes, not iterators: a built-in may compile more code into the
     // running scope (DefIdent), which appends to this very list.
     for (size_t i = 0; i < code.size() && m_stop == 0; ++i) {
-        if (++m_steps > m_budget) {
-            m_stop = 3;
-            throw ScriptError(QStringLiteral("Выполнение прервано: превышено допустимое число шагов (%1)").arg(m_budget));
-        }
+        if (++m_steps > m_budget) [[unlikely]]
+            budgetExceeded();
         const TCode &item = code[i];
         switch (item.kind) {
         case op::PushVar:
@@ -185,9 +216,8 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
             m_stack.Push(*item.constant);
             break;
         case op::PushPointer: {
-            Value v(Tag::Pointer);
-            v.u.ptr = item.ident ? item.ident->handle() : 0;
-            m_stack.Push(v);
+            const std::uint32_t handle = item.ident ? item.ident->handle() : 0;
+            m_stack.PushSlot(Tag::Pointer).u.ptr = handle;
             break;
         }
         case op::PopResult:
@@ -199,14 +229,22 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
             m_stack.Pop();
             break;
         case op::CallPush: {
-            TIdentFunc *f = item.ident->asFunc();
-            call(*f);
+            TIdentFunc *f = static_cast<TIdentFunc *>(item.ident); // the compiler names only functions here
+            if (item.native)
+                callNative(*f, *item.native);
+            else
+                call(*f);
             m_stack.Push(f->storage());
             break;
         }
-        case op::Call:
-            call(*item.ident->asFunc());
+        case op::Call: {
+            TIdentFunc *f = static_cast<TIdentFunc *>(item.ident);
+            if (item.native)
+                callNative(*f, *item.native);
+            else
+                call(*f);
             break;
+        }
         case op::Negate: {
             Value &top = m_stack.ItemStack(0);
             if (top.tag == Tag::Extended)
@@ -227,38 +265,10 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         }
         case op::Nop:
             break;
-        case op::If: {
-            const TInstrCode *branches = item.instr.get();
-            const Value &cond = m_stack.ItemStack(0);
-            if (cond.tag != Tag::Boolean) {
-                Error(2, QString::number(op::If));
-                break;
-            }
-            run(func, cond.u.bln != 0 ? branches->Code1 : branches->Code2);
-            m_stack.Pop();
+        case op::If:
+        case op::While:
+            compound(func, item);
             break;
-        }
-        case op::While: {
-            const TInstrCode *loop = item.instr.get();
-            run(func, loop->Code1);
-            while (m_stop == 0) {
-                const Value &cond = m_stack.ItemStack(0);
-                if (cond.tag != Tag::Boolean) {
-                    Error(2, QString::number(op::While));
-                    break;
-                }
-                if (cond.u.bln == 0) {
-                    m_stack.Pop();
-                    break;
-                }
-                m_stack.Pop();
-                run(func, loop->Code2);
-                if (m_stop != 0)
-                    break;
-                run(func, loop->Code1);
-            }
-            break;
-        }
         case op::Native:
             if (item.native && *item.native)
                 (*item.native)(func);
@@ -277,6 +287,38 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
             binary(item.kind);
             break;
         }
+    }
+}
+
+void TExecuterCode::compound(TIdentFunc &func, const TCode &item)
+{
+    const TInstrCode *code = item.instr.get(); // stays valid while the list around the item grows
+    if (item.kind == op::If) {
+        const Value &cond = m_stack.ItemStack(0);
+        if (cond.tag != Tag::Boolean) {
+            Error(2, QString::number(op::If));
+            return;
+        }
+        run(func, cond.u.bln != 0 ? code->Code1 : code->Code2);
+        m_stack.Pop();
+        return;
+    }
+    run(func, code->Code1);
+    while (m_stop == 0) {
+        const Value &cond = m_stack.ItemStack(0);
+        if (cond.tag != Tag::Boolean) {
+            Error(2, QString::number(op::While));
+            return;
+        }
+        if (cond.u.bln == 0) {
+            m_stack.Pop();
+            return;
+        }
+        m_stack.Pop();
+        run(func, code->Code2);
+        if (m_stop != 0)
+            return;
+        run(func, code->Code1);
     }
 }
 
@@ -311,9 +353,7 @@ void TExecuterCode::binary(int operation)
         }
         m_stack.Pop();
         m_stack.Pop();
-        Value b(Tag::Boolean);
-        b.u.bln = result ? 1 : 0;
-        m_stack.Push(b);
+        m_stack.PushSlot(Tag::Boolean).u.bln = result ? 1 : 0;
         return;
     }
     switch (l.tag) {

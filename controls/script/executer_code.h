@@ -11,20 +11,63 @@ namespace script {
 
 class TIdentFunc;
 
-// The interpreter's stack of typed values; the top is the last item.
+// The interpreter's stack of typed values; the top is the last item. The
+// first items live inside the stack object itself, so that a run of a short
+// rule (a new machine for every grid cell) allocates nothing.
 class TStack
 {
 public:
-    void Push(const Value &value);
+    TStack() = default;
+    TStack(const TStack &) = delete;
+    TStack &operator=(const TStack &) = delete;
+
+    void Push(const Value &value)
+    {
+        if (m_count < InlineItems)
+            m_inline[m_count] = value;
+        else
+            pushOverflow(value);
+        ++m_count;
+    }
+    // A new top of the given type whose payload the caller fills.
+    Value &PushSlot(Tag tag)
+    {
+        Value *slot;
+        if (m_count < InlineItems) {
+            slot = &m_inline[m_count];
+        } else {
+            pushOverflow(Value(tag));
+            slot = &m_overflow[static_cast<size_t>(m_count - InlineItems)];
+        }
+        ++m_count;
+        slot->tag = tag;
+        slot->str.len = 0;
+        return *slot;
+    }
     // Removes the top; nothing on an empty stack.
-    void Pop();
+    void Pop()
+    {
+        if (m_count > 0)
+            --m_count;
+    }
     // The item at a depth (0 = top); throws ScriptError when the stack holds
     // no such item, which only code of a failed compile can ask for.
-    Value &ItemStack(int depth);
+    Value &ItemStack(int depth)
+    {
+        if (depth < 0 || depth >= m_count)
+            outOfRange();
+        const int index = m_count - 1 - depth;
+        return index < InlineItems ? m_inline[index] : m_overflow[static_cast<size_t>(index - InlineItems)];
+    }
     [[nodiscard]] int count() const { return m_count; }
 
 private:
-    std::vector<Value> m_items;
+    static constexpr int InlineItems = 16;
+    void pushOverflow(const Value &value);
+    [[noreturn]] static void outOfRange();
+
+    Value m_inline[InlineItems];
+    std::vector<Value> m_overflow;
     int m_count = 0;
 };
 
@@ -72,10 +115,13 @@ public:
 private:
     void run(TIdentFunc &func, const CodeList &code);
     void call(TIdentFunc &func);
+    void callNative(TIdentFunc &func, const NativeProc &proc);
     void binary(int operation);
+    void compound(TIdentFunc &func, const TCode &item);
     void write(int count, bool newline);
     void exec(int count);
     void assign(Value &target, const Value &source);
+    [[noreturn]] void budgetExceeded();
 
     TStack m_stack;
     int m_stop = 0;

@@ -134,11 +134,9 @@ bool TIdentFunc::SearchIdent(std::string_view name, TIdentVar *&ident)
     return m_owner ? m_owner->SearchIdent(name, ident) : false;
 }
 
-Value &TIdentFunc::GetParam(int n)
+void TIdentFunc::badParam() const
 {
-    if (n < 0 || n >= static_cast<int>(m_params.size()))
-        throw ScriptError(QStringLiteral("неверный номер параметра ") + cp1251::toUnicode(name()));
-    return m_params[static_cast<size_t>(n)]->storage();
+    throw ScriptError(QStringLiteral("неверный номер параметра ") + cp1251::toUnicode(name()));
 }
 
 } // namespace script

@@ -55,7 +55,12 @@ public:
 
     // Storage of parameter n (0-based) while this function runs; throws
     // ScriptError "неверный номер параметра <NAME>" for a wrong number.
-    Value &GetParam(int n);
+    Value &GetParam(int n)
+    {
+        if (n < 0 || n >= static_cast<int>(m_params.size())) [[unlikely]]
+            badParam();
+        return m_params[static_cast<size_t>(n)]->storage();
+    }
     Value &result() { return storage(); }
 
     // For the compiler: enters a declared parameter (in order) or identifier.
@@ -67,6 +72,8 @@ public:
     int m_running = 0;
 
 private:
+    [[noreturn]] void badParam() const;
+
     TIdentFunc *m_owner;
     std::vector<TIdentVar *> m_params;
     TIdentTab m_table;

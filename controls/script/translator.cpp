@@ -558,6 +558,8 @@ void TTranslator::statement(CodeList &out, TIdentFunc &func)
             GetToken();
             arguments(out, func, *callee);
             put(out, op::Call, Tag::None, callee);
+            if (!m_error)
+                out.back().native = callee->native();
             return;
         }
         GetToken();
@@ -738,6 +740,8 @@ Tag TTranslator::factor(CodeList &out, TIdentFunc &func)
             GetToken();
             arguments(out, func, *callee);
             put(out, op::CallPush, callee->tag(), callee);
+            if (!m_error)
+                out.back().native = callee->native();
             return callee->tag();
         }
         put(out, op::PushVar, ident->tag(), ident);

@@ -35,7 +35,12 @@ struct ShortString
     void copyFrom(const ShortString &other)
     {
         len = other.len;
-        std::memcpy(data, other.data, len);
+        // Short texts (the usual field names and codes) move as one fixed
+        // block, which the compiler turns into two register moves.
+        if (len <= 32)
+            std::memcpy(data, other.data, 32);
+        else
+            std::memcpy(data, other.data, len);
     }
 };
 
@@ -44,17 +49,23 @@ struct ShortString
 // float of the platform (long double on x86-64 Linux).
 struct Value
 {
-    Tag tag = Tag::None;
+    Tag tag;
     union {
         long double ext;
         std::int32_t lng;
         std::uint8_t bln;
         std::uint32_t ptr; // a handle number (see handle_table.h), 0 = NIL
-    } u{};
+    } u;
     ShortString str; // meaningful only for Tag::String
 
-    Value() { str.len = 0; }
-    explicit Value(Tag t) : tag(t) { str.len = 0; }
+    // The payload of a default value is unset (stack slots are always
+    // written before they are read); a typed value starts at zero.
+    Value() = default;
+    explicit Value(Tag t) : tag(t)
+    {
+        std::memset(&u, 0, sizeof u);
+        str.len = 0;
+    }
     Value(const Value &other) : tag(other.tag), u(other.u)
     {
         if (tag == Tag::String)
