@@ -31,8 +31,14 @@ struct Record
 };
 
 constexpr std::array<Record, 8> Records = {{
-    {12, 10, "APPLES"}, {3, 10, "PEARS"},   {40, 5, "PLUMS"},  {7, 7, "BANANAS"},
-    {0, 1, "GRAPES"},   {15, 20, "MANGO"}, {99, 2, "LEMONS"}, {11, 10, "CHERRY"},
+    {12, 10, "APPLES"},
+    {3, 10, "PEARS"},
+    {40, 5, "PLUMS"},
+    {7, 7, "BANANAS"},
+    {0, 1, "GRAPES"},
+    {15, 20, "MANGO"},
+    {99, 2, "LEMONS"},
+    {11, 10, "CHERRY"},
 }};
 
 const Record *current = &Records[0];
@@ -63,20 +69,26 @@ double runOurs(int &matches)
     CreateGlobalIdents();
     TIdentGlobal &global = *GlobalIdents();
     global.AddVar("ResultBool", Tag::Boolean);
-    global.AddFunc("FIELD_INT", Tag::LongInt, [](TIdentFunc &f) {
-        char name[256];
-        const ShortString &s = f.GetParam(0).str;
-        std::memcpy(name, s.data, s.len);
-        name[s.len] = 0;
-        f.result().u.lng = fieldInt(name);
-    }, MakeParam("FieldName", Tag::String));
-    global.AddFunc("FIELD_STR", Tag::String, [](TIdentFunc &f) {
-        char name[256];
-        const ShortString &s = f.GetParam(0).str;
-        std::memcpy(name, s.data, s.len);
-        name[s.len] = 0;
-        f.result().str.assign(fieldStr(name));
-    }, MakeParam("FieldName", Tag::String));
+    global.AddFunc(
+        "FIELD_INT", Tag::LongInt,
+        [](TIdentFunc &f) {
+            char name[256];
+            const ShortString &s = f.GetParam(0).str;
+            std::memcpy(name, s.data, s.len);
+            name[s.len] = 0;
+            f.result().u.lng = fieldInt(name);
+        },
+        MakeParam("FieldName", Tag::String));
+    global.AddFunc(
+        "FIELD_STR", Tag::String,
+        [](TIdentFunc &f) {
+            char name[256];
+            const ShortString &s = f.GetParam(0).str;
+            std::memcpy(name, s.data, s.len);
+            name[s.len] = 0;
+            f.result().str.assign(fieldStr(name));
+        },
+        MakeParam("FieldName", Tag::String));
 
     const std::string source =
         "begin ResultBool := (Field_Int('QTY') > Field_Int('MINQTY')) and (Pos('A', Field_Str('NAME')) > 0); end.";

@@ -20,8 +20,7 @@ namespace script {
 
 namespace {
 
-constexpr Tag E = Tag::Extended, L = Tag::LongInt, S = Tag::String, B = Tag::Boolean, P = Tag::Pointer,
-              N = Tag::None;
+constexpr Tag E = Tag::Extended, L = Tag::LongInt, S = Tag::String, B = Tag::Boolean, P = Tag::Pointer, N = Tag::None;
 
 std::string_view str(TIdentFunc &f, int i)
 {
@@ -101,8 +100,8 @@ TIdentFunc *scopeAt(TIdentFunc &f, std::uint32_t handle)
 void fillFrom(TIdentFunc &f, TIdentVar &target, std::uint32_t source)
 {
     if (target.tag() == Tag::None)
-        throw ScriptError(QStringLiteral("%1: идентификатор %2 не имеет значения")
-                              .arg(nameOf(f), cp1251::toUnicode(target.name())));
+        throw ScriptError(
+            QStringLiteral("%1: идентификатор %2 не имеет значения").arg(nameOf(f), cp1251::toUnicode(target.name())));
     if (TIdentVar *from = variableAt(f, source, target.tag()))
         target.storage().setFrom(from->storage());
 }
@@ -140,15 +139,18 @@ std::vector<Builtin> makeBuiltins()
                      const size_t at = needle.empty() ? std::string_view::npos : hay.find(needle);
                      setLng(f, at == std::string_view::npos ? 0 : static_cast<std::int32_t>(at + 1));
                  }});
-    b.push_back({"Copy", "Copy", S, {{"S", S}, {"Index", L}, {"Count", L}},
-                 [](TIdentFunc &f) { setStr(f, copyOf(str(f, 0), lng(f, 1), lng(f, 2))); }});
-    b.push_back({"Con", "Con", S, {{"S1", S}, {"S2", S}},
-                 [](TIdentFunc &f) { setStr(f, std::string(str(f, 0)) + std::string(str(f, 1))); }});
+    b.push_back({"Copy", "Copy", S, {{"S", S}, {"Index", L}, {"Count", L}}, [](TIdentFunc &f) {
+                     setStr(f, copyOf(str(f, 0), lng(f, 1), lng(f, 2)));
+                 }});
+    b.push_back({"Con", "Con", S, {{"S1", S}, {"S2", S}}, [](TIdentFunc &f) {
+                     setStr(f, std::string(str(f, 0)) + std::string(str(f, 1)));
+                 }});
     // Gives S2 with S1 inserted before position Index (clamped into the
     // string), so that the result is not lost.
     b.push_back({"Insert", "Insert", S, {{"S1", S}, {"S2", S}, {"Index", L}}, [](TIdentFunc &f) {
                      std::string s(str(f, 1));
-                     const std::int64_t index = std::clamp<std::int64_t>(lng(f, 2), 1, static_cast<std::int64_t>(s.size()) + 1);
+                     const std::int64_t index =
+                         std::clamp<std::int64_t>(lng(f, 2), 1, static_cast<std::int64_t>(s.size()) + 1);
                      s.insert(static_cast<size_t>(index - 1), str(f, 0));
                      setStr(f, s);
                  }});
@@ -177,8 +179,9 @@ std::vector<Builtin> makeBuiltins()
     b.push_back({"IntToExt", "IntToExt", E, {{"S", L}}, [](TIdentFunc &f) { setExt(f, lng(f, 0)); }});
     b.push_back({"Trunc", "Trunc", L, {{"S", E}}, [](TIdentFunc &f) { setLng(f, numbers::truncToInt(ext(f, 0))); }});
     b.push_back({"Round", "Round", L, {{"S", E}}, [](TIdentFunc &f) { setLng(f, numbers::roundToInt(ext(f, 0))); }});
-    b.push_back({"RoundExt", "RoundExt", E, {{"S", E}, {"L", L}},
-                 [](TIdentFunc &f) { setExt(f, numbers::roundToDigits(ext(f, 0), lng(f, 1))); }});
+    b.push_back({"RoundExt", "RoundExt", E, {{"S", E}, {"L", L}}, [](TIdentFunc &f) {
+                     setExt(f, numbers::roundToDigits(ext(f, 0), lng(f, 1)));
+                 }});
     b.push_back({"PtrExtended", "PtrExtended", N, {{"P", P}, {"D", E}}, [](TIdentFunc &f) {
                      if (TIdentVar *var = variableAt(f, ptr(f, 0), Tag::Extended))
                          var->storage().u.ext = ext(f, 1);
@@ -215,10 +218,13 @@ std::vector<Builtin> makeBuiltins()
                      if (TIdentVar *var = variableAt(f, ptr(f, 0), Tag::Pointer))
                          var->storage().u.ptr = ptr(f, 1);
                  }});
-    b.push_back({"Length", "Length", L, {{"S", S}}, [](TIdentFunc &f) { setLng(f, static_cast<std::int32_t>(str(f, 0).size())); }});
+    b.push_back({"Length", "Length", L, {{"S", S}}, [](TIdentFunc &f) {
+                     setLng(f, static_cast<std::int32_t>(str(f, 0).size()));
+                 }});
     b.push_back({"Readln", "Readln", N, {}, [](TIdentFunc &) { (void)host().readLine(); }});
-    b.push_back({"Char", "Char", S, {{"C", L}},
-                 [](TIdentFunc &f) { setStr(f, std::string(1, static_cast<char>(lng(f, 0) & 0xFF))); }});
+    b.push_back({"Char", "Char", S, {{"C", L}}, [](TIdentFunc &f) {
+                     setStr(f, std::string(1, static_cast<char>(lng(f, 0) & 0xFF)));
+                 }});
     b.push_back({"SetVar", "SetVar", B, {{"M", P}, {"S", S}, {"D", P}}, [](TIdentFunc &f) {
                      TIdentFunc *scope = scopeAt(f, ptr(f, 0));
                      TIdentVar *found = nullptr;
@@ -257,7 +263,8 @@ std::vector<Builtin> makeBuiltins()
                      }
                      const std::string source(str(f, 0));
                      // The name is the source's file name without its "#" or "@" mark.
-                     const std::string name = text::fileNameOnly(std::string_view(source).substr(source.empty() ? 0 : 1));
+                     const std::string name =
+                         text::fileNameOnly(std::string_view(source).substr(source.empty() ? 0 : 1));
                      TIdentVar *found = nullptr;
                      if (!scope->SearchIdent(name, found)) {
                          TranslateSource(source, scope, QString());
@@ -273,45 +280,63 @@ std::vector<Builtin> makeBuiltins()
                      // Stored names are upper case: only an upper-case name matches.
                      setBln(f, scope && scope->IdentTab().findExact(name) && scope->DelIdent(name));
                  }});
-    b.push_back({"DateToDays", "DateToDays", L, {{"S", S}}, [](TIdentFunc &f) { setLng(f, text::dateToDays(str(f, 0))); }});
-    b.push_back({"DaysToDate", "DaysToDate", S, {{"L", L}}, [](TIdentFunc &f) { setStr(f, text::daysToDate(lng(f, 0))); }});
-    b.push_back({"DaysToPeriod", "DaysToPeriod", S, {{"L", L}}, [](TIdentFunc &f) { setStr(f, text::daysToSpan(lng(f, 0))); }});
-    b.push_back({"DateToMonths", "DateToMonths", L, {{"S", S}},
-                 [](TIdentFunc &f) { setLng(f, text::dateToMonthIndex(str(f, 0))); }});
-    b.push_back({"MonthsToDate", "MonthsToDate", S, {{"L", L}, {"B", B}},
-                 [](TIdentFunc &f) { setStr(f, text::monthIndexToDate(lng(f, 0), bln(f, 1))); }});
-    b.push_back({"SubDate", "SubDate", S, {{"S1", S}, {"S2", S}}, [](TIdentFunc &f) {
-                     const std::int64_t d = static_cast<std::int64_t>(text::dateToDays(str(f, 0))) - text::dateToDays(str(f, 1));
-                     setStr(f, text::daysToSpan(static_cast<std::int32_t>(std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX))));
+    b.push_back(
+        {"DateToDays", "DateToDays", L, {{"S", S}}, [](TIdentFunc &f) { setLng(f, text::dateToDays(str(f, 0))); }});
+    b.push_back(
+        {"DaysToDate", "DaysToDate", S, {{"L", L}}, [](TIdentFunc &f) { setStr(f, text::daysToDate(lng(f, 0))); }});
+    b.push_back(
+        {"DaysToPeriod", "DaysToPeriod", S, {{"L", L}}, [](TIdentFunc &f) { setStr(f, text::daysToSpan(lng(f, 0))); }});
+    b.push_back({"DateToMonths", "DateToMonths", L, {{"S", S}}, [](TIdentFunc &f) {
+                     setLng(f, text::dateToMonthIndex(str(f, 0)));
                  }});
+    b.push_back({"MonthsToDate", "MonthsToDate", S, {{"L", L}, {"B", B}}, [](TIdentFunc &f) {
+                     setStr(f, text::monthIndexToDate(lng(f, 0), bln(f, 1)));
+                 }});
+    b.push_back(
+        {"SubDate", "SubDate", S, {{"S1", S}, {"S2", S}}, [](TIdentFunc &f) {
+             const std::int64_t d =
+                 static_cast<std::int64_t>(text::dateToDays(str(f, 0))) - text::dateToDays(str(f, 1));
+             setStr(f, text::daysToSpan(static_cast<std::int32_t>(std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX))));
+         }});
     b.push_back({"DateStr", "DateStr", S, {}, [](TIdentFunc &f) {
                      const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
                      setStr(f, cp1251::fromUnicode(now));
                  }});
-    b.push_back({"CmpStr", "CmpStr", L, {{"S1", S}, {"S2", S}},
-                 [](TIdentFunc &f) { setLng(f, text::compareStrSign(str(f, 0), str(f, 1))); }});
+    b.push_back({"CmpStr", "CmpStr", L, {{"S1", S}, {"S2", S}}, [](TIdentFunc &f) {
+                     setLng(f, text::compareStrSign(str(f, 0), str(f, 1)));
+                 }});
     b.push_back({"CmpDate", "CmpDate", L, {{"S1", S}, {"S2", S}}, [](TIdentFunc &f) {
                      setLng(f, text::compareStrSign(text::dateToYmd(str(f, 0)), text::dateToYmd(str(f, 1))));
                  }});
-    b.push_back({"DateToKey", "DateToKey", S, {{"S", S}}, [](TIdentFunc &f) { setStr(f, text::dateToYmd(str(f, 0))); }});
+    b.push_back(
+        {"DateToKey", "DateToKey", S, {{"S", S}}, [](TIdentFunc &f) { setStr(f, text::dateToYmd(str(f, 0))); }});
     b.push_back({"GetFillStr", "GetFillStr", S, {{"S", S}, {"Count", L}}, [](TIdentFunc &f) {
                      const std::string_view s = str(f, 0);
                      setStr(f, s.empty() ? std::string() : text::repeatChar(s.front(), lng(f, 1)));
                  }});
-    b.push_back({"FmtInt", "FmtInt", S, {{"D", L}, {"W", L}},
-                 [](TIdentFunc &f) { setStr(f, numbers::intToStrWidth(lng(f, 0), lng(f, 1) & 0xFF)); }});
-    b.push_back({"FmtIntZero", "FmtIntZero", S, {{"D", L}, {"W", L}},
-                 [](TIdentFunc &f) { setStr(f, numbers::intToStrZeroPad(lng(f, 0), lng(f, 1) & 0xFF)); }});
-    b.push_back({"FmtExt", "FmtExt", S, {{"D", E}, {"W", L}, {"F", L}},
-                 [](TIdentFunc &f) { setStr(f, numbers::floatToStrWidth(lng(f, 1), lng(f, 2), ext(f, 0))); }});
-    b.push_back({"FmtExtFrac", "FmtExtFrac", S, {{"D", E}, {"W", L}},
-                 [](TIdentFunc &f) { setStr(f, numbers::floatToStrTrimmed(lng(f, 1), ext(f, 0))); }});
-    b.push_back({"FmtMoney", "FmtMoney", S, {{"D", E}, {"W", L}, {"F", L}},
-                 [](TIdentFunc &f) { setStr(f, numbers::floatToStrGrouped(lng(f, 1), lng(f, 2), ext(f, 0))); }});
-    b.push_back({"StrInt", "StrInt", L, {{"S", S}}, [](TIdentFunc &f) { setLng(f, numbers::leadingInteger(str(f, 0))); }});
-    b.push_back({"StrExt", "StrExt", E, {{"S", S}}, [](TIdentFunc &f) { setExt(f, numbers::leadingExtended(str(f, 0))); }});
+    b.push_back({"FmtInt", "FmtInt", S, {{"D", L}, {"W", L}}, [](TIdentFunc &f) {
+                     setStr(f, numbers::intToStrWidth(lng(f, 0), lng(f, 1) & 0xFF));
+                 }});
+    b.push_back({"FmtIntZero", "FmtIntZero", S, {{"D", L}, {"W", L}}, [](TIdentFunc &f) {
+                     setStr(f, numbers::intToStrZeroPad(lng(f, 0), lng(f, 1) & 0xFF));
+                 }});
+    b.push_back({"FmtExt", "FmtExt", S, {{"D", E}, {"W", L}, {"F", L}}, [](TIdentFunc &f) {
+                     setStr(f, numbers::floatToStrWidth(lng(f, 1), lng(f, 2), ext(f, 0)));
+                 }});
+    b.push_back({"FmtExtFrac", "FmtExtFrac", S, {{"D", E}, {"W", L}}, [](TIdentFunc &f) {
+                     setStr(f, numbers::floatToStrTrimmed(lng(f, 1), ext(f, 0)));
+                 }});
+    b.push_back({"FmtMoney", "FmtMoney", S, {{"D", E}, {"W", L}, {"F", L}}, [](TIdentFunc &f) {
+                     setStr(f, numbers::floatToStrGrouped(lng(f, 1), lng(f, 2), ext(f, 0)));
+                 }});
+    b.push_back(
+        {"StrInt", "StrInt", L, {{"S", S}}, [](TIdentFunc &f) { setLng(f, numbers::leadingInteger(str(f, 0))); }});
+    b.push_back(
+        {"StrExt", "StrExt", E, {{"S", S}}, [](TIdentFunc &f) { setExt(f, numbers::leadingExtended(str(f, 0))); }});
     b.push_back({"Trim", "Trim", S, {{"S", S}}, [](TIdentFunc &f) { setStr(f, text::trim(str(f, 0))); }});
-    b.push_back({"Center", "Center", S, {{"S", S}, {"W", L}}, [](TIdentFunc &f) { setStr(f, text::padCenter(str(f, 0), lng(f, 1))); }});
+    b.push_back({"Center", "Center", S, {{"S", S}, {"W", L}}, [](TIdentFunc &f) {
+                     setStr(f, text::padCenter(str(f, 0), lng(f, 1)));
+                 }});
     b.push_back({"AlignLeft", "AlignLeft", S, {{"S", S}, {"W", L}}, [](TIdentFunc &f) {
                      std::string s(str(f, 0));
                      text::padRightInPlace(s, lng(f, 1) & 0xFF);
@@ -323,8 +348,9 @@ std::vector<Builtin> makeBuiltins()
                      setStr(f, s);
                  }});
     b.push_back({"UpCaseStr", "UpCaseStr", S, {{"S", S}}, [](TIdentFunc &f) { setStr(f, cp1251::upper(str(f, 0))); }});
-    b.push_back({"EqualMask", "EqualMask", B, {{"S1", S}, {"S2", S}},
-                 [](TIdentFunc &f) { setBln(f, text::equalMask(str(f, 0), str(f, 1))); }});
+    b.push_back({"EqualMask", "EqualMask", B, {{"S1", S}, {"S2", S}}, [](TIdentFunc &f) {
+                     setBln(f, text::equalMask(str(f, 0), str(f, 1)));
+                 }});
     b.push_back({"NextWord", "NextWord", B, {{"S1", P}, {"S2", P}}, [](TIdentFunc &f) {
                      TIdentVar *from = variableAt(f, ptr(f, 0), Tag::String);
                      TIdentVar *into = variableAt(f, ptr(f, 1), Tag::String);

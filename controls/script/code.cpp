@@ -3,7 +3,10 @@
 namespace script {
 
 TCode::TCode() = default;
-TCode::TCode(std::uint16_t k, Tag t) : kind(k), tag(t) {}
+TCode::TCode(std::uint16_t k, Tag t)
+    : kind(k)
+    , tag(t)
+{}
 TCode::TCode(TCode &&) noexcept = default;
 TCode &TCode::operator=(TCode &&) noexcept = default;
 TCode::~TCode() = default;

@@ -47,11 +47,11 @@ constexpr std::uint16_t Halt = 117;
 struct TCode
 {
     std::uint16_t kind = op::Nop;
-    Tag tag = Tag::None;              // the type of the value the item leaves
-    std::int32_t count = 0;           // WRITE/WRITELN values, EXEC arguments - 1
-    TIdentVar *ident = nullptr;       // variable, function or scope it names (114: nullptr is NIL)
-    std::unique_ptr<Value> constant;  // 104, 105, 106
-    std::unique_ptr<TInstrCode> instr; // 112 (then, else), 113 (condition, body)
+    Tag tag = Tag::None;                // the type of the value the item leaves
+    std::int32_t count = 0;             // WRITE/WRITELN values, EXEC arguments - 1
+    TIdentVar *ident = nullptr;         // variable, function or scope it names (114: nullptr is NIL)
+    std::unique_ptr<Value> constant;    // 104, 105, 106
+    std::unique_ptr<TInstrCode> instr;  // 112 (then, else), 113 (condition, body)
     const NativeProc *native = nullptr; // 115
 
     TCode();

@@ -36,15 +36,22 @@ int compareStrings(const ShortString &a, const ShortString &b)
     return a.len < b.len ? -1 : (a.len > b.len ? 1 : 0);
 }
 
-template <class T> bool compareBy(int operation, T l, T r)
+template <class T>
+bool compareBy(int operation, T l, T r)
 {
     switch (operation) {
-    case 9: return l > r;
-    case 10: return l < r;
-    case 11: return l == r;
-    case 12: return l != r;
-    case 13: return l >= r;
-    case 14: return l <= r;
+    case 9:
+        return l > r;
+    case 10:
+        return l < r;
+    case 11:
+        return l == r;
+    case 12:
+        return l != r;
+    case 13:
+        return l >= r;
+    case 14:
+        return l <= r;
     }
     return false;
 }
@@ -108,9 +115,12 @@ void TExecuterCode::setStepBudget(std::int64_t steps)
 QString TExecuterCode::errorText(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("не известный идентификатор");
-    case 2: return QStringLiteral("не известная операция");
-    case 3: return QStringLiteral("прерывание пользователя");
+    case 1:
+        return QStringLiteral("не известный идентификатор");
+    case 2:
+        return QStringLiteral("не известная операция");
+    case 3:
+        return QStringLiteral("прерывание пользователя");
     }
     return QStringLiteral("********");
 }
@@ -337,9 +347,15 @@ void TExecuterCode::binary(int operation)
     if (isComparison(operation)) {
         bool result = false;
         switch (l.tag) {
-        case Tag::Extended: result = compareBy(operation, l.u.ext, r.u.ext); break;
-        case Tag::LongInt: result = compareBy(operation, l.u.lng, r.u.lng); break;
-        case Tag::String: result = compareBy(operation, compareStrings(l.str, r.str), 0); break;
+        case Tag::Extended:
+            result = compareBy(operation, l.u.ext, r.u.ext);
+            break;
+        case Tag::LongInt:
+            result = compareBy(operation, l.u.lng, r.u.lng);
+            break;
+        case Tag::String:
+            result = compareBy(operation, compareStrings(l.str, r.str), 0);
+            break;
         case Tag::Pointer:
             if (operation != 11 && operation != 12) {
                 Error(2, QString::number(operation));
@@ -360,15 +376,23 @@ void TExecuterCode::binary(int operation)
     case Tag::Extended: {
         long double v = 0;
         switch (operation) {
-        case 1: v = l.u.ext + r.u.ext; break;
-        case 2: v = l.u.ext - r.u.ext; break;
-        case 3: v = l.u.ext * r.u.ext; break;
+        case 1:
+            v = l.u.ext + r.u.ext;
+            break;
+        case 2:
+            v = l.u.ext - r.u.ext;
+            break;
+        case 3:
+            v = l.u.ext * r.u.ext;
+            break;
         case 4:
             if (r.u.ext == 0.0L)
                 throw ScriptError(l.u.ext == 0.0L ? numbers::invalidOperationText() : numbers::divisionByZeroText());
             v = l.u.ext / r.u.ext;
             break;
-        default: Error(2, QString::number(operation)); return;
+        default:
+            Error(2, QString::number(operation));
+            return;
         }
         l.u.ext = numbers::checked(v);
         break;
@@ -376,15 +400,23 @@ void TExecuterCode::binary(int operation)
     case Tag::LongInt: {
         const std::int64_t a = l.u.lng, b = r.u.lng;
         switch (operation) {
-        case 1: l.u.lng = wrap(a + b); break;
-        case 2: l.u.lng = wrap(a - b); break;
-        case 3: l.u.lng = wrap(a * b); break;
+        case 1:
+            l.u.lng = wrap(a + b);
+            break;
+        case 2:
+            l.u.lng = wrap(a - b);
+            break;
+        case 3:
+            l.u.lng = wrap(a * b);
+            break;
         case 4:
             if (b == 0)
                 throw ScriptError(numbers::divisionByZeroText());
             l.u.lng = wrap(a / b); // -2^31 / -1 gives -2^31 again, as 32-bit arithmetic does
             break;
-        default: Error(2, QString::number(operation)); return;
+        default:
+            Error(2, QString::number(operation));
+            return;
         }
         break;
     }
@@ -403,10 +435,18 @@ void TExecuterCode::binary(int operation)
     case Tag::Boolean: {
         const bool a = l.u.bln != 0, b = r.u.bln != 0;
         switch (operation) {
-        case 5: l.u.bln = (a && b) ? 1 : 0; break;
-        case 6: l.u.bln = (a || b) ? 1 : 0; break;
-        case 7: l.u.bln = static_cast<std::uint8_t>(l.u.bln ^ r.u.bln); break;
-        default: Error(2, QString::number(operation)); return;
+        case 5:
+            l.u.bln = (a && b) ? 1 : 0;
+            break;
+        case 6:
+            l.u.bln = (a || b) ? 1 : 0;
+            break;
+        case 7:
+            l.u.bln = static_cast<std::uint8_t>(l.u.bln ^ r.u.bln);
+            break;
+        default:
+            Error(2, QString::number(operation));
+            return;
         }
         break;
     }
@@ -423,12 +463,23 @@ void TExecuterCode::write(int count, bool newline)
     for (int i = count - 1; i >= 0; --i) {
         const Value &v = m_stack.ItemStack(i);
         switch (v.tag) {
-        case Tag::Extended: out += numbers::extendedText(v.u.ext); break;
-        case Tag::LongInt: out += std::to_string(v.u.lng); break;
-        case Tag::String: out += v.str.view(); break;
-        case Tag::Boolean: out.push_back(static_cast<char>(v.u.bln)); break;
-        case Tag::Pointer: out += text::hexLong(v.u.ptr); break;
-        case Tag::None: break;
+        case Tag::Extended:
+            out += numbers::extendedText(v.u.ext);
+            break;
+        case Tag::LongInt:
+            out += std::to_string(v.u.lng);
+            break;
+        case Tag::String:
+            out += v.str.view();
+            break;
+        case Tag::Boolean:
+            out.push_back(static_cast<char>(v.u.bln));
+            break;
+        case Tag::Pointer:
+            out += text::hexLong(v.u.ptr);
+            break;
+        case Tag::None:
+            break;
         }
     }
     for (int i = 0; i < count; ++i)
@@ -470,8 +521,9 @@ void TExecuterCode::exec(int count)
             return nullptr;
         TIdentVar *var = handles::resolve(where.u.ptr);
         if (!var || var->kind() != IdentKind::Variable || var->tag() != func->tag() || func->tag() == Tag::None)
-            throw ScriptError(QStringLiteral("EXEC: указатель результата не адресует переменную типа результата функции %1")
-                                  .arg(cp1251::toUnicode(func->name())));
+            throw ScriptError(
+                QStringLiteral("EXEC: указатель результата не адресует переменную типа результата функции %1")
+                    .arg(cp1251::toUnicode(func->name())));
         return var;
     };
     resultTarget(count - 2); // checked before the call, taken again after it

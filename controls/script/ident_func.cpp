@@ -39,7 +39,8 @@ std::unique_ptr<ParamDesc> MakeParam(std::string_view name, Tag tag, std::unique
 }
 
 TIdentFunc::TIdentFunc(std::string_view name, Tag resultTag, TIdentFunc *owner)
-    : TIdentVar(name, resultTag, IdentKind::Function), m_owner(owner)
+    : TIdentVar(name, resultTag, IdentKind::Function)
+    , m_owner(owner)
 {
     liveScopes().insert(this);
 }

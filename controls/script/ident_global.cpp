@@ -8,7 +8,9 @@
 
 namespace script {
 
-TIdentGlobal::TIdentGlobal() : TIdentFunc("Globa", Tag::None, nullptr) {}
+TIdentGlobal::TIdentGlobal()
+    : TIdentFunc("Globa", Tag::None, nullptr)
+{}
 TIdentGlobal::~TIdentGlobal() = default;
 
 void TIdentGlobal::RegisterFunc(std::string_view name, Declarer declarer)

@@ -9,12 +9,18 @@ namespace script {
 int storageSize(Tag tag)
 {
     switch (tag) {
-    case Tag::Extended: return 10;
-    case Tag::LongInt: return 4;
-    case Tag::String: return 256;
-    case Tag::Boolean: return 1;
-    case Tag::Pointer: return 4;
-    case Tag::None: return 0;
+    case Tag::Extended:
+        return 10;
+    case Tag::LongInt:
+        return 4;
+    case Tag::String:
+        return 256;
+    case Tag::Boolean:
+        return 1;
+    case Tag::Pointer:
+        return 4;
+    case Tag::None:
+        return 0;
     }
     return 0;
 }
@@ -22,12 +28,18 @@ int storageSize(Tag tag)
 const char *typeName(Tag tag)
 {
     switch (tag) {
-    case Tag::Extended: return "EXTENDED";
-    case Tag::LongInt: return "LONGINT";
-    case Tag::String: return "STRING";
-    case Tag::Boolean: return "BOOLEAN";
-    case Tag::Pointer: return "POINTER";
-    case Tag::None: return "";
+    case Tag::Extended:
+        return "EXTENDED";
+    case Tag::LongInt:
+        return "LONGINT";
+    case Tag::String:
+        return "STRING";
+    case Tag::Boolean:
+        return "BOOLEAN";
+    case Tag::Pointer:
+        return "POINTER";
+    case Tag::None:
+        return "";
     }
     return "";
 }
@@ -37,10 +49,14 @@ bool isValueTag(char c)
     return c == ' ' || c == '!' || c == '"' || c == '#' || c == '$';
 }
 
-TIdentVar::TIdentVar(std::string_view name, Tag tag) : TIdentVar(name, tag, IdentKind::Variable) {}
+TIdentVar::TIdentVar(std::string_view name, Tag tag)
+    : TIdentVar(name, tag, IdentKind::Variable)
+{}
 
 TIdentVar::TIdentVar(std::string_view name, Tag tag, IdentKind kind)
-    : m_name(cp1251::upper(name.substr(0, ShortString::MaxLength))), m_kind(kind), m_value(tag)
+    : m_name(cp1251::upper(name.substr(0, ShortString::MaxLength)))
+    , m_kind(kind)
+    , m_value(tag)
 {
     m_value.clear();
 }

@@ -40,8 +40,8 @@ std::int32_t leadingInteger(std::string_view s);
 long double leadingExtended(std::string_view s);
 
 // Fixed-width texts (a width is a byte, 0-255).
-std::string intToStrWidth(std::int32_t n, int width);       // FmtInt
-std::string intToStrZeroPad(std::int32_t n, int width);     // FmtIntZero
+std::string intToStrWidth(std::int32_t n, int width);                  // FmtInt
+std::string intToStrZeroPad(std::int32_t n, int width);                // FmtIntZero
 std::string floatToStrWidth(int width, int decimals, long double x);   // FmtExt
 std::string floatToStrTrimmed(int width, long double x);               // FmtExtFrac
 std::string floatToStrGrouped(int width, int decimals, long double x); // FmtMoney

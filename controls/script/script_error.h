@@ -11,7 +11,9 @@ namespace script {
 class ScriptError : public std::runtime_error
 {
 public:
-    explicit ScriptError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit ScriptError(const QString &text)
+        : std::runtime_error(text.toStdString())
+    {}
     [[nodiscard]] QString text() const { return QString::fromUtf8(what()); }
 };
 

@@ -160,6 +160,8 @@ std::string takeLine(std::string &text, int width, bool hyphenate, bool centre)
         part.resize(w);
         cut = w;
     }
+    if (cut == 0 && !text.empty())
+        cut = 1; // a width of 0 still moves on, so a loop over the lines ends
     text.erase(0, std::min(cut, text.size()));
     if (centre)
         return padCenter(part, static_cast<std::int32_t>(w));

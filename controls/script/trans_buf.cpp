@@ -10,9 +10,10 @@
 namespace script {
 
 TTransBuf::TTransBuf(const char *buffer, std::size_t length, TIdentFunc *scope)
-    : TTranslator(scope), m_buffer(buffer), m_length(buffer ? length : 0)
-{
-}
+    : TTranslator(scope)
+    , m_buffer(buffer)
+    , m_length(buffer ? length : 0)
+{}
 
 bool TTransBuf::Compile()
 {

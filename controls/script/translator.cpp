@@ -22,14 +22,16 @@ struct Keyword
 
 // Searched in this order; the first equal name wins.
 constexpr std::array<Keyword, 29> Keywords = {{
-    {"BEGIN", tok::Begin},     {"END", tok::End},         {"IF", tok::If},         {"THEN", tok::Then},
-    {"ELSE", tok::Else},       {"FUNC", tok::Func},       {"WHILE", tok::While},   {"DO", tok::Do},
-    {"VAR", tok::Var},         {"EXTENDED", tok::Extended}, {"STRING", tok::String}, {"BOOLEAN", tok::Boolean},
-    {"AND", tok::And},         {"OR", tok::Or},           {"XOR", tok::Xor},       {"NOT", tok::Not},
-    {"WRITE", tok::Write},     {"WRITELN", tok::Writeln}, {"LONGINT", tok::LongInt}, {"TRUE", tok::BoolConst},
-    {"FALSE", tok::BoolConst}, {"POINTER", tok::Pointer}, {"NIL", tok::Nil},       {"USES", tok::Uses},
-    {"LIBR", tok::Libr},       {"MAIN", tok::Main},       {"GLOBAL", tok::Global}, {"EXEC", tok::Exec},
-    {"HALT", tok::Halt},
+    {"BEGIN", tok::Begin},       {"END", tok::End},        {"IF", tok::If},
+    {"THEN", tok::Then},         {"ELSE", tok::Else},      {"FUNC", tok::Func},
+    {"WHILE", tok::While},       {"DO", tok::Do},          {"VAR", tok::Var},
+    {"EXTENDED", tok::Extended}, {"STRING", tok::String},  {"BOOLEAN", tok::Boolean},
+    {"AND", tok::And},           {"OR", tok::Or},          {"XOR", tok::Xor},
+    {"NOT", tok::Not},           {"WRITE", tok::Write},    {"WRITELN", tok::Writeln},
+    {"LONGINT", tok::LongInt},   {"TRUE", tok::BoolConst}, {"FALSE", tok::BoolConst},
+    {"POINTER", tok::Pointer},   {"NIL", tok::Nil},        {"USES", tok::Uses},
+    {"LIBR", tok::Libr},         {"MAIN", tok::Main},      {"GLOBAL", tok::Global},
+    {"EXEC", tok::Exec},         {"HALT", tok::Halt},
 }};
 
 bool isIdentStart(unsigned char c)
@@ -58,11 +60,15 @@ struct NestingScope
 {
     TTranslator &t;
     bool ok;
-    explicit NestingScope(TTranslator &translator) : t(translator), ok(translator.enter()) {}
+    explicit NestingScope(TTranslator &translator)
+        : t(translator)
+        , ok(translator.enter())
+    {}
     ~NestingScope() { --t.m_nesting; }
 };
 
-TTranslator::TTranslator(TIdentFunc *scope) : m_scope(scope)
+TTranslator::TTranslator(TIdentFunc *scope)
+    : m_scope(scope)
 {
     if (!m_scope) {
         CreateGlobalIdents();
@@ -99,42 +105,114 @@ QString TTranslator::errorText(int code, std::string_view detail)
 {
     QString text;
     switch (code) {
-    case 10: text = QStringLiteral("$ begin"); break;
-    case 11: text = QStringLiteral("$ End"); break;
-    case 12: text = QStringLiteral("слишком длинная строка"); break;
-    case 13: text = QStringLiteral("$ идентификатор"); break;
-    case 14: text = QStringLiteral("$ двоеточие"); break;
-    case 15: text = QStringLiteral("$ тип"); break;
-    case 16: text = QStringLiteral("$ правая скобка"); break;
-    case 17: text = QStringLiteral("$ левая скобка"); break;
-    case 18: text = QStringLiteral("$ точка с запятой"); break;
-    case 19: text = QStringLiteral("$ запятая"); break;
-    case 20: text = QStringLiteral("не известеый идетификатор"); break;
-    case 22: text = QStringLiteral("не известный символ"); break;
-    case 23: text = QStringLiteral("$ знак присваисвания"); break;
-    case 24: text = QStringLiteral("дублирование идентификатора"); break;
-    case 25: text = QStringLiteral("$ программа"); break;
-    case 26: text = QStringLiteral("вызов сомой себя запрещен"); break;
-    case 27: text = QStringLiteral("не соответсвие типов"); break;
-    case 28: text = QStringLiteral("$ точка"); break;
-    case 29: text = QStringLiteral("$ выражение логического типа"); break;
-    case 30: text = QStringLiteral("$ Then"); break;
-    case 31: text = QStringLiteral("$ do"); break;
-    case 32: text = QStringLiteral("$ }"); break;
-    case 33: text = QStringLiteral("неожиданный конец файла"); break;
-    case 34: text = QStringLiteral("$ переменная"); break;
-    case 35: text = QStringLiteral("$ строковая константа"); break;
-    case 36: text = QStringLiteral("не найден файл"); break;
-    case 37: text = QStringLiteral("ошибка Uses модуля ") + cp1251::toUnicode(detail); break;
-    case 38: text = QStringLiteral("ошибка подключения библиотеки ") + cp1251::toUnicode(detail); break;
-    case 39: text = QStringLiteral("не найдена библиотека ") + cp1251::toUnicode(detail); break;
-    case 40: text = QStringLiteral("$ указатель"); break;
-    case 41: text = QStringLiteral("$ указатель на функцию и указатель на переменную"); break;
-    case 42: text = QStringLiteral("$ цифра"); break;
-    case 43: text = QStringLiteral("слишком много параметров для функции"); break;
-    case 44: text = QStringLiteral("сликом длинный параметр"); break;
-    case ErrorTooDeep: text = QStringLiteral("слишком глубокая вложенность"); break;
-    default: text = QStringLiteral("**********"); break;
+    case 10:
+        text = QStringLiteral("$ begin");
+        break;
+    case 11:
+        text = QStringLiteral("$ End");
+        break;
+    case 12:
+        text = QStringLiteral("слишком длинная строка");
+        break;
+    case 13:
+        text = QStringLiteral("$ идентификатор");
+        break;
+    case 14:
+        text = QStringLiteral("$ двоеточие");
+        break;
+    case 15:
+        text = QStringLiteral("$ тип");
+        break;
+    case 16:
+        text = QStringLiteral("$ правая скобка");
+        break;
+    case 17:
+        text = QStringLiteral("$ левая скобка");
+        break;
+    case 18:
+        text = QStringLiteral("$ точка с запятой");
+        break;
+    case 19:
+        text = QStringLiteral("$ запятая");
+        break;
+    case 20:
+        text = QStringLiteral("не известеый идетификатор");
+        break;
+    case 22:
+        text = QStringLiteral("не известный символ");
+        break;
+    case 23:
+        text = QStringLiteral("$ знак присваисвания");
+        break;
+    case 24:
+        text = QStringLiteral("дублирование идентификатора");
+        break;
+    case 25:
+        text = QStringLiteral("$ программа");
+        break;
+    case 26:
+        text = QStringLiteral("вызов сомой себя запрещен");
+        break;
+    case 27:
+        text = QStringLiteral("не соответсвие типов");
+        break;
+    case 28:
+        text = QStringLiteral("$ точка");
+        break;
+    case 29:
+        text = QStringLiteral("$ выражение логического типа");
+        break;
+    case 30:
+        text = QStringLiteral("$ Then");
+        break;
+    case 31:
+        text = QStringLiteral("$ do");
+        break;
+    case 32:
+        text = QStringLiteral("$ }");
+        break;
+    case 33:
+        text = QStringLiteral("неожиданный конец файла");
+        break;
+    case 34:
+        text = QStringLiteral("$ переменная");
+        break;
+    case 35:
+        text = QStringLiteral("$ строковая константа");
+        break;
+    case 36:
+        text = QStringLiteral("не найден файл");
+        break;
+    case 37:
+        text = QStringLiteral("ошибка Uses модуля ") + cp1251::toUnicode(detail);
+        break;
+    case 38:
+        text = QStringLiteral("ошибка подключения библиотеки ") + cp1251::toUnicode(detail);
+        break;
+    case 39:
+        text = QStringLiteral("не найдена библиотека ") + cp1251::toUnicode(detail);
+        break;
+    case 40:
+        text = QStringLiteral("$ указатель");
+        break;
+    case 41:
+        text = QStringLiteral("$ указатель на функцию и указатель на переменную");
+        break;
+    case 42:
+        text = QStringLiteral("$ цифра");
+        break;
+    case 43:
+        text = QStringLiteral("слишком много параметров для функции");
+        break;
+    case 44:
+        text = QStringLiteral("сликом длинный параметр");
+        break;
+    case ErrorTooDeep:
+        text = QStringLiteral("слишком глубокая вложенность");
+        break;
+    default:
+        text = QStringLiteral("**********");
+        break;
     }
     if (text.startsWith(QLatin1Char('$')))
         text.replace(0, 1, QStringLiteral("ожидается"));
@@ -322,18 +400,42 @@ bool TTranslator::GetToken()
             m_token = tok::Greater;
         }
         return true;
-    case '=': m_token = tok::Equal; return true;
-    case '+': m_token = tok::Plus; return true;
-    case '-': m_token = tok::Minus; return true;
-    case '*': m_token = tok::Star; return true;
-    case '/': m_token = tok::Slash; return true;
-    case '(': m_token = tok::LParen; return true;
-    case ')': m_token = tok::RParen; return true;
-    case ',': m_token = tok::Comma; return true;
-    case ';': m_token = tok::Semicolon; return true;
-    case '.': m_token = tok::Dot; return true;
-    case '@': m_token = tok::At; return true;
-    default: m_token = tok::Other; return true;
+    case '=':
+        m_token = tok::Equal;
+        return true;
+    case '+':
+        m_token = tok::Plus;
+        return true;
+    case '-':
+        m_token = tok::Minus;
+        return true;
+    case '*':
+        m_token = tok::Star;
+        return true;
+    case '/':
+        m_token = tok::Slash;
+        return true;
+    case '(':
+        m_token = tok::LParen;
+        return true;
+    case ')':
+        m_token = tok::RParen;
+        return true;
+    case ',':
+        m_token = tok::Comma;
+        return true;
+    case ';':
+        m_token = tok::Semicolon;
+        return true;
+    case '.':
+        m_token = tok::Dot;
+        return true;
+    case '@':
+        m_token = tok::At;
+        return true;
+    default:
+        m_token = tok::Other;
+        return true;
     }
 }
 
@@ -346,11 +448,16 @@ void TTranslator::expect(std::uint8_t token, int code)
 Tag TTranslator::typeOfToken() const
 {
     switch (m_token) {
-    case tok::Extended: return Tag::Extended;
-    case tok::LongInt: return Tag::LongInt;
-    case tok::String: return Tag::String;
-    case tok::Boolean: return Tag::Boolean;
-    case tok::Pointer: return Tag::Pointer;
+    case tok::Extended:
+        return Tag::Extended;
+    case tok::LongInt:
+        return Tag::LongInt;
+    case tok::String:
+        return Tag::String;
+    case tok::Boolean:
+        return Tag::Boolean;
+    case tok::Pointer:
+        return Tag::Pointer;
     }
     return Tag::None;
 }
@@ -667,8 +774,8 @@ Tag TTranslator::expression(CodeList &out, TIdentFunc &func)
     const std::uint8_t operation = m_token;
     GetToken();
     const Tag right = simpleExpression(out, func);
-    const bool allowed = left == right &&
-                         (left == Tag::Extended || left == Tag::LongInt || left == Tag::String ||
+    const bool allowed =
+        left == right && (left == Tag::Extended || left == Tag::LongInt || left == Tag::String ||
                           (left == Tag::Pointer && (operation == tok::Equal || operation == tok::NotEqual)));
     if (!allowed)
         Error(27);
@@ -777,15 +884,16 @@ Tag TTranslator::factor(CodeList &out, TIdentFunc &func)
         if (m_text.find('.') != std::string::npos) {
             const auto v = numbers::parseExtendedLiteral(m_text);
             if (!v)
-                throw ScriptError(QStringLiteral("'%1' не является правильным вещественным числом")
-                                      .arg(cp1251::toUnicode(m_text)));
+                throw ScriptError(
+                    QStringLiteral("'%1' не является правильным вещественным числом").arg(cp1251::toUnicode(m_text)));
             type = Tag::Extended;
             value->tag = Tag::Extended;
             value->u.ext = *v;
         } else {
             const auto v = numbers::parseIntegerLiteral(m_text);
             if (!v)
-                throw ScriptError(QStringLiteral("'%1' не является правильным целым числом").arg(cp1251::toUnicode(m_text)));
+                throw ScriptError(
+                    QStringLiteral("'%1' не является правильным целым числом").arg(cp1251::toUnicode(m_text)));
             value->u.lng = *v;
         }
         TCode item(op::PushNumber, type);

@@ -18,12 +18,12 @@ class TIdentVar;
 // items, and the type keywords' codes are the type tags' characters.
 namespace tok {
 constexpr std::uint8_t Ident = 0, Plus = 1, Minus = 2, Star = 3, Slash = 4, And = 5, Or = 6, Xor = 7, Not = 8,
-                       Greater = 9, Less = 10, Equal = 11, NotEqual = 12, GreaterEqual = 13, LessEqual = 14,
-                       Var = 15, Func = 16, Begin = 17, End = 18, If = 19, Then = 20, Else = 21, While = 22,
-                       Do = 23, LParen = 24, RParen = 25, Semicolon = 26, Comma = 27, Colon = 28, Assign = 29,
-                       Dot = 30, At = 31, Extended = 32, LongInt = 33, String = 34, Boolean = 35, Pointer = 36,
-                       StringConst = 37, NumberConst = 38, BoolConst = 39, Nil = 40, Write = 41, Writeln = 42,
-                       Uses = 43, Libr = 44, Main = 45, Global = 46, Exec = 47, Halt = 48, Other = 49;
+                       Greater = 9, Less = 10, Equal = 11, NotEqual = 12, GreaterEqual = 13, LessEqual = 14, Var = 15,
+                       Func = 16, Begin = 17, End = 18, If = 19, Then = 20, Else = 21, While = 22, Do = 23, LParen = 24,
+                       RParen = 25, Semicolon = 26, Comma = 27, Colon = 28, Assign = 29, Dot = 30, At = 31,
+                       Extended = 32, LongInt = 33, String = 34, Boolean = 35, Pointer = 36, StringConst = 37,
+                       NumberConst = 38, BoolConst = 39, Nil = 40, Write = 41, Writeln = 42, Uses = 43, Libr = 44,
+                       Main = 45, Global = 46, Exec = 47, Halt = 48, Other = 49;
 } // namespace tok
 
 // The translator: lexer and one-pass compiler of the script language. It

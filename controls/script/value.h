@@ -61,12 +61,15 @@ struct Value
     // The payload of a default value is unset (stack slots are always
     // written before they are read); a typed value starts at zero.
     Value() = default;
-    explicit Value(Tag t) : tag(t)
+    explicit Value(Tag t)
+        : tag(t)
     {
         std::memset(&u, 0, sizeof u);
         str.len = 0;
     }
-    Value(const Value &other) : tag(other.tag), u(other.u)
+    Value(const Value &other)
+        : tag(other.tag)
+        , u(other.u)
     {
         if (tag == Tag::String)
             str.copyFrom(other.str);

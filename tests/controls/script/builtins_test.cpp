@@ -17,8 +17,7 @@ namespace {
 using namespace script;
 
 class BuiltinsTest : public ScriptTest
-{
-};
+{};
 
 struct Case
 {
@@ -173,12 +172,19 @@ TEST_F(BuiltinsTest, WordsAndLinesAreCutOffAStringVariable)
     EXPECT_EQ(var(*scope, "w2").str.view(), "two words");
     EXPECT_EQ(var(*scope, "rest").str.view(), " last");
     EXPECT_EQ(var(*scope, "none").u.bln, 0);
-    EXPECT_EQ(var(*scope, "w").str.view(), "first");      // untouched when nothing is left
+    EXPECT_EQ(var(*scope, "w").str.view(), "first");       // untouched when nothing is left
     EXPECT_EQ(var(*scope, "l1").str.view(), "one two   "); // "~" breaks before a later blank would
     EXPECT_EQ(var(*scope, "l2").str.view(), "thre");       // no blank: cut at W
     EXPECT_EQ(var(*scope, "l3").str.view(), "e   ");       // at the last blank, which is consumed
     EXPECT_EQ(var(*scope, "l4").str.view(), "lon-");       // hyphenated: "g" starts the next line
     EXPECT_EQ(var(*scope, "left").str.view(), "gword");
+
+    // A width of 0 still cuts one character, so a loop over the lines ends.
+    const auto zero =
+        run("var s, l: string; n: longint;\n"
+            "begin s := 'abc'; while Length(s) > 0 do begin l := StrCarry(@s, 0, '', false, true); n := n + 1 end end.",
+            1000);
+    EXPECT_EQ(var(*zero, "n").u.lng, 3);
 }
 
 TEST_F(BuiltinsTest, TypedAccessThroughPointers)
@@ -209,15 +215,16 @@ TEST_F(BuiltinsTest, TypedAccessThroughPointers)
 TEST_F(BuiltinsTest, ScopesAndIdentifiersAtRunTime)
 {
     ASSERT_TRUE(GlobalIdents()->AddVar("RetV", Tag::String));
-    const auto scope = run("var s: string; found, again, twice, known, unknown, freed, lower: boolean; p: pointer; n: longint;\n"
-                           "begin\n"
-                           "  s := 'chart result';\n"
-                           "  found := SetVar(@GLOBAL, 'RETV', @s);\n"
-                           "  unknown := SetVar(@MAIN, 'NOSUCH', nil);\n"
-                           "  known := SearchIdent(@MAIN, 'n', @p); PtrLongInt(p, 9);\n"
-                           "  again := AddIdent(@MAIN, 'TMP', 33, @n); twice := AddIdent(@MAIN, 'tmp', 33, nil);\n"
-                           "  lower := FreeIdent(@MAIN, 'tmp'); freed := FreeIdent(@MAIN, 'TMP')\n"
-                           "end.");
+    const auto scope =
+        run("var s: string; found, again, twice, known, unknown, freed, lower: boolean; p: pointer; n: longint;\n"
+            "begin\n"
+            "  s := 'chart result';\n"
+            "  found := SetVar(@GLOBAL, 'RETV', @s);\n"
+            "  unknown := SetVar(@MAIN, 'NOSUCH', nil);\n"
+            "  known := SearchIdent(@MAIN, 'n', @p); PtrLongInt(p, 9);\n"
+            "  again := AddIdent(@MAIN, 'TMP', 33, @n); twice := AddIdent(@MAIN, 'tmp', 33, nil);\n"
+            "  lower := FreeIdent(@MAIN, 'tmp'); freed := FreeIdent(@MAIN, 'TMP')\n"
+            "end.");
     TIdentVar *retv = nullptr;
     ASSERT_TRUE(GlobalIdents()->SearchIdent("RETV", retv));
     EXPECT_EQ(retv->storage().str.view(), "chart result");

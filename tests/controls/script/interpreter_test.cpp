@@ -14,19 +14,19 @@ namespace {
 using namespace script;
 
 class InterpreterTest : public ScriptTest
-{
-};
+{};
 
 TEST_F(InterpreterTest, StatementForms)
 {
-    const auto scope = run("var i, sum, odd: longint; never: boolean; s: string;\n"
-                           "begin\n"
-                           "  i := 0; sum := 0;\n"
-                           "  while i < 5 do begin i := i + 1; sum := sum + i; if i / 2 * 2 <> i then odd := odd + 1 end;\n"
-                           "  while false do never := true;\n"
-                           "  if sum = 15 then s := 'yes' else s := 'no';\n"
-                           "  if sum = 0 then s := 'zero'\n"
-                           "end.");
+    const auto scope =
+        run("var i, sum, odd: longint; never: boolean; s: string;\n"
+            "begin\n"
+            "  i := 0; sum := 0;\n"
+            "  while i < 5 do begin i := i + 1; sum := sum + i; if i / 2 * 2 <> i then odd := odd + 1 end;\n"
+            "  while false do never := true;\n"
+            "  if sum = 15 then s := 'yes' else s := 'no';\n"
+            "  if sum = 0 then s := 'zero'\n"
+            "end.");
     EXPECT_EQ(var(*scope, "sum").u.lng, 15);
     EXPECT_EQ(var(*scope, "odd").u.lng, 3);
     EXPECT_EQ(var(*scope, "never").u.bln, 0);
@@ -45,8 +45,9 @@ TEST_F(InterpreterTest, WhileFalseAtStartLeavesTheStackAsItWas)
 
 TEST_F(InterpreterTest, WriteFormsOfEveryType)
 {
-    Compiled c = compile("var p: pointer; b: boolean; begin b := true; p := @p; write(12, ' ', -2.5, ' ', 'txt', b, p); "
-                         "writeln; writeln('end') end.");
+    Compiled c =
+        compile("var p: pointer; b: boolean; begin b := true; p := @p; write(12, ' ', -2.5, ' ', 'txt', b, p); "
+                "writeln; writeln('end') end.");
     ASSERT_TRUE(c.ok);
     TExecuterCode executer;
     executer.ExecCode(*c.scope);
@@ -92,10 +93,10 @@ TEST_F(InterpreterTest, ComparisonsByType)
         bool value;
     };
     const Case cases[] = {
-        {"'ab' < 'abc'", true},  {"'abc' > 'abd'", false}, {"'b' > 'abc'", true},    {"'a' = 'a'", true},
-        {"'a' <> 'a '", true},   {"'я' > 'z'", true},      {"1 >= 1", true},        {"-1 < 0", true},
-        {"2.5 <= 2.4", false},   {"nil = nil", true},      {"@x = @x", true},       {"@x <> nil", true},
-        {"true and false", false}, {"true or false", true}, {"true xor true", false}, {"not false", true},
+        {"'ab' < 'abc'", true},    {"'abc' > 'abd'", false}, {"'b' > 'abc'", true},    {"'a' = 'a'", true},
+        {"'a' <> 'a '", true},     {"'я' > 'z'", true},      {"1 >= 1", true},         {"-1 < 0", true},
+        {"2.5 <= 2.4", false},     {"nil = nil", true},      {"@x = @x", true},        {"@x <> nil", true},
+        {"true and false", false}, {"true or false", true},  {"true xor true", false}, {"not false", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expression);
@@ -188,8 +189,9 @@ TEST_F(InterpreterTest, NativeFunctionsAndHostVariables)
     start.u.lng = 40;
     ASSERT_TRUE(host.AddVar("Total", Tag::LongInt, &start));
     EXPECT_FALSE(host.AddVar("TOTAL", Tag::String));
-    ASSERT_TRUE(host.AddFunc("Twice", Tag::LongInt, [](TIdentFunc &f) { f.result().u.lng = f.GetParam(0).u.lng * 2; },
-                             MakeParam("N", Tag::LongInt)));
+    ASSERT_TRUE(host.AddFunc(
+        "Twice", Tag::LongInt, [](TIdentFunc &f) { f.result().u.lng = f.GetParam(0).u.lng * 2; },
+        MakeParam("N", Tag::LongInt)));
     EXPECT_FALSE(host.AddFunc("twice", Tag::None, {}));
 
     TIdentFunc program("P", Tag::None, &host);
@@ -243,8 +245,9 @@ TEST_F(InterpreterTest, ConditionHostWithItsOwnGlobalScope)
     ASSERT_TRUE(conditions.AddVar("ResultBool", Tag::Boolean));
     int field = 0;
     conditions.RegisterFunc(bytes("Поле_Целое"), [&field](TIdentGlobal &g) {
-        g.AddFunc(bytes("Поле_Целое"), Tag::LongInt, [&field](TIdentFunc &f) { f.result().u.lng = field; },
-                  MakeParam("FieldName", Tag::String));
+        g.AddFunc(
+            bytes("Поле_Целое"), Tag::LongInt, [&field](TIdentFunc &f) { f.result().u.lng = field; },
+            MakeParam("FieldName", Tag::String));
     });
     EXPECT_FALSE(conditions.IdentTab().find(bytes("ПОЛЕ_ЦЕЛОЕ")));
 

@@ -57,7 +57,8 @@ TEST_F(MendedRulesTest, PointerBuiltinsCheckWhatAHandleNames)
         {decl + "begin exec(@f, nil, 1) end.", "EXEC: функции F нужно параметров: 2, передано: 1"},
         {decl + "begin exec(@f, nil, 1, 2, 3) end.", "EXEC: функции F нужно параметров: 2, передано: 3"},
         {decl + "begin exec(@f, nil, 'a', 2) end.", "EXEC: параметр 1 функции F другого типа"},
-        {decl + "begin exec(@f, @s, 1, 2) end.", "EXEC: указатель результата не адресует переменную типа результата функции F"},
+        {decl + "begin exec(@f, @s, 1, 2) end.",
+         "EXEC: указатель результата не адресует переменную типа результата функции F"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source.substr(decl.size()));
@@ -89,9 +90,10 @@ TEST_F(MendedRulesTest, FreeIdentRefusesWhatCompiledCodeStillUses)
 
 TEST_F(MendedRulesTest, CallDepthLimitEndsEndlessRecursion)
 {
-    const std::string endless = "var r: longint; func f(n: longint): longint; begin f := f(n + 1) end; begin r := f(0) end.";
-    EXPECT_EQ(runError(endless),
-              QStringLiteral("Превышена допустимая глубина вложенности вызовов (%1)").arg(TExecuterCode::DefaultMaxCallDepth));
+    const std::string endless =
+        "var r: longint; func f(n: longint): longint; begin f := f(n + 1) end; begin r := f(0) end.";
+    EXPECT_EQ(runError(endless), QStringLiteral("Превышена допустимая глубина вложенности вызовов (%1)")
+                                     .arg(TExecuterCode::DefaultMaxCallDepth));
 
     const std::string bounded = "var r: longint; func f(n: longint): longint;\n"
                                 "begin if n > 0 then f := f(n - 1) + 1 else f := 0 end;\n";
@@ -137,7 +139,8 @@ TEST_F(MendedRulesTest, RegisterFuncRefusesLongNamesWithAnError)
         scope.RegisterFunc(std::string(33, 'B'), [](TIdentGlobal &) {});
         ADD_FAILURE();
     } catch (const ScriptError &e) {
-        EXPECT_EQ(e.text(), QStringLiteral("превышение длины имени внешней функции - ") + QString(33, QLatin1Char('B')));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("превышение длины имени внешней функции - ") + QString(33, QLatin1Char('B')));
     }
     try {
         scope.RegisterFunc(std::string(32, 'a'), [](TIdentGlobal &) {});

@@ -18,8 +18,7 @@ namespace {
 using namespace script;
 
 class TranslatorTest : public ScriptTest
-{
-};
+{};
 
 struct ErrorCase
 {
@@ -222,7 +221,8 @@ TEST_F(TranslateSourceTest, CompileFailureIsShownInThreeMarkedLines)
     ASSERT_EQ(host.errors.size(), 1);
     const QChar m(3);
     EXPECT_EQ(host.errors[0], m + QStringLiteral("Ошибка begin x := 1 end.\n") + m +
-                                  QStringLiteral("\"не известеый идетификатор\"\n") + m + QStringLiteral("Стр.- 1 Поз.- 9"));
+                                  QStringLiteral("\"не известеый идетификатор\"\n") + m +
+                                  QStringLiteral("Стр.- 1 Поз.- 9"));
 
     host.errors.clear();
     writeFile("bad.trn", "begin\n  y := 1 end.");
