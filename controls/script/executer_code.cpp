@@ -203,6 +203,131 @@ void TExecuterCode::budgetExceeded()
     throw ScriptError(QStringLiteral("Выполнение прервано: превышено допустимое число шагов (%1)").arg(m_budget));
 }
 
+[[gnu::always_inline]] inline void TExecuterCode::binary(int operation)
+{
+    if (operation < 1 || operation > 14 || operation == 8) {
+        Error(2, QString::number(operation));
+        return;
+    }
+    Value &r = m_stack.ItemStack(0);
+    Value &l = m_stack.ItemStack(1);
+    if (l.tag != r.tag) {
+        Error(2, QString::number(operation));
+        return;
+    }
+    if (isComparison(operation)) {
+        bool result = false;
+        switch (l.tag) {
+        case Tag::Extended:
+            result = compareBy(operation, l.u.ext, r.u.ext);
+            break;
+        case Tag::LongInt:
+            result = compareBy(operation, l.u.lng, r.u.lng);
+            break;
+        case Tag::String:
+            result = compareBy(operation, compareStrings(l.str, r.str), 0);
+            break;
+        case Tag::Pointer:
+            if (operation != 11 && operation != 12) {
+                Error(2, QString::number(operation));
+                return;
+            }
+            result = compareBy(operation, l.u.ptr, r.u.ptr);
+            break;
+        default:
+            Error(2, QString::number(operation));
+            return;
+        }
+        m_stack.Pop();
+        m_stack.Pop();
+        m_stack.PushSlot(Tag::Boolean).u.bln = result ? 1 : 0;
+        return;
+    }
+    switch (l.tag) {
+    case Tag::Extended: {
+        long double v = 0;
+        switch (operation) {
+        case 1:
+            v = l.u.ext + r.u.ext;
+            break;
+        case 2:
+            v = l.u.ext - r.u.ext;
+            break;
+        case 3:
+            v = l.u.ext * r.u.ext;
+            break;
+        case 4:
+            if (r.u.ext == 0.0L)
+                throw ScriptError(l.u.ext == 0.0L ? numbers::invalidOperationText() : numbers::divisionByZeroText());
+            v = l.u.ext / r.u.ext;
+            break;
+        default:
+            Error(2, QString::number(operation));
+            return;
+        }
+        l.u.ext = numbers::checked(v);
+        break;
+    }
+    case Tag::LongInt: {
+        const std::int64_t a = l.u.lng, b = r.u.lng;
+        switch (operation) {
+        case 1:
+            l.u.lng = wrap(a + b);
+            break;
+        case 2:
+            l.u.lng = wrap(a - b);
+            break;
+        case 3:
+            l.u.lng = wrap(a * b);
+            break;
+        case 4:
+            if (b == 0)
+                throw ScriptError(numbers::divisionByZeroText());
+            l.u.lng = wrap(a / b); // -2^31 / -1 gives -2^31 again, as 32-bit arithmetic does
+            break;
+        default:
+            Error(2, QString::number(operation));
+            return;
+        }
+        break;
+    }
+    case Tag::String:
+        if (operation != 1) {
+            Error(2, QString::number(operation));
+            return;
+        }
+        {
+            const int room = ShortString::MaxLength - l.str.len;
+            const int add = std::min<int>(room, r.str.len);
+            std::memcpy(l.str.data + l.str.len, r.str.data, static_cast<size_t>(add));
+            l.str.len = static_cast<std::uint8_t>(l.str.len + add);
+        }
+        break;
+    case Tag::Boolean: {
+        const bool a = l.u.bln != 0, b = r.u.bln != 0;
+        switch (operation) {
+        case 5:
+            l.u.bln = (a && b) ? 1 : 0;
+            break;
+        case 6:
+            l.u.bln = (a || b) ? 1 : 0;
+            break;
+        case 7:
+            l.u.bln = static_cast<std::uint8_t>(l.u.bln ^ r.u.bln);
+            break;
+        default:
+            Error(2, QString::number(operation));
+            return;
+        }
+        break;
+    }
+    default:
+        Error(2, QString::number(operation));
+        return;
+    }
+    m_stack.Pop();
+}
+
 void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
 {
     if (++m_nesting > MaxNesting) {
@@ -330,131 +455,6 @@ void TExecuterCode::compound(TIdentFunc &func, const TCode &item)
             return;
         run(func, code->Code1);
     }
-}
-
-void TExecuterCode::binary(int operation)
-{
-    if (operation < 1 || operation > 14 || operation == 8) {
-        Error(2, QString::number(operation));
-        return;
-    }
-    Value &r = m_stack.ItemStack(0);
-    Value &l = m_stack.ItemStack(1);
-    if (l.tag != r.tag) {
-        Error(2, QString::number(operation));
-        return;
-    }
-    if (isComparison(operation)) {
-        bool result = false;
-        switch (l.tag) {
-        case Tag::Extended:
-            result = compareBy(operation, l.u.ext, r.u.ext);
-            break;
-        case Tag::LongInt:
-            result = compareBy(operation, l.u.lng, r.u.lng);
-            break;
-        case Tag::String:
-            result = compareBy(operation, compareStrings(l.str, r.str), 0);
-            break;
-        case Tag::Pointer:
-            if (operation != 11 && operation != 12) {
-                Error(2, QString::number(operation));
-                return;
-            }
-            result = compareBy(operation, l.u.ptr, r.u.ptr);
-            break;
-        default:
-            Error(2, QString::number(operation));
-            return;
-        }
-        m_stack.Pop();
-        m_stack.Pop();
-        m_stack.PushSlot(Tag::Boolean).u.bln = result ? 1 : 0;
-        return;
-    }
-    switch (l.tag) {
-    case Tag::Extended: {
-        long double v = 0;
-        switch (operation) {
-        case 1:
-            v = l.u.ext + r.u.ext;
-            break;
-        case 2:
-            v = l.u.ext - r.u.ext;
-            break;
-        case 3:
-            v = l.u.ext * r.u.ext;
-            break;
-        case 4:
-            if (r.u.ext == 0.0L)
-                throw ScriptError(l.u.ext == 0.0L ? numbers::invalidOperationText() : numbers::divisionByZeroText());
-            v = l.u.ext / r.u.ext;
-            break;
-        default:
-            Error(2, QString::number(operation));
-            return;
-        }
-        l.u.ext = numbers::checked(v);
-        break;
-    }
-    case Tag::LongInt: {
-        const std::int64_t a = l.u.lng, b = r.u.lng;
-        switch (operation) {
-        case 1:
-            l.u.lng = wrap(a + b);
-            break;
-        case 2:
-            l.u.lng = wrap(a - b);
-            break;
-        case 3:
-            l.u.lng = wrap(a * b);
-            break;
-        case 4:
-            if (b == 0)
-                throw ScriptError(numbers::divisionByZeroText());
-            l.u.lng = wrap(a / b); // -2^31 / -1 gives -2^31 again, as 32-bit arithmetic does
-            break;
-        default:
-            Error(2, QString::number(operation));
-            return;
-        }
-        break;
-    }
-    case Tag::String:
-        if (operation != 1) {
-            Error(2, QString::number(operation));
-            return;
-        }
-        {
-            const int room = ShortString::MaxLength - l.str.len;
-            const int add = std::min<int>(room, r.str.len);
-            std::memcpy(l.str.data + l.str.len, r.str.data, static_cast<size_t>(add));
-            l.str.len = static_cast<std::uint8_t>(l.str.len + add);
-        }
-        break;
-    case Tag::Boolean: {
-        const bool a = l.u.bln != 0, b = r.u.bln != 0;
-        switch (operation) {
-        case 5:
-            l.u.bln = (a && b) ? 1 : 0;
-            break;
-        case 6:
-            l.u.bln = (a || b) ? 1 : 0;
-            break;
-        case 7:
-            l.u.bln = static_cast<std::uint8_t>(l.u.bln ^ r.u.bln);
-            break;
-        default:
-            Error(2, QString::number(operation));
-            return;
-        }
-        break;
-    }
-    default:
-        Error(2, QString::number(operation));
-        return;
-    }
-    m_stack.Pop();
 }
 
 void TExecuterCode::write(int count, bool newline)
