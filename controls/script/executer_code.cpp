@@ -20,6 +20,9 @@ namespace {
 // Bodies, branches and loop bodies nest the interpreter itself; this many
 // nested runs stay far inside the thread's stack.
 constexpr int MaxNesting = 8192;
+// The bytes of the thread's stack one run may take, whatever a frame costs
+// in this build (sanitizer builds take several times more per frame).
+constexpr std::uintptr_t MaxStackBytes = 2u * 1024u * 1024u;
 constexpr int MaxCallDepthLimit = 2048;
 
 std::int32_t wrap(std::int64_t v)
@@ -138,6 +141,8 @@ void TExecuterCode::ExecCode(TIdentFunc &func)
 
 void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
 {
+    if (m_depth == 0)
+        m_stackBase = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     ++func.m_running;
     ++m_depth;
     CallGuard guard{m_depth, func.m_running};
@@ -330,7 +335,8 @@ void TExecuterCode::budgetExceeded()
 
 void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
 {
-    if (++m_nesting > MaxNesting) {
+    const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (++m_nesting > MaxNesting || (m_stackBase > here && m_stackBase - here > MaxStackBytes)) {
         --m_nesting;
         throw ScriptError(QStringLiteral("Превышена допустимая глубина вложенности вызовов (%1)").arg(m_maxDepth));
     }

@@ -128,6 +128,7 @@ private:
     int m_maxDepth = DefaultMaxCallDepth;
     int m_depth = 0;
     int m_nesting = 0;
+    std::uintptr_t m_stackBase = 0;
     std::int64_t m_budget = DefaultStepBudget;
     std::int64_t m_steps = 0;
 };

@@ -106,6 +106,22 @@ TEST_F(MendedRulesTest, CallDepthLimitEndsEndlessRecursion)
               QStringLiteral("Превышена допустимая глубина вложенности вызовов (10)"));
 }
 
+TEST_F(MendedRulesTest, DeepNestingInsideDeepRecursionEndsBeforeTheStackDoes)
+{
+    std::string ifs, ends;
+    for (int i = 0; i < 90; ++i) {
+        ifs += "if true then begin ";
+        ends += " end";
+    }
+    TExecuterCode executer;
+    executer.setMaxCallDepth(100000); // capped by the engine
+    EXPECT_EQ(executer.maxCallDepth(), 2048);
+    EXPECT_EQ(runError("var r: longint; func f(n: longint): longint; begin " + ifs + "if n > 0 then f := f(n - 1) + 1" +
+                           ends + " end; begin r := f(100000) end.",
+                       &executer),
+              QStringLiteral("Превышена допустимая глубина вложенности вызовов (2048)"));
+}
+
 TEST_F(MendedRulesTest, StepBudgetEndsALoopThatNeverEnds)
 {
     TExecuterCode executer;
