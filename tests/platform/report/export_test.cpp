@@ -1,0 +1,109 @@
+#include "platform/report/export_filter.h"
+#include "platform/report/memory_source.h"
+#include "tests/platform/report/report_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace reporttest;
+
+namespace {
+
+class ExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module = loadModule(QStringLiteral(R"(<module><report name="R"><page>
+          <band kind="reportTitle" name="T" height="10"><text name="Title" width="190" height="8" size="14" bold="true">Список клиентов</text></band>
+          <band kind="masterData" name="MD" height="6" source="Src" newPageAfter="false">
+            <text name="Name" width="100" height="6" frame="all">[Src.NAME]</text>
+            <text name="Sum" left="100" width="40" height="6" align="right" frame="all" format="#,##0.00">[Src.SUMMA]</text>
+          </band></page></report></module>)"));
+        src.appendRow({QStringLiteral("ООО \"Ромашка\""), 1234.5});
+        src.appendRow({QStringLiteral("ИП Иванов <И.И.>"), 10.0});
+        Report &r = firstReport(*module);
+        r.addSource(QStringLiteral("Src"), &src);
+        ASSERT_TRUE(r.prepare());
+    }
+
+    QString read(const QString &name) const
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QString::fromUtf8(f.readAll());
+    }
+
+    bool exportAs(const QString &filter, const QString &name, QString &error)
+    {
+        return ExportFilters::exportReport(*ExportFilters::find(filter), firstReport(*module).preparedReport(),
+                                           dir.filePath(name), error);
+    }
+
+    std::unique_ptr<Module> module;
+    MemorySource src{{QStringLiteral("NAME"), QStringLiteral("SUMMA")}};
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ExportTest, PdfHoldsTheReportsText)
+{
+    QString error;
+    ASSERT_TRUE(exportAs(QStringLiteral("pdf"), QStringLiteral("clients.pdf"), error)) << error.toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(QStringLiteral("clients.pdf")),
+                                                  QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Список клиентов"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ООО \"Ромашка\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1\u00A0234,50")) || text.contains(QStringLiteral("1 234,50")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("10,00"))) << text.toStdString();
+}
+
+TEST_F(ExportTest, TextCsvAndHtmlKeepRowsAndEscapeTheirTexts)
+{
+    QString error;
+    ASSERT_TRUE(exportAs(QStringLiteral("csv"), QStringLiteral("out.csv"), error));
+    EXPECT_EQ(read(QStringLiteral("out.csv")),
+              QStringLiteral("\"Список клиентов\"\r\n\"ООО \"\"Ромашка\"\"\";\"1\u00A0234,50\"\r\n"
+                             "\"ИП Иванов <И.И.>\";\"10,00\"\r\n"));
+    ASSERT_TRUE(ExportFilters::exportReport(*ExportFilters::csv(QLatin1Char('\t')), firstReport(*module).preparedReport(),
+                                            dir.filePath(QStringLiteral("tab.csv")), error));
+    EXPECT_TRUE(read(QStringLiteral("tab.csv")).contains(QStringLiteral("\"ИП Иванов <И.И.>\"\t\"10,00\"")));
+
+    ASSERT_TRUE(exportAs(QStringLiteral("text"), QStringLiteral("out.txt"), error));
+    const QStringList lines = read(QStringLiteral("out.txt")).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("     ООО \"Ромашка\"")));
+    EXPECT_TRUE(lines[1].trimmed().endsWith(QStringLiteral("1\u00A0234,50")));
+    EXPECT_EQ(lines[1].indexOf(QStringLiteral("1\u00A0234")) > 40, true);
+
+    ASSERT_TRUE(exportAs(QStringLiteral("html"), QStringLiteral("out.html"), error));
+    const QString html = read(QStringLiteral("out.html"));
+    EXPECT_TRUE(html.contains(QStringLiteral("ИП Иванов &lt;И.И.&gt;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<И.И.>")));
+}
+
+TEST_F(ExportTest, PngWritesOneFileAPageAndTheHookHearsOfEachExport)
+{
+    QStringList exported;
+    ExportFilters::setAfterExport([&](const QString &file) { exported << file; });
+    QString error;
+    ASSERT_TRUE(exportAs(QStringLiteral("png"), QStringLiteral("page.png"), error));
+    QImage image(dir.filePath(QStringLiteral("page.png")));
+    EXPECT_EQ(image.width(), 1241); // 210 mm at 150 dpi
+    // A folder that does not exist: the export fails with a message and the hook stays silent.
+    EXPECT_FALSE(exportAs(QStringLiteral("csv"), QStringLiteral("no/such/folder/x.csv"), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(exportAs(QStringLiteral("pdf"), QStringLiteral("no/such/folder/x.pdf"), error));
+    ExportFilters::setAfterExport({});
+    EXPECT_EQ(exported, QStringList{dir.filePath(QStringLiteral("page.png"))});
+}

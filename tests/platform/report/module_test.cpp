@@ -1,0 +1,163 @@
+#include "platform/report/data_link.h"
+#include "platform/report/error.h"
+#include "platform/report/query_component.h"
+#include "platform/report/user_data_set.h"
+#include "tests/platform/report/report_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace reporttest;
+
+namespace {
+
+const QString kModule = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<module version="1">
+ <report name="fr_Dlg" tag="1" title="Период">
+  <variable name="From" type="date">2024-01-01</variable>
+  <dialog name="D"><control class="edit" name="E"/></dialog>
+  <page><band kind="reportTitle" name="T" height="5"><text name="A">[From]</text></band></page>
+ </report>
+ <query name="Query1" sql="select * from ClientRef where cdClient = :cd">
+  <param name="cd" type="integer">[Master.CD]</param>
+ </query>
+ <report name="Report1" tag="2" title="Список клиентов">
+  <page><band kind="masterData" name="MD" height="5" source="Query1"><text name="B">[Query1.CLIENT]</text></band></page>
+ </report>
+ <link name="ListDS" dataset="Form1.ListQ"/>
+ <userdataset name="RowDS" count="3"/>
+ <sqllist name="List1" Caption="Документы" SelectBtnEnabled="True"/>
+ <strings name="StrHolder1"><line>Вид=ФЛАЖОК</line><line>Caption=@STARTDATEGLB</line></strings>
+ <cross name="Cross1" RowFields="DocDate" Report="Report1"><column Name="Summa" ColFields="CREDIT"/></cross>
+ <images name="Images1"><image>iVBORw0KGgo=</image></images>
+ <marker name="frDateTime1" class="TfrDateTime"/>
+</module>)");
+
+struct Expect
+{
+    ComponentKind kind;
+    const char *name;
+    int tag;
+};
+
+const Expect kOrder[] = {
+    {ComponentKind::Report, "fr_Dlg", 1},          {ComponentKind::Query, "Query1", 0},
+    {ComponentKind::Report, "Report1", 2},         {ComponentKind::DataLink, "ListDS", 0},
+    {ComponentKind::UserDataSet, "RowDS", 0},      {ComponentKind::SqlList, "List1", 0},
+    {ComponentKind::StringHolder, "StrHolder1", 0}, {ComponentKind::CrossBuilder, "Cross1", 0},
+    {ComponentKind::ImageList, "Images1", 0},      {ComponentKind::Marker, "frDateTime1", 0},
+};
+
+void expectOrder(const Module &m)
+{
+    ASSERT_EQ(m.count(), int(std::size(kOrder)));
+    for (int i = 0; i < m.count(); ++i) {
+        EXPECT_EQ(m.component(i)->kind(), kOrder[i].kind) << i;
+        EXPECT_EQ(m.component(i)->name(), QLatin1String(kOrder[i].name)) << i;
+        EXPECT_EQ(m.component(i)->tag(), kOrder[i].tag) << i;
+    }
+}
+
+} // namespace
+
+TEST(ModuleTest, LoadsStripsAndReloadsKeepingTheComponentOrder)
+{
+    Module m;
+    m.load(kModule.toUtf8());
+    expectOrder(m);
+    auto *dlg = static_cast<Report *>(m.component(0));
+    EXPECT_EQ(dlg->title(), QStringLiteral("Период"));
+    EXPECT_EQ(dlg->pages().size(), 1u);
+    EXPECT_EQ(dlg->dialogs().size(), 1u);
+    EXPECT_TRUE(dlg->variables().contains(QStringLiteral("from")));
+    auto *query = static_cast<QueryComponent *>(m.component(1));
+    EXPECT_EQ(query->params().size(), 1);
+    EXPECT_EQ(static_cast<DataLink *>(m.component(3))->target(), QStringLiteral("Form1.ListQ"));
+    EXPECT_EQ(static_cast<UserDataSet *>(m.component(4))->count(), 3);
+    EXPECT_EQ(m.component(6)->lineValue(QStringLiteral("вид")), QStringLiteral("ФЛАЖОК"));
+    EXPECT_EQ(m.component(7)->items().size(), 1u);
+    EXPECT_EQ(m.component(9)->className(), QStringLiteral("TfrDateTime"));
+
+    // Saved and read back: the same components in the same order with their content.
+    const QByteArray saved = m.save();
+    Module copy;
+    copy.load(saved);
+    expectOrder(copy);
+    EXPECT_EQ(copy.save(), saved);
+
+    m.stripForMenu();
+    expectOrder(m);
+    EXPECT_TRUE(dlg->pages().empty());
+    EXPECT_TRUE(dlg->dialogs().empty());
+    EXPECT_EQ(dlg->variables().count(), 0);
+    EXPECT_EQ(dlg->title(), QStringLiteral("Период"));
+    EXPECT_TRUE(query->sql().isEmpty());
+
+    // Loading again replaces every component.
+    m.load(QByteArrayLiteral("<module><marker name=\"Only\"/></module>"));
+    ASSERT_EQ(m.count(), 1);
+    EXPECT_EQ(m.component(0)->name(), QStringLiteral("Only"));
+}
+
+TEST(ModuleTest, MalformedBodiesAreRefusedAndLeaveTheModuleEmpty)
+{
+    const char *bodies[] = {
+        "<module><report name=\"R\">",                                             // truncated
+        "not xml at all",                                                           // no XML
+        "<reports/>",                                                               // wrong root
+        "<module><gadget name=\"X\"/></module>",                                   // unknown component
+        "<module><report><page><band kind=\"middle\"/></page></report></module>",    // unknown band kind
+        "<module><report><page><band kind=\"masterData\"><text colour=\"red\"/></band></page></report></module>",
+        "<module><report><page><band kind=\"masterData\"><text>[1 +]</text></band></page></report></module>",
+        "<module><report><page width=\"abc\"/></report></module>",
+        "<module><report><page marginTop=\"200\" marginBottom=\"200\"/></report></module>",
+        "<module><report><variable name=\"X\" type=\"integer\">много</variable></report></module>",
+        "<module><report><dialog><control class=\"slider\"/></dialog></report></module>",
+        "<module><report><page><band kind=\"masterData\"><picture>AAAA</picture></band></page></report></module>",
+        "<module version=\"7\"/>",
+        "",
+    };
+    for (const char *body : bodies) {
+        Module m;
+        m.load(kModule.toUtf8());
+        try {
+            m.load(QByteArray(body));
+            ADD_FAILURE() << "loaded: " << body;
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Описание отчёта повреждено"))) << e.what();
+        }
+        EXPECT_EQ(m.count(), 0) << body;
+    }
+}
+
+TEST(ModuleTest, OldBinaryBodyIsRefusedWithItsOwnMessage)
+{
+    QByteArray binary("TPF0\x06TRepDM\x05RepDM\x04Left", 24);
+    binary.append('\0');
+    for (const QByteArray &body : {binary, QByteArray("\x01\x02\x03<module/>", 12)}) {
+        Module m;
+        m.load(kModule.toUtf8());
+        try {
+            m.load(body);
+            ADD_FAILURE() << "binary body loaded";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), legacyBodyMessage());
+        }
+        EXPECT_EQ(m.count(), 0);
+    }
+}
+
+TEST(ModuleTest, DemoReportBodiesLoad)
+{
+    const QDir dir(QStringLiteral(ERP_REPORT_DEMO_DIR));
+    const QStringList files = dir.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_GE(files.size(), 3);
+    for (const QString &file : files) {
+        Module m;
+        EXPECT_NO_THROW(m.loadFile(dir.filePath(file))) << file.toStdString();
+        EXPECT_FALSE(m.reports().empty()) << file.toStdString();
+    }
+}
