@@ -3,6 +3,7 @@
 #include "platform/report/error.h"
 #include "platform/report/format.h"
 #include "platform/report/value.h"
+#include "platform/rtl/format_settings.h"
 
 #include <cmath>
 
@@ -754,14 +755,11 @@ QVariant Evaluator::builtin(const FunctionCall &fc, bool &known) const
         const QVariant v = fc.arg(0);
         if (u == QLatin1String("DATETOSTR")) {
             const QDateTime dt = isDateTime(v) ? v.toDateTime() : daysToDateTime(toNumber(v));
-            return formatDateTime(formatSettings().shortDateFormat, dt);
+            return formatDateTime(shortDateFormat(), dt);
         }
         const QString text = toText(v).trimmed();
-        for (const char *pattern : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "yyyy-MM-dd"}) {
-            const QDate d = QDate::fromString(text, QLatin1String(pattern));
-            if (d.isValid())
-                return QDateTime(d.year() < 100 ? d.addYears(2000) : d, QTime(0, 0));
-        }
+        if (const auto days = rtl::tryStrToDate(text))
+            return daysToDateTime(*days);
         throw Error(QStringLiteral("\"%1\" не является датой").arg(text));
     }
     if (u == QLatin1String("MAXNUM") || u == QLatin1String("MINNUM")) {

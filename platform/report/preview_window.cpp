@@ -5,6 +5,7 @@
 #include "platform/report/preview_widget.h"
 #include "platform/report/report.h"
 #include "platform/report/report_printer.h"
+#include "platform/ui/dialog_service.h"
 
 #include <QActionGroup>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -152,7 +152,7 @@ void PreviewWindow::findNext()
         return;
     }
     if (!m_preview->find(text))
-        QMessageBox::information(this, windowTitle(), QStringLiteral("Текст \"%1\" не найден").arg(text));
+        ui::DialogService::instance().InfoBox(QStringLiteral("Текст \"%1\" не найден").arg(text));
 }
 
 bool PreviewWindow::saveTo(const QString &fileName, const QString &filterName, QString &error)
@@ -259,7 +259,7 @@ void PreviewWindow::pageSetup()
 
 void PreviewWindow::showError(const QString &text)
 {
-    QMessageBox::critical(this, windowTitle(), text);
+    ui::DialogService::instance().ErrorBox(text);
 }
 
 bool PreviewWindow::showReport(Report &report, QWidget *parent)

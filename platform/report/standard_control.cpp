@@ -4,6 +4,8 @@
 #include "platform/report/format.h"
 #include "platform/report/report_object.h"
 #include "platform/report/value.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/format_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,12 +42,8 @@ int parseModalResult(const QVariant &value)
 
 QDate parseDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    for (const char *pattern : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "yyyy-MM-dd"}) {
-        QDate d = QDate::fromString(t, QLatin1String(pattern));
-        if (d.isValid())
-            return d.year() < 100 ? d.addYears(2000) : d;
-    }
+    if (const auto days = rtl::tryStrToDate(text))
+        return rtl::dateOf(*days);
     throw Error(QStringLiteral("\"%1\" не является датой").arg(text));
 }
 
@@ -90,7 +88,7 @@ QString StandardControl::currentText() const
     case Kind::ListBox:
         return m_itemIndex >= 0 && m_itemIndex < m_items.size() ? m_items[m_itemIndex] : m_text;
     case Kind::Date:
-        return formatDateTime(formatSettings().shortDateFormat, QDateTime(m_date, QTime(0, 0)));
+        return formatDateTime(shortDateFormat(), QDateTime(m_date, QTime(0, 0)));
     default:
         return m_text;
     }

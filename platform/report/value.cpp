@@ -2,14 +2,13 @@
 
 #include "platform/report/error.h"
 #include "platform/report/format.h"
+#include "platform/rtl/date_time.h"
 
 #include <cmath>
 
 namespace report {
 
 namespace {
-
-const QDate kDayZero(1899, 12, 30);
 
 bool parseNumber(QString text, double &out)
 {
@@ -76,21 +75,15 @@ bool isDateTime(const QVariant &value)
 
 double dateTimeToDays(const QDateTime &value)
 {
-    const QDate date = value.date();
-    const double days = double(kDayZero.daysTo(date));
-    const double fraction = value.time().msecsSinceStartOfDay() / 86400000.0;
-    return days + fraction;
+    return rtl::toDateTime(value);
 }
 
 QDateTime daysToDateTime(double days)
 {
+    // Far outside any calendar a report prints: no date rather than an overflow.
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
         return {};
-    const double whole = std::floor(days);
-    const double fraction = days - whole;
-    const QDate date = kDayZero.addDays(qint64(whole));
-    const int msecs = int(std::llround(fraction * 86400000.0));
-    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+    return rtl::fromDateTime(days);
 }
 
 double toNumber(const QVariant &value)
@@ -159,12 +152,12 @@ QString toText(const QVariant &value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
-        return formatDateTime(formatSettings().shortDateFormat, QDateTime(value.toDate(), QTime(0, 0)));
+        return formatDateTime(shortDateFormat(), QDateTime(value.toDate(), QTime(0, 0)));
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return formatDateTime(formatSettings().shortDateFormat, dt);
-        return formatDateTime(formatSettings().shortDateFormat + QStringLiteral(" hh:nn:ss"), dt);
+            return formatDateTime(shortDateFormat(), dt);
+        return formatDateTime(shortDateFormat() + QStringLiteral(" hh:nn:ss"), dt);
     }
     default:
         return value.toString();

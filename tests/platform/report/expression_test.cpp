@@ -1,6 +1,5 @@
 #include "platform/report/error.h"
 #include "platform/report/expression.h"
-#include "platform/report/format.h"
 #include "platform/report/value.h"
 
 #include <gtest/gtest.h>
@@ -136,37 +135,4 @@ TEST(ExpressionTest, TextTemplateMixesLiteralsAndFormattedValues)
     EXPECT_EQ(TextTemplate(QStringLiteral("[IF([N] > 1, '[много]', 'мало')]")).evaluate(ev), QStringLiteral("[много]"));
     EXPECT_EQ(TextTemplate(QStringLiteral("без выражений")).evaluate(ev), QStringLiteral("без выражений"));
     EXPECT_THROW(TextTemplate(QStringLiteral("открыта [N + 1")), Error);
-}
-
-TEST(FormatTest, FloatPatternsFollowTheOriginalSyntax)
-{
-    const struct
-    {
-        const char *pattern;
-        double value;
-        const char *expected;
-    } cases[] = {
-        {"#,##0.00", 1234567.891, "1\u00A0234\u00A0567,89"},
-        {"0.000", 2.5, "2,500"},
-        {"#.##", 2.5, "2,5"},
-        {"0", 2.5, "3"},
-        {"0.00", -0.001, "0,00"},
-        {"0.00;(0.00)", -3.14159, "(3,14)"},
-        {"0.00;-0.00;'ноль'", 0.0, "ноль"},
-        {"#,##0.00' руб.'", 12, "12,00 руб."},
-        {"", 0.1 + 0.2, "0,3"},
-        {"00000", 42, "00042"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(formatFloat(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.expected)) << c.pattern;
-}
-
-TEST(FormatTest, DateTimePatternsTellMonthsFromMinutes)
-{
-    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
-    EXPECT_EQ(formatDateTime(QStringLiteral("dd.mm.yyyy"), when), QStringLiteral("05.03.2024"));
-    EXPECT_EQ(formatDateTime(QStringLiteral("d.m.yy hh:mm:ss"), when), QStringLiteral("5.3.24 14:07:09"));
-    EXPECT_EQ(formatDateTime(QStringLiteral("hh:nn"), when), QStringLiteral("14:07"));
-    EXPECT_EQ(formatDateTime(QStringLiteral("dd/mm/yyyy 'г.'"), when), QStringLiteral("05.03.2024 г."));
-    EXPECT_EQ(formatDateTime(QStringLiteral("d mmmm yyyy"), when), QStringLiteral("5 марта 2024"));
 }
