@@ -497,6 +497,9 @@ QVariant Report::evaluate(const QString &text) const
 
 ReportObject *Report::findObject(const QString &name) const
 {
+    // Names resolve for every value printed: while preparing, through an index.
+    if (!m_objectIndex.isEmpty())
+        return m_objectIndex.value(name.toUpper());
     for (const auto &page : m_pages)
         for (const auto &band : page->bands)
             for (const auto &object : band->objects())
@@ -650,6 +653,19 @@ bool Report::prepare()
                     needsTotal = true;
 
     ReportRun *outer = m_run;
+    const QHash<QString, ReportObject *> outerIndex = m_objectIndex;
+    m_objectIndex.clear();
+    for (const auto &page : m_pages)
+        for (const auto &band : page->bands)
+            for (const auto &object : band->objects())
+                if (!m_objectIndex.contains(object->name().toUpper()))
+                    m_objectIndex.insert(object->name().toUpper(), object.get());
+    struct IndexReset
+    {
+        QHash<QString, ReportObject *> &index;
+        QHash<QString, ReportObject *> saved;
+        ~IndexReset() { index = saved; }
+    } indexReset{m_objectIndex, outerIndex};
     int total = 0;
     for (int pass = needsTotal ? 0 : 1; pass < 2; ++pass) {
         ReportRun run(*this);

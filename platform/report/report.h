@@ -128,6 +128,7 @@ private:
     Evaluator m_evaluator;
     PreparedReport m_prepared;
     ReportRun *m_run = nullptr; // the preparation in progress
+    QHash<QString, ReportObject *> m_objectIndex; // upper-cased name, filled while preparing
     bool m_stopRequested = false;
 };
 

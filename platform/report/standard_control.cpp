@@ -186,7 +186,8 @@ void StandardControl::setContent(const QString &content)
                 m_items << item;
         }
     } else if (m_kind == Kind::Memo || m_kind == Kind::Label || m_kind == Kind::Edit) {
-        m_text = content.trimmed();
+        if (!content.trimmed().isEmpty())
+            m_text = content.trimmed();
     } else {
         DialogControl::setContent(content);
     }

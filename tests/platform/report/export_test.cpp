@@ -1,8 +1,10 @@
 #include "platform/report/export_filter.h"
 #include "platform/report/memory_source.h"
+#include "platform/report/preview_window.h"
 #include "tests/platform/report/report_fixture.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,16 +53,24 @@ protected:
 
 } // namespace
 
+namespace {
+
+QString pdfText(const QString &file)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+} // namespace
+
 TEST_F(ExportTest, PdfHoldsTheReportsText)
 {
     QString error;
     ASSERT_TRUE(exportAs(QStringLiteral("pdf"), QStringLiteral("clients.pdf"), error)) << error.toStdString();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(QStringLiteral("clients.pdf")),
-                                                  QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
-    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = pdfText(dir.filePath(QStringLiteral("clients.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Список клиентов"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ООО \"Ромашка\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1\u00A0234,50")) || text.contains(QStringLiteral("1 234,50")))
@@ -106,4 +116,19 @@ TEST_F(ExportTest, PngWritesOneFileAPageAndTheHookHearsOfEachExport)
     EXPECT_FALSE(exportAs(QStringLiteral("pdf"), QStringLiteral("no/such/folder/x.pdf"), error));
     ExportFilters::setAfterExport({});
     EXPECT_EQ(exported, QStringList{dir.filePath(QStringLiteral("page.png"))});
+}
+
+TEST_F(ExportTest, PrintingFromThePreviewPrintsEveryPageAndTellsTheReport)
+{
+    Report &r = firstReport(*module);
+    int printed = 0;
+    r.setPrintHandler([&] { ++printed; });
+    PreviewWindow window;
+    window.setReport(&r);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    ASSERT_TRUE(window.printTo(printer));
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("ИП Иванов <И.И.>")));
 }

@@ -3,7 +3,7 @@
 #include "platform/report/error.h"
 #include "platform/report/module.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
+    // Picture decoding looks for its plugins through the application object.
+    static QCoreApplication *app = new QCoreApplication(argc, argv);
     (void)app;
     report::Module module;
     try {

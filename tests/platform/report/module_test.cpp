@@ -1,4 +1,8 @@
+#include "platform/report/control_registry.h"
 #include "platform/report/data_link.h"
+#include "platform/report/object_registry.h"
+#include "platform/report/standard_control.h"
+#include "platform/report/text_object.h"
 #include "platform/report/error.h"
 #include "platform/report/query_component.h"
 #include "platform/report/user_data_set.h"
@@ -160,4 +164,63 @@ TEST(ModuleTest, DemoReportBodiesLoad)
         EXPECT_NO_THROW(m.loadFile(dir.filePath(file))) << file.toStdString();
         EXPECT_FALSE(m.reports().empty()) << file.toStdString();
     }
+}
+
+namespace {
+
+// An add-in object: a text with a prefix property of its own.
+class BadgeObject final : public TextObject
+{
+public:
+    BadgeObject()
+        : TextObject(QStringLiteral("Badge"))
+    {
+    }
+    QVariant property(const QString &name) const override
+    {
+        return isProperty(name, "Prefix") ? QVariant(m_prefix) : TextObject::property(name);
+    }
+    bool setProperty(const QString &name, const QVariant &value) override
+    {
+        if (!isProperty(name, "Prefix"))
+            return TextObject::setProperty(name, value);
+        m_prefix = value.toString();
+        return true;
+    }
+    QStringList propertyNames() const override { return TextObject::propertyNames() << QStringLiteral("Prefix"); }
+    void prepare(const Evaluator &evaluator, PreparedReport &prepared, PreparedObject &out) const override
+    {
+        TextObject::prepare(evaluator, prepared, out);
+        out.text.prepend(m_prefix);
+    }
+
+private:
+    QString m_prefix;
+};
+
+} // namespace
+
+TEST(ModuleTest, RegisteredAddInClassesLoadWithTheirPropertiesInAnyCase)
+{
+    ObjectRegistry::registerClass(QStringLiteral("Badge"), [] { return std::make_unique<BadgeObject>(); });
+    ControlRegistry::registerClass(QStringLiteral("NumberEdit"),
+                                   [] { return std::make_unique<StandardControl>(StandardControl::Kind::Edit); });
+    auto module = loadModule(QStringLiteral(R"(<module><report name="R">
+      <dialog name="D"><control class="numberedit" name="Num" TEXT="5"/></dialog>
+      <page><band kind="reportTitle" name="T" height="5">
+        <object class="BADGE" name="B" PREFIX="№ " width="40">[Num.Text]<script>b.prefix := B.Prefix + '0'</script></object>
+      </band></page></report></module>)"));
+    Report &r = firstReport(*module);
+    r.setDialogRunner([](QDialog &) { return 1; });
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(allTexts(r.preparedReport()), QStringList{QStringLiteral("№ 05")});
+    EXPECT_EQ(r.findObject(QStringLiteral("b"))->property(QStringLiteral("prefix")).toString(), QStringLiteral("№ 0"));
+    Module copy;
+    copy.load(module->save());
+    EXPECT_EQ(firstReport(copy).findObject(QStringLiteral("B"))->property(QStringLiteral("Prefix")).toString(),
+              QStringLiteral("№ 0"));
+
+    // Unknown in the registry, the same body is refused.
+    EXPECT_THROW(loadModule(QStringLiteral(R"(<module><report><page><band kind="reportTitle">
+      <object class="Gauge"/></band></page></report></module>)")), Error);
 }
