@@ -4,6 +4,7 @@
 #include "platform/report/expression.h"
 #include "platform/report/module.h"
 #include "platform/report/value.h"
+#include "platform/rtl/format_settings.h"
 
 namespace report {
 
@@ -52,6 +53,13 @@ QList<QueryParam> QueryComponent::evaluatedParams(const Evaluator *context) cons
                 e.value = toNumber(e.value);
             else if (type == QLatin1String("text"))
                 e.value = toText(e.value);
+            else if (type == QLatin1String("date") && !isDateTime(e.value)) {
+                const auto days = rtl::tryStrToDate(toText(e.value));
+                if (!days)
+                    throw Error(QStringLiteral("Параметр %1 запроса %2: \"%3\" не является датой")
+                                    .arg(p.name, name(), toText(e.value)));
+                e.value = daysToDateTime(*days);
+            }
         } else if (type == QLatin1String("integer") || type == QLatin1String("float") || type == QLatin1String("date")) {
             e.value = nullValue();
         }

@@ -4,6 +4,8 @@
 #include "platform/report/standard_control.h"
 #include "platform/report/text_object.h"
 #include "platform/report/error.h"
+#include "platform/report/memory_source.h"
+#include "platform/report/value.h"
 #include "platform/report/query_component.h"
 #include "platform/report/user_data_set.h"
 #include "tests/platform/report/report_fixture.h"
@@ -223,4 +225,62 @@ TEST(ModuleTest, RegisteredAddInClassesLoadWithTheirPropertiesInAnyCase)
     // Unknown in the registry, the same body is refused.
     EXPECT_THROW(loadModule(QStringLiteral(R"(<module><report><page><band kind="reportTitle">
       <object class="Gauge"/></band></page></report></module>)")), Error);
+}
+
+namespace {
+
+// Records what the queries ask for and answers one row.
+class RecordingExecutor final : public QueryExecutor
+{
+public:
+    QList<QList<QueryParam>> opened;
+    std::unique_ptr<BandSource> open(const QString &, const QList<QueryParam> &params) override
+    {
+        opened << params;
+        return std::make_unique<MemorySource>(QStringList{QStringLiteral("X")}, QList<QVariantList>{{1}});
+    }
+    void execute(const QString &, const QList<QueryParam> &params) override { opened << params; }
+};
+
+} // namespace
+
+TEST(ModuleTest, QueryParametersAreEvaluatedAndTypedWhenTheQueryOpens)
+{
+    auto module = loadModule(QStringLiteral(R"(<module>
+      <query name="Q" sql="select X from T where A = :A and D = :D and S = :S and N = :N">
+        <param name="A" type="integer">[Master.ID * 10]</param>
+        <param name="D" type="date">[Day]</param>
+        <param name="S" type="text">№ [Master.ID]</param>
+        <param name="N" type="integer"></param>
+      </query>
+      <report name="R"><page>
+        <band kind="masterData" name="M" height="5" source="Master"/>
+        <band kind="detailData" name="D" height="5" source="Q"><text name="T">[Q.X]</text></band>
+      </page></report></module>)"));
+    auto executor = std::make_shared<RecordingExecutor>();
+    module->setQueryExecutor(executor);
+    Report &r = firstReport(*module);
+    MemorySource master({QStringLiteral("ID")}, {{1}, {2}});
+    r.addSource(QStringLiteral("Master"), &master);
+    r.variables().set(QStringLiteral("Day"), QStringLiteral("05.03.2024"));
+    ASSERT_TRUE(r.prepare());
+    ASSERT_EQ(executor->opened.size(), 2);
+    const QList<QueryParam> &second = executor->opened[1];
+    EXPECT_EQ(second[0].value, QVariant(qlonglong(20)));
+    EXPECT_EQ(second[1].value.toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(second[2].value, QVariant(QStringLiteral("№ 2")));
+    EXPECT_TRUE(isNull(second[3].value));
+
+    // A value set as text stays literal, brackets and quotes included.
+    auto *query = static_cast<QueryComponent *>(module->find(QStringLiteral("q")));
+    ASSERT_TRUE(query->setParam(QStringLiteral("s"), QStringLiteral("[не выражение] it's")));
+    EXPECT_FALSE(query->setParam(QStringLiteral("nosuch"), QStringLiteral("1")));
+    query->execSql(r.evaluator());
+    EXPECT_EQ(executor->opened.last()[2].value, QVariant(QStringLiteral("[не выражение] it's")));
+
+    r.variables().set(QStringLiteral("Day"), QStringLiteral("не дата"));
+    EXPECT_THROW(r.prepare(), Error);
+
+    module->setQueryExecutor(nullptr);
+    EXPECT_THROW(r.prepare(), Error); // no connection: a clear error, not a crash
 }
