@@ -1,7 +1,9 @@
 #include "platform/report/preview_widget.h"
 
 #include "platform/report/page_renderer.h"
+#include "platform/report/error.h"
 #include "platform/report/report.h"
+#include "platform/ui/dialog_service.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -81,16 +83,22 @@ protected:
     }
 
 private:
-    // No exception may leave an event handler; the report's handlers report
-    // their own failures, so here one is only logged.
+    // No exception may leave an event handler: a failing drill-down is told
+    // to the user here.
     template <class F> static void guarded(F &&body) noexcept
     {
         try {
-            body();
-        } catch (const std::exception &e) {
-            qWarning("report preview: %s", e.what());
+            try {
+                body();
+            } catch (const Error &e) {
+                ui::DialogService::instance().ErrorBox(e.message());
+            } catch (const std::exception &e) {
+                ui::DialogService::instance().ErrorBox(QString::fromUtf8(e.what()));
+            } catch (...) {
+                ui::DialogService::instance().ErrorBox(QStringLiteral("Неизвестная ошибка"));
+            }
         } catch (...) {
-            qWarning("report preview: unknown error");
+            qWarning("report preview: the error could not be shown");
         }
     }
 

@@ -637,6 +637,10 @@ bool Report::resolveFunction(const FunctionCall &call, QVariant &result) const
 
 bool Report::prepare()
 {
+    // Preparing again from inside its own preparation would pull the pages
+    // from under the run in progress.
+    if (m_run)
+        throw Error(QStringLiteral("Отчёт %1 уже строится").arg(name()));
     m_stopRequested = false;
     for (const auto &dialog : m_dialogs) {
         const int result = dialog->run(m_evaluator, [this](const QString &t, const QVariant &v) { assign(t, v); },
@@ -652,7 +656,6 @@ bool Report::prepare()
                 if (object->content().contains(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive))
                     needsTotal = true;
 
-    ReportRun *outer = m_run;
     const QHash<QString, ReportObject *> outerIndex = m_objectIndex;
     m_objectIndex.clear();
     for (const auto &page : m_pages)
@@ -674,20 +677,16 @@ bool Report::prepare()
         m_run = &run;
         try {
             run.run();
-        } catch (const Error &) {
-            m_run = outer;
-            m_prepared.clear();
-            throw;
         } catch (const Stopped &) {
-            m_run = outer;
+            m_run = nullptr;
             m_prepared.clear();
             return false;
         } catch (...) {
-            m_run = outer;
+            m_run = nullptr;
             m_prepared.clear();
             throw;
         }
-        m_run = outer;
+        m_run = nullptr;
         total = m_prepared.pageCount();
     }
     if (m_prepared.fonts().isEmpty())

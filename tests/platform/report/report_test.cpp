@@ -347,4 +347,14 @@ TEST(ReportTest, NestedRunFromAUserFunctionLeavesTheOuterRunIntact)
     ASSERT_TRUE(outer.prepare());
     EXPECT_EQ(outer.preparedReport().pageTexts(0), (QStringList{QStringLiteral("1:1:1"), QStringLiteral("2:2:1")}));
     EXPECT_FALSE(globalVariables().contains(QStringLiteral("Arg")));
+
+    // Preparing the report that is being prepared is refused, not followed into freed pages.
+    outer.setUserFunction([&](const FunctionCall &, QVariant &) { return outer.prepare(); });
+    EXPECT_THROW(outer.prepare(), Error);
+    outer.setUserFunction([](const FunctionCall &, QVariant &result) {
+        result = 0;
+        return true;
+    });
+    ASSERT_TRUE(outer.prepare()); // and the report is whole afterwards
+    EXPECT_EQ(outer.preparedReport().pageTexts(0), (QStringList{QStringLiteral("1:0:1"), QStringLiteral("2:0:1")}));
 }
