@@ -193,7 +193,7 @@ bool PreviewWindow::loadFrom(const QString &fileName, QString &error)
 
 bool PreviewWindow::printTo(QPrinter &printer)
 {
-    const bool ok = ReportPrinter::print(m_preview->preparedReport(), printer);
+    const bool ok = ReportPrinter::print(m_preview->preparedReport(), printer, m_paperChosen);
     if (ok && m_report) {
         try {
             m_report->printed();
@@ -254,7 +254,8 @@ void PreviewWindow::pageSetup()
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPageSetupDialog dialog(m_printer.get(), this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        m_paperChosen = true;
 }
 
 void PreviewWindow::showError(const QString &text)

@@ -57,6 +57,7 @@ private:
     QToolButton *m_zoomButton;
     Report *m_report = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    bool m_paperChosen = false; // the page setup chose the paper: pages are fitted onto it
 };
 
 } // namespace report

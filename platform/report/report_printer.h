@@ -6,14 +6,15 @@ namespace report {
 
 class PreparedReport;
 
-// Prints prepared pages on a printer set up by the caller (QPrintDialog):
-// each page full size from the paper's corner, pages fromPage..toPage
-// (1-based, 0 for all) as the printer's range says.
+// Prints prepared pages on a printer set up by the caller (QPrintDialog),
+// the pages of the printer's range. Each page is printed at its own size
+// from the paper's corner, or, when the user chose the paper in the page
+// setup (keepPrinterPaper), fitted onto that paper keeping its proportions.
 class ReportPrinter
 {
 public:
     // False when the printer could not be started.
-    static bool print(const PreparedReport &report, QPrinter &printer);
+    static bool print(const PreparedReport &report, QPrinter &printer, bool keepPrinterPaper = false);
 };
 
 } // namespace report

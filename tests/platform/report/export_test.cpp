@@ -1,6 +1,7 @@
 #include "platform/report/export_filter.h"
 #include "platform/report/memory_source.h"
 #include "platform/report/preview_window.h"
+#include "platform/report/report_printer.h"
 #include "tests/platform/report/report_fixture.h"
 
 #include <QFile>
@@ -131,4 +132,19 @@ TEST_F(ExportTest, PrintingFromThePreviewPrintsEveryPageAndTellsTheReport)
     ASSERT_TRUE(window.printTo(printer));
     EXPECT_EQ(printed, 1);
     EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("ИП Иванов <И.И.>")));
+}
+
+TEST_F(ExportTest, PaperChosenInPageSetupIsKeptAndPagesAreFittedOntoIt)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("a5.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    ASSERT_TRUE(ReportPrinter::print(firstReport(*module).preparedReport(), printer, true));
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("a5.pdf"))});
+    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QStringLiteral("(A5)"))) << info.toStdString();
+    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("a5.pdf"))).contains(QStringLiteral("Список клиентов")));
 }
