@@ -11,6 +11,7 @@
 #include "platform/report/value.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -477,7 +478,8 @@ void writeReport(QXmlStreamWriter &w, const Report &rep)
             w.writeStartElement(QStringLiteral("control"));
             w.writeAttribute(QStringLiteral("class"), c->className());
             for (const QString &name : c->propertyNames()) {
-                if (isProperty(name, "Items"))
+                // The date travels as Text in the short date format; items as the content.
+                if (isProperty(name, "Items") || isProperty(name, "Date"))
                     continue;
                 const QString text = writeValue(c->property(name));
                 if (!text.isEmpty())
@@ -570,10 +572,23 @@ void writeComponent(QXmlStreamWriter &w, const Component &c)
         w.writeAttribute(QStringLiteral("count"), QString::number(static_cast<const UserDataSet &>(c).count()));
         break;
     default:
+        // Names that cannot be attributes (from <property name="...">) stay elements.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
+        QList<int> asElements;
         for (int i = 0; i < c.properties().count(); ++i) {
             const QString name = c.properties().nameAt(i);
-            if (QXmlStreamReader(QStringLiteral("<x %1=''/>").arg(name)).readNextStartElement())
+            const bool reserved = name == QLatin1String("name") || name == QLatin1String("tag")
+                || name == QLatin1String("class");
+            if (plainName.match(name).hasMatch() && !reserved)
                 w.writeAttribute(name, writeValue(c.properties().valueAt(i)));
+            else
+                asElements << i;
+        }
+        for (int i : asElements) {
+            w.writeStartElement(QStringLiteral("property"));
+            w.writeAttribute(QStringLiteral("name"), c.properties().nameAt(i));
+            w.writeCharacters(writeValue(c.properties().valueAt(i)));
+            w.writeEndElement();
         }
         for (const QString &line : c.lines())
             w.writeTextElement(QStringLiteral("line"), line);
@@ -623,6 +638,15 @@ void Module::load(const QByteArray &body)
         throw Error(legacyBodyMessage());
     if (body.size() > kMaxBodySize)
         throw Error(QStringLiteral("Описание отчёта слишком велико"));
+    // XML admits no control characters but tab and line ends; the reader lets
+    // some through, so they are refused here.
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(body[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            throw Error(QStringLiteral("Описание отчёта повреждено (позиция %1): недопустимый символ с кодом %2")
+                            .arg(i + 1)
+                            .arg(int(c)));
+    }
     QXmlStreamReader reader(body);
     try {
         Loader(*this, reader).run();

@@ -24,7 +24,7 @@ const QString kModule = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <module version="1">
  <report name="fr_Dlg" tag="1" title="Период">
   <variable name="From" type="date">2024-01-01</variable>
-  <dialog name="D"><control class="edit" name="E"/></dialog>
+  <dialog name="D"><control class="edit" name="E"/><control class="date" name="Day" text="05.03.2024"/></dialog>
   <page><band kind="reportTitle" name="T" height="5"><text name="A">[From]</text></band></page>
  </report>
  <query name="Query1" sql="select * from ClientRef where cdClient = :cd">
@@ -35,7 +35,7 @@ const QString kModule = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
  </report>
  <link name="ListDS" dataset="Form1.ListQ"/>
  <userdataset name="RowDS" count="3"/>
- <sqllist name="List1" Caption="Документы" SelectBtnEnabled="True"/>
+ <sqllist name="List1" Caption="Документы" SelectBtnEnabled="True"><property name="Form Caption">Список</property></sqllist>
  <strings name="StrHolder1"><line>Вид=ФЛАЖОК</line><line>Caption=@STARTDATEGLB</line></strings>
  <cross name="Cross1" RowFields="DocDate" Report="Report1"><column Name="Summa" ColFields="CREDIT"/></cross>
  <images name="Images1"><image>iVBORw0KGgo=</image></images>
@@ -93,6 +93,7 @@ TEST(ModuleTest, LoadsStripsAndReloadsKeepingTheComponentOrder)
     copy.load(saved);
     expectOrder(copy);
     EXPECT_EQ(copy.save(), saved);
+    EXPECT_EQ(copy.component(5)->properties().get(QStringLiteral("form caption")).toString(), QStringLiteral("Список"));
 
     m.stripForMenu();
     expectOrder(m);
@@ -126,16 +127,22 @@ TEST(ModuleTest, MalformedBodiesAreRefusedAndLeaveTheModuleEmpty)
         "<module version=\"7\"/>",
         "",
     };
-    for (const char *body : bodies) {
+    // Control characters deep inside a body that otherwise reads as XML.
+    QByteArray withNul = kModule.toUtf8();
+    withNul.insert(withNul.indexOf("name=\"Query1\"") + 4, QByteArray("\0\0", 2));
+    std::vector<QByteArray> all{withNul};
+    for (const char *body : bodies)
+        all.emplace_back(body);
+    for (const QByteArray &body : all) {
         Module m;
         m.load(kModule.toUtf8());
         try {
-            m.load(QByteArray(body));
-            ADD_FAILURE() << "loaded: " << body;
+            m.load(body);
+            ADD_FAILURE() << "loaded: " << body.constData();
         } catch (const Error &e) {
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Описание отчёта повреждено"))) << e.what();
         }
-        EXPECT_EQ(m.count(), 0) << body;
+        EXPECT_EQ(m.count(), 0) << body.constData();
     }
 }
 
