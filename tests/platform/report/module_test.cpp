@@ -10,7 +10,10 @@
 #include "platform/report/user_data_set.h"
 #include "tests/platform/report/report_fixture.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -290,4 +293,112 @@ TEST(ModuleTest, QueryParametersAreEvaluatedAndTypedWhenTheQueryOpens)
 
     module->setQueryExecutor(nullptr);
     EXPECT_THROW(r.prepare(), Error); // no connection: a clear error, not a crash
+}
+
+namespace {
+
+// Answers each demo query with a few rows, chosen by the table it reads.
+class DemoExecutor final : public QueryExecutor
+{
+public:
+    std::unique_ptr<BandSource> open(const QString &sql, const QList<QueryParam> &) override
+    {
+        if (sql.contains(QLatin1String("ClientRef")))
+            return std::make_unique<MemorySource>(
+                QStringList{QStringLiteral("CDCLIENT"), QStringLiteral("CLIENT"), QStringLiteral("CLIENTSHORT")},
+                QList<QVariantList>{{1, QStringLiteral("ООО Ромашка"), QStringLiteral("Ромашка")},
+                                    {2, QStringLiteral("ИП Лютиков"), QStringLiteral("Лютиков")}});
+        if (sql.contains(QLatin1String("DocumRef")))
+            return std::make_unique<MemorySource>(
+                QStringList{QStringLiteral("CDDOCUM"), QStringLiteral("DOCNUM"), QStringLiteral("DOCDATE"),
+                            QStringLiteral("CLIENT"), QStringLiteral("SUMMA")},
+                QList<QVariantList>{{7, QStringLiteral("15"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                     QStringLiteral("ООО Ромашка"), 1500.0}});
+        if (sql.contains(QLatin1String("DocumLines")))
+            return std::make_unique<MemorySource>(
+                QStringList{QStringLiteral("NAME"), QStringLiteral("UNIT"), QStringLiteral("QTY"), QStringLiteral("PRICE"),
+                            QStringLiteral("SUMMA")},
+                QList<QVariantList>{{QStringLiteral("Гвозди"), QStringLiteral("кг"), 10.0, 100.0, 1000.0},
+                                    {QStringLiteral("Шурупы"), QStringLiteral("кг"), 5.0, 100.0, 500.0}});
+        return std::make_unique<MemorySource>();
+    }
+    void execute(const QString &, const QList<QueryParam> &) override {}
+};
+
+std::unique_ptr<Module> demo(const char *file)
+{
+    auto module = std::make_unique<Module>();
+    module->loadFile(QDir(QStringLiteral(ERP_REPORT_DEMO_DIR)).filePath(QLatin1String(file)));
+    module->setQueryExecutor(std::make_shared<DemoExecutor>());
+    return module;
+}
+
+Report &reportNamed(Module &module, const char *name)
+{
+    return *static_cast<Report *>(module.find(QLatin1String(name)));
+}
+
+} // namespace
+
+TEST(ModuleTest, DemoReportsPrepareOverSampleRows)
+{
+    auto clients = demo("client_list.xml");
+    Report &list = reportNamed(*clients, "ClientList");
+    ASSERT_TRUE(list.prepare());
+    const QStringList page = list.preparedReport().pageTexts(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("ООО Ромашка")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Всего клиентов: 2")));
+    EXPECT_EQ(page.last(), QStringLiteral("Страница 1 из 1"));
+
+    auto document = demo("document_lines.xml");
+    Report &dialog = reportNamed(*document, "fr_Dlg");
+    Report &invoice = reportNamed(*document, "Invoice");
+    GlobalVariablesGuard guard;
+    dialog.setDialogRunner([](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("StorekeeperEdit"))->setText(QStringLiteral("Петров П.П."));
+        d.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+        return d.result();
+    });
+    invoice.setUserFunction([](const FunctionCall &call, QVariant &result) {
+        if (call.name().compare(QLatin1String("cdDocumGlb"), Qt::CaseInsensitive) != 0)
+            return false;
+        result = 7;
+        return true;
+    });
+    ASSERT_TRUE(dialog.prepare());
+    ASSERT_TRUE(invoice.prepare());
+    const QStringList lines = invoice.preparedReport().pageTexts(0);
+    EXPECT_EQ(lines.first(), QStringLiteral("Накладная № 15 от 05.03.2024"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("1\u00A0500,00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Всего наименований 2 на сумму 1\u00A0500,00 руб.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Петров П.П.")));
+
+    auto cross = demo("cross_table.xml");
+    Report &table = reportNamed(*cross, "CrossReport");
+    static_cast<UserDataSet *>(cross->find(QStringLiteral("RowDS")))->setCount(2);
+    static_cast<UserDataSet *>(cross->find(QStringLiteral("ColDS")))->setCount(3);
+    // What the cross builder answers: the row and column from the two counting sets.
+    auto *rows = static_cast<UserDataSet *>(cross->find(QStringLiteral("RowDS")));
+    auto *cols = static_cast<UserDataSet *>(cross->find(QStringLiteral("ColDS")));
+    table.setValueHandler([&](const QString &name, QVariant &value) {
+        if (name == QLatin1String("ROWHEADER"))
+            value = QStringLiteral("0%1.03.2024").arg(rows->position() + 1);
+        else if (name == QLatin1String("COLHEADER"))
+            value = cols->position() == 2 ? QStringLiteral("Итого") : QString::number(60 + cols->position());
+        else if (name == QLatin1String("CELL"))
+            value = rows->position() * 100.0 + cols->position();
+        else
+            return false;
+        return true;
+    });
+    table.setUserFunction([](const FunctionCall &, QVariant &result) {
+        result = QStringLiteral("01.03.2024");
+        return true;
+    });
+    ASSERT_TRUE(table.prepare());
+    EXPECT_EQ(table.preparedReport().pageTexts(0),
+              (QStringList{QStringLiteral("Обороты по кредиту счетов"), QStringLiteral("Дата"), QStringLiteral("60"),
+                           QStringLiteral("61"), QStringLiteral("Итого"), QStringLiteral("01.03.2024"),
+                           QStringLiteral("1,00"), QStringLiteral("2,00"), QStringLiteral("02.03.2024"),
+                           QStringLiteral("100,00"), QStringLiteral("101,00"), QStringLiteral("102,00")}));
 }
