@@ -39,7 +39,8 @@ const char *kBody = R"(<module><report name="List" tag="2" title="Список">
 
 report::MemorySource makeRows()
 {
-    report::MemorySource rows({QStringLiteral("N"), QStringLiteral("NAME"), QStringLiteral("QTY"), QStringLiteral("SUMMA")});
+    report::MemorySource rows(
+        {QStringLiteral("N"), QStringLiteral("NAME"), QStringLiteral("QTY"), QStringLiteral("SUMMA")});
     for (int i = 1; i <= kRows; ++i)
         rows.appendRow({i, QStringLiteral("Товар номер %1, упаковка").arg(i), i * 0.125, i * 17.35});
     return rows;
@@ -103,7 +104,8 @@ double floorPass(report::MemorySource &rows, const QString &file, int &pages)
             rows.fieldValue(QStringLiteral("QTY"), qty);
             rows.fieldValue(QStringLiteral("SUMMA"), sum);
             p.drawText(box(kLeft, y, 15, kRowHeight), Qt::AlignRight | Qt::AlignTop, n.toString());
-            p.drawText(box(kLeft + 17, y, 100, kRowHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, name.toString());
+            p.drawText(box(kLeft + 17, y, 100, kRowHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       name.toString());
             p.drawText(box(kLeft + 120, y, 30, kRowHeight), Qt::AlignRight | Qt::AlignTop,
                        rtl::formatFloat(u"#,##0.000", qty.toDouble()));
             p.drawText(box(kLeft + 150, y, 40, kRowHeight), Qt::AlignRight | Qt::AlignTop,

@@ -13,12 +13,18 @@ struct KindName
 };
 
 constexpr KindName kKindNames[] = {
-    {BandKind::ReportTitle, "reportTitle"},   {BandKind::ReportSummary, "reportSummary"},
-    {BandKind::PageHeader, "pageHeader"},     {BandKind::PageFooter, "pageFooter"},
-    {BandKind::MasterHeader, "masterHeader"}, {BandKind::MasterData, "masterData"},
-    {BandKind::MasterFooter, "masterFooter"}, {BandKind::DetailHeader, "detailHeader"},
-    {BandKind::DetailData, "detailData"},     {BandKind::DetailFooter, "detailFooter"},
-    {BandKind::GroupHeader, "groupHeader"},   {BandKind::GroupFooter, "groupFooter"},
+    {BandKind::ReportTitle, "reportTitle"},
+    {BandKind::ReportSummary, "reportSummary"},
+    {BandKind::PageHeader, "pageHeader"},
+    {BandKind::PageFooter, "pageFooter"},
+    {BandKind::MasterHeader, "masterHeader"},
+    {BandKind::MasterData, "masterData"},
+    {BandKind::MasterFooter, "masterFooter"},
+    {BandKind::DetailHeader, "detailHeader"},
+    {BandKind::DetailData, "detailData"},
+    {BandKind::DetailFooter, "detailFooter"},
+    {BandKind::GroupHeader, "groupHeader"},
+    {BandKind::GroupFooter, "groupFooter"},
     {BandKind::Cross, "cross"},
 };
 
@@ -42,8 +48,7 @@ BandKind bandKindFromName(const QString &name)
 
 Band::Band(BandKind kind)
     : m_kind(kind)
-{
-}
+{}
 
 Band *ReportPage::findBand(BandKind kind) const
 {

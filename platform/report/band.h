@@ -40,12 +40,12 @@ public:
 
     [[nodiscard]] BandKind kind() const { return m_kind; }
     QString name;
-    double height = 10.0;    // millimetres
-    double left = 0.0;       // cross bands: the strip's left edge on the page
-    double width = 0.0;      // cross bands: the strip's width
-    QString source;          // data bands and cross bands: the data source's name
-    QString filter;          // data bands: records where this is false are skipped
-    QString condition;       // group header: a new group starts when its value changes
+    double height = 10.0;         // millimetres
+    double left = 0.0;            // cross bands: the strip's left edge on the page
+    double width = 0.0;           // cross bands: the strip's width
+    QString source;               // data bands and cross bands: the data source's name
+    QString filter;               // data bands: records where this is false are skipped
+    QString condition;            // group header: a new group starts when its value changes
     bool repeatOnNewPage = false; // headers: printed again at the top of each new page
     bool newPageAfter = false;    // data bands: a page break after each record
     bool printOnFirstPage = true; // page header and footer

@@ -7,8 +7,7 @@ namespace report {
 
 CheckBoxObject::CheckBoxObject()
     : ReportObject(QStringLiteral("checkbox"))
-{
-}
+{}
 
 QVariant CheckBoxObject::property(const QString &name) const
 {

@@ -11,7 +11,8 @@ namespace report {
 
 // Factories by class name, compared without regard to case, names kept in
 // registration order: the registries of object and dialog-control classes.
-template <class Base> class ClassRegistry
+template <class Base>
+class ClassRegistry
 {
 public:
     using Factory = std::function<std::unique_ptr<Base>()>;

@@ -5,8 +5,7 @@ namespace report {
 Component::Component(ComponentKind kind, Module *module)
     : m_kind(kind)
     , m_module(module)
-{
-}
+{}
 
 Component::~Component() = default;
 

@@ -14,15 +14,15 @@ namespace report {
 class Module;
 
 enum class ComponentKind {
-    Report,      // a band report (tag 1 dialog report, tag 2 printed report)
-    Query,       // SQL with parameters, run through the module's query executor
-    DataLink,    // a data set of the module or of another window, by qualified name
-    UserDataSet, // a data set that only counts records
-    SqlList,     // an SQL list description (properties only)
-    StringHolder,// lines Name=Value
-    CrossBuilder,// a cross-table builder description (properties and column groups)
-    ImageList,   // pictures
-    Marker,      // inert design-time marker, kept by class name
+    Report,       // a band report (tag 1 dialog report, tag 2 printed report)
+    Query,        // SQL with parameters, run through the module's query executor
+    DataLink,     // a data set of the module or of another window, by qualified name
+    UserDataSet,  // a data set that only counts records
+    SqlList,      // an SQL list description (properties only)
+    StringHolder, // lines Name=Value
+    CrossBuilder, // a cross-table builder description (properties and column groups)
+    ImageList,    // pictures
+    Marker,       // inert design-time marker, kept by class name
 };
 
 // One component of a report module: its kind, name, tag and the properties the

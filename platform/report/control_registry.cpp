@@ -12,8 +12,7 @@ ClassRegistry<DialogControl> &registry()
     static ClassRegistry<DialogControl> r = [] {
         ClassRegistry<DialogControl> built;
         using K = StandardControl::Kind;
-        for (K kind : {K::Label, K::Edit, K::Button, K::CheckBox, K::ComboBox, K::ListBox, K::Radio, K::Memo,
-                       K::Date})
+        for (K kind : {K::Label, K::Edit, K::Button, K::CheckBox, K::ComboBox, K::ListBox, K::Radio, K::Memo, K::Date})
             built.add(StandardControl::kindName(kind), [kind] { return std::make_unique<StandardControl>(kind); });
         return built;
     }();

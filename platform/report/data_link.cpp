@@ -7,8 +7,7 @@ namespace report {
 
 DataLink::DataLink(Module *module)
     : Component(ComponentKind::DataLink, module)
-{
-}
+{}
 
 BandSource *DataLink::resolve() const
 {

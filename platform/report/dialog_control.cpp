@@ -8,8 +8,7 @@ namespace report {
 
 DialogControl::DialogControl(QString className)
     : m_className(std::move(className))
-{
-}
+{}
 
 DialogControl::~DialogControl() = default;
 
@@ -68,7 +67,7 @@ bool DialogControl::setProperty(const QString &name, const QVariant &value)
 
 QStringList DialogControl::propertyNames() const
 {
-    return {QStringLiteral("Name"),   QStringLiteral("Left"),    QStringLiteral("Top"), QStringLiteral("Width"),
+    return {QStringLiteral("Name"),   QStringLiteral("Left"),    QStringLiteral("Top"),    QStringLiteral("Width"),
             QStringLiteral("Height"), QStringLiteral("Enabled"), QStringLiteral("Visible")};
 }
 

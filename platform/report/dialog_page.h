@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-
-
 namespace report {
 
 // A dialog page of a report: a modal window built from its controls, shown

@@ -15,8 +15,7 @@ public:
     explicit Error(const QString &message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
-    {
-    }
+    {}
 
     [[nodiscard]] const QString &message() const { return m_message; }
 

@@ -79,7 +79,8 @@ public:
         writer.setCreator(QStringLiteral("ЗИР"));
         writer.setResolution(1200);
         auto layoutFor = [](const PreparedPage &page) {
-            return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+            return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait,
+                               QMarginsF(0, 0, 0, 0));
         };
         if (report.pageCount() > 0)
             writer.setPageLayout(layoutFor(report.page(0)));
@@ -138,8 +139,7 @@ class CsvExport final : public ExportFilter
 public:
     explicit CsvExport(QChar delimiter)
         : m_delimiter(delimiter)
-    {
-    }
+    {}
     QString name() const override { return QStringLiteral("csv"); }
     QString description() const override { return QStringLiteral("Таблица CSV"); }
     QString extension() const override { return QStringLiteral("csv"); }
@@ -187,7 +187,8 @@ public:
                 QString style = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
                                     .arg(mm(o.rect.left()), mm(o.rect.top()), mm(o.rect.width()), mm(o.rect.height()));
                 if (o.kind == PreparedKind::Line) {
-                    style += QStringLiteral("border-top:%1 solid %2;height:0;").arg(mm(o.frameWidth), o.frameColor.name());
+                    style +=
+                        QStringLiteral("border-top:%1 solid %2;height:0;").arg(mm(o.frameWidth), o.frameColor.name());
                     out += QStringLiteral("<div class=\"o\" style=\"%1\"></div>\n").arg(style);
                     continue;
                 }
@@ -251,9 +252,9 @@ public:
                 painter.setRenderHint(QPainter::TextAntialiasing);
                 PageRenderer::render(painter, report, i, pxPerMm);
             }
-            const QString name = report.pageCount() == 1
-                ? fileName
-                : info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_%1.png").arg(i + 1);
+            const QString name = report.pageCount() == 1 ? fileName
+                                                         : info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                                               QStringLiteral("_%1.png").arg(i + 1);
             if (!image.save(name, "PNG")) {
                 error = QStringLiteral("Не удалось записать файл %1").arg(name);
                 return false;
@@ -265,9 +266,9 @@ public:
 
 struct Registry
 {
-    std::vector<std::shared_ptr<ExportFilter>> filters{
-        std::make_shared<PdfExport>(), std::make_shared<TextExport>(), std::make_shared<CsvExport>(QLatin1Char(';')),
-        std::make_shared<HtmlExport>(), std::make_shared<PngExport>()};
+    std::vector<std::shared_ptr<ExportFilter>> filters{std::make_shared<PdfExport>(), std::make_shared<TextExport>(),
+                                                       std::make_shared<CsvExport>(QLatin1Char(';')),
+                                                       std::make_shared<HtmlExport>(), std::make_shared<PngExport>()};
     ExportFilters::AfterExport afterExport;
 };
 

@@ -43,8 +43,8 @@ struct ExpressionNode
 {
     Op op = Op::Literal;
     QVariant literal;
-    QString name;     // names and functions, as written
-    QString upper;    // upper-cased name for the built-ins
+    QString name;  // names and functions, as written
+    QString upper; // upper-cased name for the built-ins
     QStringList argTexts;
     std::vector<std::unique_ptr<ExpressionNode>> children;
 };
@@ -81,8 +81,7 @@ class Lexer
 public:
     explicit Lexer(const QString &text)
         : m_text(text)
-    {
-    }
+    {}
 
     Token next()
     {
@@ -250,7 +249,8 @@ private:
             syntaxError(m_text, m_tok.pos, QStringLiteral("слишком глубокая вложенность"));
     }
 
-    static std::unique_ptr<ExpressionNode> binary(Op op, std::unique_ptr<ExpressionNode> a, std::unique_ptr<ExpressionNode> b)
+    static std::unique_ptr<ExpressionNode> binary(Op op, std::unique_ptr<ExpressionNode> a,
+                                                  std::unique_ptr<ExpressionNode> b)
     {
         auto node = std::make_unique<ExpressionNode>();
         node->op = op;
@@ -375,8 +375,9 @@ private:
             advance();
             auto inner = disjunction(depth + 1);
             if (m_tok.kind != close)
-                syntaxError(m_text, m_tok.pos, close == Tok::RParen ? QStringLiteral("ожидается \")\"")
-                                                                    : QStringLiteral("ожидается \"]\""));
+                syntaxError(m_text, m_tok.pos,
+                            close == Tok::RParen ? QStringLiteral("ожидается \")\"")
+                                                 : QStringLiteral("ожидается \"]\""));
             advance();
             return inner;
         }
@@ -447,8 +448,8 @@ bool bothIntegers(const QVariant &a, const QVariant &b)
 {
     auto isInt = [](const QVariant &v) {
         const int t = v.typeId();
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Short
-            || !v.isValid() || isNull(v);
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Short ||
+               !v.isValid() || isNull(v);
     };
     return isInt(a) && isInt(b);
 }
@@ -470,8 +471,8 @@ QVariant arithmetic(Op op, const QVariant &a, const QVariant &b)
     if (op == Op::Add) {
         const bool aText = a.typeId() == QMetaType::QString;
         const bool bText = b.typeId() == QMetaType::QString;
-        if ((aText && bText) || (aText && (isEmpty(b) || isNull(b) || isTextNotNumber(a)))
-            || (bText && (isEmpty(a) || isNull(a) || isTextNotNumber(b))))
+        if ((aText && bText) || (aText && (isEmpty(b) || isNull(b) || isTextNotNumber(a))) ||
+            (bText && (isEmpty(a) || isNull(a) || isTextNotNumber(b))))
             return toText(a) + toText(b);
     }
     if (op == Op::Add && isDateTime(a) && !isDateTime(b))
@@ -561,8 +562,7 @@ Expression Expression::parse(const QString &text)
 
 namespace {
 
-void visitCalls(const ExpressionNode &node,
-                const std::function<void(const QString &, const QStringList &)> &visit)
+void visitCalls(const ExpressionNode &node, const std::function<void(const QString &, const QStringList &)> &visit)
 {
     if (node.op == Op::Call)
         visit(node.name, node.argTexts);
@@ -581,8 +581,7 @@ void Expression::forEachCall(const std::function<void(const QString &, const QSt
 Evaluator::Evaluator(NameResolver names, FunctionResolver functions)
     : m_names(std::move(names))
     , m_functions(std::move(functions))
-{
-}
+{}
 
 QVariant Evaluator::evaluate(const QString &text) const
 {

@@ -68,8 +68,7 @@ private:
         : m_evaluator(evaluator)
         , m_node(node)
         , m_depth(depth)
-    {
-    }
+    {}
     const Evaluator &m_evaluator;
     const ExpressionNode &m_node;
     int m_depth;

@@ -6,9 +6,7 @@ namespace report {
 
 BandSource::~BandSource() = default;
 
-void BandSource::open(const Evaluator &)
-{
-}
+void BandSource::open(const Evaluator &) {}
 
 MemorySource::MemorySource(QStringList fields, QList<QVariantList> rows)
     : m_rows(std::move(rows))

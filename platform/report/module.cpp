@@ -31,10 +31,10 @@ struct ComponentElement
 };
 
 constexpr ComponentElement kElements[] = {
-    {"report", ComponentKind::Report},          {"query", ComponentKind::Query},
-    {"link", ComponentKind::DataLink},          {"userdataset", ComponentKind::UserDataSet},
-    {"sqllist", ComponentKind::SqlList},        {"strings", ComponentKind::StringHolder},
-    {"cross", ComponentKind::CrossBuilder},     {"images", ComponentKind::ImageList},
+    {"report", ComponentKind::Report},      {"query", ComponentKind::Query},
+    {"link", ComponentKind::DataLink},      {"userdataset", ComponentKind::UserDataSet},
+    {"sqllist", ComponentKind::SqlList},    {"strings", ComponentKind::StringHolder},
+    {"cross", ComponentKind::CrossBuilder}, {"images", ComponentKind::ImageList},
     {"marker", ComponentKind::Marker},
 };
 
@@ -68,8 +68,7 @@ public:
     Loader(Module &module, QXmlStreamReader &reader)
         : m_module(module)
         , r(reader)
-    {
-    }
+    {}
 
     void run()
     {
@@ -206,8 +205,8 @@ private:
                 c.lines() << r.readElementText();
             } else if (child == QLatin1String("image") && c.kind() == ComponentKind::ImageList) {
                 c.images() << QByteArray::fromBase64(r.readElementText().trimmed().toLatin1());
-            } else if ((child == QLatin1String("column") && c.kind() == ComponentKind::CrossBuilder)
-                       || (child == QLatin1String("item") && c.kind() == ComponentKind::SqlList)) {
+            } else if ((child == QLatin1String("column") && c.kind() == ComponentKind::CrossBuilder) ||
+                       (child == QLatin1String("item") && c.kind() == ComponentKind::SqlList)) {
                 Variables item;
                 keepAttributes(item, {});
                 c.items().push_back(item);
@@ -317,8 +316,8 @@ private:
         p->marginTop = mmAttr("marginTop", 10);
         p->marginRight = mmAttr("marginRight", 10);
         p->marginBottom = mmAttr("marginBottom", 10);
-        if (p->width < 10 || p->height < 10 || p->marginTop + p->marginBottom >= p->height
-            || p->marginLeft + p->marginRight >= p->width)
+        if (p->width < 10 || p->height < 10 || p->marginTop + p->marginBottom >= p->height ||
+            p->marginLeft + p->marginRight >= p->width)
             bodyError(QStringLiteral("неверный размер страницы %1").arg(p->name));
         while (r.readNextStartElement()) {
             if (r.name() != QLatin1String("band"))
@@ -418,8 +417,8 @@ void writeComponent(QXmlStreamWriter &w, const Component &c);
 
 void writeObject(QXmlStreamWriter &w, const ReportObject &o)
 {
-    const bool registeredName = ObjectRegistry::contains(o.className())
-        && o.className().compare(QLatin1String("object"), Qt::CaseInsensitive) != 0;
+    const bool registeredName = ObjectRegistry::contains(o.className()) &&
+                                o.className().compare(QLatin1String("object"), Qt::CaseInsensitive) != 0;
     if (registeredName && !o.className().contains(QLatin1Char(' '))) {
         w.writeStartElement(o.className());
     } else {
@@ -577,8 +576,8 @@ void writeComponent(QXmlStreamWriter &w, const Component &c)
         QList<int> asElements;
         for (int i = 0; i < c.properties().count(); ++i) {
             const QString name = c.properties().nameAt(i);
-            const bool reserved = name == QLatin1String("name") || name == QLatin1String("tag")
-                || name == QLatin1String("class");
+            const bool reserved =
+                name == QLatin1String("name") || name == QLatin1String("tag") || name == QLatin1String("class");
             if (plainName.match(name).hasMatch() && !reserved)
                 w.writeAttribute(name, writeValue(c.properties().valueAt(i)));
             else
@@ -718,8 +717,7 @@ int Module::indexOf(const Component *component) const
 Component &Module::append(std::unique_ptr<Component> component)
 {
     if (component->kind() == ComponentKind::Report)
-        static_cast<Report &>(*component).setSourceResolver(
-            [this](const QString &name) { return findSource(name); });
+        static_cast<Report &>(*component).setSourceResolver([this](const QString &name) { return findSource(name); });
     m_components.push_back(std::move(component));
     return *m_components.back();
 }

@@ -55,8 +55,7 @@ int alignmentFlags(const PreparedObject &o)
 
 } // namespace
 
-void PageRenderer::render(QPainter &painter, const PreparedReport &report, int pageIndex, double s,
-                          int highlightObject)
+void PageRenderer::render(QPainter &painter, const PreparedReport &report, int pageIndex, double s, int highlightObject)
 {
     if (pageIndex < 0 || pageIndex >= report.pageCount())
         return;

@@ -8,8 +8,7 @@ namespace report {
 
 ParamMemo::ParamMemo()
     : TextObject(QStringLiteral("parammemo"))
-{
-}
+{}
 
 void ParamMemo::addNamedParam(const QString &name, const QString &value)
 {

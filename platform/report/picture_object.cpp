@@ -9,8 +9,7 @@ namespace report {
 
 PictureObject::PictureObject()
     : ReportObject(QStringLiteral("picture"))
-{
-}
+{}
 
 void PictureObject::setContent(const QString &content)
 {

@@ -192,7 +192,8 @@ void PreparedReport::load(QIODevice &device)
     PreparedReport loaded;
     QXmlStreamReader r(&device);
     auto fail = [&r](const QString &what) {
-        throw Error(QStringLiteral("Файл не является сохранённым отчётом (строка %1): %2").arg(r.lineNumber()).arg(what));
+        throw Error(
+            QStringLiteral("Файл не является сохранённым отчётом (строка %1): %2").arg(r.lineNumber()).arg(what));
     };
     if (!r.readNextStartElement() || r.name() != QLatin1String("prepared-report"))
         fail(r.hasError() ? r.errorString() : QStringLiteral("нет элемента prepared-report"));

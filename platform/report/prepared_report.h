@@ -29,7 +29,7 @@ struct PreparedObject
     QStringList params;
     int font = 0; // index into PreparedReport::fonts()
     QColor textColor = Qt::black;
-    QColor fillColor;  // invalid: transparent
+    QColor fillColor; // invalid: transparent
     QColor frameColor = Qt::black;
     int frame = FrameNone;
     double frameWidth = 0.2; // millimetres

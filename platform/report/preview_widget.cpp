@@ -1,7 +1,7 @@
 #include "platform/report/preview_widget.h"
 
-#include "platform/report/page_renderer.h"
 #include "platform/report/error.h"
+#include "platform/report/page_renderer.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialog_service.h"
 
@@ -49,7 +49,8 @@ protected:
             painter.fillRect(pageRect, Qt::white);
             painter.save();
             painter.translate(origin);
-            PageRenderer::render(painter, m_owner->m_prepared, i, s, i == m_owner->m_foundPage ? m_owner->m_foundObject : -1);
+            PageRenderer::render(painter, m_owner->m_prepared, i, s,
+                                 i == m_owner->m_foundPage ? m_owner->m_foundObject : -1);
             painter.restore();
         }
     }
@@ -75,9 +76,7 @@ protected:
         if (o) {
             const PreparedObject copy = *o;
             Q_EMIT m_owner->objectHovered(copy);
-            guarded([&] {
-                hand = m_owner->m_report && m_owner->m_report->mouseOverObject(copy);
-            });
+            guarded([&] { hand = m_owner->m_report && m_owner->m_report->mouseOverObject(copy); });
         }
         setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
@@ -85,7 +84,8 @@ protected:
 private:
     // No exception may leave an event handler: a failing drill-down is told
     // to the user here.
-    template <class F> static void guarded(F &&body) noexcept
+    template <class F>
+    static void guarded(F &&body) noexcept
     {
         try {
             try {
@@ -150,7 +150,8 @@ double PreviewWidget::pixelsPerMm() const
     case ZoomMode::PageWidth:
         return qMax(0.1, (view.width() - 2.0 * kGap) / page.width());
     case ZoomMode::WholePage:
-        return qMax(0.1, qMin((view.width() - 2.0 * kGap) / page.width(), (view.height() - 2.0 * kGap) / page.height()));
+        return qMax(0.1,
+                    qMin((view.width() - 2.0 * kGap) / page.width(), (view.height() - 2.0 * kGap) / page.height()));
     default:
         return screenPxPerMm * m_percent / 100.0;
     }
@@ -248,7 +249,8 @@ bool PreviewWidget::find(const QString &text)
     setCurrentPage(page);
     const PreparedObject &o = m_prepared.page(page).objects[object];
     const double s = pixelsPerMm();
-    ensureVisible(pageOrigin(page).x() + int(o.rect.center().x() * s), pageOrigin(page).y() + int(o.rect.center().y() * s));
+    ensureVisible(pageOrigin(page).x() + int(o.rect.center().x() * s),
+                  pageOrigin(page).y() + int(o.rect.center().y() * s));
     m_canvas->update();
     return true;
 }

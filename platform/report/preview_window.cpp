@@ -67,7 +67,8 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     }
     m_zoomButton->setMenu(menu);
     m_zoomButton->setPopupMode(QToolButton::InstantPopup);
-    auto *width = toolButton(bar, "PageWidthZoomBtn", QStringLiteral("По ширине"), QStringLiteral("По ширине страницы"));
+    auto *width =
+        toolButton(bar, "PageWidthZoomBtn", QStringLiteral("По ширине"), QStringLiteral("По ширине страницы"));
     auto *whole = toolButton(bar, "WholePageZoomBtn", QStringLiteral("Целиком"), QStringLiteral("Страница целиком"));
     auto *first = toolButton(bar, "FirstPageBtn", QStringLiteral("|<"), QStringLiteral("Первая страница"));
     auto *prior = toolButton(bar, "PriorPageBtn", QStringLiteral("<"), QStringLiteral("Предыдущая страница"));
@@ -75,7 +76,8 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     auto *last = toolButton(bar, "LastPageBtn", QStringLiteral(">|"), QStringLiteral("Последняя страница"));
     auto *find = toolButton(bar, "FindBtn", QStringLiteral("Найти"), QStringLiteral("Поиск"));
     auto *print = toolButton(bar, "PrintBtn", QStringLiteral("Печать"), QStringLiteral("Печать"));
-    auto *setup = toolButton(bar, "PageSetupBtn", QStringLiteral("Параметры страницы"), QStringLiteral("Параметры страницы"));
+    auto *setup =
+        toolButton(bar, "PageSetupBtn", QStringLiteral("Параметры страницы"), QStringLiteral("Параметры страницы"));
     auto *save = toolButton(bar, "SaveBtn", QStringLiteral("Сохранить"), QStringLiteral("Сохранить отчет"));
     auto *open = toolButton(bar, "OpenBtn", QStringLiteral("Открыть"), QStringLiteral("Загрузить отчет"));
     auto *close = toolButton(bar, "CloseBtn", QStringLiteral("Выход"), QStringLiteral("Выход"));
@@ -83,8 +85,8 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     m_findEdit->setPlaceholderText(QStringLiteral("Текст для поиска"));
     m_findEdit->setMaximumWidth(180);
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
-    for (QWidget *w : std::initializer_list<QWidget *>{m_zoomButton, width, whole, first, prior, m_pageLabel, next, last,
-                                                       m_findEdit, find, print, setup, save, open})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_zoomButton, width, whole, first, prior, m_pageLabel, next,
+                                                       last, m_findEdit, find, print, setup, save, open})
         row->addWidget(w);
     row->addStretch();
     row->addWidget(close);

@@ -12,8 +12,7 @@ QueryExecutor::~QueryExecutor() = default;
 
 QueryComponent::QueryComponent(Module *module)
     : Component(ComponentKind::Query, module)
-{
-}
+{}
 
 QueryComponent::~QueryComponent() = default;
 
@@ -60,7 +59,8 @@ QList<QueryParam> QueryComponent::evaluatedParams(const Evaluator *context) cons
                                     .arg(p.name, name(), toText(e.value)));
                 e.value = daysToDateTime(*days);
             }
-        } else if (type == QLatin1String("integer") || type == QLatin1String("float") || type == QLatin1String("date")) {
+        } else if (type == QLatin1String("integer") || type == QLatin1String("float") ||
+                   type == QLatin1String("date")) {
             e.value = nullValue();
         }
         out << e;

@@ -17,8 +17,8 @@ namespace {
 
 bool isAggregate(const QString &upper)
 {
-    return upper == QLatin1String("SUM") || upper == QLatin1String("COUNT") || upper == QLatin1String("AVG")
-        || upper == QLatin1String("MIN") || upper == QLatin1String("MAX");
+    return upper == QLatin1String("SUM") || upper == QLatin1String("COUNT") || upper == QLatin1String("AVG") ||
+           upper == QLatin1String("MIN") || upper == QLatin1String("MAX");
 }
 
 // Guards against a report that would never end (a band taller than its page
@@ -27,8 +27,7 @@ constexpr int kMaxPages = 100000;
 
 // Thrown through the layout when stop() was called.
 struct Stopped
-{
-};
+{};
 
 } // namespace
 
@@ -75,8 +74,7 @@ struct ReportRun
 
     explicit ReportRun(Report &r)
         : report(r)
-    {
-    }
+    {}
 
     void checkStop() const
     {
@@ -207,7 +205,8 @@ struct ReportRun
                 result = a.max.isValid() ? a.max : QVariant(0.0);
             return true;
         }
-        throw Error(QStringLiteral("Функция %1 допустима только в подвале полосы данных и в итоге отчёта").arg(call.name()));
+        throw Error(
+            QStringLiteral("Функция %1 допустима только в подвале полосы данных и в итоге отчёта").arg(call.name()));
     }
 
     // --- layout ------------------------------------------------------------
@@ -227,12 +226,14 @@ struct ReportRun
         const bool crossing = cross && &band != cross && cross->width > 0;
         BandSource *crossSource = crossing ? sourceOf(*cross) : nullptr;
         auto inStrip = [&](const ReportObject &o) {
-            return crossing && o.rect().left() >= cross->left - 1e-6 && o.rect().left() < cross->left + cross->width - 1e-6;
+            return crossing && o.rect().left() >= cross->left - 1e-6 &&
+                   o.rect().left() < cross->left + cross->width - 1e-6;
         };
         auto one = [&](const ReportObject &object, double offset) {
             if (!object.script().isEmpty())
-                object.script().run(report.m_evaluator,
-                                    [this](const QString &target, const QVariant &value) { report.assign(target, value); });
+                object.script().run(report.m_evaluator, [this](const QString &target, const QVariant &value) {
+                    report.assign(target, value);
+                });
             if (!object.isVisible())
                 return;
             PreparedObject po;
@@ -643,8 +644,8 @@ bool Report::prepare()
         throw Error(QStringLiteral("Отчёт %1 уже строится").arg(name()));
     m_stopRequested = false;
     for (const auto &dialog : m_dialogs) {
-        const int result = dialog->run(m_evaluator, [this](const QString &t, const QVariant &v) { assign(t, v); },
-                                       m_dialogRunner);
+        const int result = dialog->run(
+            m_evaluator, [this](const QString &t, const QVariant &v) { assign(t, v); }, m_dialogRunner);
         if (!DialogPage::accepts(result))
             return false;
     }

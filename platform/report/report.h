@@ -127,7 +127,7 @@ private:
     DialogPage::Runner m_dialogRunner;
     Evaluator m_evaluator;
     PreparedReport m_prepared;
-    ReportRun *m_run = nullptr; // the preparation in progress
+    ReportRun *m_run = nullptr;                   // the preparation in progress
     QHash<QString, ReportObject *> m_objectIndex; // upper-cased name, filled while preparing
     bool m_stopRequested = false;
 };

@@ -8,8 +8,7 @@ namespace report {
 
 ReportObject::ReportObject(QString className)
     : m_className(std::move(className))
-{
-}
+{}
 
 ReportObject::~ReportObject() = default;
 
@@ -77,9 +76,9 @@ bool ReportObject::setProperty(const QString &name, const QVariant &value)
 
 QStringList ReportObject::propertyNames() const
 {
-    return {QStringLiteral("Name"),  QStringLiteral("Left"),       QStringLiteral("Top"),
-            QStringLiteral("Width"), QStringLiteral("Height"),     QStringLiteral("Visible"),
-            QStringLiteral("Tag"),   QStringLiteral("Frame"),      QStringLiteral("FrameWidth"),
+    return {QStringLiteral("Name"),       QStringLiteral("Left"),     QStringLiteral("Top"),
+            QStringLiteral("Width"),      QStringLiteral("Height"),   QStringLiteral("Visible"),
+            QStringLiteral("Tag"),        QStringLiteral("Frame"),    QStringLiteral("FrameWidth"),
             QStringLiteral("FrameColor"), QStringLiteral("FillColor")};
 }
 

@@ -91,8 +91,8 @@ std::unique_ptr<Report> TableReport::build(BandSource &source) const
     for (int i = 0; i < columns.size(); ++i) {
         const Column &c = columns[i];
         const double w = qMax(1.0, c.width) * scale;
-        header->objects().push_back(cell(QStringLiteral("Header%1").arg(i + 1), x, w, kRowHeight + 1,
-                                         literal(c.title), headerFont, HAlign::Center, true));
+        header->objects().push_back(cell(QStringLiteral("Header%1").arg(i + 1), x, w, kRowHeight + 1, literal(c.title),
+                                         headerFont, HAlign::Center, true));
         auto b = cell(QStringLiteral("Cell%1").arg(i + 1), x, w, kRowHeight, fieldReference(c.field), bodyFont, c.align,
                       true);
         b->setProperty(QStringLiteral("Format"), c.format);

@@ -23,12 +23,12 @@ class TableReport
 public:
     struct Column
     {
-        QString field;      // source field name
+        QString field; // source field name
         QString title;
-        double width = 30;  // millimetres
+        double width = 30; // millimetres
         HAlign align = HAlign::Left;
-        QString format;     // display format of numbers and dates
-        QString footer;     // literal text of the footer row
+        QString format; // display format of numbers and dates
+        QString footer; // literal text of the footer row
     };
 
     QString title;

@@ -14,8 +14,7 @@ namespace report {
 
 TextObject::TextObject(const QString &className)
     : ReportObject(className)
-{
-}
+{}
 
 void TextObject::setText(const QString &text)
 {
@@ -99,11 +98,11 @@ bool TextObject::setProperty(const QString &name, const QVariant &value)
 
 QStringList TextObject::propertyNames() const
 {
-    return ReportObject::propertyNames()
-        + QStringList{QStringLiteral("Text"),   QStringLiteral("Align"),     QStringLiteral("VAlign"),
-                      QStringLiteral("Font"),   QStringLiteral("Size"),      QStringLiteral("Bold"),
-                      QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Color"),
-                      QStringLiteral("WordWrap"), QStringLiteral("Stretch"), QStringLiteral("Format")};
+    return ReportObject::propertyNames() +
+           QStringList{QStringLiteral("Text"),     QStringLiteral("Align"),     QStringLiteral("VAlign"),
+                       QStringLiteral("Font"),     QStringLiteral("Size"),      QStringLiteral("Bold"),
+                       QStringLiteral("Italic"),   QStringLiteral("Underline"), QStringLiteral("Color"),
+                       QStringLiteral("WordWrap"), QStringLiteral("Stretch"),   QStringLiteral("Format")};
 }
 
 void TextObject::prepare(const Evaluator &evaluator, PreparedReport &prepared, PreparedObject &out) const
@@ -132,8 +131,7 @@ double TextObject::textHeight(const QString &text, const FontSpec &font, double 
     const double pxPerMm = dpi / 25.4;
     const QFontMetricsF metrics(PageRenderer::deviceFont(font, pxPerMm, device.logicalDpiY()), &device);
     const double innerWidth = qMax(1.0, (width - 2 * PageRenderer::kTextInset) * pxPerMm);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, innerWidth, 1e7),
-                                               wordWrap ? Qt::TextWordWrap : 0, text);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, innerWidth, 1e7), wordWrap ? Qt::TextWordWrap : 0, text);
     return bounds.height() / pxPerMm;
 }
 

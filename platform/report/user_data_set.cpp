@@ -4,8 +4,7 @@ namespace report {
 
 UserDataSet::UserDataSet(Module *module)
     : Component(ComponentKind::UserDataSet, module)
-{
-}
+{}
 
 bool UserDataSet::fieldValue(const QString &name, QVariant &value) const
 {

@@ -94,8 +94,7 @@ Variables &globalVariables()
 
 GlobalVariablesGuard::GlobalVariablesGuard()
     : m_saved(globalVariables())
-{
-}
+{}
 
 GlobalVariablesGuard::~GlobalVariablesGuard()
 {

@@ -25,15 +25,14 @@ class RawExecutor final : public QueryExecutor
 public:
     explicit RawExecutor(dbtest::RawConnection &db)
         : m_db(db)
-    {
-    }
+    {}
 
     std::unique_ptr<BandSource> open(const QString &sql, const QList<QueryParam> &params) override
     {
         ++opened;
         static const QRegularExpression list(QStringLiteral("^\\s*select\\s+(.*?)\\s+from\\s"),
-                                             QRegularExpression::CaseInsensitiveOption
-                                                 | QRegularExpression::DotMatchesEverythingOption);
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption);
         QStringList fields;
         for (const QString &f : list.match(sql).captured(1).split(QLatin1Char(',')))
             fields << f.trimmed().toUpper();
@@ -73,8 +72,7 @@ private:
 };
 
 class DatabaseReportTest : public support::FreshDatabaseTest
-{
-};
+{};
 
 } // namespace
 

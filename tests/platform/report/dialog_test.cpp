@@ -35,7 +35,8 @@ const QString kDialogReport = QStringLiteral(R"(<module><report name="Params" ta
   </band></page>
 </report></module>)");
 
-template <class W> W *child(QDialog &dialog, const char *name)
+template <class W>
+W *child(QDialog &dialog, const char *name)
 {
     W *w = dialog.findChild<W *>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;

@@ -86,7 +86,8 @@ TEST_F(ExportTest, TextCsvAndHtmlKeepRowsAndEscapeTheirTexts)
     EXPECT_EQ(read(QStringLiteral("out.csv")),
               QStringLiteral("\"Список клиентов\"\r\n\"ООО \"\"Ромашка\"\"\";\"1\u00A0234,50\"\r\n"
                              "\"ИП Иванов <И.И.>\";\"10,00\"\r\n"));
-    ASSERT_TRUE(ExportFilters::exportReport(*ExportFilters::csv(QLatin1Char('\t')), firstReport(*module).preparedReport(),
+    ASSERT_TRUE(ExportFilters::exportReport(*ExportFilters::csv(QLatin1Char('\t')),
+                                            firstReport(*module).preparedReport(),
                                             dir.filePath(QStringLiteral("tab.csv")), error));
     EXPECT_TRUE(read(QStringLiteral("tab.csv")).contains(QStringLiteral("\"ИП Иванов <И.И.>\"\t\"10,00\"")));
 

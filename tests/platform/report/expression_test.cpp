@@ -76,9 +76,19 @@ TEST(ExpressionTest, EvaluatesTheGrammar)
 
 TEST(ExpressionTest, RefusesBadTextsWithErrors)
 {
-    const char *bad[] = {"1 +",          "(1 + 2",         "'abc",      "1 / 0",     "5 mod 0",
-                         "NOSUCHFN(1)",  "IF(1, 2, 3, 4)", "1 2",       "[1 + 2",    "a ! b",
-                         "COPY('x', 1)", ")",              "9223372036854775807 * 2 * 1e300 * 1e300"};
+    const char *bad[] = {"1 +",
+                         "(1 + 2",
+                         "'abc",
+                         "1 / 0",
+                         "5 mod 0",
+                         "NOSUCHFN(1)",
+                         "IF(1, 2, 3, 4)",
+                         "1 2",
+                         "[1 + 2",
+                         "a ! b",
+                         "COPY('x', 1)",
+                         ")",
+                         "9223372036854775807 * 2 * 1e300 * 1e300"};
     const Evaluator ev;
     for (const char *text : bad)
         EXPECT_THROW((void)ev.evaluate(QString::fromUtf8(text)), Error) << text;

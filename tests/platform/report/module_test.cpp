@@ -1,20 +1,20 @@
 #include "platform/report/control_registry.h"
 #include "platform/report/data_link.h"
-#include "platform/report/object_registry.h"
-#include "platform/report/standard_control.h"
-#include "platform/report/text_object.h"
 #include "platform/report/error.h"
 #include "platform/report/memory_source.h"
-#include "platform/report/value.h"
+#include "platform/report/object_registry.h"
 #include "platform/report/query_component.h"
+#include "platform/report/standard_control.h"
+#include "platform/report/text_object.h"
 #include "platform/report/user_data_set.h"
+#include "platform/report/value.h"
 #include "tests/platform/report/report_fixture.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -53,11 +53,11 @@ struct Expect
 };
 
 const Expect kOrder[] = {
-    {ComponentKind::Report, "fr_Dlg", 1},          {ComponentKind::Query, "Query1", 0},
-    {ComponentKind::Report, "Report1", 2},         {ComponentKind::DataLink, "ListDS", 0},
-    {ComponentKind::UserDataSet, "RowDS", 0},      {ComponentKind::SqlList, "List1", 0},
+    {ComponentKind::Report, "fr_Dlg", 1},           {ComponentKind::Query, "Query1", 0},
+    {ComponentKind::Report, "Report1", 2},          {ComponentKind::DataLink, "ListDS", 0},
+    {ComponentKind::UserDataSet, "RowDS", 0},       {ComponentKind::SqlList, "List1", 0},
     {ComponentKind::StringHolder, "StrHolder1", 0}, {ComponentKind::CrossBuilder, "Cross1", 0},
-    {ComponentKind::ImageList, "Images1", 0},      {ComponentKind::Marker, "frDateTime1", 0},
+    {ComponentKind::ImageList, "Images1", 0},       {ComponentKind::Marker, "frDateTime1", 0},
 };
 
 void expectOrder(const Module &m)
@@ -115,11 +115,11 @@ TEST(ModuleTest, LoadsStripsAndReloadsKeepingTheComponentOrder)
 TEST(ModuleTest, MalformedBodiesAreRefusedAndLeaveTheModuleEmpty)
 {
     const char *bodies[] = {
-        "<module><report name=\"R\">",                                             // truncated
-        "not xml at all",                                                           // no XML
-        "<reports/>",                                                               // wrong root
-        "<module><gadget name=\"X\"/></module>",                                   // unknown component
-        "<module><report><page><band kind=\"middle\"/></page></report></module>",    // unknown band kind
+        "<module><report name=\"R\">",                                            // truncated
+        "not xml at all",                                                         // no XML
+        "<reports/>",                                                             // wrong root
+        "<module><gadget name=\"X\"/></module>",                                  // unknown component
+        "<module><report><page><band kind=\"middle\"/></page></report></module>", // unknown band kind
         "<module><report><page><band kind=\"masterData\"><text colour=\"red\"/></band></page></report></module>",
         "<module><report><page><band kind=\"masterData\"><text>[1 +]</text></band></page></report></module>",
         "<module><report><page width=\"abc\"/></report></module>",
@@ -186,8 +186,7 @@ class BadgeObject final : public TextObject
 public:
     BadgeObject()
         : TextObject(QStringLiteral("Badge"))
-    {
-    }
+    {}
     QVariant property(const QString &name) const override
     {
         return isProperty(name, "Prefix") ? QVariant(m_prefix) : TextObject::property(name);
@@ -234,7 +233,8 @@ TEST(ModuleTest, RegisteredAddInClassesLoadWithTheirPropertiesInAnyCase)
 
     // Unknown in the registry, the same body is refused.
     EXPECT_THROW(loadModule(QStringLiteral(R"(<module><report><page><band kind="reportTitle">
-      <object class="Gauge"/></band></page></report></module>)")), Error);
+      <object class="Gauge"/></band></page></report></module>)")),
+                 Error);
 }
 
 namespace {
@@ -316,8 +316,8 @@ public:
                                      QStringLiteral("ООО Ромашка"), 1500.0}});
         if (sql.contains(QLatin1String("DocumLines")))
             return std::make_unique<MemorySource>(
-                QStringList{QStringLiteral("NAME"), QStringLiteral("UNIT"), QStringLiteral("QTY"), QStringLiteral("PRICE"),
-                            QStringLiteral("SUMMA")},
+                QStringList{QStringLiteral("NAME"), QStringLiteral("UNIT"), QStringLiteral("QTY"),
+                            QStringLiteral("PRICE"), QStringLiteral("SUMMA")},
                 QList<QVariantList>{{QStringLiteral("Гвозди"), QStringLiteral("кг"), 10.0, 100.0, 1000.0},
                                     {QStringLiteral("Шурупы"), QStringLiteral("кг"), 5.0, 100.0, 500.0}});
         return std::make_unique<MemorySource>();

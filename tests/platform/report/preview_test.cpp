@@ -86,7 +86,8 @@ TEST_F(PreviewTest, ClickOnAnObjectReachesTheReportWithItsTagAndParameters)
 {
     Report &r = firstReport(*module);
     QStringList clicks;
-    r.setObjectClickHandler([&](const PreparedObject &o) { clicks << o.tag + QLatin1Char('|') + o.params.join(QLatin1Char(',')); });
+    r.setObjectClickHandler(
+        [&](const PreparedObject &o) { clicks << o.tag + QLatin1Char('|') + o.params.join(QLatin1Char(',')); });
     r.setMouseOverObjectHandler([](const PreparedObject &o) { return !o.tag.isEmpty(); });
     PreviewWidget preview;
     preview.resize(800, 600);
@@ -103,7 +104,8 @@ TEST_F(PreviewTest, ClickOnAnObjectReachesTheReportWithItsTagAndParameters)
             target = &o;
     ASSERT_NE(target, nullptr);
     const double s = preview.logicalDpiX() / 25.4;
-    const QPoint at = preview.pageOrigin(2) + QPoint(int(target->rect.center().x() * s), int(target->rect.center().y() * s));
+    const QPoint at =
+        preview.pageOrigin(2) + QPoint(int(target->rect.center().x() * s), int(target->rect.center().y() * s));
     ASSERT_EQ(preview.objectAt(at, &page), preview.objectAt(at));
     EXPECT_EQ(page, 2);
     preview.ensureVisible(at.x(), at.y());

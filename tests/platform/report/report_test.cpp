@@ -74,13 +74,12 @@ TEST(ReportTest, MasterDetailPrintsEachDocumentWithItsLinesAndTotals)
     ASSERT_TRUE(r.prepare());
     const PreparedReport &p = r.preparedReport();
     ASSERT_EQ(p.pageCount(), 1);
-    EXPECT_EQ(allTexts(p), (QStringList{QStringLiteral("Накладные"), QStringLiteral("№ А-1"),
-                                        QStringLiteral("1. Гвозди"), QStringLiteral("100,00"),
-                                        QStringLiteral("2. Шурупы"), QStringLiteral("50,00"),
-                                        QStringLiteral("150,00"), QStringLiteral("№ А-2"),
-                                        QStringLiteral("1. Доски"), QStringLiteral("1\u00A0000,50"),
-                                        QStringLiteral("1\u00A0000,50"),
-                                        QStringLiteral("Всего документов: 2, сумма 1150,50")}));
+    EXPECT_EQ(allTexts(p),
+              (QStringList{QStringLiteral("Накладные"), QStringLiteral("№ А-1"), QStringLiteral("1. Гвозди"),
+                           QStringLiteral("100,00"), QStringLiteral("2. Шурупы"), QStringLiteral("50,00"),
+                           QStringLiteral("150,00"), QStringLiteral("№ А-2"), QStringLiteral("1. Доски"),
+                           QStringLiteral("1\u00A0000,50"), QStringLiteral("1\u00A0000,50"),
+                           QStringLiteral("Всего документов: 2, сумма 1150,50")}));
     // Positions: margins 10 mm, title 10 mm, master 6 mm, lines 5 mm each.
     const PreparedObject *first = findPrinted(p, QStringLiteral("№ А-1"));
     const PreparedObject *line = findPrinted(p, QStringLiteral("2. Шурупы"));
@@ -126,7 +125,8 @@ TEST(ReportTest, NamesFollowTheLookupOrder)
         <text name="D" left="140" width="40">[Handled]</text>
       </band></page></report></module>)"));
     Report &r = firstReport(*module);
-    MemorySource src({QStringLiteral("FieldOnly"), QStringLiteral("Handled")}, {{QStringLiteral("поле"), QStringLiteral("поле")}});
+    MemorySource src({QStringLiteral("FieldOnly"), QStringLiteral("Handled")},
+                     {{QStringLiteral("поле"), QStringLiteral("поле")}});
     r.addSource(QStringLiteral("Src"), &src);
     GlobalVariablesGuard guard;
     globalVariables().set(QStringLiteral("Both"), QStringLiteral("глобальная"));
@@ -147,9 +147,8 @@ TEST(ReportTest, NamesFollowTheLookupOrder)
         return previous && previous(name, value);
     });
     ASSERT_TRUE(r.prepare());
-    EXPECT_EQ(allTexts(r.preparedReport()),
-              (QStringList{QStringLiteral("отчёт"), QStringLiteral("глобальная"), QStringLiteral("поле"),
-                           QStringLiteral("поле")}));
+    EXPECT_EQ(allTexts(r.preparedReport()), (QStringList{QStringLiteral("отчёт"), QStringLiteral("глобальная"),
+                                                         QStringLiteral("поле"), QStringLiteral("поле")}));
     EXPECT_TRUE(asked.isEmpty()); // fields answer before the handler
     EXPECT_EQ(toText(r.evaluate(QStringLiteral("Chained + 1"))), QStringLiteral("2"));
     EXPECT_EQ(toText(r.evaluate(QStringLiteral("NoSuchName"))), QStringLiteral("обработчик"));
@@ -225,13 +224,12 @@ TEST(ReportTest, BandsBeginInLayoutOrderAndScriptsRunBeforeObjectsPrint)
     QStringList kinds;
     r.setBeginBandHandler([&](const Band &band) { kinds << bandKindName(band.kind()); });
     ASSERT_TRUE(r.prepare());
-    EXPECT_EQ(kinds, (QStringList{QStringLiteral("reportTitle"), QStringLiteral("pageHeader"),
-                                  QStringLiteral("masterHeader"), QStringLiteral("groupHeader"),
-                                  QStringLiteral("masterData"), QStringLiteral("masterData"),
-                                  QStringLiteral("groupFooter"), QStringLiteral("groupHeader"),
-                                  QStringLiteral("masterData"), QStringLiteral("groupFooter"),
-                                  QStringLiteral("masterFooter"), QStringLiteral("reportSummary"),
-                                  QStringLiteral("pageFooter")}));
+    EXPECT_EQ(kinds,
+              (QStringList{QStringLiteral("reportTitle"), QStringLiteral("pageHeader"), QStringLiteral("masterHeader"),
+                           QStringLiteral("groupHeader"), QStringLiteral("masterData"), QStringLiteral("masterData"),
+                           QStringLiteral("groupFooter"), QStringLiteral("groupHeader"), QStringLiteral("masterData"),
+                           QStringLiteral("groupFooter"), QStringLiteral("masterFooter"),
+                           QStringLiteral("reportSummary"), QStringLiteral("pageFooter")}));
     EXPECT_EQ(allTexts(r.preparedReport()),
               (QStringList{QStringLiteral("т"), QStringLiteral("Группа 1"), QStringLiteral("1"), QStringLiteral("3"),
                            QStringLiteral("Группа 2"), QStringLiteral("3"), QStringLiteral("3")}));
@@ -253,9 +251,9 @@ TEST(ReportTest, CrossBandRepeatsItsStripForEachColumnRecord)
     r.addSource(QStringLiteral("Cols"), &cols);
     ASSERT_TRUE(r.prepare());
     const PreparedReport &p = r.preparedReport();
-    EXPECT_EQ(p.pageTexts(0), (QStringList{QStringLiteral("a"), QStringLiteral("a1"), QStringLiteral("a2"),
-                                           QStringLiteral("a3"), QStringLiteral("b"), QStringLiteral("b1"),
-                                           QStringLiteral("b2"), QStringLiteral("b3")}));
+    EXPECT_EQ(p.pageTexts(0),
+              (QStringList{QStringLiteral("a"), QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"),
+                           QStringLiteral("b"), QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}));
     EXPECT_DOUBLE_EQ(findPrinted(p, QStringLiteral("b3"))->rect.left(), 10.0 + 40 + 2 * 20);
 }
 

@@ -15,9 +15,10 @@ TEST(TableReportTest, BuildsAPagedTableThatFitsThePaper)
         rows.appendRow({QStringLiteral("Клиент %1").arg(i), i * 10.5});
     TableReport table;
     table.title = QStringLiteral("Клиенты [все]");
-    table.columns = {{QStringLiteral("NAME"), QStringLiteral("Наименование"), 150, HAlign::Left, {}, QStringLiteral("Итого:")},
-                     {QStringLiteral("SUMMA"), QStringLiteral("Сумма"), 100, HAlign::Right, QStringLiteral("#,##0.00"),
-                      QStringLiteral("76 230,00")}};
+    table.columns = {
+        {QStringLiteral("NAME"), QStringLiteral("Наименование"), 150, HAlign::Left, {}, QStringLiteral("Итого:")},
+        {QStringLiteral("SUMMA"), QStringLiteral("Сумма"), 100, HAlign::Right, QStringLiteral("#,##0.00"),
+         QStringLiteral("76 230,00")}};
     auto report = table.build(rows);
     ASSERT_TRUE(report->prepare());
     const PreparedReport &p = report->preparedReport();
