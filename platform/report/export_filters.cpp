@@ -3,6 +3,7 @@
 #include "platform/report/page_renderer.h"
 #include "platform/report/prepared_report.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -192,8 +193,22 @@ public:
                     out += QStringLiteral("<div class=\"o\" style=\"%1\"></div>\n").arg(style);
                     continue;
                 }
-                if (o.kind != PreparedKind::Text && o.kind != PreparedKind::Rect && o.kind != PreparedKind::RoundRect)
+                if (o.kind == PreparedKind::Picture) {
+                    if (o.image.isNull())
+                        continue;
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    o.image.save(&buffer, "PNG");
+                    out += QStringLiteral("<img class=\"o\" style=\"%1\" src=\"data:image/png;base64,%2\" alt=\"\">\n")
+                               .arg(style, QString::fromLatin1(png.toBase64()));
                     continue;
+                }
+                if (o.kind == PreparedKind::CheckBox) {
+                    out += QStringLiteral("<div class=\"o\" style=\"%1text-align:center\">%2</div>\n")
+                               .arg(style, o.checked ? QStringLiteral("&#9745;") : QStringLiteral("&#9744;"));
+                    continue;
+                }
                 if (o.fillColor.isValid())
                     style += QStringLiteral("background:%1;").arg(o.fillColor.name());
                 const QString border = QStringLiteral("%1 solid %2").arg(mm(o.frameWidth), o.frameColor.name());

@@ -22,10 +22,12 @@ protected:
     void SetUp() override
     {
         module = loadModule(QStringLiteral(R"(<module><report name="R"><page>
-          <band kind="reportTitle" name="T" height="10"><text name="Title" width="190" height="8" size="14" bold="true">Список клиентов</text></band>
+          <band kind="reportTitle" name="T" height="10"><text name="Title" width="190" height="8" size="14" bold="true">Список клиентов</text>
+            <picture name="Logo" left="180" width="8" height="8">iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==</picture></band>
           <band kind="masterData" name="MD" height="6" source="Src" newPageAfter="false">
             <text name="Name" width="100" height="6" frame="all">[Src.NAME]</text>
             <text name="Sum" left="100" width="40" height="6" align="right" frame="all" format="#,##0.00">[Src.SUMMA]</text>
+            <checkbox name="Big" left="142" width="6" height="6" value="[Src.SUMMA] > 100"/>
           </band></page></report></module>)"));
         src.appendRow({QStringLiteral("ООО \"Ромашка\""), 1234.5});
         src.appendRow({QStringLiteral("ИП Иванов <И.И.>"), 10.0});
@@ -102,6 +104,9 @@ TEST_F(ExportTest, TextCsvAndHtmlKeepRowsAndEscapeTheirTexts)
     const QString html = read(QStringLiteral("out.html"));
     EXPECT_TRUE(html.contains(QStringLiteral("ИП Иванов &lt;И.И.&gt;")));
     EXPECT_FALSE(html.contains(QStringLiteral("<И.И.>")));
+    EXPECT_EQ(html.count(QStringLiteral("data:image/png;base64,")), 1);
+    EXPECT_EQ(html.count(QStringLiteral("&#9745;")), 1); // 1 234,50 is over 100, 10,00 is not
+    EXPECT_EQ(html.count(QStringLiteral("&#9744;")), 1);
 }
 
 TEST_F(ExportTest, PngWritesOneFileAPageAndTheHookHearsOfEachExport)
