@@ -46,8 +46,8 @@ public:
     [[nodiscard]] virtual bool isVisual() const { return true; }
     // Builds the live widget; fire is called with the event's name ("OnClick").
     QWidget *createWidget(QWidget *parent, const std::function<void(const QString &event)> &fire);
-    // Copies the live widget's state into the control before the dialog goes.
-    virtual void captureWidget() {}
+    // Copies the live widget's state into the control (also before the dialog goes).
+    virtual void captureWidget() const {}
     [[nodiscard]] QWidget *widget() const { return m_widget; }
 
     // The modal result a click of this control closes its dialog with (0: none).

@@ -610,7 +610,7 @@ bool Report::resolveName(const QString &name, QVariant &value) const
     return false;
 }
 
-bool Report::resolveFunction(const FunctionCall &call, QVariant &result) const
+bool Report::resolveFunction(const FunctionCall &call, QVariant &result)
 {
     const QString upper = call.name().toUpper();
     if (m_run && isAggregate(upper))
@@ -629,7 +629,7 @@ bool Report::resolveFunction(const FunctionCall &call, QVariant &result) const
             throw Error(QStringLiteral("У элемента %1 нет метода %2").arg(head, method));
         }
     }
-    if (FunctionLibraries::dispatch(call, const_cast<Report *>(this), result)) // libraries act on the report
+    if (FunctionLibraries::dispatch(call, this, result))
         return true;
     if (m_userFunction && m_userFunction(call, result))
         return true;

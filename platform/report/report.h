@@ -110,7 +110,7 @@ public:
 private:
     friend struct ReportRun;
     bool resolveName(const QString &name, QVariant &value) const;
-    bool resolveFunction(const FunctionCall &call, QVariant &result) const;
+    bool resolveFunction(const FunctionCall &call, QVariant &result);
 
     QString m_title;
     std::vector<std::unique_ptr<ReportPage>> m_pages;

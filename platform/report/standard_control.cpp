@@ -96,7 +96,7 @@ QString StandardControl::currentText() const
 
 QVariant StandardControl::property(const QString &name) const
 {
-    const_cast<StandardControl *>(this)->captureWidget(); // reads the live widget when there is one
+    captureWidget();
     if (isProperty(name, "Text") || isProperty(name, "Caption"))
         return currentText();
     if (isProperty(name, "Checked"))
@@ -273,7 +273,7 @@ QWidget *StandardControl::makeWidget(QWidget *parent, const std::function<void(c
     return w;
 }
 
-void StandardControl::captureWidget()
+void StandardControl::captureWidget() const
 {
     QWidget *w = widget();
     if (!w)

@@ -20,7 +20,7 @@ public:
     bool setProperty(const QString &name, const QVariant &value) override;
     [[nodiscard]] QStringList propertyNames() const override;
     [[nodiscard]] int modalResult() const override { return m_modalResult; }
-    void captureWidget() override;
+    void captureWidget() const override;
     void setContent(const QString &content) override;
     [[nodiscard]] QString content() const override;
 
@@ -35,12 +35,13 @@ private:
     [[nodiscard]] QString currentText() const;
 
     Kind m_kind;
-    QString m_text;
-    bool m_checked = false;
+    // The values a user can change mirror the live widget while there is one.
+    mutable QString m_text;
+    mutable bool m_checked = false;
     QStringList m_items;
-    int m_itemIndex = -1;
+    mutable int m_itemIndex = -1;
     int m_modalResult = 0;
-    QDate m_date;
+    mutable QDate m_date;
     bool m_pushing = false;
 };
 
