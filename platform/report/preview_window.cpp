@@ -10,6 +10,7 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,7 +222,7 @@ void PreviewWindow::save()
         return;
     const int index = qMax(0, int(filters.indexOf(chosen)));
     const QString extension = index == 0 ? QStringLiteral("rpx") : ExportFilters::all()[size_t(index - 1)]->extension();
-    if (!fileName.contains(QLatin1Char('.')))
+    if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QLatin1Char('.') + extension;
     QString error;
     if (!saveTo(fileName, names[index], error))
