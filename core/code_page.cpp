@@ -98,7 +98,7 @@ void appendUtf8(std::string &out, char32_t c)
     }
 }
 
-int winByteOf(char32_t c)
+int lookUpWinByte(char32_t c)
 {
     if (c < 0x80)
         return static_cast<int>(c);
@@ -111,6 +111,11 @@ int winByteOf(char32_t c)
 }
 
 } // namespace
+
+int win1251ByteOf(char32_t c) noexcept
+{
+    return lookUpWinByte(c);
+}
 
 const CodePageTable &dosToWinTable() noexcept
 {
@@ -206,7 +211,7 @@ std::string utf8ToWin1251(std::string_view src, char replacement)
             ++i;
             continue;
         }
-        const int w = winByteOf(c);
+        const int w = lookUpWinByte(c);
         out += w < 0 ? replacement : static_cast<char>(w);
         i += length;
     }

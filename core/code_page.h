@@ -32,6 +32,9 @@ void WinToDosStr(std::string_view src, std::string &dst);
 [[nodiscard]] std::string dosToWin(std::string_view src);
 [[nodiscard]] std::string winToDos(std::string_view src);
 
+// The 1251 byte of a Unicode character, or -1 when 1251 has none.
+[[nodiscard]] int win1251ByteOf(char32_t c) noexcept;
+
 // Windows-1251 bytes as UTF-8 (the undefined byte 0x98 becomes U+0098).
 [[nodiscard]] std::string win1251ToUtf8(std::string_view src);
 // UTF-8 as Windows-1251; a character 1251 lacks and every malformed byte of

@@ -12,7 +12,8 @@ constexpr double kMaxDays = 2958465.0;
 
 bool inRange(double value)
 {
-    return std::isfinite(value) && value >= kMinDays && value < kMaxDays + 1.0;
+    // before the base day the time of day lies below the day number
+    return std::isfinite(value) && value > kMinDays - 1.0 && value < kMaxDays + 1.0;
 }
 
 // Whole days and milliseconds of the day, with the time rounded to the

@@ -46,6 +46,10 @@ TEST(DateTimeTest, UnrepresentableValuesGiveInvalidResults)
     EXPECT_FALSE(rtl::dateOf(1e300).isValid());
     EXPECT_FALSE(rtl::timeOf(-1e300).isValid());
     EXPECT_EQ(rtl::toDate(QDate()), 0.0);
+    // The first and last representable days, with a time of day.
+    for (const QDateTime &edge :
+         {QDateTime(QDate(1, 1, 1), QTime(12, 0)), QDateTime(QDate(9999, 12, 31), QTime(23, 59))})
+        EXPECT_EQ(rtl::fromDateTime(rtl::toDateTime(edge)), edge);
 }
 
 } // namespace
