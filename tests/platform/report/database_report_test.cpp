@@ -1,15 +1,13 @@
-// A master-detail report over a real database. The rows reach the engine
-// through a small query executor over the test runtime's bare client, so the
-// test stands on the engine's own data-source interface.
-#include "platform/report/band_source.h"
-#include "platform/report/memory_source.h"
-#include "platform/report/query_component.h"
+// A master-detail report over a real database through the data layer: the
+// module's queries run on a data::Connection, the window's list reaches the
+// report as a data set of its own.
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/report/data_query_executor.h"
+#include "platform/report/data_set_source.h"
 #include "platform/report/value.h"
-#include "tests/db/raw_client.h"
 #include "tests/platform/report/report_fixture.h"
 #include "tests/support/database_test.h"
-
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -18,87 +16,52 @@ using namespace reporttest;
 
 namespace {
 
-// Column names come from the plain select list of the test's own SQL; the
-// bare client hands values over as text.
-class RawExecutor final : public QueryExecutor
+class DatabaseReportTest : public support::FreshDatabaseTest
 {
-public:
-    explicit RawExecutor(dbtest::RawConnection &db)
-        : m_db(db)
-    {}
-
-    std::unique_ptr<BandSource> open(const QString &sql, const QList<QueryParam> &params) override
+protected:
+    void SetUp() override
     {
-        ++opened;
-        static const QRegularExpression list(QStringLiteral("^\\s*select\\s+(.*?)\\s+from\\s"),
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::DotMatchesEverythingOption);
-        QStringList fields;
-        for (const QString &f : list.match(sql).captured(1).split(QLatin1Char(',')))
-            fields << f.trimmed().toUpper();
-        auto source = std::make_unique<MemorySource>(fields);
-        for (const auto &row : m_db.select(positional(sql).toStdString(), texts(params))) {
-            QVariantList values;
-            for (const auto &cell : row)
-                values << (cell ? QVariant(QString::fromStdString(*cell)) : nullValue());
-            source->appendRow(values);
-        }
-        return source;
+        m_db = std::make_unique<data::Connection>(QStringLiteral("REPORTTEST"));
+        data::ConnectionParams p;
+        p.database = databasePath();
+        m_db->setParams(p);
+        m_db->Open();
+        exec("CREATE TABLE RPT_DOC (ID INTEGER NOT NULL PRIMARY KEY, NUM VARCHAR(20), CLIENT VARCHAR(60), DOCDATE "
+             "DATE)");
+        exec("CREATE TABLE RPT_LINE (ID INTEGER NOT NULL PRIMARY KEY, DOC INTEGER, GOOD VARCHAR(60), "
+             "QTY NUMERIC(15,3), PRICE NUMERIC(15,2))");
+        exec("INSERT INTO RPT_DOC VALUES (1, 'Н-1', 'ООО Ромашка', '05.03.2024')");
+        exec("INSERT INTO RPT_DOC VALUES (2, 'Н-2', 'ИП Лютиков', NULL)");
+        int id = 0;
+        for (int doc = 1; doc <= 2; ++doc)
+            for (int line = 1; line <= 33; ++line)
+                exec(QStringLiteral("INSERT INTO RPT_LINE VALUES (%1, %2, 'Товар %3', 2, 10.25)")
+                         .arg(++id)
+                         .arg(doc)
+                         .arg(line));
     }
+    void TearDown() override { m_db.reset(); }
 
-    void execute(const QString &sql, const QList<QueryParam> &params) override
-    {
-        m_db.execute(positional(sql).toStdString(), texts(params));
-    }
-
-    int opened = 0;
+    void exec(const QString &sql) { m_db->ExecSQL(sql); }
+    data::Connection &db() { return *m_db; }
 
 private:
-    static QString positional(QString sql)
-    {
-        static const QRegularExpression named(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
-        return sql.replace(named, QStringLiteral("?"));
-    }
-
-    static std::vector<std::string> texts(const QList<QueryParam> &params)
-    {
-        std::vector<std::string> out;
-        for (const QueryParam &p : params)
-            out.push_back(toText(p.value).toStdString());
-        return out;
-    }
-
-    dbtest::RawConnection &m_db;
+    std::unique_ptr<data::Connection> m_db;
 };
-
-class DatabaseReportTest : public support::FreshDatabaseTest
-{};
 
 } // namespace
 
 TEST_F(DatabaseReportTest, MasterDetailReportPreparesTheExpectedPages)
 {
-    dbtest::RawConnection db(databasePath().toStdString(), "SYSDBA", "");
-    db.execute("CREATE TABLE RPT_DOC (ID INTEGER NOT NULL PRIMARY KEY, NUM VARCHAR(20), CLIENT VARCHAR(60))");
-    db.execute("CREATE TABLE RPT_LINE (ID INTEGER NOT NULL PRIMARY KEY, DOC INTEGER, GOOD VARCHAR(60), "
-               "QTY NUMERIC(15,3), PRICE NUMERIC(15,2))");
-    db.execute("INSERT INTO RPT_DOC VALUES (1, 'Н-1', 'ООО Ромашка')");
-    db.execute("INSERT INTO RPT_DOC VALUES (2, 'Н-2', 'ИП Лютиков')");
-    int id = 0;
-    for (int doc = 1; doc <= 2; ++doc)
-        for (int line = 1; line <= 33; ++line)
-            db.execute("INSERT INTO RPT_LINE VALUES (?, ?, ?, ?, ?)",
-                       {std::to_string(++id), std::to_string(doc), "Товар " + std::to_string(line), "2", "10.25"});
-
     auto module = loadModule(QStringLiteral(R"(<module>
-     <query name="Docs">select ID, NUM, CLIENT from RPT_DOC order by ID</query>
+     <query name="Docs">select ID, NUM, CLIENT, DOCDATE from RPT_DOC order by ID</query>
      <query name="Lines">select GOOD, QTY, PRICE from RPT_LINE where DOC = :DOC order by ID
        <param name="DOC" type="integer">[Docs.ID]</param></query>
      <report name="Invoice" tag="2" title="Накладные">
       <page width="210" height="297" marginTop="10" marginBottom="10">
        <band kind="pageFooter" name="PF" height="6"><text name="Page" left="150" width="40" align="right">Лист [PAGE#]</text></band>
        <band kind="masterData" name="Doc" height="10" source="Docs" newPageAfter="true">
-        <text name="Head" width="190" height="10" size="12" bold="true">Накладная [Docs.NUM]: [Docs.CLIENT]</text>
+        <text name="Head" width="190" height="10" size="12" bold="true">Накладная [Docs.NUM]: [Docs.CLIENT][IF(ISNULL(Docs.DOCDATE), '', ' от ' + DATETOSTR(Docs.DOCDATE))]</text>
        </band>
        <band kind="detailHeader" name="LH" height="6" repeatOnNewPage="true">
         <text name="C1" width="100" height="6" frame="all">Товар</text>
@@ -114,8 +77,7 @@ TEST_F(DatabaseReportTest, MasterDetailReportPreparesTheExpectedPages)
       </page>
      </report>
     </module>)"));
-    auto executor = std::make_shared<RawExecutor>(db);
-    module->setQueryExecutor(executor);
+    module->setQueryExecutor(std::make_shared<DataQueryExecutor>(db()));
     Report &r = *module->reports().front();
     ASSERT_TRUE(r.prepare());
     const PreparedReport &p = r.preparedReport();
@@ -124,10 +86,9 @@ TEST_F(DatabaseReportTest, MasterDetailReportPreparesTheExpectedPages)
     // (10), the column header (6) and 31 lines of 8 fill the first page; lines
     // 32 and 33 and the total go to the next under the repeated column header;
     // each document starts a new page.
-    EXPECT_EQ(executor->opened, 3); // the documents once, the lines for each document
     ASSERT_EQ(p.pageCount(), 4);
     const QStringList first = p.pageTexts(0);
-    EXPECT_EQ(first.value(0), QStringLiteral("Накладная Н-1: ООО Ромашка"));
+    EXPECT_EQ(first.value(0), QStringLiteral("Накладная Н-1: ООО Ромашка от 05.03.2024"));
     EXPECT_EQ(first.value(1), QStringLiteral("Товар"));
     EXPECT_EQ(first.value(3), QStringLiteral("Товар 1"));
     EXPECT_EQ(first.value(4), QStringLiteral("20,50"));
@@ -138,10 +99,28 @@ TEST_F(DatabaseReportTest, MasterDetailReportPreparesTheExpectedPages)
     EXPECT_EQ(p.pageTexts(2).value(0), QStringLiteral("Накладная Н-2: ИП Лютиков"));
     EXPECT_EQ(p.pageTexts(3).value(6), QStringLiteral("676,50"));
 
-    const PreparedObject *head = findPrinted(p, QStringLiteral("Накладная Н-1: ООО Ромашка"));
+    const PreparedObject *head = findPrinted(p, QStringLiteral("Накладная Н-1: ООО Ромашка от 05.03.2024"));
     const PreparedObject *line30 = findPrinted(p, QStringLiteral("Товар 30"));
     ASSERT_TRUE(head && line30);
     EXPECT_DOUBLE_EQ(head->rect.top(), 10.0);
     EXPECT_DOUBLE_EQ(line30->rect.top(), 10.0 + 10 + 6 + 29 * 8);
     EXPECT_DOUBLE_EQ(findPrinted(p, QStringLiteral("Лист 1"))->rect.top(), 297.0 - 10 - 6);
+}
+
+TEST_F(DatabaseReportTest, AWindowsDataSetPrintsThroughADataSetSource)
+{
+    data::Query list(db());
+    list.setSQL(QStringLiteral("select NUM, CLIENT from RPT_DOC where ID >= :FROM_ID order by ID"));
+    list.ParamByName(QStringLiteral("FROM_ID")).setAsInteger(1);
+    DataSetSource source(list); // closed: the band opens it
+    auto module = loadModule(QStringLiteral(R"(<module><report name="R"><page>
+      <band kind="masterData" name="MD" height="6" source="ListQ"><text name="A" width="100">[ListQ.NUM] [CLIENT]</text></band>
+      <band kind="reportSummary" name="S" height="6"><text name="B" width="100">[COUNT()]</text></band>
+    </page></report></module>)"));
+    Report &r = firstReport(*module);
+    r.addSource(QStringLiteral("ListQ"), &source);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(allTexts(r.preparedReport()),
+              (QStringList{QStringLiteral("Н-1 ООО Ромашка"), QStringLiteral("Н-2 ИП Лютиков"), QStringLiteral("2")}));
+    EXPECT_TRUE(list.Active());
 }
