@@ -1,0 +1,37 @@
+/* Named text blobs per user: window, grid and report-menu layouts as XML.
+   One row per user and name; the client reads and writes them under its own
+   user key. */
+
+CREATE TABLE OBJ$REPOSITORY (
+  NAME VARCHAR(255) NOT NULL,
+  CDCLIENTUSER INTEGER NOT NULL,
+  BODY BLOB SUB_TYPE TEXT,
+  CONSTRAINT PK_OBJ$REPOSITORY PRIMARY KEY (NAME, CDCLIENTUSER)
+);
+CREATE INDEX IX_OBJ$REPOSITORY_USER ON OBJ$REPOSITORY (CDCLIENTUSER);
+
+CREATE EXCEPTION E_REPOSITORY_USER 'Нельзя менять экранные настройки другого пользователя';
+
+SET TERM ^ ;
+
+/* A session writes and deletes only its own user's blobs (an administrator
+   or the database owner any user's), so that two users on one server never
+   overwrite each other's layouts. */
+CREATE TRIGGER OBJ$REPOSITORY_BIUD FOR OBJ$REPOSITORY
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE U INTEGER;
+BEGIN
+  IF (CURRENT_USER = 'SYSDBA' OR SESSION_IS_ADMIN() = 1) THEN
+    EXIT;
+  U = SESSION_USER_KEY();
+  IF (NOT INSERTING AND OLD.CDCLIENTUSER IS DISTINCT FROM U) THEN
+    EXCEPTION E_REPOSITORY_USER;
+  IF (NOT DELETING AND NEW.CDCLIENTUSER IS DISTINCT FROM U) THEN
+    EXCEPTION E_REPOSITORY_USER;
+END^
+
+SET TERM ; ^
+
+GRANT ALL ON OBJ$REPOSITORY TO PUBLIC;
+GRANT USAGE ON EXCEPTION E_REPOSITORY_USER TO PUBLIC;

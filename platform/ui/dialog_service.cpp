@@ -1,0 +1,340 @@
+#include "platform/ui/dialog_service.h"
+
+#include "platform/ui/wait_form.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+QString captionOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return QStringLiteral("Ошибка");
+    case MessageKind::Information:
+        return QStringLiteral("Информация");
+    case MessageKind::Warning:
+        return QStringLiteral("Предупреждение");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Подтверждение");
+    case MessageKind::Plain:
+        break;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString buttonText(Button b)
+{
+    switch (b) {
+    case Button::Ok:
+        return QStringLiteral("ОК");
+    case Button::Cancel:
+        return QStringLiteral("Отмена");
+    case Button::Abort:
+        return QStringLiteral("Прервать");
+    case Button::Retry:
+        return QStringLiteral("Повторить");
+    case Button::Ignore:
+        return QStringLiteral("Пропустить");
+    case Button::Yes:
+        return QStringLiteral("Да");
+    case Button::No:
+        return QStringLiteral("Нет");
+    case Button::None:
+        break;
+    }
+    return {};
+}
+
+QMessageBox::ButtonRole roleOf(Button b)
+{
+    switch (b) {
+    case Button::Ok:
+    case Button::Yes:
+    case Button::Retry:
+        return QMessageBox::AcceptRole;
+    case Button::No:
+        return QMessageBox::NoRole;
+    case Button::Cancel:
+    case Button::Abort:
+        return QMessageBox::RejectRole;
+    default:
+        return QMessageBox::ActionRole;
+    }
+}
+
+// The Esc key and the window's close button: Cancel when offered, else No,
+// else the only button.
+Button escapeButton(const QList<Button> &buttons)
+{
+    for (const Button b : {Button::Cancel, Button::No, Button::Abort, Button::Ok})
+        if (buttons.contains(b))
+            return b;
+    return buttons.isEmpty() ? Button::None : buttons.first();
+}
+
+class QtAnswerer final : public DialogAnswerer
+{
+public:
+    explicit QtAnswerer(QWidget *parent)
+        : m_parent(parent)
+    {}
+
+    Button message(const MessageRequest &request) override
+    {
+        QMessageBox box(m_parent);
+        box.setWindowTitle(request.caption);
+        box.setText(request.text);
+        switch (request.kind) {
+        case MessageKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageKind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageKind::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageKind::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MessageKind::Plain:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        }
+        QList<QPair<QAbstractButton *, Button>> map;
+        for (const Button b : request.buttons) {
+            QPushButton *button = box.addButton(buttonText(b), roleOf(b));
+            map.append({button, b});
+            if (b == request.defaultButton)
+                box.setDefaultButton(button);
+            if (b == escapeButton(request.buttons))
+                box.setEscapeButton(button);
+        }
+        box.exec();
+        for (const auto &[widget, b] : map)
+            if (box.clickedButton() == widget)
+                return b;
+        return escapeButton(request.buttons);
+    }
+
+    std::optional<QString> input(const InputRequest &request) override
+    {
+        QInputDialog dialog(m_parent);
+        dialog.setWindowTitle(request.caption);
+        dialog.setLabelText(request.prompt);
+        dialog.setTextValue(request.value);
+        dialog.setOkButtonText(buttonText(Button::Ok));
+        dialog.setCancelButtonText(buttonText(Button::Cancel));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace
+
+DialogService &DialogService::instance()
+{
+    static DialogService service;
+    return service;
+}
+
+void DialogService::setAnswerer(DialogAnswerer *answerer)
+{
+    m_answerer = answerer;
+}
+
+DialogAnswerer *DialogService::answerer() const
+{
+    return m_answerer;
+}
+
+void DialogService::setParentWindow(QWidget *parent)
+{
+    m_parent = parent;
+}
+
+Button DialogService::ask(const MessageRequest &request)
+{
+    if (m_answerer)
+        return m_answerer->message(request);
+    // A fresh one per question: boxes may nest, and each follows the current parent.
+    QtAnswerer qt(m_parent ? m_parent.data() : QApplication::activeWindow());
+    return qt.message(request);
+}
+
+Button DialogService::MessageDlg(const QString &text, MessageKind kind, const QList<Button> &buttons,
+                                 Button defaultButton)
+{
+    MessageRequest request;
+    request.kind = kind;
+    request.caption = captionOf(kind);
+    request.text = text;
+    request.buttons = buttons.isEmpty() ? QList<Button>{Button::Ok} : buttons;
+    request.defaultButton = defaultButton == Button::None ? request.buttons.first() : defaultButton;
+    return ask(request);
+}
+
+void DialogService::ErrorBox(const QString &text)
+{
+    MessageDlg(text, MessageKind::Error, {Button::Ok});
+}
+
+void DialogService::InfoBox(const QString &text)
+{
+    MessageDlg(text, MessageKind::Information, {Button::Ok});
+}
+
+void DialogService::WarningBox(const QString &text)
+{
+    MessageDlg(text, MessageKind::Warning, {Button::Ok});
+}
+
+Button DialogService::Confirm(const QString &text)
+{
+    return MessageDlg(text, MessageKind::Confirmation, {Button::Yes, Button::No});
+}
+
+Button DialogService::AskYesNoCancel(const QString &text)
+{
+    MessageRequest request;
+    request.kind = MessageKind::Confirmation;
+    request.caption = QGuiApplication::applicationDisplayName();
+    request.text = text;
+    request.buttons = {Button::Yes, Button::No, Button::Cancel};
+    request.defaultButton = Button::No;
+    return ask(request);
+}
+
+void DialogService::ShowMessage(const QString &text)
+{
+    MessageDlg(text, MessageKind::Plain, {Button::Ok});
+}
+
+QString DialogService::InputBox(const QString &caption, const QString &prompt, const QString &value)
+{
+    QString result = value;
+    InputQuery(caption, prompt, result);
+    return result;
+}
+
+bool DialogService::InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    const InputRequest request{caption, prompt, value};
+    std::optional<QString> entered;
+    if (m_answerer) {
+        entered = m_answerer->input(request);
+    } else {
+        QtAnswerer qt(m_parent ? m_parent.data() : QApplication::activeWindow());
+        entered = qt.input(request);
+    }
+    if (!entered)
+        return false;
+    value = *entered;
+    return true;
+}
+
+void DialogService::ShowWait(const QString &message)
+{
+    HideWait();
+    m_wait = new WaitForm(m_parent);
+    if (!message.trimmed().isEmpty())
+        m_wait->setMessage(message);
+    m_waiting = true;
+    if (m_answerer)
+        m_answerer->waitChanged(m_wait->message());
+    m_wait->show();
+    m_wait->repaint(); // paint now: the caller keeps the event loop busy
+}
+
+void DialogService::HideWait()
+{
+    if (m_wait) {
+        // Not deleteLater: a caller that never returns to the event loop
+        // would otherwise keep the window on screen.
+        delete m_wait.data();
+        if (m_answerer)
+            m_answerer->waitChanged(QString());
+    }
+    m_waiting = false;
+}
+
+bool DialogService::isWaiting() const
+{
+    return m_waiting;
+}
+
+WaitForm *DialogService::waitForm() const
+{
+    return m_wait.data();
+}
+
+ScriptedAnswerer::ScriptedAnswerer()
+    : m_previous(DialogService::instance().answerer())
+{
+    DialogService::instance().setAnswerer(this);
+}
+
+ScriptedAnswerer::~ScriptedAnswerer()
+{
+    if (DialogService::instance().answerer() == this)
+        DialogService::instance().setAnswerer(m_previous);
+}
+
+void ScriptedAnswerer::answer(Button button)
+{
+    m_buttons.push_back(button);
+}
+
+void ScriptedAnswerer::answerInput(const std::optional<QString> &text)
+{
+    m_texts.push_back(text);
+}
+
+Button ScriptedAnswerer::message(const MessageRequest &request)
+{
+    m_messages.push_back(request);
+    if (m_buttons.empty()) {
+        ++m_unanswered;
+        return request.defaultButton;
+    }
+    const Button b = m_buttons.front();
+    m_buttons.pop_front();
+    return b;
+}
+
+std::optional<QString> ScriptedAnswerer::input(const InputRequest &request)
+{
+    m_inputs.push_back(request);
+    if (m_texts.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    const std::optional<QString> t = m_texts.front();
+    m_texts.pop_front();
+    return t;
+}
+
+void ScriptedAnswerer::waitChanged(const QString &text)
+{
+    m_waits.push_back(text);
+}
+
+QStringList ScriptedAnswerer::messageTexts() const
+{
+    QStringList texts;
+    for (const MessageRequest &m : m_messages)
+        texts << m.text;
+    return texts;
+}
+
+} // namespace ui

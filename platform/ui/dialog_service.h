@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+class WaitForm;
+
+// The buttons of the standard message boxes, with the codes the original
+// platform's boxes return (Yes is 6, No 7).
+enum class Button { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+enum class MessageKind { Error, Information, Warning, Confirmation, Plain };
+
+struct MessageRequest
+{
+    MessageKind kind = MessageKind::Plain;
+    QString caption;
+    QString text;
+    QList<Button> buttons;
+    Button defaultButton = Button::Ok;
+};
+
+struct InputRequest
+{
+    QString caption;
+    QString prompt;
+    QString value; // the text the box starts with
+};
+
+// Answers the questions instead of a user. The real one shows Qt dialogs; a
+// test installs its own (ScriptedAnswerer) to answer and record.
+class DialogAnswerer
+{
+public:
+    virtual ~DialogAnswerer() = default;
+    virtual Button message(const MessageRequest &request) = 0;
+    // The text entered, or none when the box was cancelled.
+    virtual std::optional<QString> input(const InputRequest &request) = 0;
+    // The wait window was shown with this text (empty when hidden).
+    virtual void waitChanged(const QString &) {}
+};
+
+// Every message box, input box and the wait window of the program go through
+// this one service (the original's message dialogs, input query and wait
+// window), so that each question can be answered in tests offscreen.
+// User-interface thread only.
+class DialogService
+{
+public:
+    [[nodiscard]] static DialogService &instance();
+
+    // Installs the answerer (not owned; nullptr restores the Qt dialogs).
+    void setAnswerer(DialogAnswerer *answerer);
+    [[nodiscard]] DialogAnswerer *answerer() const;
+
+    // The parent of the boxes; the active window when unset.
+    void setParentWindow(QWidget *parent);
+
+    // An error box with an OK button.
+    void ErrorBox(const QString &text);
+    // An information box with an OK button.
+    void InfoBox(const QString &text);
+    void WarningBox(const QString &text);
+    // "Подтверждение", Yes and No; returns the button pressed.
+    Button Confirm(const QString &text);
+    // Captioned with the application's title; Yes, No and Cancel with No the
+    // default; returns the button pressed (Cancel when closed).
+    Button AskYesNoCancel(const QString &text);
+    // A plain box with an OK button, captioned with the application's title.
+    void ShowMessage(const QString &text);
+    // Any other combination.
+    Button MessageDlg(const QString &text, MessageKind kind, const QList<Button> &buttons,
+                      Button defaultButton = Button::None);
+
+    // The input box: the text entered, or `value` unchanged when cancelled.
+    QString InputBox(const QString &caption, const QString &prompt, const QString &value);
+    // True and value replaced when the user confirmed.
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+
+    // The modeless wait window: replaces a shown one; a blank message keeps
+    // the default text "Подождите, пожалуйста.".
+    void ShowWait(const QString &message = QString());
+    void HideWait();
+    // Set between ShowWait and HideWait; the main window consults it.
+    [[nodiscard]] bool isWaiting() const;
+    [[nodiscard]] WaitForm *waitForm() const;
+
+private:
+    DialogService() = default;
+    Button ask(const MessageRequest &request);
+
+    DialogAnswerer *m_answerer = nullptr;
+    QPointer<QWidget> m_parent;
+    QPointer<WaitForm> m_wait;
+    bool m_waiting = false;
+};
+
+// For tests: answers in the order given, records every question. A question
+// with no answer left is answered with its default button (a cancelled input
+// box) and counted in unanswered().
+class ScriptedAnswerer : public DialogAnswerer
+{
+public:
+    ScriptedAnswerer();
+    ~ScriptedAnswerer() override; // uninstalls itself when still installed
+
+    void answer(Button button);
+    void answerInput(const std::optional<QString> &text);
+
+    Button message(const MessageRequest &request) override;
+    std::optional<QString> input(const InputRequest &request) override;
+    void waitChanged(const QString &text) override;
+
+    [[nodiscard]] const std::vector<MessageRequest> &messages() const { return m_messages; }
+    [[nodiscard]] const std::vector<InputRequest> &inputs() const { return m_inputs; }
+    [[nodiscard]] const std::vector<QString> &waits() const { return m_waits; }
+    [[nodiscard]] int unanswered() const { return m_unanswered; }
+    // The texts of every message asked, in order.
+    [[nodiscard]] QStringList messageTexts() const;
+
+private:
+    std::deque<Button> m_buttons;
+    std::deque<std::optional<QString>> m_texts;
+    std::vector<MessageRequest> m_messages;
+    std::vector<InputRequest> m_inputs;
+    std::vector<QString> m_waits;
+    int m_unanswered = 0;
+    DialogAnswerer *m_previous = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,167 @@
+#include "platform/ui/dialog_service.h"
+
+#include "platform/ui/wait_form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using ui::Button;
+using ui::DialogService;
+using ui::MessageKind;
+
+TEST(DialogServiceTest, StandardBoxesAskTheirQuestions)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("ЗИР: Организация"));
+    struct Case
+    {
+        std::function<void()> call;
+        MessageKind kind;
+        QString caption;
+        QList<Button> buttons;
+        Button defaultButton;
+    };
+    DialogService &d = DialogService::instance();
+    const Case cases[] = {
+        {[&] { d.ErrorBox(QStringLiteral("t")); },
+         MessageKind::Error,
+         QStringLiteral("Ошибка"),
+         {Button::Ok},
+         Button::Ok},
+        {[&] { d.InfoBox(QStringLiteral("t")); },
+         MessageKind::Information,
+         QStringLiteral("Информация"),
+         {Button::Ok},
+         Button::Ok},
+        {[&] { (void)d.Confirm(QStringLiteral("t")); },
+         MessageKind::Confirmation,
+         QStringLiteral("Подтверждение"),
+         {Button::Yes, Button::No},
+         Button::Yes},
+        {[&] { (void)d.AskYesNoCancel(QStringLiteral("t")); },
+         MessageKind::Confirmation,
+         QStringLiteral("ЗИР: Организация"),
+         {Button::Yes, Button::No, Button::Cancel},
+         Button::No},
+        {[&] { d.ShowMessage(QStringLiteral("t")); },
+         MessageKind::Plain,
+         QStringLiteral("ЗИР: Организация"),
+         {Button::Ok},
+         Button::Ok},
+    };
+    for (const Case &c : cases) {
+        ui::ScriptedAnswerer answers;
+        c.call();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const ui::MessageRequest &m = answers.messages().front();
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.caption, c.caption);
+        EXPECT_EQ(m.text, QStringLiteral("t"));
+        EXPECT_EQ(m.buttons, c.buttons);
+        EXPECT_EQ(m.defaultButton, c.defaultButton);
+    }
+}
+
+TEST(DialogServiceTest, ScriptedAnswersComeInOrderThenDefaults)
+{
+    ui::ScriptedAnswerer answers;
+    answers.answer(Button::No);
+    answers.answer(Button::Cancel);
+    DialogService &d = DialogService::instance();
+    EXPECT_EQ(d.Confirm(QStringLiteral("Удалить?")), Button::No);
+    EXPECT_EQ(d.AskYesNoCancel(QStringLiteral("Сохранить?")), Button::Cancel);
+    EXPECT_EQ(answers.unanswered(), 0);
+    EXPECT_EQ(d.AskYesNoCancel(QStringLiteral("Ещё?")), Button::No);
+    EXPECT_EQ(answers.unanswered(), 1);
+    EXPECT_EQ(answers.messageTexts(),
+              QStringList({QStringLiteral("Удалить?"), QStringLiteral("Сохранить?"), QStringLiteral("Ещё?")}));
+}
+
+TEST(DialogServiceTest, InputBoxesKeepTheValueWhenCancelled)
+{
+    ui::ScriptedAnswerer answers;
+    answers.answerInput(QStringLiteral("новое"));
+    answers.answerInput(std::nullopt);
+    DialogService &d = DialogService::instance();
+    QString value = QStringLiteral("старое");
+    EXPECT_TRUE(d.InputQuery(QStringLiteral("Заголовок"), QStringLiteral("Имя"), value));
+    EXPECT_EQ(value, QStringLiteral("новое"));
+    EXPECT_EQ(d.InputBox(QStringLiteral("Заголовок"), QStringLiteral("Имя"), QStringLiteral("было")),
+              QStringLiteral("было"));
+    ASSERT_EQ(answers.inputs().size(), 2u);
+    EXPECT_EQ(answers.inputs()[0].value, QStringLiteral("старое"));
+    EXPECT_EQ(answers.inputs()[1].prompt, QStringLiteral("Имя"));
+}
+
+TEST(DialogServiceTest, AnswererUninstallsItself)
+{
+    {
+        ui::ScriptedAnswerer outer;
+        {
+            ui::ScriptedAnswerer inner;
+            EXPECT_EQ(DialogService::instance().answerer(), &inner);
+        }
+        EXPECT_EQ(DialogService::instance().answerer(), &outer);
+    }
+    EXPECT_EQ(DialogService::instance().answerer(), nullptr);
+}
+
+TEST(DialogServiceTest, QtBoxReturnsTheButtonClicked)
+{
+    ASSERT_EQ(DialogService::instance().answerer(), nullptr);
+    QString seenCaption;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenCaption = box->windowTitle();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QStringLiteral("Нет"))
+                b->click();
+    });
+    EXPECT_EQ(DialogService::instance().Confirm(QStringLiteral("Продолжить?")), Button::No);
+    EXPECT_EQ(seenCaption, QStringLiteral("Подтверждение"));
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(DialogService::instance().AskYesNoCancel(QStringLiteral("Закрыть?")), Button::Cancel);
+}
+
+TEST(DialogServiceTest, WaitWindow)
+{
+    ui::ScriptedAnswerer answers;
+    DialogService &d = DialogService::instance();
+    d.ShowWait(QStringLiteral("   "));
+    ASSERT_NE(d.waitForm(), nullptr);
+    EXPECT_TRUE(d.isWaiting());
+    ui::WaitForm *first = d.waitForm();
+    EXPECT_EQ(first->objectName(), QStringLiteral("WaitForm"));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Подождите, пожалуйста..."));
+    EXPECT_EQ(first->size(), QSize(324, 63));
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(first->windowFlags() & Qt::WindowCloseButtonHint);
+    auto *label = first->findChild<QLabel *>(QStringLiteral("MesL"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Подождите, пожалуйста."));
+    EXPECT_TRUE(first->isVisible());
+
+    QPointer<ui::WaitForm> watch(first);
+    d.ShowWait(QStringLiteral(" Расчёт... "));
+    EXPECT_TRUE(watch.isNull()); // replaced, not stacked
+    EXPECT_EQ(d.waitForm()->message(), QStringLiteral(" Расчёт... "));
+
+    d.HideWait();
+    EXPECT_EQ(d.waitForm(), nullptr);
+    EXPECT_FALSE(d.isWaiting());
+    d.HideWait(); // nothing shown: nothing to do
+    EXPECT_EQ(answers.waits(), (std::vector<QString>{QStringLiteral("Подождите, пожалуйста."), QString(),
+                                                     QStringLiteral(" Расчёт... "), QString()}));
+}
+
+} // namespace

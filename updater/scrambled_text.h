@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace updater {
+
+// Windows-1251, the code page of the scripts, the log and the database connection.
+[[nodiscard]] std::string toWin1251(const QString &text);
+[[nodiscard]] QString fromWin1251(const std::string &bytes);
+
+// A scrambled script file read into its plain text: each line unscrambled and
+// followed by a line break, a blank line giving an empty one (so that line
+// numbers in errors are the file's). nullopt when the file
+// is missing or unreadable. throws std::runtime_error when a line is no
+// scrambled text
+[[nodiscard]] std::optional<std::string> readScrambledTextFile(const QString &fileName);
+
+// Writes the run log anew, one scrambled line per entry (padded to at least
+// 1000 characters) and a last line with "\r\n" and the time as
+// "dd.mm.yyyy hh:nn:ss". An entry beyond the scrambler's 10000 bytes is
+// written as several lines of at most that many bytes each. The file replaces
+// the old one only once it is complete. false on failure, with the reason.
+bool writeScrambledLog(const QString &fileName, const QStringList &entries, const QDateTime &now,
+                       QString *error = nullptr);
+
+} // namespace updater
