@@ -119,7 +119,7 @@ int main(int argc, char **argv)
             {"length", "ALENSTR(name)", "IB_STRLEN(name)", "char_length(name)"},
             {"trim", "ATRIM(name)", "IB_RTRIM(IB_LTRIM(name))", "trim(name)"},
             {"case", "AUPCASESTR(name)", "IB_LOWER(name)", "upper(name)"},
-            {"date_step", "AGETINCDATE(dt, 0, 1, 0)", "FB_ADDMONTH(dt, 1)", "dateadd(month, 1, dt)"},
+            {"date_step", "AGETINCREMENTDATE(dt, 4, 1)", "FB_ADDMONTH(dt, 1)", "dateadd(month, 1, dt)"},
         };
         std::printf("%-10s %10s %10s %10s %9s %9s\n", "function", "ours s", "stock s", "builtin s", "/stock",
                     "/builtin");
