@@ -124,22 +124,26 @@ TEST_P(TextRulesTest, EveryDeclaredFunctionSurvivesExtremeArguments)
 
 TEST_P(TextRulesTest, ResultsOfConcurrentConnectionsNeverMix)
 {
-    // Each thread has its own attachment and expects its own text back from
-    // every call: a result buffer shared between threads would mix them.
-    std::atomic<int> wrong{0};
+    // Each thread has its own attachment and counts, inside the engine, the
+    // calls that did not give back its own text: a result buffer shared
+    // between threads would hand one thread another's result.
+    std::atomic<long> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             try {
                 dbtest::RawConnection connection(db().path(), "SYSDBA", "");
-                const std::string mine = std::string(400 + t, static_cast<char>('a' + t));
-                for (int i = 0; i < 150; ++i) {
+                const std::string mine = std::string(1000 + t, static_cast<char>('a' + t));
+                std::string upper = mine;
+                std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+                for (int i = 0; i < 10; ++i) {
                     const auto rows = connection.select(
-                        "select ACOPYSTR(?, 1, 1000), AUPCASESTR(?) from rdb$database", {mine, mine});
-                    std::string upper = mine;
-                    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-                    if (rows.size() != 1 || rows[0][0] != mine || rows[0][1] != upper)
-                        ++wrong;
+                        "with recursive r (n) as (select 1 from rdb$database union all "
+                        "select n + 1 from r where n < 1000) "
+                        "select count(*) from r where ACOPYSTR(?, 1, 4000) is distinct from ? "
+                        "or AUPCASESTR(?) is distinct from ?",
+                        {mine, mine, mine, upper});
+                    wrong += rows.size() == 1 ? std::stol(rows[0][0].value_or("1")) : 1;
                 }
             } catch (const std::exception &) {
                 ++wrong;
