@@ -49,3 +49,13 @@ TEST_F(ServerTest, ServerAndEmbeddedEngineShareOneDatabaseFile)
     remote.execute("insert into share_probe (n) values (5)");
     EXPECT_EQ(local.select("select n from share_probe")[0][0].value_or(""), "5");
 }
+
+TEST_F(ServerTest, LoginOtherThanTheOwnerGetsKeysFromNextKey)
+{
+    dbtest::RawConnection db(remotePath(), support::serverUser().toStdString(), support::serverPassword().toStdString());
+    const auto first = db.select("select res from next_key('ClientRef')");
+    const auto second = db.select("execute procedure next_key 'CLIENTREF'");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(std::stoll(second[0][0].value_or("0")), std::stoll(first[0][0].value_or("0")) + 1);
+}
