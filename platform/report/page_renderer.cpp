@@ -8,14 +8,14 @@
 
 namespace report {
 
-QFont PageRenderer::deviceFont(const FontSpec &spec, double pixelsPerMm, double deviceDpi)
+QFont PageRenderer::deviceFont(const FontSpec &fontSpec, double pixelsPerMm, double deviceDpi)
 {
-    QFont font(spec.family);
-    // Point size on this device such that the text is spec.size points on paper.
-    font.setPointSizeF(qMax(0.1, spec.size * pixelsPerMm * 25.4 / deviceDpi));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    QFont font(fontSpec.family);
+    // Point size on this device such that the text is fontSpec.size points on paper.
+    font.setPointSizeF(qMax(0.1, fontSpec.size * pixelsPerMm * 25.4 / deviceDpi));
+    font.setBold(fontSpec.bold);
+    font.setItalic(fontSpec.italic);
+    font.setUnderline(fontSpec.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -63,8 +63,8 @@ void PageRenderer::render(QPainter &painter, const PreparedReport &report, int p
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
     QList<QFont> fonts;
     fonts.reserve(report.fonts().size());
-    for (const FontSpec &spec : report.fonts())
-        fonts << deviceFont(spec, s, dpi);
+    for (const FontSpec &fontSpec : report.fonts())
+        fonts << deviceFont(fontSpec, s, dpi);
     int currentFont = -1;
     QColor currentPen;
 

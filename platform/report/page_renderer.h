@@ -18,8 +18,8 @@ class PageRenderer
 public:
     static void render(QPainter &painter, const PreparedReport &report, int page, double pixelsPerMm,
                        int highlightObject = -1);
-    // The font to draw a spec at this scale on the painter's device.
-    [[nodiscard]] static QFont deviceFont(const FontSpec &spec, double pixelsPerMm, double deviceDpi);
+    // The font to draw a font description at this scale on the painter's device.
+    [[nodiscard]] static QFont deviceFont(const FontSpec &fontSpec, double pixelsPerMm, double deviceDpi);
     // Inner margin of text inside its box, millimetres.
     static constexpr double kTextInset = 0.6;
 };
