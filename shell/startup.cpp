@@ -397,6 +397,11 @@ int RunErpDesk(const QStringList &arguments)
     std::unique_ptr<TMainMenuForm> mainWindow;
     auto exceptions = std::make_unique<TExceptionsForm>();
     InstallExceptionHook(exceptions.get());
+    // The window goes with this function; the hook must not outlive it.
+    struct Uninstall
+    {
+        ~Uninstall() { InstallExceptionHook(nullptr); }
+    } uninstall;
 
     ProgramParts parts;
     parts.login = [&](const QString &path, const QString &user, const QString &password) {
