@@ -1,6 +1,6 @@
 #include "platform/data/connection.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/installation.h"
+#include "tests/shell/app/installation_file.h"
 #include "shell/login.h"
 #include "tests/support/database_test.h"
 #include "tests/support/test_environment.h"
@@ -17,18 +17,7 @@ namespace {
 class LoginServerTest : public support::FreshDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString conf = m_dir.filePath(QStringLiteral("installation.conf"));
-        QFile file(conf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Login]\nConnectUser = %1\nConnectPassword = %2\n")
-                       .arg(support::serverUser(), support::serverPassword())
-                       .toUtf8());
-        file.close();
-        qputenv("ERP_INSTALLATION_FILE", conf.toUtf8());
-        ASSERT_TRUE(shell::ApplyInstallationSettings());
-    }
+    void SetUp() override { apptest::useConnectUser(m_dir, support::serverUser(), support::serverPassword()); }
     void TearDown() override { qunsetenv("ERP_INSTALLATION_FILE"); }
 
     QTemporaryDir m_dir;

@@ -2,7 +2,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/installation.h"
+#include "tests/shell/app/installation_file.h"
 #include "shell/login.h"
 #include "shell/session_user.h"
 #include "tests/support/database_test.h"
@@ -20,16 +20,7 @@ namespace {
 class LoginTest : public support::DatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString conf = m_dir.filePath(QStringLiteral("installation.conf"));
-        QFile file(conf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Login]\nConnectUser = ConnectUser\nConnectPassword = 1\n");
-        file.close();
-        qputenv("ERP_INSTALLATION_FILE", conf.toUtf8());
-        ASSERT_TRUE(shell::ApplyInstallationSettings());
-    }
+    void SetUp() override { apptest::useConnectUser(m_dir, QStringLiteral("ConnectUser"), QStringLiteral("1")); }
     void TearDown() override { qunsetenv("ERP_INSTALLATION_FILE"); }
 
     QTemporaryDir m_dir;
