@@ -1,4 +1,6 @@
+#include "platform/ui/dialog_service.h"
 #include "shell/erp_application.h"
+#include "shell/exception_hook.h"
 #include "shell/installation.h"
 #include "shell/startup.h"
 
@@ -22,8 +24,11 @@ int main(int argc, char **argv)
     try {
         return shell::RunErpDesk(arguments);
     } catch (const std::exception &e) {
-        // An exception of the program body ends start-up; the user learns why.
+        // An exception of the program body ends start-up; the user learns
+        // why (the report worker has nobody to tell but its caller).
         std::fprintf(stderr, "%s\n", e.what());
+        if (arguments.size() < 5)
+            ui::DialogService::instance().ErrorBox(shell::userErrorText(QString::fromUtf8(e.what())));
         return 1;
     }
 }
