@@ -241,7 +241,9 @@ bool TDBConnectObjectsForm::Execute(const QString &iniPath)
 {
     sys::IniFile ini(iniPath.isEmpty() ? sys::IniFile::defaultPath() : iniPath);
     UserEdit->setText(ini.ReadString(QStringLiteral("Login"), QStringLiteral("UserName"), QStringLiteral("администратор")));
-    BaseEdit->setText(ini.ReadString(QStringLiteral("Login"), QStringLiteral("Base"), QStringLiteral("с:\\ib\\virta.fdb")));
+    // The alias of the installation's Firebird root, where a Windows
+    // installation named its database file.
+    BaseEdit->setText(ini.ReadString(QStringLiteral("Login"), QStringLiteral("Base"), QStringLiteral("DURVABASE")));
     PswEdit->clear();
     const int result = m_runModal(*this);
     ini.WriteString(QStringLiteral("Login"), QStringLiteral("UserName"), UserEdit->text());

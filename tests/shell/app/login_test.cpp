@@ -67,7 +67,7 @@ TEST_F(LoginTest, TheDialogKeepsTheIniKeysAndBuildsTheTitleFromTheBaseEachTime)
         form.setModalRunner([&](QDialog &) {
             if (round == 0) {
                 EXPECT_EQ(form.UserEdit->text(), QStringLiteral("администратор"));
-                EXPECT_EQ(form.BaseEdit->text(), QStringLiteral("с:\\ib\\virta.fdb"));
+                EXPECT_EQ(form.BaseEdit->text(), QStringLiteral("DURVABASE"));
             } else {
                 EXPECT_EQ(form.UserEdit->text(), QStringLiteral("бухгалтер"));
             }
