@@ -278,7 +278,7 @@ qsizetype indexOfCaseless(const QStringList &list, const QString &name)
 } // namespace
 
 TSQLAnalyzer::TSQLAnalyzer()
-    : m_columns(&TSQLAnalyzer::catalogueColumns)
+    : m_columns([](const QString &databaseName, const QString &table) { return catalogueColumns(databaseName, table); })
 {
 }
 
@@ -477,8 +477,13 @@ QStringList TSQLAnalyzer::catalogueColumns(const QString &databaseName, const QS
     data::Connection *connection = data::Connection::find(databaseName);
     if (!connection)
         throw data::Error(QStringLiteral("База данных \"%1\" не открыта").arg(databaseName));
+    return catalogueColumns(*connection, table);
+}
+
+QStringList TSQLAnalyzer::catalogueColumns(data::Connection &connection, const QString &table)
+{
     const auto read = [&](const QString &sql) {
-        data::Query q(*connection);
+        data::Query q(connection);
         q.setSQL(sql);
         q.ParamByName(QStringLiteral("Name")).setAsString(table);
         q.Open();

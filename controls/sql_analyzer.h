@@ -6,6 +6,10 @@
 #include <functional>
 #include <stdexcept>
 
+namespace data {
+class Connection;
+}
+
 namespace controls {
 
 // A star expansion that names no table or a table without columns.
@@ -60,6 +64,7 @@ public:
     // connection named DatabaseName is asked.
     void setColumnSource(ColumnSource source) { m_columns = std::move(source); }
     static QStringList catalogueColumns(const QString &databaseName, const QString &table);
+    static QStringList catalogueColumns(data::Connection &connection, const QString &table);
 
     void analyse();
 
