@@ -1,4 +1,6 @@
 #include "controls/kiv_query.h"
+#include "controls/layout_store.h"
+#include "controls/xml_node.h"
 #include "controls/save_data_sets.h"
 #include "platform/data/connection.h"
 #include "tests/support/database_test.h"
@@ -235,4 +237,38 @@ TEST_F(TKivQueryTest, SaveHelpersWriteOneTransactionAndKeepTheCacheOnFailure)
     check.setSQL(QStringLiteral("select count(*) from lines"));
     check.Open();
     EXPECT_EQ(check.Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(TKivQueryTest, QueryLayoutRestoresOrderingConditionsTotalsAndFilter)
+{
+    TKivQuery q(db());
+    q.setObjectName(QStringLiteral("qClients"));
+    q.SetSQL(QStringLiteral("select c.cdclient, c.name, c.amount from clients c"));
+    q.Ordering().Add(QStringLiteral("NAME"), true);
+    controls::TKivCondition *cond = q.Conditions().Add();
+    cond->SetFieldName(QStringLiteral("NAME"));
+    cond->SetKind(6);
+    cond->SetValue(QStringLiteral("ов"));
+    q.Aggregates().Add(QStringLiteral("AMOUNT"));
+    q.SetFiltered(true);
+    controls::XmlNode node(QStringLiteral("Grid1"));
+    controls::SaveQueryLayout(node, &q);
+    // a stored kind outside the operator table is ignored
+    node.find(QStringLiteral("qClients"))->find(QStringLiteral("CONDITIONS"))->child(0)->setAttribute(
+        QStringLiteral("KIND"), 42);
+    const std::unique_ptr<controls::XmlNode> stored = controls::XmlNode::fromXml(node.toXml());
+    ASSERT_TRUE(stored);
+
+    TKivQuery other(db());
+    other.setObjectName(QStringLiteral("qClients"));
+    other.SetSQL(q.SQL());
+    controls::GridLayoutDesc grid;
+    other.Open();
+    controls::LoadGridLayout(*stored, grid, &other);
+    EXPECT_TRUE(other.Active());
+    EXPECT_TRUE(other.SQLFiltered());
+    EXPECT_EQ(other.Conditions().GetItem(0)->Kind(), 0);
+    other.Conditions().GetItem(0)->SetKind(6);
+    EXPECT_EQ(keys(other), (QStringList{"2", "1"}));
+    EXPECT_EQ(other.GetAggregateValue(0), 3.0);
 }
