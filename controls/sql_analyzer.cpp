@@ -46,9 +46,11 @@ void blankRegions(QString &s, const Region *regions, std::size_t count, QChar ma
     qsizetype i = 0;
     while (i < n) {
         const Region *found = nullptr;
-        for (std::size_t r = 0; r < count && !found; ++r)
-            if (QStringView(s).mid(i).startsWith(regions[r].open))
-                found = &regions[r];
+        const char16_t u = s[i].unicode();
+        if (u == '\'' || u == '"' || u == '/' || u == '-')
+            for (std::size_t r = 0; r < count && !found; ++r)
+                if (QStringView(s).mid(i).startsWith(regions[r].open))
+                    found = &regions[r];
         if (!found) {
             ++i;
             continue;
@@ -84,21 +86,6 @@ void controlsToBlanks(QString &s)
             c = blank;
 }
 
-void blankParentheses(QString &s, QChar mark = blank)
-{
-    int depth = 0;
-    for (QChar &c : s) {
-        const char16_t u = c.unicode();
-        if (u == '(')
-            ++depth;
-        const bool inside = depth > 0;
-        if (u == ')')
-            --depth;
-        if (inside)
-            c = mark;
-    }
-}
-
 void upperAscii(QString &s)
 {
     for (QChar &c : s)
@@ -106,19 +93,65 @@ void upperAscii(QString &s)
             c = QChar(c.unicode() - 32);
 }
 
-// Quotes, comments and parenthesised parts blanked, upper case; the same
-// length as the text. Clauses, commas and identifiers are searched for on it
-// only. With a mark, quoted and parenthesised parts are filled with it rather
-// than blanked, so the cut points can be moved back over blanks and comments
-// without passing them.
-QString cleaned(const QString &text, QChar mark = blank)
+// Quotes, comments and parenthesised parts blanked, control characters as
+// blanks, upper case; the same length as the text. Clauses, commas and
+// identifiers are searched for on it only. In the marked copy quoted and
+// parenthesised parts are filled with a mark rather than blanked, so the cut
+// points can be moved back over blanks and comments without passing them.
+// One pass gives both.
+struct Cleaned
 {
-    QString s = text;
-    blankRegions(s, allRegions.data(), allRegions.size(), mark);
-    controlsToBlanks(s);
-    blankParentheses(s, mark);
-    upperAscii(s);
-    return s;
+    QString blanked;
+    QString marked;
+};
+
+Cleaned cleanedBoth(const QString &text, QChar mark)
+{
+    Cleaned out{text, text};
+    QChar *b = out.blanked.data();
+    QChar *m = out.marked.data();
+    const qsizetype n = text.size();
+    const QChar *t = text.constData();
+    int depth = 0;
+    qsizetype i = 0;
+    const auto fill = [&](qsizetype from, qsizetype to, bool content) {
+        for (qsizetype k = from; k < to; ++k) {
+            b[k] = blank;
+            m[k] = content ? mark : blank;
+        }
+    };
+    while (i < n) {
+        const char16_t u = t[i].unicode();
+        const Region *region = nullptr;
+        if (u == '\'' || u == '"' || u == '/' || u == '-')
+            for (const Region &r : allRegions)
+                if (QStringView(t + i, n - i).startsWith(r.open)) {
+                    region = &r;
+                    break;
+                }
+        if (region) {
+            const qsizetype close = text.indexOf(region->close, i + region->open.size());
+            const qsizetype end = close < 0 ? n : close + region->close.size();
+            fill(i, end, region->content || depth > 0);
+            i = end;
+            continue;
+        }
+        if (u == '(')
+            ++depth;
+        const bool inside = depth > 0;
+        if (u == ')')
+            --depth;
+        if (inside) {
+            b[i] = blank;
+            m[i] = mark;
+        } else if (u < 32) {
+            b[i] = m[i] = blank;
+        } else if (u >= 'a' && u <= 'z') {
+            b[i] = m[i] = QChar(u - 32);
+        }
+        ++i;
+    }
+    return out;
 }
 
 QString withoutComments(const QString &text)
@@ -202,24 +235,35 @@ bool readIdentifierBack(const QString &t, qsizetype end, qsizetype &start)
     return true;
 }
 
-// Words that stand where an alias could, but are part of the expression.
-bool endsExpression(const QString &word)
+template <std::size_t N> bool isOneOf(QStringView word, const std::array<QLatin1StringView, N> &words)
 {
-    static const QStringList words = {QStringLiteral("END"), QStringLiteral("NULL"), QStringLiteral("TRUE"),
-                                      QStringLiteral("FALSE"), QStringLiteral("UNKNOWN")};
-    return words.contains(word);
+    for (const QLatin1StringView w : words)
+        if (word.compare(w, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Words that stand where an alias could, but are part of the expression.
+bool endsExpression(QStringView word)
+{
+    static constexpr std::array<QLatin1StringView, 5> words = {
+        QLatin1StringView("END"), QLatin1StringView("NULL"), QLatin1StringView("TRUE"), QLatin1StringView("FALSE"),
+        QLatin1StringView("UNKNOWN")};
+    return isOneOf(word, words);
 }
 
 // Words after which an identifier is an operand, not an alias.
-bool expectsOperand(const QString &word)
+bool expectsOperand(QStringView word)
 {
-    static const QStringList words = {
-        QStringLiteral("AND"),     QStringLiteral("OR"),      QStringLiteral("NOT"),     QStringLiteral("IS"),
-        QStringLiteral("LIKE"),    QStringLiteral("IN"),      QStringLiteral("COLLATE"), QStringLiteral("ELSE"),
-        QStringLiteral("THEN"),    QStringLiteral("WHEN"),    QStringLiteral("CASE"),    QStringLiteral("BETWEEN"),
-        QStringLiteral("STARTING"), QStringLiteral("CONTAINING"), QStringLiteral("SIMILAR"), QStringLiteral("ESCAPE"),
-        QStringLiteral("WITH"),    QStringLiteral("DISTINCT"), QStringLiteral("ALL")};
-    return words.contains(word);
+    static constexpr std::array<QLatin1StringView, 19> words = {
+        QLatin1StringView("AND"),        QLatin1StringView("OR"),      QLatin1StringView("NOT"),
+        QLatin1StringView("IS"),         QLatin1StringView("LIKE"),    QLatin1StringView("IN"),
+        QLatin1StringView("COLLATE"),    QLatin1StringView("ELSE"),    QLatin1StringView("THEN"),
+        QLatin1StringView("WHEN"),       QLatin1StringView("CASE"),    QLatin1StringView("BETWEEN"),
+        QLatin1StringView("STARTING"),   QLatin1StringView("CONTAINING"), QLatin1StringView("SIMILAR"),
+        QLatin1StringView("ESCAPE"),     QLatin1StringView("WITH"),    QLatin1StringView("DISTINCT"),
+        QLatin1StringView("ALL")};
+    return isOneOf(word, words);
 }
 
 bool isOperatorChar(QChar c)
@@ -228,16 +272,45 @@ bool isOperatorChar(QChar c)
     return ops.contains(c);
 }
 
-// "A . B" or "A": the column name, upper case; else empty.
-QString plainName(const QString &expression)
+bool isNameChar(QChar c)
 {
-    if (!IsPlainFieldName(expression))
-        return {};
-    QString t = expression;
-    controlsToBlanks(t);
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    return (dot < 0 ? t : t.mid(dot + 1)).trimmed().toUpper();
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
 }
+
+// "A", or "A . B" (blanks and control characters around the point): the last
+// name, else an empty view.
+QStringView plainNameView(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const auto skipBlanks = [&] {
+        while (i < n && isBlank(t[i]))
+            ++i;
+    };
+    const auto readRun = [&] {
+        const qsizetype start = i;
+        while (i < n && isNameChar(t[i]))
+            ++i;
+        return t.mid(start, i - start);
+    };
+    skipBlanks();
+    QStringView name = readRun();
+    if (name.isEmpty())
+        return {};
+    skipBlanks();
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        skipBlanks();
+        name = readRun();
+        if (name.isEmpty())
+            return {};
+        skipBlanks();
+    }
+    return i == n ? name : QStringView();
+}
+
+QString plainName(const QString &expression) { return plainNameView(expression).toString().toUpper(); }
 
 // Splits at the commas of the cleaned copy.
 std::vector<std::pair<qsizetype, qsizetype>> commaPieces(const QString &c)
@@ -315,7 +388,8 @@ void TSQLAnalyzer::analyse()
 
 void TSQLAnalyzer::split()
 {
-    const QString c = cleaned(m_sql, QLatin1Char('#'));
+    const Cleaned both = cleanedBoth(m_sql, QLatin1Char('#'));
+    const QString &c = both.marked;
     const qsizetype n = c.size();
     const qsizetype from = findKeyword(c, QLatin1StringView("FROM"), 0);
     const qsizetype fromBody = from < 0 ? n : from + 4;
@@ -343,16 +417,22 @@ void TSQLAnalyzer::split()
     m_orderPos = static_cast<int>(order >= 0 ? order : behindLastNonBlank(c, n, insert)) + 1;
     m_endPos = static_cast<int>(n) + 1;
 
-    parseTables(from < 0 ? QString() : m_sql.mid(fromBody, fromEnd - fromBody));
-    parseSelectList(m_sql.left(from < 0 ? n : from));
+    parseTables(from < 0 ? QString() : both.blanked.mid(fromBody, fromEnd - fromBody));
+    // the select list, trimmed, with its cleaned copy
+    qsizetype listStart = 0;
+    qsizetype listEnd = from < 0 ? n : from;
+    while (listStart < listEnd && isBlank(m_sql[listStart]))
+        ++listStart;
+    while (listEnd > listStart && isBlank(m_sql[listEnd - 1]))
+        --listEnd;
+    parseSelectList(m_sql.mid(listStart, listEnd - listStart), both.blanked.mid(listStart, listEnd - listStart));
 }
 
-void TSQLAnalyzer::parseTables(const QString &fromText)
+void TSQLAnalyzer::parseTables(const QString &c)
 {
     static const QStringList notAliases = {QStringLiteral("INNER"), QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),
                                            QStringLiteral("FULL"),  QStringLiteral("OUTER"), QStringLiteral("JOIN"),
                                            QStringLiteral("ON"),    QStringLiteral("CROSS"), QStringLiteral("NATURAL")};
-    const QString c = cleaned(fromText);
     const auto readReference = [&](qsizetype pos) {
         const QString table = readIdentifier(c, pos);
         if (table.isEmpty())
@@ -373,10 +453,8 @@ void TSQLAnalyzer::parseTables(const QString &fromText)
     }
 }
 
-void TSQLAnalyzer::parseSelectList(const QString &listText)
+void TSQLAnalyzer::parseSelectList(const QString &text, const QString &c)
 {
-    const QString text = listText.trimmed();
-    const QString c = cleaned(text);
     qsizetype pos = 0;
     qsizetype probe = 0;
     QString word = readIdentifier(c, probe);
@@ -405,19 +483,19 @@ void TSQLAnalyzer::parseSelectList(const QString &listText)
         pos = probe;
 
     const QString source = withoutComments(text.mid(pos));
-    for (const auto &[start, end] : commaPieces(cleaned(source))) {
+    for (const auto &[start, end] : commaPieces(c.mid(pos))) {
         const QString piece = source.mid(start, end - start).trimmed();
         QString expression = piece;
         QString name;
         qsizetype identStart = 0;
         const qsizetype e = piece.size();
-        if (readIdentifierBack(piece, e, identStart) && !endsExpression(piece.mid(identStart).toUpper())) {
+        if (readIdentifierBack(piece, e, identStart) && !endsExpression(QStringView(piece).mid(identStart))) {
             const qsizetype before = behindLastNonBlank(piece, identStart, 0);
             if (before > 0 && !isOperatorChar(piece[before - 1])) {
                 qsizetype wordStart = 0;
                 const bool wordBefore = readIdentifierBack(piece, before, wordStart);
-                const QString previous = wordBefore ? piece.mid(wordStart, before - wordStart).toUpper() : QString();
-                if (previous == QLatin1String("AS")) {
+                const QStringView previous = wordBefore ? QStringView(piece).mid(wordStart, before - wordStart) : QStringView();
+                if (previous.compare(QLatin1StringView("AS"), Qt::CaseInsensitive) == 0) {
                     name = piece.mid(identStart);
                     expression = piece.left(wordStart);
                 } else if (!expectsOperand(previous)) {
@@ -542,33 +620,7 @@ QString TSQLAnalyzer::FieldExpression(const QString &name)
 
 bool IsPlainFieldName(const QString &text)
 {
-    QString t = text;
-    controlsToBlanks(t);
-    t = t.trimmed().toUpper();
-    const auto isNameChar = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-    };
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    const auto readRun = [&] {
-        const qsizetype start = i;
-        while (i < n && isNameChar(t[i]))
-            ++i;
-        return i > start;
-    };
-    if (!readRun())
-        return false;
-    if (i == n)
-        return true;
-    while (i < n && t[i] == blank)
-        ++i;
-    if (i == n || t[i] != QLatin1Char('.'))
-        return false;
-    ++i;
-    while (i < n && t[i] == blank)
-        ++i;
-    return readRun() && i == n;
+    return !plainNameView(text).isEmpty();
 }
 
 bool IsAggregateExpression(const QString &text)

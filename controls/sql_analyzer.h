@@ -70,8 +70,9 @@ public:
 
 private:
     void split();
-    void parseTables(const QString &fromText);
-    void parseSelectList(const QString &listText);
+    // each with its cleaned copy
+    void parseTables(const QString &cleanedFrom);
+    void parseSelectList(const QString &listText, const QString &cleanedList);
     void expandStars();
 
     QString m_databaseName;
