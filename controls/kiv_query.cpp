@@ -54,12 +54,16 @@ void TKivQuery::RebuildSQL()
     const QString text = m_analyzer.GetResultSQL();
     if (text != data::Query::SQL())
         data::Query::setSQL(text);
+    // the result fields carry the analyser's names, so conditions and
+    // orderings on computed columns find their fields
+    setResultNames(m_analyzer.Names());
 }
 
 void TKivQuery::ExecSQL()
 {
     if (m_baseSQL != data::Query::SQL())
         data::Query::setSQL(m_baseSQL);
+    setResultNames({});
     data::Query::ExecSQL();
 }
 

@@ -76,9 +76,11 @@ TEST_F(TKivQueryTest, ConditionsFilterRowsAsTheServerCompares)
 {
     TKivQuery q(db());
     // the own condition has an OR: the filter must still narrow all of it
-    q.SetSQL(QStringLiteral("select c.cdclient, c.name, c.amount * 2, c.amount from clients c\r\n"
+    q.SetSQL(QStringLiteral("select c.cdclient, c.name, c.amount * 2, c.amount, upper(c.name),\r\n"
+                            "  (select first 1 x.name from clients x where x.cdclient = c.cdclient)\r\nfrom clients c\r\n"
                             "where c.cdclient > 1 or c.cdclient = 1\r\norder by c.cdclient\r\n"));
     q.Open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{"CDCLIENT", "NAME", "COLUMN1", "AMOUNT", "COLUMN2", "COLUMN3"}));
     q.SetFiltered(true);
     const FilterCase cases[] = {
         {"contains, case not considered", "NAME", 6, "ив", false, "1"},
@@ -89,6 +91,8 @@ TEST_F(TKivQueryTest, ConditionsFilterRowsAsTheServerCompares)
         {"starting with", "NAME", 9, "пет", false, "2"},
         {"own wildcard kept", "NAME", 10, "%ов", false, "3,4"},
         {"computed column by its analyser name", "COLUMN1", 3, "3", true, "2,3"},
+        {"function column by its analyser name", "COLUMN2", 9, "П", true, "2"},
+        {"subselect column by its analyser name", "COLUMN3", 9, "ив", false, "1"},
         {"field not in the select list is left out", "NOSUCH", 0, "x", false, "1,2,3,4"},
     };
     for (const FilterCase &c : cases) {
