@@ -42,6 +42,9 @@ public:
     // The base statement; writing it closes the query.
     [[nodiscard]] QString SQL() const { return m_baseSQL; }
     void SetSQL(const QString &sql);
+    // Writing the statement the way a plain query is written makes it the
+    // base statement too.
+    void setSQL(const QString &sql) { SetSQL(sql); }
     // The statement actually prepared and opened.
     [[nodiscard]] QString effectiveSQL() const { return data::Query::SQL(); }
 

@@ -276,3 +276,27 @@ TEST_F(TKivQueryTest, QueryLayoutRestoresOrderingConditionsTotalsAndFilter)
     EXPECT_EQ(keys(other), (QStringList{"2", "1"}));
     EXPECT_EQ(other.GetAggregateValue(0), 3.0);
 }
+
+TEST_F(TKivQueryTest, CachedPostsApplyAtOnceAndComeBackOnTheRecord)
+{
+    TKivQuery q(db());
+    q.setSQL(QStringLiteral("select cdclient, name, amount from clients order by cdclient"));
+    q.setRequestLive(true);
+    q.setCachedUpdates(true);
+    q.setKeyField(QStringLiteral("CDCLIENT"));
+    q.setObOptions(static_cast<int>(controls::TKivQueryOption::kqApplyAfterPost)
+                   | static_cast<int>(controls::TKivQueryOption::kqReopenAfterApply));
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_FALSE(q.HasChanges());
+    q.Open();
+    q.Next();
+    q.Next();
+    q.Edit();
+    EXPECT_TRUE(q.HasChanges());
+    q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(33);
+    q.Post();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(countRows("amount = 33"), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CDCLIENT"))->AsInteger(), 3);
+    EXPECT_FALSE(q.HasChanges());
+}
