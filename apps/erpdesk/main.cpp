@@ -1,0 +1,34 @@
+#include "platform/ui/dialog_service.h"
+#include "shell/erp_application.h"
+#include "shell/exception_hook.h"
+#include "shell/installation.h"
+#include "shell/startup.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    shell::ErpApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // "-" as the password reads it from standard input, so that it need not
+    // show in the process list.
+    if (arguments.size() >= 3 && arguments.at(2) == QLatin1String("-")) {
+        QTextStream in(stdin);
+        arguments[2] = in.readLine();
+    }
+    QString error;
+    if (!shell::ApplyInstallationSettings(&error))
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    try {
+        return shell::RunErpDesk(arguments);
+    } catch (const std::exception &e) {
+        // An exception of the program body ends start-up; the user learns
+        // why (the report worker has nobody to tell but its caller).
+        std::fprintf(stderr, "%s\n", e.what());
+        if (arguments.size() < 5)
+            ui::DialogService::instance().ErrorBox(shell::userErrorText(QString::fromUtf8(e.what())));
+        return 1;
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+// The end of every exception that escapes an event handler: first the table
+// of message filters, which turns a few known database errors into plain
+// messages, then the exception window, which logs the message and shows the
+// user's part of it.
+namespace shell {
+
+// The text the user sees of a message: the part between "{*" and "*}", the
+// text of a database exception, a known constraint's message, else the whole.
+void ExtractUserErrorText(QString &text);
+[[nodiscard]] QString userErrorText(QString text);
+
+// Blanks and control characters removed at both ends.
+[[nodiscard]] QString trimControls(const QString &text);
+
+// Where the hook hands what no filter took (the exception window).
+class ExceptionSink
+{
+public:
+    virtual ~ExceptionSink() = default;
+    virtual void HandleException(const QString &message, const QString &senderName) = 0;
+};
+
+// A filter gives the text of a plain message box when it applies.
+using MessageFilter = std::function<std::optional<QString>(const QString &message)>;
+
+// The hook on the application's exception event (the original's TExObj).
+class ExceptionHook
+{
+public:
+    [[nodiscard]] static ExceptionHook &instance();
+
+    // InstallExceptionHook: the sink that was in place is called for what no
+    // filter takes; the hook also becomes the handler of ui::guarded.
+    void install(ExceptionSink *next);
+    [[nodiscard]] ExceptionSink *next() const { return m_next; }
+
+    void handle(const std::exception &e, QObject *sender = nullptr);
+    void handleUnknown(QObject *sender = nullptr);
+    void OnException(const QString &message, const QString &senderName = QString());
+
+    [[nodiscard]] const std::vector<MessageFilter> &filters() const { return m_filters; }
+
+private:
+    ExceptionHook();
+    std::vector<MessageFilter> m_filters;
+    ExceptionSink *m_next = nullptr;
+};
+
+void InstallExceptionHook(ExceptionSink *window);
+
+// The exception window: the user's text, the whole message behind a details
+// button, OK. One instance, reused for every exception.
+class TExceptionsForm : public QDialog, public ExceptionSink
+{
+    Q_OBJECT
+
+public:
+    explicit TExceptionsForm(QWidget *parent = nullptr);
+
+    void HandleException(const QString &message, const QString &senderName) override;
+    void SpeedButton1Click();
+
+    // Shows the window modally; tests replace it so that nothing blocks.
+    void setModalRunner(std::function<void(TExceptionsForm &)> runner) { m_runModal = std::move(runner); }
+
+    QPlainTextEdit *Memo1 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QPlainTextEdit *Memo2 = nullptr;
+    QPushButton *OkBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::function<void(TExceptionsForm &)> m_runModal;
+};
+
+} // namespace shell

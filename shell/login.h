@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace core {
+class InstallationSettings;
+}
+namespace data {
+class Connection;
+}
+
+// The two-stage login: as the installation's connect user the program asks
+// ConnectingToBase whether the typed name and password are valid, then
+// reconnects under the user's group login and hands the user's identity to
+// the server session.
+namespace shell {
+
+// The first stage's login, from the installation's settings ([Login]
+// ConnectUser and ConnectPassword). Never logged or shown.
+struct ConnectUser
+{
+    QString login;
+    QString password;
+    // throws std::runtime_error with a Russian message when no login is set
+    [[nodiscard]] static ConnectUser fromSettings(const core::InstallationSettings &settings);
+};
+
+// Each text is cut to 255 characters. True when the second stage connected
+// and the user values were set; false (with an error box, the connection
+// closed) for a wrong name or password.
+// throws data::Error when the first stage cannot connect
+bool LoginDatabase(data::Connection &database, const QString &serverPath, const QString &userName,
+                   const QString &password);
+
+// Run after every successful login (the data module opens its price kinds).
+void setAfterLogin(std::function<void(data::Connection &)> hook);
+
+// The application's title without the suffix of a login; each dialog login
+// builds "<base> (<path>/<full name>)" from it afresh.
+void setBaseTitle(const QString &title);
+[[nodiscard]] QString baseTitle();
+
+// The connect dialog (caption "Подключение к базе").
+class TDBConnectObjectsForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using LoginFunction = std::function<bool(const QString &path, const QString &user, const QString &password)>;
+
+    TDBConnectObjectsForm(data::Connection &database, QWidget *parent = nullptr);
+
+    // The INI file's [Login] keys in and out around the modal dialog; true
+    // when it closed with OK.
+    bool Execute(const QString &iniPath = QString());
+    // Tests replace the login and the modal loop.
+    void setLoginFunction(LoginFunction login) { m_login = std::move(login); }
+    void setModalRunner(std::function<int(QDialog &)> runner) { m_runModal = std::move(runner); }
+
+    void OkBtnClick();
+    void BrowseBtnClick();
+
+    QLineEdit *BaseEdit = nullptr;
+    QPushButton *BrowseBtn = nullptr;
+    QLineEdit *UserEdit = nullptr;
+    QLineEdit *PswEdit = nullptr;
+    QPushButton *OkBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    data::Connection &m_database;
+    LoginFunction m_login;
+    std::function<int(QDialog &)> m_runModal;
+};
+
+// Shows the dialog; the result is whether the connection is open afterwards.
+bool ShowConnectDialog(data::Connection &database, const QString &iniPath = QString());
+
+} // namespace shell

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace data {
+class Connection;
+}
+
+// The program body of erpdesk: the start mode from the command line, the
+// login, the working context from the settings in the database, the firm
+// check, the message loop and the blobs written back after it.
+namespace shell {
+
+class TMainMenuForm;
+
+enum class StartMode { ConnectDialog, CommandLineLogin, ReportWorker };
+// Arguments counted without the program path.
+[[nodiscard]] StartMode startModeFor(int argumentCount);
+
+// What start-up puts into the working context and the ...Glb globals.
+struct StartupGlobals
+{
+    QString title;
+    QString startDate;           // StoreVars' period, date texts
+    QString stopDate;
+    int cdClientSelf = 0;        // the current firm
+    int cdClientSelfDep = 0;     // the firm of the department
+    int cdClientGroup = 0;
+    bool VodkaModeGlb = false;
+    int cdSignClientSelfGlb = 0;
+    QString ClientSelfGlb;
+    int cdMoneyDefaultGlb = 0;
+    QVariant cdAccountClientGlb;
+    QVariant cdAccountClientSelfGlb;
+    int cdThingGroupGlb = 0;
+    QString ThingGroupGlb;
+    int cdClientSelfParentGlb = 0;
+    QString AliasNameGlb;
+    QString AccountGlb;
+    QString BankGlb;
+    int cdClientRoznicaGlb = 0;
+    int cdClientStoreGlb = 0;
+    int cdClientProductGlb = 0;
+    QString ClientProductGlb;
+    QString ClientGroupNameGlb;
+};
+[[nodiscard]] StartupGlobals &startupGlobals();
+
+// A decimal integer or a conversion error (a Russian message).
+[[nodiscard]] int strToInt(const QString &text);
+
+// The report worker's message: lines "name=value"; the fourteen names are
+// read in order into the globals. throws std::runtime_error for an integer
+// name that is missing or not a decimal integer
+void ReadWorkerMessage(const QString &text, StartupGlobals &globals);
+
+struct ClientInfo
+{
+    QString name;
+    int sign = 0;
+    int parent = 0;
+};
+
+struct MainAccount
+{
+    QVariant cdAccount;
+    QString account;
+    QString bank;
+};
+
+// The row the user chose in the firm list.
+struct FirmChoice
+{
+    int cdClient = 0;
+    int cdSignClient = 0;
+    QString Client;
+    QVariant cdAccount;
+    int cdClientParent = 0;
+};
+
+// What start-up needs of the settings object, the data module and the client
+// list. The database implementation is makeDatabaseServices().
+class StartupServices
+{
+public:
+    virtual ~StartupServices() = default;
+    // tDBIniFile.Create and Open with the application key.
+    virtual void openSettings(const QString &applicationKey) = 0;
+    virtual void closeSettings() = 0;
+    virtual QString getOptString(int firm, const QString &section, const QString &key, const QString &defaultValue) = 0;
+    virtual void loadFormats(int firm) = 0;
+    virtual void setOptString(int firm, int user, const QString &userName, const QString &section,
+                              const QString &key, const QString &value) = 0;
+    virtual std::optional<ClientInfo> getClientInfo(int client) = 0;
+    virtual QString readClientGroupName(int group) = 0;
+    virtual bool firmAllowed(int firm) = 0;
+    virtual MainAccount getMainAccount(int firm) = 0;
+    // The modal firm list; none when the user closed it without a choice.
+    virtual std::optional<FirmChoice> chooseFirm() = 0;
+    virtual void registerComputerName(const QString &name) = 0;
+
+    bool readBool(int firm, const QString &section, const QString &key, bool defaultValue);
+    int getOptInteger(int firm, const QString &section, const QString &key, int defaultValue);
+};
+
+[[nodiscard]] std::unique_ptr<StartupServices> makeDatabaseServices(data::Connection &database);
+
+// The stored firm is used when its client sign is 3 or 4, the user has the
+// right to it and it is not 0.
+[[nodiscard]] bool firmIsUsable(int sign, bool allowed, int firm);
+
+// Steps after the connection is open: settings, the firm and its check.
+// False when the user chose no firm (the program is to end).
+bool ReadWorkingContext(StartupServices &services, StartupGlobals &globals);
+
+// The parts of the program a test replaces.
+struct ProgramParts
+{
+    std::function<bool(const QString &path, const QString &user, const QString &password)> login;
+    std::function<bool()> connectDialog;
+    std::function<bool()> connected;
+    std::function<StartupServices &()> services;
+    std::function<void()> saveBlobs;
+    std::function<int()> messageLoop;
+    std::function<QString()> readWorkerMessage;
+    std::function<TMainMenuForm *()> createMainWindow;
+};
+
+// The body: 0 after a normal end; 1 when the login failed or was cancelled.
+int RunProgramBody(const QStringList &arguments, ProgramParts &parts);
+
+// The whole program on the real database connection (named DURVABASE).
+int RunErpDesk(const QStringList &arguments);
+
+} // namespace shell

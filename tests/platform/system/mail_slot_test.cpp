@@ -1,0 +1,94 @@
+#include "platform/system/mail_slot.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Each test gets its own runtime folder so that tests running side by side
+// never share a slot.
+class MailSlotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_runtime.isValid());
+        ::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700);
+        m_saved = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_saved.toUtf8()); }
+
+    QTemporaryDir m_runtime;
+    QString m_saved;
+};
+
+TEST_F(MailSlotTest, AMessageSentToTheSlotIsReadWholeAndTheSocketGoesOnClose)
+{
+    sys::MailSlotServer server;
+    server.Open(QStringLiteral("ReportSlot"));
+    const QString path = sys::mailSlotPath(QStringLiteral("ReportSlot"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(sys::mailSlotFolder()).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+              QFile::Permissions());
+
+    const QByteArray message = "StartDateGlb=01.02.2026\r\nClientSelfGlb=ООО «Ромашка»";
+    ASSERT_TRUE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), message));
+    QString text;
+    server.ReadMessage(60000, text);
+    EXPECT_EQ(text, QString::fromUtf8(message));
+
+    ASSERT_TRUE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), QByteArray()));
+    server.ReadMessage(60000, text);
+    EXPECT_TRUE(text.isEmpty());
+
+    server.Close();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), "x"));
+}
+
+TEST_F(MailSlotTest, LimitsAndFailuresGiveTheSlotsMessages)
+{
+    sys::MailSlotServer server;
+    QString text;
+    try {
+        server.ReadMessage(0, text);
+        FAIL() << "reading a closed slot";
+    } catch (const sys::MailSlotError &e) {
+        EXPECT_STREQ(e.what(), "TMailSlotServer: Ошибка сбора информации!");
+    }
+
+    for (const QString &bad : {QStringLiteral("../x"), QStringLiteral(""), QStringLiteral(".hidden"), QStringLiteral("a/b")}) {
+        try {
+            server.Open(bad);
+            FAIL() << bad.toStdString();
+        } catch (const sys::MailSlotError &e) {
+            EXPECT_STREQ(e.what(), "TMailSlotServer: Ошибка создания канала !");
+        }
+    }
+
+    server.Open(QStringLiteral("ReportSlot"));
+    EXPECT_TRUE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), QByteArray(sys::kMaxMailSlotMessage, 'a')));
+    server.ReadMessage(1000, text);
+    EXPECT_EQ(text.size(), sys::kMaxMailSlotMessage);
+    // The sender refuses an over-long message, so nothing arrives.
+    EXPECT_FALSE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), QByteArray(sys::kMaxMailSlotMessage + 1, 'a')));
+    EXPECT_THROW(server.ReadMessage(0, text), sys::MailSlotError);
+}
+
+TEST_F(MailSlotTest, AFolderOthersCanOpenIsRefused)
+{
+    const QString folder = m_runtime.path() + QStringLiteral("/zir-slots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    sys::MailSlotServer server;
+    EXPECT_THROW(server.Open(QStringLiteral("ReportSlot")), sys::MailSlotError);
+    EXPECT_FALSE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), "x"));
+}
+
+} // namespace

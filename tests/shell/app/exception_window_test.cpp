@@ -1,0 +1,116 @@
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
+#include "shell/exception_hook.h"
+#include "shell/log_file.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(ExtractUserErrorTextTest, ChoosesTheUsersPartOfAMessage)
+{
+    struct Case
+    {
+        const char *message;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Ошибка: {*Нельзя удалить документ*} подробности", "Нельзя удалить документ"},
+        {"{* без конца", "{* без конца"},
+        {"*} before {* not closed", "*} before {* not closed"},
+        {"General SQL error. exception 17 Документ закрыт", "Документ закрыт"},
+        {"General SQL error. exception 12", "2"},
+        {"Key violation.\nviolation of FOREIGN KEY constraint \"FK_ECONOMYSINGLELIST_CREDIT\" on table",
+         "Попытка задать для проводки КРЕДИТ, отсутствующий в справочнике счетов"},
+        {"constraint \"INTEG_310\"", "Попытка задать для проводки ДЕБЕТ. АНАЛИТ., отсутствующий в справочнике  аналитических счетов"},
+        {"violation of FOREIGN KEY constraint \"FK_OTHER\" on table", "violation of FOREIGN KEY constraint \"FK_OTHER\" on table"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shell::userErrorText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
+}
+
+class ExceptionWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_log = m_dir.filePath(QStringLiteral("erpdesk.log"));
+        shell::setLogFilePath(m_log);
+        m_form.setModalRunner([this](shell::TExceptionsForm &) { ++m_shown; });
+        shell::InstallExceptionHook(&m_form);
+    }
+    void TearDown() override
+    {
+        shell::InstallExceptionHook(nullptr);
+        shell::setLogFilePath(QString());
+    }
+    QString log() const
+    {
+        QFile file(m_log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_log;
+    shell::TExceptionsForm m_form;
+    ui::ScriptedAnswerer m_answers;
+    int m_shown = 0;
+};
+
+TEST_F(ExceptionWindowTest, AGuardedSlotsExceptionIsLoggedAndShownWithTheSendersName)
+{
+    QObject sender;
+    sender.setObjectName(QStringLiteral("SaveBtn"));
+    ui::guarded([] { throw std::runtime_error("  E-17 Не сохранено: {*Заполните дату*}\r\n"); }, &sender);
+    EXPECT_EQ(m_shown, 1);
+    EXPECT_EQ(m_form.Memo1->toPlainText(), QStringLiteral("Заполните дату"));
+    EXPECT_EQ(m_form.Memo2->toPlainText(), QStringLiteral("E-17 Не сохранено: {*Заполните дату*}\nSaveBtn"));
+    // The log is Windows-1251: its Latin part is enough to find the entry.
+    EXPECT_TRUE(log().contains(QStringLiteral("E-17 ")));
+    EXPECT_FALSE(m_form.Memo2->isVisible());
+    EXPECT_TRUE(m_answers.messages().empty());
+}
+
+TEST_F(ExceptionWindowTest, AnAccessViolationIsOnlyLoggedAndTheFilterOnlyShown)
+{
+    shell::ExceptionHook::instance().OnException(QStringLiteral("Access violation at address 0041"));
+    EXPECT_EQ(m_shown, 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("Access violation at address 0041")));
+
+    const QString before = log();
+    shell::ExceptionHook::instance().OnException(
+        QStringLiteral("Key violation.\nviolation of PRIMARY or UNIQUE KEY constraint \"PK_PRICECATORDERLIST\""));
+    EXPECT_EQ(m_shown, 0);
+    EXPECT_EQ(log(), before);
+    ASSERT_EQ(m_answers.messageTexts().size(), 1);
+    EXPECT_EQ(m_answers.messageTexts().at(0),
+              QStringLiteral("Нельзя заводить в одном и том же приказе две записи с одинаковыми товаром и типом цены"));
+}
+
+TEST_F(ExceptionWindowTest, AFailingLogStillShowsTheWindow)
+{
+    shell::setLogFilePath(m_dir.filePath(QStringLiteral("no/such/folder/erpdesk.log")));
+    shell::ExceptionHook::instance().OnException(QStringLiteral("General SQL error. exception 3 Нет остатка"));
+    shell::ExceptionHook::instance().OnException(QString());
+    EXPECT_EQ(m_shown, 2);
+    EXPECT_EQ(m_form.Memo1->toPlainText(), QString());
+}
+
+TEST_F(ExceptionWindowTest, TheDetailsButtonShowsAndHidesTheWholeMessage)
+{
+    m_form.show();
+    m_form.SpeedButton1Click();
+    EXPECT_TRUE(m_form.Memo2->isVisible());
+    m_form.SpeedButton1Click();
+    EXPECT_FALSE(m_form.Memo2->isVisible());
+    EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Неверное действие или ошибка"));
+}
+
+} // namespace

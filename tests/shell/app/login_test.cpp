@@ -1,0 +1,97 @@
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialog_service.h"
+#include "tests/shell/app/installation_file.h"
+#include "shell/login.h"
+#include "shell/session_user.h"
+#include "tests/support/database_test.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoginTest : public support::DatabaseTest
+{
+protected:
+    void SetUp() override { apptest::useConnectUser(m_dir, QStringLiteral("ConnectUser"), QStringLiteral("1")); }
+    void TearDown() override { qunsetenv("ERP_INSTALLATION_FILE"); }
+
+    QTemporaryDir m_dir;
+    data::Connection m_db{QStringLiteral("LOGIN_TEST")};
+    ui::ScriptedAnswerer m_answers;
+};
+
+TEST_F(LoginTest, ARightPasswordConnectsUnderTheGroupLoginWithTheUsersIdentity)
+{
+    ASSERT_TRUE(shell::LoginDatabase(m_db, databasePath(), QStringLiteral("Кладовщик"), QStringLiteral("sklad")));
+    EXPECT_TRUE(m_db.Connected());
+    const shell::SessionUser &u = shell::sessionUser();
+    EXPECT_EQ(u.cdClientUserGlb, 1103);
+    EXPECT_EQ(u.cdClientUserGroupGlb, 102);
+    EXPECT_EQ(u.UserNameGroupGlb, QStringLiteral("ZIR_SKLAD"));
+    EXPECT_EQ(u.UserFIOGlb, QStringLiteral("Кладовщиков Пётр Сергеевич"));
+    EXPECT_EQ(m_db.params().user, QStringLiteral("ZIR_SKLAD"));
+    data::Query q(m_db);
+    q.setSQL(QStringLiteral("select session_user_key() from jobs_empty"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1103);
+    EXPECT_TRUE(m_answers.messages().empty());
+}
+
+TEST_F(LoginTest, WrongNamesAndPasswordsLeaveTheConnectionClosed)
+{
+    for (const auto &[user, password] : {std::pair{"кассир", "wrong"}, std::pair{"никто", "kassa"}, std::pair{"кассир", ""}}) {
+        EXPECT_FALSE(shell::LoginDatabase(m_db, databasePath(), QString::fromUtf8(user), QString::fromUtf8(password)));
+        EXPECT_FALSE(m_db.Connected());
+    }
+    EXPECT_EQ(m_answers.messageTexts(), QStringList(3, QStringLiteral("Неверное имя или пароль.")));
+    EXPECT_THROW(shell::LoginDatabase(m_db, databasePath() + QStringLiteral(".missing"), QStringLiteral("кассир"),
+                                      QStringLiteral("kassa")),
+                 std::exception);
+}
+
+TEST_F(LoginTest, TheDialogKeepsTheIniKeysAndBuildsTheTitleFromTheBaseEachTime)
+{
+    const QString ini = m_dir.filePath(QStringLiteral("erpdesk.ini"));
+    shell::setBaseTitle(QStringLiteral("ЗИР: Организация"));
+    for (int round = 0; round < 2; ++round) {
+        shell::TDBConnectObjectsForm form(m_db);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Подключение к базе"));
+        form.setModalRunner([&](QDialog &) {
+            if (round == 0) {
+                EXPECT_EQ(form.UserEdit->text(), QStringLiteral("администратор"));
+                EXPECT_EQ(form.BaseEdit->text(), QStringLiteral("с:\\ib\\virta.fdb"));
+            } else {
+                EXPECT_EQ(form.UserEdit->text(), QStringLiteral("бухгалтер"));
+            }
+            EXPECT_FALSE(form.OkBtn->isEnabled());
+            form.BaseEdit->setText(databasePath());
+            form.UserEdit->setText(QStringLiteral("бухгалтер"));
+            form.PswEdit->setText(QStringLiteral("wrong"));
+            EXPECT_TRUE(form.OkBtn->isEnabled());
+            form.OkBtnClick();
+            EXPECT_FALSE(form.result() == QDialog::Accepted);
+            form.PswEdit->setText(QStringLiteral("buh"));
+            form.OkBtnClick();
+            return form.result();
+        });
+        EXPECT_TRUE(form.Execute(ini));
+        EXPECT_TRUE(form.PswEdit->text().isEmpty());
+    }
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(),
+              QStringLiteral("ЗИР: Организация (%1/Бухгалтерова Мария Ивановна)").arg(databasePath()));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(text.contains(QLatin1String("buh")));
+    m_db.Close();
+}
+
+} // namespace

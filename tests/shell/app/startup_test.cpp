@@ -1,0 +1,257 @@
+#include "platform/ui/dialog_service.h"
+#include "shell/log_file.h"
+#include "shell/main_menu_form.h"
+#include "shell/startup.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+TEST(StartModeTest, TheArgumentCountChoosesTheMode)
+{
+    using shell::StartMode;
+    const std::pair<int, StartMode> cases[] = {
+        {0, StartMode::ConnectDialog}, {1, StartMode::ConnectDialog}, {2, StartMode::ConnectDialog},
+        {3, StartMode::CommandLineLogin}, {4, StartMode::CommandLineLogin},
+        {5, StartMode::ReportWorker}, {7, StartMode::ReportWorker}};
+    for (const auto &[count, mode] : cases)
+        EXPECT_EQ(shell::startModeFor(count), mode) << count;
+}
+
+const char *const kWorkerMessage =
+    "StartDateGlb=01.03.2026\r\nStopDateGlb=31.03.2026\r\ncdClientSelfGlb=1010\r\ncdSignClientSelfGlb=3\r\n"
+    "ClientSelfGlb=ООО «Ромашка»\r\ncdMoneyDefaultGlb=1\r\ncdAccountClientGlb=7\r\ncdAccountClientSelfGlb=8\r\n"
+    "cdThingGroupGlb=0\r\nThingGroupGlb=\r\ncdClientSelfParentGlb=1004\r\nAliasNameGlb=DURVABASE\r\n"
+    "AccountGlb=40702810\r\nBankGlb=Банк=Север";
+
+TEST(WorkerMessageTest, TheFourteenNamesFillTheGlobals)
+{
+    shell::StartupGlobals g;
+    shell::ReadWorkerMessage(QString::fromUtf8(kWorkerMessage), g);
+    EXPECT_EQ(g.startDate, QStringLiteral("01.03.2026"));
+    EXPECT_EQ(g.stopDate, QStringLiteral("31.03.2026"));
+    EXPECT_EQ(g.cdClientSelf, 1010);
+    EXPECT_EQ(g.cdClientSelfDep, 1010);
+    EXPECT_EQ(g.cdSignClientSelfGlb, 3);
+    EXPECT_EQ(g.ClientSelfGlb, QStringLiteral("ООО «Ромашка»"));
+    EXPECT_EQ(g.cdAccountClientGlb, QVariant(7));
+    EXPECT_EQ(g.cdAccountClientSelfGlb, QVariant(8));
+    EXPECT_EQ(g.cdClientSelfParentGlb, 1004);
+    EXPECT_EQ(g.AliasNameGlb, QStringLiteral("DURVABASE"));
+    EXPECT_EQ(g.BankGlb, QStringLiteral("Банк=Север"));
+    EXPECT_TRUE(g.ThingGroupGlb.isEmpty());
+
+    for (const char *bad : {"cdClientSelfGlb=12a", "StartDateGlb=01.03.2026"}) {
+        shell::StartupGlobals other;
+        EXPECT_THROW(shell::ReadWorkerMessage(QString::fromUtf8(bad), other), std::runtime_error) << bad;
+    }
+}
+
+// Settings, clients and rights of a small imagined database.
+class FakeServices : public shell::StartupServices
+{
+public:
+    std::map<QString, QString> options; // "firm/section/key"
+    std::map<int, shell::ClientInfo> clients;
+    std::map<int, bool> allowed;
+    std::optional<shell::FirmChoice> choice;
+    int chooseCalls = 0;
+    QStringList stored;
+    QString computer;
+    bool open = false;
+
+    void openSettings(const QString &key) override { open = key == QLatin1String("ZOBRAN"); }
+    void closeSettings() override { open = false; }
+    QString getOptString(int firm, const QString &section, const QString &key, const QString &def) override
+    {
+        EXPECT_TRUE(open);
+        const auto it = options.find(QStringLiteral("%1/%2/%3").arg(firm).arg(section, key));
+        return it == options.end() ? def : it->second;
+    }
+    void loadFormats(int) override {}
+    void setOptString(int firm, int, const QString &, const QString &section, const QString &key,
+                      const QString &value) override
+    {
+        stored << QStringLiteral("%1/%2/%3=%4").arg(firm).arg(section, key, value);
+    }
+    std::optional<shell::ClientInfo> getClientInfo(int client) override
+    {
+        const auto it = clients.find(client);
+        return it == clients.end() ? std::nullopt : std::optional(it->second);
+    }
+    QString readClientGroupName(int) override { return QStringLiteral("Нет"); }
+    bool firmAllowed(int firm) override { return allowed[firm]; }
+    shell::MainAccount getMainAccount(int firm) override
+    {
+        return {QVariant(firm + 1), QStringLiteral("счёт"), QStringLiteral("банк")};
+    }
+    std::optional<shell::FirmChoice> chooseFirm() override
+    {
+        ++chooseCalls;
+        return choice;
+    }
+    void registerComputerName(const QString &name) override { computer = name; }
+};
+
+class FirmCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("1010");
+        s.options[QStringLiteral("1010/GENERAL/cdClientProduct")] = QStringLiteral("555");
+        s.clients[1010] = {QStringLiteral("ООО «Ромашка»"), 3, 1004};
+        s.clients[1020] = {QStringLiteral("Склад «Центральный»"), 4, 1010};
+        s.clients[1030] = {QStringLiteral("Покупатель"), 5, 0};
+        s.allowed[1010] = true;
+        s.allowed[1020] = true;
+        s.choice = shell::FirmChoice{1011, 3, QStringLiteral("ООО «Василёк»"), QVariant(9), 1004};
+        s.openSettings(QStringLiteral("ZOBRAN"));
+    }
+    FakeServices s;
+    shell::StartupGlobals g;
+    ui::ScriptedAnswerer answers;
+};
+
+TEST_F(FirmCheckTest, AFirmOrWarehouseWithTheRightIsTakenSilently)
+{
+    for (int firm : {1010, 1020}) {
+        s.options[QStringLiteral("1004/General/cdClient")] = QString::number(firm);
+        EXPECT_TRUE(shell::ReadWorkingContext(s, g));
+        EXPECT_EQ(g.cdClientSelf, firm);
+        EXPECT_EQ(g.ClientSelfGlb, s.clients[firm].name);
+    }
+    EXPECT_EQ(s.chooseCalls, 0);
+    EXPECT_EQ(g.cdAccountClientSelfGlb, QVariant(1021));
+    // The production client names nobody.
+    EXPECT_EQ(g.cdClientProductGlb, 0);
+    EXPECT_EQ(g.ClientProductGlb, QStringLiteral("Нет"));
+    EXPECT_TRUE(answers.messages().empty());
+}
+
+TEST_F(FirmCheckTest, AnUnusableFirmOpensTheListAndOkStoresTheChoice)
+{
+    for (const char *firm : {"1030", "0", "1011", "77"}) {
+        s.options[QStringLiteral("1004/General/cdClient")] = QLatin1String(firm);
+        s.chooseCalls = 0;
+        answers.answer(ui::Button::Cancel);
+        EXPECT_TRUE(shell::ReadWorkingContext(s, g)) << firm;
+        EXPECT_EQ(s.chooseCalls, 1) << firm;
+        EXPECT_EQ(g.cdClientSelf, 1011);
+        EXPECT_EQ(g.cdClientSelfDep, QString::fromLatin1(firm).toInt()) << "the department's firm stays";
+    }
+    EXPECT_TRUE(s.stored.isEmpty());
+    answers.answer(ui::Button::Ok);
+    EXPECT_TRUE(shell::ReadWorkingContext(s, g));
+    EXPECT_EQ(s.stored, QStringList{QStringLiteral("1004/General/cdClient=1011")});
+    EXPECT_EQ(answers.messageTexts().last(), QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "));
+    EXPECT_EQ(g.ClientSelfGlb, QStringLiteral("ООО «Василёк»"));
+    EXPECT_EQ(g.cdClientSelfParentGlb, 1004);
+}
+
+TEST_F(FirmCheckTest, NoChoiceEndsTheProgramAndABadStoredCodeIsAnError)
+{
+    s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("1030");
+    s.choice.reset();
+    EXPECT_FALSE(shell::ReadWorkingContext(s, g));
+    EXPECT_TRUE(s.stored.isEmpty());
+    s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("фирма");
+    EXPECT_THROW(shell::ReadWorkingContext(s, g), std::runtime_error);
+}
+
+// The program body with every part recorded.
+class ProgramBodyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shell::setLogFilePath(m_dir.filePath(QStringLiteral("erpdesk.log")));
+        s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("1010");
+        s.clients[1010] = {QStringLiteral("ООО «Ромашка»"), 3, 1004};
+        s.allowed[1010] = true;
+        parts.login = [this](const QString &path, const QString &user, const QString &) {
+            calls << QStringLiteral("login ") + path + QLatin1Char(' ') + user;
+            m_connected = loginWorks;
+            return loginWorks;
+        };
+        parts.connectDialog = [this] {
+            calls << QStringLiteral("dialog");
+            m_connected = dialogConnects;
+            return dialogConnects;
+        };
+        parts.connected = [this] { return m_connected; };
+        parts.services = [this]() -> shell::StartupServices & { return s; };
+        parts.saveBlobs = [this] { calls << QStringLiteral("blobs"); };
+        parts.messageLoop = [this] {
+            calls << QStringLiteral("loop");
+            return 0;
+        };
+        parts.readWorkerMessage = [this] {
+            calls << QStringLiteral("slot");
+            return QString::fromUtf8(kWorkerMessage);
+        };
+        parts.createMainWindow = [this] {
+            calls << QStringLiteral("main window");
+            m_window = std::make_unique<shell::TMainMenuForm>();
+            return m_window.get();
+        };
+    }
+    void TearDown() override { shell::setLogFilePath(QString()); }
+
+    QTemporaryDir m_dir;
+    FakeServices s;
+    shell::ProgramParts parts;
+    QStringList calls;
+    bool loginWorks = true;
+    bool dialogConnects = true;
+    bool m_connected = false;
+    std::unique_ptr<shell::TMainMenuForm> m_window;
+    ui::ScriptedAnswerer answers;
+};
+
+TEST_F(ProgramBodyTest, EachModeTakesItsPath)
+{
+    EXPECT_EQ(shell::RunProgramBody({}, parts), 0);
+    EXPECT_EQ(calls, (QStringList{"main window", "dialog", "loop", "blobs"}));
+    EXPECT_TRUE(m_window->isVisible());
+
+    calls.clear();
+    m_connected = false;
+    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "4th"}, parts), 0);
+    EXPECT_EQ(calls, (QStringList{"main window", "login db.fdb кассир", "loop", "blobs"}));
+
+    calls.clear();
+    m_connected = false;
+    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "12", "FF01"}, parts), 0);
+    EXPECT_EQ(calls, (QStringList{"login db.fdb кассир", "slot"}));
+    EXPECT_EQ(shell::startupGlobals().cdClientSelf, 1010);
+    EXPECT_TRUE(answers.messages().empty());
+}
+
+TEST_F(ProgramBodyTest, FailedLoginsAndRefusedWorkersEndWithoutTheLoop)
+{
+    dialogConnects = false;
+    EXPECT_EQ(shell::RunProgramBody({"one"}, parts), 1);
+    EXPECT_EQ(calls, (QStringList{"main window", "dialog"}));
+
+    calls.clear();
+    loginWorks = false;
+    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "x"}, parts), 1);
+    EXPECT_EQ(answers.messageTexts(), QStringList{QStringLiteral("Не удалось подключиться к базе данных")});
+    EXPECT_FALSE(calls.contains(QStringLiteral("loop")));
+
+    // A worker asked for a firm the user has no right to ends without a report.
+    calls.clear();
+    loginWorks = true;
+    s.allowed[1010] = false;
+    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "12", "FF01"}, parts), 0);
+    EXPECT_EQ(calls, (QStringList{"login db.fdb кассир", "slot"}));
+    EXPECT_THROW(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "двенадцать", "FF01"}, parts), std::runtime_error);
+}
+
+} // namespace
