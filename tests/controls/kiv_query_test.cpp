@@ -3,6 +3,7 @@
 #include "controls/xml_node.h"
 #include "controls/save_data_sets.h"
 #include "platform/data/connection.h"
+#include "platform/data/stored_proc.h"
 #include "tests/support/database_test.h"
 
 #include <gtest/gtest.h>
@@ -299,4 +300,46 @@ TEST_F(TKivQueryTest, CachedPostsApplyAtOnceAndComeBackOnTheRecord)
     EXPECT_EQ(countRows("amount = 33"), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("CDCLIENT"))->AsInteger(), 3);
     EXPECT_FALSE(q.HasChanges());
+}
+
+TEST_F(TKivQueryTest, ProcedureAndListSavesRollBackOnFailure)
+{
+    exec("create exception too_much 'Слишком много'");
+    exec("create procedure add_client (id integer) as begin "
+         "insert into clients (cdclient, name) values (:id, 'новый'); "
+         "if (id > 100) then exception too_much; end");
+    data::StoredProc proc(db());
+    proc.setStoredProcName(QStringLiteral("ADD_CLIENT"));
+    proc.ParamByName(QStringLiteral("ID")).setAsInteger(5);
+    controls::ExecProcInTransaction(proc);
+    EXPECT_EQ(countRows("cdclient = 5"), 1);
+    proc.ParamByName(QStringLiteral("ID")).setAsInteger(500);
+    EXPECT_ANY_THROW(controls::ExecProcInTransaction(proc));
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(countRows("cdclient = 500"), 0);
+
+    bool success = false;
+    EXPECT_FALSE(controls::SaveDataSetList({}, success));
+    EXPECT_TRUE(success);
+
+    // a list posts inside its transaction too: the failing second query
+    // takes the first one's write back with it
+    TKivQuery first(db());
+    first.setSQL(QStringLiteral("select cdclient, amount from clients where cdclient = 1"));
+    first.setRequestLive(true);
+    first.setCachedUpdates(true);
+    TKivQuery second(db());
+    second.setSQL(QStringLiteral("select cdclient, name from clients where cdclient = 2"));
+    second.setRequestLive(true);
+    first.Open();
+    second.Open();
+    first.Edit();
+    first.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(77);
+    second.Edit();
+    second.FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(1); // a repeated key
+    EXPECT_ANY_THROW(controls::SaveDataSetList({&first, &second}, success));
+    EXPECT_FALSE(success);
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(countRows("amount = 77"), 0);
+    EXPECT_TRUE(first.UpdatesPending());
 }
