@@ -629,6 +629,23 @@ bool IsAggregateExpression(const QString &text)
     blankRegions(t, allRegions.data(), allRegions.size());
     controlsToBlanks(t);
     upperAscii(t);
+    // an aggregate inside a subselect is that subselect's, not this query's:
+    // such a column can be filtered in WHERE
+    for (qsizetype open = t.indexOf(QLatin1Char('(')); open >= 0; open = t.indexOf(QLatin1Char('('), open + 1)) {
+        qsizetype k = open + 1;
+        while (k < t.size() && t[k] == blank)
+            ++k;
+        if (findKeyword(t, QLatin1StringView("SELECT"), k) != k)
+            continue;
+        int depth = 0;
+        for (k = open; k < t.size(); ++k) {
+            const char16_t u = t[k].unicode();
+            depth += u == '(' ? 1 : (u == ')' ? -1 : 0);
+            t[k] = blank;
+            if (depth == 0)
+                break;
+        }
+    }
     static const std::array<QLatin1StringView, 6> functions = {
         QLatin1StringView("SUM"), QLatin1StringView("AVG"),   QLatin1StringView("MAX"),
         QLatin1StringView("MIN"), QLatin1StringView("COUNT"), QLatin1StringView("LIST")};

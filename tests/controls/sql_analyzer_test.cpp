@@ -196,7 +196,8 @@ TEST(TSQLAnalyzerTest, ClassifiesExpressions)
     const std::pair<const char *, bool> aggregate[] = {
         {"SUMMA", false},        {"'SUM(x)'", false},      {"/* max(a) */ a", false}, {"sum (a)", true},
         {"count(*)", true},      {"Count (distinct a)", true}, {"x.list", false},     {"list(a, ',')", true},
-        {"-- min(a)\n a", false}, {"coalesce(max(a), 0)", true}};
+        {"-- min(a)\n a", false}, {"coalesce(max(a), 0)", true},
+        {"(select count(*) from t x where x.k = c.k)", false}, {"sum(a) + (select max(b) from u)", true}};
     for (const auto &[text, expected] : aggregate)
         EXPECT_EQ(controls::IsAggregateExpression(QString::fromUtf8(text)), expected) << text;
 }
