@@ -125,6 +125,7 @@ public:
     int rowsAffected = 0;
     bool requestLive = false;
     FieldNaming naming = FieldNaming::Engine;
+    QStringList presetNames;
     std::unique_ptr<MasterLink> master;
     std::vector<QVariant> outputs;
     std::vector<ResultColumn> columns;
@@ -217,7 +218,9 @@ public:
                 raw << (c.alias.isEmpty() ? c.field : c.alias);
             }
         }
-        const QStringList names = naming == FieldNaming::Analyser ? analyserFieldNames(raw) : engineFieldNames(raw);
+        const QStringList names = presetNames.size() == raw.size()
+            ? presetNames
+            : (naming == FieldNaming::Analyser ? analyserFieldNames(raw) : engineFieldNames(raw));
         for (size_t i = 0; i < columns.size(); ++i)
             columns[i].name = names[static_cast<qsizetype>(i)];
     }
@@ -468,6 +471,18 @@ void Query::setFieldNaming(FieldNaming naming)
         return;
     Close();
     d->naming = naming;
+    if (d->statement)
+        d->describeColumns();
+}
+
+QStringList Query::resultNames() const { return d->presetNames; }
+
+void Query::setResultNames(const QStringList &names)
+{
+    if (d->presetNames == names)
+        return;
+    Close();
+    d->presetNames = names;
     if (d->statement)
         d->describeColumns();
 }

@@ -90,6 +90,12 @@ public:
     void setRequestLive(bool live);
     [[nodiscard]] FieldNaming fieldNaming() const;
     void setFieldNaming(FieldNaming naming);
+    // Names for the result's columns, used when there are as many as the
+    // engine describes (the grid query gives its analyser's names, so filters
+    // on computed columns find them); empty leaves naming to fieldNaming().
+    // Closes the query when they change.
+    [[nodiscard]] QStringList resultNames() const;
+    void setResultNames(const QStringList &names);
 
     [[nodiscard]] DataSource *dataSource() const;
     void setDataSource(DataSource *master);

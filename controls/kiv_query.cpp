@@ -1,0 +1,352 @@
+#include "controls/kiv_query.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/error.h"
+#include "platform/data/field_type.h"
+
+#include <stdexcept>
+
+namespace controls {
+
+TKivQuery::TKivQuery(data::Connection &connection, QObject *parent)
+    : data::Query(connection, parent)
+{
+    init();
+}
+
+TKivQuery::TKivQuery(QObject *parent)
+    : data::Query(parent)
+{
+    init();
+}
+
+TKivQuery::~TKivQuery()
+{
+    m_destroying = true;
+}
+
+void TKivQuery::init()
+{
+    setFieldNaming(data::FieldNaming::Analyser);
+    m_analyzer.setColumnSource([this](const QString &databaseName, const QString &table) {
+        data::Connection *c = connection();
+        return c ? TSQLAnalyzer::catalogueColumns(*c, table) : TSQLAnalyzer::catalogueColumns(databaseName, table);
+    });
+}
+
+void TKivQuery::SetSQL(const QString &sql)
+{
+    Close();
+    UnPrepare();
+    m_baseSQL = sql;
+    RebuildSQL();
+}
+
+void TKivQuery::Parse()
+{
+    m_analyzer.SetDatabaseName(DatabaseName());
+    m_analyzer.SetSQL(m_baseSQL);
+}
+
+void TKivQuery::RebuildSQL()
+{
+    Parse();
+    const QString text = m_analyzer.GetResultSQL();
+    if (text != data::Query::SQL())
+        data::Query::setSQL(text);
+    // the result fields carry the analyser's names, so conditions and
+    // orderings on computed columns find their fields
+    setResultNames(m_analyzer.Names());
+}
+
+void TKivQuery::ExecSQL()
+{
+    if (m_baseSQL != data::Query::SQL())
+        data::Query::setSQL(m_baseSQL);
+    setResultNames({});
+    data::Query::ExecSQL();
+}
+
+void TKivQuery::Prepare()
+{
+    RebuildSQL();
+    data::Query::Prepare();
+}
+
+void TKivQuery::openCursor()
+{
+    RebuildSQL();
+    data::Query::openCursor();
+}
+
+QString TKivQuery::GetFieldExpression(const QString &name)
+{
+    Parse();
+    return m_analyzer.FieldExpression(name);
+}
+
+void TKivQuery::rebuildAndReopen()
+{
+    const bool wasOpen = Active();
+    RebuildSQL();
+    if (wasOpen && !Active())
+        Open();
+}
+
+void TKivQuery::repaint()
+{
+    if (onRepaint)
+        onRepaint(*this);
+}
+
+void TKivQuery::SetFilterText(const QString &text)
+{
+    if (text == m_filterText)
+        return;
+    if (m_filtered)
+        m_analyzer.SetAddWhere(text);
+    m_filterText = text;
+    rebuildAndReopen();
+}
+
+void TKivQuery::SetFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    try {
+        m_analyzer.SetAddWhere(filtered ? m_filterText : QString());
+        m_filtered = filtered;
+        if (SQLFilteredChanged)
+            SQLFilteredChanged(*this);
+        rebuildAndReopen();
+        repaint();
+    } catch (...) {
+        m_filtered = false;
+        m_analyzer.SetAddWhere(QString());
+        throw;
+    }
+}
+
+void TKivQuery::ApplyOrdering()
+{
+    m_analyzer.SetOrderBy(m_ordering.GetSQLText());
+    rebuildAndReopen();
+    repaint();
+}
+
+std::optional<data::FieldType> TKivQuery::resultFieldType(const QString &name)
+{
+    if (const data::Field *f = FindField(name))
+        return f->DataType();
+    if (Active())
+        return std::nullopt;
+    // a closed query still knows its columns from a prepare
+    try {
+        for (const data::ResultColumn &c : resultColumns())
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return c.type;
+    } catch (const data::Error &) {
+        // an unprepared statement that cannot prepare gives no ordering on it
+    }
+    return std::nullopt;
+}
+
+bool TKivQuery::IsEmpty() const
+{
+    return !Active() || (Bof() && Eof());
+}
+
+bool TKivQuery::HasChanges() const
+{
+    if (!Active())
+        return false;
+    return isEditing() || (CachedUpdates() && UpdatesPending()) || (m_addFields && m_addFields->Modified());
+}
+
+void TKivQuery::PostIfEditing()
+{
+    if (isEditing())
+        Post();
+}
+
+void TKivQuery::EnsureEditing()
+{
+    if (!isEditing())
+        Edit();
+}
+
+void TKivQuery::ReopenAtKey()
+{
+    if (isEditing())
+        Cancel();
+    const data::Field *key = m_keyField.isEmpty() || !Active() ? nullptr : FindField(m_keyField);
+    const QVariant value = key && !IsEmpty() ? key->Value() : QVariant();
+    Close();
+    Open();
+    if (!value.isValid() || !Locate(m_keyField, value))
+        First();
+}
+
+QString TKivQuery::GetNeighbourFieldText(const QString &name)
+{
+    const data::Bookmark here = GetBookmark();
+    DisableControls();
+    QString text;
+    try {
+        Next();
+        if (Eof())
+            Prior();
+        text = FieldByName(name)->AsString();
+    } catch (...) {
+        GotoBookmark(here);
+        EnableControls();
+        throw;
+    }
+    GotoBookmark(here);
+    EnableControls();
+    return text;
+}
+
+double TKivQuery::GetAggregateValue(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_totals.size())
+        throw std::out_of_range("aggregate index out of range");
+    return m_totals[static_cast<std::size_t>(index)];
+}
+
+std::vector<double> TKivQuery::currentValues() const
+{
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(m_aggregates.Count()));
+    for (const QString &name : m_aggregates.Items()) {
+        const data::Field *f = FindField(name);
+        const bool counts = f && data::isNumericType(f->DataType()) && !f->IsNull();
+        values.push_back(counts ? f->AsFloat() : 0.0);
+    }
+    return values;
+}
+
+void TKivQuery::CalcAggregates()
+{
+    if (m_aggregates.Count() == 0) {
+        m_totals.clear();
+        m_oldValues.clear();
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(m_aggregates.Count());
+    m_totals.assign(n, 0.0);
+    m_oldValues.assign(n, 0.0);
+    if (Active()) {
+        DisableControls();
+        try {
+            for (First(); !Eof(); Next()) {
+                const std::vector<double> v = currentValues();
+                for (std::size_t i = 0; i < n; ++i)
+                    m_totals[i] += v[i];
+            }
+            First();
+        } catch (...) {
+            EnableControls();
+            throw;
+        }
+        EnableControls();
+    }
+    repaint();
+}
+
+void TKivQuery::doAfterOpen()
+{
+    CalcAggregates();
+    data::Query::doAfterOpen();
+}
+
+void TKivQuery::doAfterClose()
+{
+    std::fill(m_totals.begin(), m_totals.end(), 0.0);
+    data::Query::doAfterClose();
+}
+
+void TKivQuery::doBeforeInsert()
+{
+    data::Query::doBeforeInsert();
+    if (m_insertFirst)
+        First();
+}
+
+void TKivQuery::doAfterInsert()
+{
+    m_oldValues = currentValues();
+    data::Query::doAfterInsert();
+}
+
+void TKivQuery::doAfterEdit()
+{
+    m_oldValues = currentValues();
+    data::Query::doAfterEdit();
+}
+
+void TKivQuery::doBeforeDelete()
+{
+    if (!isEditing())
+        m_oldValues = currentValues();
+    data::Query::doBeforeDelete();
+}
+
+void TKivQuery::doAfterPost()
+{
+    const std::vector<double> now = currentValues();
+    for (std::size_t i = 0; i < m_totals.size() && i < now.size() && i < m_oldValues.size(); ++i)
+        m_totals[i] += now[i] - m_oldValues[i];
+    repaint();
+    data::Query::doAfterPost();
+    applyCachedAfter(TKivQueryOption::kqApplyAfterPost);
+}
+
+void TKivQuery::doAfterDelete()
+{
+    for (std::size_t i = 0; i < m_totals.size() && i < m_oldValues.size(); ++i)
+        m_totals[i] -= m_oldValues[i];
+    repaint();
+    data::Query::doAfterDelete();
+    applyCachedAfter(TKivQueryOption::kqApplyAfterDelete);
+}
+
+void TKivQuery::applyCachedAfter(TKivQueryOption option)
+{
+    if (!CachedUpdates() || !UpdatesPending() || !hasOption(option))
+        return;
+    // A failed apply keeps the changes pending (the user may correct and
+    // save again) instead of reopening over them.
+    ApplyUpdates();
+    if (hasOption(TKivQueryOption::kqReopenAfterApply))
+        ReopenAtKey();
+}
+
+void SetParamValue(data::Query &query, const QString &name, const QVariant &value)
+{
+    data::Param &p = query.ParamByName(name);
+    if (!value.isValid() || value.isNull())
+        p.setValue(QVariant(), data::FieldType::String);
+    else
+        p.setValue(value);
+}
+
+bool SetFieldValue(data::DataSet &dataSet, const QString &name, const QVariant &value)
+{
+    data::Field *f = dataSet.FindField(name);
+    if (!f)
+        return false;
+    f->setValue(value);
+    return true;
+}
+
+bool GetFieldValue(const data::DataSet &dataSet, const QString &name, QVariant &value)
+{
+    const data::Field *f = dataSet.FindField(name);
+    if (!f)
+        return false;
+    value = f->Value();
+    return true;
+}
+
+} // namespace controls

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "controls/aggregates.h"
+#include "controls/kiv_conditions.h"
+#include "controls/kiv_ordering_list.h"
+#include "controls/sql_analyzer.h"
+#include "platform/data/query.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace controls {
+
+// Modified additional fields of a query, saved with it (they come later; the
+// query only asks through this).
+class AdditionalFields
+{
+public:
+    virtual ~AdditionalFields() = default;
+    [[nodiscard]] virtual bool Modified() const = 0;
+    virtual void Save() = 0;
+    virtual void setModified(bool modified) = 0;
+};
+
+enum class TKivQueryOption { kqApplyAfterPost = 1, kqApplyAfterDelete = 2, kqReopenAfterApply = 4 };
+
+// The grid query: its base statement is rebuilt through the SELECT analyser
+// with a switchable filter and the user's ordering before every open and
+// prepare; it keeps running totals of chosen numeric fields, can apply its
+// cached updates after each post or delete, and names its result fields as
+// the analyser does, so filters and orderings find computed columns.
+class TKivQuery : public data::Query
+{
+    Q_OBJECT
+
+public:
+    explicit TKivQuery(data::Connection &connection, QObject *parent = nullptr);
+    explicit TKivQuery(QObject *parent = nullptr);
+    ~TKivQuery() override;
+
+    // The base statement; writing it closes the query.
+    [[nodiscard]] QString SQL() const { return m_baseSQL; }
+    void SetSQL(const QString &sql);
+    // Writing the statement the way a plain query is written makes it the
+    // base statement too.
+    void setSQL(const QString &sql) { SetSQL(sql); }
+    // The statement actually prepared and opened.
+    [[nodiscard]] QString effectiveSQL() const { return data::Query::SQL(); }
+
+    [[nodiscard]] QString KeyField() const { return m_keyField; }
+    void setKeyField(const QString &name) { m_keyField = name; }
+    [[nodiscard]] bool InsertFirst() const { return m_insertFirst; }
+    void setInsertFirst(bool first) { m_insertFirst = first; }
+    [[nodiscard]] int obOptions() const { return m_options; }
+    void setObOptions(int options) { m_options = options; }
+    [[nodiscard]] bool hasOption(TKivQueryOption option) const { return (m_options & static_cast<int>(option)) != 0; }
+
+    [[nodiscard]] TKivConditions &Conditions() { return m_conditions; }
+    [[nodiscard]] TKivOrderingList &Ordering() { return m_ordering; }
+    [[nodiscard]] TAggregates &Aggregates() { return m_aggregates; }
+    void SetAggregates(const TAggregates &aggregates) { m_aggregates.Assign(aggregates); }
+    [[nodiscard]] bool IsAggregatesStored() const { return m_aggregates.Count() > 0; }
+    [[nodiscard]] AdditionalFields *AddFields() const { return m_addFields; }
+    void setAddFields(AdditionalFields *fields) { m_addFields = fields; }
+
+    void Parse();
+    void RebuildSQL();
+    // Filter and ordering apply to SELECT only: a statement executed
+    // through here runs as written.
+    void ExecSQL();
+    void Prepare();
+    [[nodiscard]] QString GetFieldExpression(const QString &name);
+    // The type of a result field, also of a closed query (from a prepare).
+    [[nodiscard]] std::optional<data::FieldType> resultFieldType(const QString &name);
+
+    [[nodiscard]] QString FilterText() const { return m_filterText; }
+    void SetFilterText(const QString &text);
+    [[nodiscard]] bool SQLFiltered() const { return m_filtered; }
+    void SetFiltered(bool filtered);
+    void ApplyOrdering();
+    // Fired each time the filter is switched on or off.
+    std::function<void(TKivQuery &)> SQLFilteredChanged;
+    // Grids and panels repaint through this after filter, ordering and totals changes.
+    std::function<void(TKivQuery &)> onRepaint;
+
+    [[nodiscard]] bool IsEmpty() const;
+    [[nodiscard]] bool HasChanges() const;
+    void PostIfEditing();
+    void EnsureEditing();
+    void ReopenAtKey();
+    [[nodiscard]] QString GetNeighbourFieldText(const QString &name);
+
+    // throws std::out_of_range outside the totals
+    [[nodiscard]] double GetAggregateValue(int index) const;
+    void CalcAggregates();
+
+    [[nodiscard]] bool isDestroying() const { return m_destroying; }
+
+protected:
+    void openCursor() override;
+    void doAfterOpen() override;
+    void doAfterClose() override;
+    void doBeforeInsert() override;
+    void doAfterInsert() override;
+    void doAfterEdit() override;
+    void doBeforeDelete() override;
+    void doAfterPost() override;
+    void doAfterDelete() override;
+
+private:
+    void init();
+    void rebuildAndReopen();
+    void repaint();
+    [[nodiscard]] std::vector<double> currentValues() const;
+    void applyCachedAfter(TKivQueryOption option);
+
+    QString m_baseSQL;
+    QString m_keyField;
+    bool m_insertFirst = false;
+    int m_options = 0;
+    TAggregates m_aggregates{this};
+    TKivConditions m_conditions{this};
+    TKivOrderingList m_ordering{this};
+    TSQLAnalyzer m_analyzer;
+    AdditionalFields *m_addFields = nullptr;
+    QString m_filterText;
+    bool m_filtered = false;
+    bool m_destroying = false;
+    std::vector<double> m_totals;
+    std::vector<double> m_oldValues;
+};
+
+// Sets a parameter; an empty or null value makes it a null text parameter.
+void SetParamValue(data::Query &query, const QString &name, const QVariant &value);
+// False (nothing assigned) when the data set has no such field.
+bool SetFieldValue(data::DataSet &dataSet, const QString &name, const QVariant &value);
+// False (value untouched) when the data set has no such field.
+bool GetFieldValue(const data::DataSet &dataSet, const QString &name, QVariant &value);
+
+} // namespace controls
