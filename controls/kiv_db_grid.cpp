@@ -1,0 +1,1070 @@
+#include "controls/kiv_db_grid.h"
+
+#include "controls/kiv_query.h"
+#include "controls/save_data_sets.h"
+#include "controls/sql_analyzer.h"
+#include "platform/data/data_set_model.h"
+#include "platform/data/data_source.h"
+#include "platform/data/error.h"
+#include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcGrid, "erp.grid")
+
+namespace controls {
+
+namespace {
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *e = dynamic_cast<const data::Error *>(&error))
+        return e->message();
+    return QString::fromUtf8(error.what());
+}
+
+bool isIntegerType(data::FieldType type)
+{
+    using data::FieldType;
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::BigInt
+           || type == FieldType::Boolean;
+}
+
+bool isZeroRuleType(data::FieldType type)
+{
+    using data::FieldType;
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::BigInt
+           || type == FieldType::Float;
+}
+
+bool isDateType(data::FieldType type)
+{
+    using data::FieldType;
+    return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+double dateValue(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return rtl::toDateTime(value.toDateTime());
+    if (value.metaType().id() == QMetaType::QDate)
+        return rtl::toDate(value.toDate());
+    if (value.metaType().id() == QMetaType::QTime)
+        return value.toTime().msecsSinceStartOfDay() / 86400000.0;
+    return value.toDouble();
+}
+
+bool isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
+
+Qt::Alignment alignmentOf(const TKivColumnDesc *column)
+{
+    if (!column)
+        return Qt::AlignLeft;
+    switch (column->Alignment) {
+    case ColumnAlignment::Right:
+        return Qt::AlignRight;
+    case ColumnAlignment::Center:
+        return Qt::AlignHCenter;
+    case ColumnAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Keys that take part in the incremental search; others go to the grid.
+bool isSearchChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || (u >= '*' && u <= ';') || u == '=' || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')
+           || u == '\\' || u == '_' || (u >= 0x0410 && u <= 0x044F);
+}
+
+// Re-enables the data set's controls however the walk ends.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(data::DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    ~ControlsDisabled() { m_dataSet.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    data::DataSet &m_dataSet;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit GridDelegate(TKivDBGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        data::DataSetModel *model = m_grid.dataModel();
+        data::Field *field = model ? model->fieldAt(index.column()) : nullptr;
+        const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        QColor background = option.palette.color(QPalette::Base);
+        QColor foreground = option.palette.color(QPalette::Text);
+        QFont font = option.font;
+        if (selected) {
+            background = option.palette.color(QPalette::Highlight);
+            foreground = option.palette.color(QPalette::HighlightedText);
+        } else if ((m_grid.obOptions() & kdgMultySelect) && m_grid.isRowMarkedAt(index.row())) {
+            background = m_grid.SelectionParams().BgColor;
+            foreground = m_grid.SelectionParams().FontColor;
+        } else if (m_grid.onRowColors) {
+            m_grid.onRowColors(m_grid, background, font);
+        }
+        const QVariant value = model ? model->data(index, Qt::EditRole) : QVariant();
+        painter->save();
+        painter->setFont(font);
+        if (column && column->Kind == ColumnKind::Boolean) {
+            const bool tick = field && isIntegerType(field->DataType()) && !isNull(value) && value.toLongLong() != 0;
+            DrawCheckBox(*painter, background, foreground, tick, option.rect, selected);
+            painter->restore();
+            return;
+        }
+        painter->fillRect(option.rect, background);
+        QString text;
+        try {
+            text = m_grid.cellText(column, field, value);
+        } catch (const std::exception &error) {
+            m_grid.reportDrawError(error);
+            text = QStringLiteral("!!!");
+        }
+        const QRect area = option.rect.adjusted(2, 2, -1, -1);
+        const QString search = m_grid.m_search->searchText();
+        if (!search.isEmpty() && field && field == m_grid.selectedField() && text.toUpper().contains(search.toUpper()))
+            drawHighlighted(*painter, area, text, search, foreground);
+        else {
+            painter->setPen(foreground);
+            painter->drawText(area, int(alignmentOf(column) | Qt::AlignTop | Qt::TextExpandTabs), text);
+        }
+        painter->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
+        if (!m_grid.Editing())
+            return nullptr;
+        if (column) {
+            switch (column->Kind) {
+            case ColumnKind::Boolean:
+                return nullptr;
+            case ColumnKind::Reference:
+                if (!column->RefDirectInput)
+                    return nullptr;
+                break;
+            case ColumnKind::PickList: {
+                if (column->ReadOnly)
+                    return nullptr;
+                auto *box = new QComboBox(parent);
+                box->setEditable(true);
+                box->addItems(column->PickList);
+                box->setMaxVisibleItems(column->DropDownRows);
+                return box;
+            }
+            case ColumnKind::Simple:
+                if (column->ReadOnly)
+                    return nullptr;
+                break;
+            }
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            box->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+private:
+    // Occurrences of the search text on the highlight colours, the pieces
+    // between them in the cell's own, left to right whatever the alignment.
+    void drawHighlighted(QPainter &painter, const QRect &area, const QString &text, const QString &search,
+                         const QColor &foreground) const
+    {
+        const QFontMetrics metrics(painter.font());
+        int x = area.left();
+        int from = 0;
+        auto piece = [&](const QString &part, bool hit) {
+            const int width = metrics.horizontalAdvance(part);
+            const QRect r(x, area.top(), width, metrics.height());
+            if (hit)
+                painter.fillRect(r, m_grid.m_search->BgColor());
+            painter.setPen(hit ? m_grid.m_search->TextColor() : foreground);
+            painter.drawText(r, int(Qt::AlignLeft | Qt::AlignTop), part);
+            x += width;
+        };
+        while (from < text.size()) {
+            const int at = text.indexOf(search, from, Qt::CaseInsensitive);
+            if (at < 0) {
+                piece(text.mid(from), false);
+                break;
+            }
+            if (at > from)
+                piece(text.mid(from, at - from), false);
+            piece(text.mid(at, search.size()), true);
+            from = at + int(search.size());
+        }
+    }
+
+    TKivDBGrid &m_grid;
+};
+
+// Titles with the ordering: "N : caption" when ordered by several fields,
+// and the arrow of the direction; a click orders by that column.
+class GridHeader : public QHeaderView
+{
+public:
+    explicit GridHeader(TKivDBGrid &grid) : QHeaderView(Qt::Horizontal, &grid), m_grid(grid)
+    {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+
+    [[nodiscard]] QString captionOf(int logical) const
+    {
+        if (const TKivColumnDesc *column = m_grid.columnOfModel(logical); column && !column->TitleCaption.isEmpty())
+            return column->TitleCaption;
+        return model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logical;
+        option.text = captionOf(logical);
+        option.textAlignment = alignmentOf(m_grid.columnOfModel(logical)) | Qt::AlignVCenter;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        const int position = orderPosition(logical);
+        if (position < 0)
+            return;
+        const TKivOrderingList &ordering = m_grid.query()->Ordering();
+        QString caption = option.text;
+        if (ordering.Count() > 1)
+            caption = QString::number(position + 1) + QStringLiteral(" : ") + caption;
+        const QRect inner = rect.adjusted(1, 1, -1, -1);
+        const int arrow = 8;
+        painter->save();
+        painter->fillRect(inner, palette().color(QPalette::Button));
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(inner.adjusted(0, 0, -(arrow + 1), 0), int(Qt::AlignLeft | Qt::AlignTop), caption);
+        const int left = inner.right() - arrow - 1;
+        const int top = inner.top() + (inner.height() - arrow / 2) / 2;
+        QPolygon triangle;
+        if (ordering.GetDescending(position))
+            triangle << QPoint(left, top + arrow / 2) << QPoint(left + arrow, top + arrow / 2)
+                     << QPoint(left + arrow / 2, top);
+        else
+            triangle << QPoint(left, top) << QPoint(left + arrow, top) << QPoint(left + arrow / 2, top + arrow / 2);
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        painter->drawPolygon(triangle);
+        painter->restore();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressed = -1;
+        if (event->button() == Qt::LeftButton) {
+            const int x = event->position().toPoint().x();
+            const int logical = logicalIndexAt(x);
+            if (logical >= 0) {
+                const int left = sectionViewportPosition(logical);
+                const int right = left + sectionSize(logical);
+                if (x - left > 5 && right - x > 5)
+                    m_pressed = logical;
+            }
+        }
+        QHeaderView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QHeaderView::mouseReleaseEvent(event);
+        const int pressed = m_pressed;
+        m_pressed = -1;
+        if (pressed < 0 || event->button() != Qt::LeftButton
+            || logicalIndexAt(event->position().toPoint().x()) != pressed)
+            return;
+        try {
+            m_grid.OrderByTitle(pressed, event->modifiers());
+        } catch (const std::exception &error) {
+            ui::DialogService::instance().ErrorBox(errorText(error));
+        }
+    }
+
+private:
+    [[nodiscard]] int orderPosition(int logical) const
+    {
+        TKivQuery *query = m_grid.query();
+        data::DataSetModel *model = m_grid.dataModel();
+        if (!query || !model || !m_grid.columnOfModel(logical))
+            return -1;
+        const data::Field *field = model->fieldAt(logical);
+        return field ? query->Ordering().IndexOf(field->FieldName()) : -1;
+    }
+
+    TKivDBGrid &m_grid;
+    int m_pressed = -1;
+};
+
+class GridFooter : public QWidget
+{
+public:
+    explicit GridFooter(TKivDBGrid &grid) : QWidget(&grid), m_grid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_grid.paintFooter(painter);
+    }
+
+private:
+    TKivDBGrid &m_grid;
+};
+
+// ---------------------------------------------------------------------------
+
+TIncSearchParams::TIncSearchParams(TKivDBGrid &grid) : m_grid(grid)
+{
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, &grid, [this] { StopSearch(); });
+}
+
+void TIncSearchParams::SetAutoStopSearch(bool value)
+{
+    m_autoStop = value;
+    if (!value)
+        m_timer.stop();
+}
+
+void TIncSearchParams::StopSearch()
+{
+    m_text.clear();
+    m_timer.stop();
+    m_matched = false;
+    m_grid.viewport()->update();
+}
+
+void TIncSearchParams::restartTimer()
+{
+    m_timer.stop();
+    if (m_autoStop)
+        m_timer.start(2000);
+}
+
+QString TIncSearchParams::fieldText() const
+{
+    const data::Field *field = m_grid.selectedField();
+    return field ? field->DisplayText().toUpper() : QString();
+}
+
+bool TIncSearchParams::Search()
+{
+    TKivQuery *query = m_grid.query();
+    if (m_text.isEmpty() || !query || !query->Active() || !m_grid.selectedField() || query->IsEmpty())
+        return false;
+    const QString needle = m_text.toUpper();
+    bool found = false;
+    {
+        ControlsDisabled disabled(*query);
+        const data::Bookmark start = query->GetBookmark();
+        std::optional<data::Bookmark> fallback;
+        const QString here = fieldText();
+        if (here.startsWith(needle))
+            found = true;
+        else if (here.contains(needle)) {
+            if (m_matched)
+                found = true;
+            else
+                fallback = start;
+        }
+        while (!found) {
+            query->Next();
+            if (query->Eof())
+                query->First();
+            const data::Bookmark at = query->GetBookmark();
+            if (at == start)
+                break;
+            const QString text = fieldText();
+            if (text.startsWith(needle))
+                found = true;
+            else if (!fallback && text.contains(needle))
+                fallback = at;
+        }
+        if (!found && fallback) {
+            query->GotoBookmark(*fallback);
+            found = true;
+        }
+    }
+    restartTimer();
+    return found;
+}
+
+void TIncSearchParams::FindNext(bool backward)
+{
+    TKivQuery *query = m_grid.query();
+    if (!m_matched || m_text.isEmpty() || !query || !query->Active() || query->IsEmpty())
+        return;
+    const QString needle = m_text.toUpper();
+    {
+        ControlsDisabled disabled(*query);
+        const data::Bookmark start = query->GetBookmark();
+        for (;;) {
+            if (backward) {
+                query->Prior();
+                if (query->Bof())
+                    query->Last();
+            } else {
+                query->Next();
+                if (query->Eof())
+                    query->First();
+            }
+            if (query->GetBookmark() == start || fieldText().contains(needle))
+                break;
+        }
+    }
+    restartTimer();
+}
+
+// ---------------------------------------------------------------------------
+
+void DrawCheckBox(QPainter &painter, const QColor &color, const QColor &fontColor, bool tick, const QRect &rect,
+                  bool selected)
+{
+    const QPalette palette;
+    const QColor brush = selected ? palette.color(QPalette::Highlight) : color;
+    const QColor pen = selected ? palette.color(QPalette::HighlightedText) : fontColor;
+    painter.fillRect(rect, brush);
+    if (rect.width() < 13)
+        return;
+    const int x = rect.left() + (rect.width() - 12) / 2;
+    const int y = rect.top() + (rect.height() - 12) / 2;
+    const int x2 = x + 12;
+    const int y2 = y + 12;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(pen, 1));
+    painter.drawRect(x, y, 12, 12);
+    if (tick) {
+        painter.setPen(QPen(pen, 2));
+        const QPoint points[] = {QPoint(x + 3, y + 5), QPoint((x + x2) / 2 - 1, y2 - 3), QPoint(x2 - 3, y + 3)};
+        painter.drawPolyline(points, 3);
+    }
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------
+
+TKivDBGrid::TKivDBGrid(QWidget *parent)
+    : QTableView(parent), m_search(std::make_unique<TIncSearchParams>(*this)), m_footer(new GridFooter(*this))
+{
+    setHorizontalHeader(new GridHeader(*this));
+    setItemDelegate(new GridDelegate(*this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditing(true);
+    m_footer->hide();
+}
+
+TKivDBGrid::~TKivDBGrid()
+{
+    setQuery(nullptr);
+}
+
+void TKivDBGrid::setQuery(TKivQuery *query)
+{
+    if (query == m_query && (query || !m_model))
+        return;
+    if (m_query)
+        m_query->onRepaint = nullptr;
+    m_query = query;
+    setModel(nullptr);
+    m_model.reset();
+    m_source.reset();
+    if (!query) {
+        updateFooterGeometry();
+        return;
+    }
+    m_source = std::make_unique<data::DataSource>(query, nullptr);
+    m_model = std::make_unique<data::DataSetModel>();
+    m_model->setErrorHandler(
+        [](const std::exception &error) { ui::DialogService::instance().ErrorBox(errorText(error)); });
+    m_model->setDataSource(m_source.get());
+    setModel(m_model.get());
+    query->onRepaint = [this](TKivQuery &) {
+        viewport()->update();
+        horizontalHeader()->viewport()->update();
+        updateFooterGeometry();
+        m_footer->update();
+    };
+    auto refresh = [this] {
+        applyColumns();
+        updateFooterGeometry();
+        m_footer->update();
+    };
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, refresh);
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, m_footer, [this] { m_footer->update(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, m_footer, [this] { m_footer->update(); });
+    connect(m_model.get(), &data::DataSetModel::currentRowChanged, this, &TKivDBGrid::followCurrentRow);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &) {
+                if (current.isValid())
+                    m_selectedColumn = current.column();
+                if (!m_following && current.isValid() && m_model)
+                    m_model->moveToRow(current.row());
+            });
+    refresh();
+    followCurrentRow(m_model->currentRow());
+}
+
+void TKivDBGrid::followCurrentRow(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    int column = selectedColumn();
+    if (column < 0 || isColumnHidden(column))
+        column = horizontalHeader()->logicalIndex(0);
+    for (int v = 0; column >= 0 && isColumnHidden(column) && v < m_model->columnCount(); ++v)
+        column = horizontalHeader()->logicalIndex(v);
+    m_following = true;
+    selectionModel()->setCurrentIndex(m_model->index(row, std::max(column, 0)),
+                                      QItemSelectionModel::ClearAndSelect);
+    m_following = false;
+    m_footer->update();
+}
+
+void TKivDBGrid::SetColumns(const std::vector<TKivColumnDesc> &columns)
+{
+    m_columns = columns;
+    applyColumns();
+    updateFooterGeometry();
+}
+
+int TKivDBGrid::IndexOfField(const QString &name, bool visibleOnly) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].FieldName.compare(name, Qt::CaseInsensitive) == 0 && (!visibleOnly || m_columns[i].Visible))
+            return int(i);
+    return -1;
+}
+
+const TKivColumnDesc *TKivDBGrid::columnOfModel(int modelColumn) const
+{
+    const data::Field *field = m_model ? m_model->fieldAt(modelColumn) : nullptr;
+    if (!field)
+        return nullptr;
+    const int index = IndexOfField(field->FieldName(), true);
+    return index < 0 ? nullptr : &m_columns[size_t(index)];
+}
+
+int TKivDBGrid::selectedColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : m_selectedColumn;
+}
+
+void TKivDBGrid::setSelectedColumn(int modelColumn)
+{
+    m_selectedColumn = modelColumn;
+    if (m_model && m_model->currentRow() >= 0)
+        setCurrentIndex(m_model->index(m_model->currentRow(), modelColumn));
+}
+
+data::Field *TKivDBGrid::selectedField() const
+{
+    return m_model ? m_model->fieldAt(selectedColumn()) : nullptr;
+}
+
+// Only visible descriptions show, in their order; without descriptions every
+// field of the query does.
+void TKivDBGrid::applyColumns()
+{
+    if (!m_model)
+        return;
+    QHeaderView *header = horizontalHeader();
+    const int count = m_model->columnCount();
+    if (m_columns.empty()) {
+        for (int c = 0; c < count; ++c)
+            setColumnHidden(c, false);
+        return;
+    }
+    for (int c = 0; c < count; ++c)
+        setColumnHidden(c, true);
+    int visual = 0;
+    for (const TKivColumnDesc &column : m_columns) {
+        if (!column.Visible)
+            continue;
+        int logical = -1;
+        for (int c = 0; c < count && logical < 0; ++c)
+            if (m_model->fieldAt(c)->FieldName().compare(column.FieldName, Qt::CaseInsensitive) == 0)
+                logical = c;
+        if (logical < 0 || !isColumnHidden(logical))
+            continue;
+        setColumnHidden(logical, false);
+        header->moveSection(header->visualIndex(logical), visual++);
+        setColumnWidth(logical, column.Width);
+    }
+}
+
+void TKivDBGrid::setObOptions(int options)
+{
+    m_obOptions = options;
+    viewport()->update();
+}
+
+void TKivDBGrid::SetFooterVisible(bool visible)
+{
+    m_footerVisible = visible;
+    updateFooterGeometry();
+}
+
+void TKivDBGrid::SetFooterFont(const QFont &font)
+{
+    m_footerFont = font;
+    updateFooterGeometry();
+    m_footer->update();
+}
+
+bool TKivDBGrid::FooterShown() const
+{
+    return m_footerVisible && m_query && m_query->Aggregates().Count() > 0;
+}
+
+int TKivDBGrid::footerHeight() const
+{
+    return QFontMetrics(m_footerFont).height() + 4;
+}
+
+void TKivDBGrid::updateFooterGeometry()
+{
+    const bool shown = FooterShown();
+    setViewportMargins(0, 0, 0, shown ? footerHeight() : 0);
+    if (shown) {
+        const QRect area = viewport()->geometry();
+        m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight());
+        m_footer->show();
+        m_footer->raise();
+    } else
+        m_footer->hide();
+}
+
+void TKivDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateFooterGeometry();
+}
+
+void TKivDBGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        m_footer->update();
+}
+
+QString TKivDBGrid::footerText(const TKivColumnDesc &column) const
+{
+    if (!m_query || !m_query->Active())
+        return {};
+    const int index = m_query->Aggregates().IndexOf(column.FieldName);
+    if (index < 0)
+        return {};
+    QString format = column.DisplayFormat.trimmed();
+    if (format.isEmpty())
+        if (const data::Field *field = m_query->FindField(column.FieldName);
+            field && (isIntegerType(field->DataType()) || field->DataType() == data::FieldType::Float))
+            format = field->DisplayFormat();
+    const double total = m_query->GetAggregateValue(index);
+    return format.isEmpty() ? rtl::floatToStr(total) : rtl::formatFloat(format, total);
+}
+
+void TKivDBGrid::paintFooter(QPainter &painter)
+{
+    const QRect area = m_footer->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
+    if (!m_query || !m_query->Active() || !m_model)
+        return;
+    painter.setFont(m_footerFont);
+    painter.setPen(palette().color(QPalette::Text));
+    const QFontMetrics metrics(m_footerFont);
+    for (const QString &name : m_query->Aggregates().Items()) {
+        const int index = IndexOfField(name, true);
+        if (index < 0)
+            continue;
+        const TKivColumnDesc &column = m_columns[size_t(index)];
+        const data::Field *field = m_query->FindField(name);
+        const int logical = field ? m_model->columnOf(field) : -1;
+        if (logical < 0 || isColumnHidden(logical))
+            continue;
+        const int left = columnViewportPosition(logical);
+        const int width = columnWidth(logical);
+        if (left < 0 || left + width >= area.width() || width < 2 || area.height() < 2)
+            continue;
+        QString text;
+        try {
+            text = footerText(column);
+        } catch (const std::exception &error) {
+            reportDrawError(error);
+            text = QStringLiteral("!!!");
+        }
+        const int textWidth = metrics.horizontalAdvance(text);
+        int offset = 0;
+        if (column.Alignment == ColumnAlignment::Right)
+            offset = width - textWidth - 2;
+        else if (column.Alignment == ColumnAlignment::Center)
+            offset = (width - textWidth) / 2 - 2;
+        painter.drawText(QRect(left + 1 + offset, 1, width, area.height() - 1), int(Qt::AlignLeft | Qt::AlignTop),
+                         text);
+    }
+}
+
+QString TKivDBGrid::cellText(const TKivColumnDesc *column, const data::Field *field, const QVariant &value) const
+{
+    if (!field || isNull(value))
+        return {};
+    const bool zero = isZeroRuleType(field->DataType()) && value.toDouble() == 0.0;
+    const QString format = column ? column->DisplayFormat.trimmed() : QString();
+    const bool simple = !column || column->Kind == ColumnKind::Simple;
+    if (simple && !format.isEmpty()) {
+        if (isDateType(field->DataType()))
+            return rtl::formatDateTime(format, dateValue(value));
+        if (zero && !(m_obOptions & kdgShowZeroes))
+            return {};
+        if (isNumericType(field->DataType()))
+            return rtl::formatFloat(format, value.toDouble());
+        return field->displayTextOf(value);
+    }
+    if (zero && !(m_obOptions & kdgShowZeroes))
+        return {};
+    return field->displayTextOf(value);
+}
+
+void TKivDBGrid::reportDrawError(const std::exception &error)
+{
+    ++m_drawErrors;
+    if (m_drawErrorLogged)
+        return;
+    m_drawErrorLogged = true;
+    qCWarning(lcGrid) << "drawing a grid cell failed:" << errorText(error);
+}
+
+void TKivDBGrid::setEditing(bool editing)
+{
+    m_editing = editing;
+    setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                  | QAbstractItemView::AnyKeyPressed
+                            : QAbstractItemView::NoEditTriggers);
+}
+
+void TKivDBGrid::SetIncSearch(bool value)
+{
+    m_incSearch = value;
+    setEditing(!value);
+    if (!value)
+        m_search->StopSearch();
+}
+
+// ---------------------------------------------------------------------------
+
+QString TKivDBGrid::GetKeyName() const
+{
+    return m_query ? m_query->KeyField().trimmed() : QString();
+}
+
+QVariant TKivDBGrid::GetRowKey() const
+{
+    const QString name = GetKeyName();
+    if (name.isEmpty() || !m_query->Active())
+        return {};
+    const data::Field *field = m_query->FieldByName(name);
+    return field->IsNull() ? QVariant() : field->Value();
+}
+
+void TKivDBGrid::ToggleSelection(const QVariant &key)
+{
+    if (isNull(key))
+        return;
+    const QString text = key.toString();
+    if (text.isEmpty())
+        return;
+    const auto at = std::lower_bound(m_selectedKeys.begin(), m_selectedKeys.end(), text);
+    if (at != m_selectedKeys.end() && *at == text)
+        m_selectedKeys.erase(at);
+    else
+        m_selectedKeys.insert(at, text);
+    viewport()->update();
+}
+
+void TKivDBGrid::ClearSelection()
+{
+    if (m_selectedKeys.isEmpty())
+        return;
+    m_selectedKeys.clear();
+    viewport()->update();
+}
+
+bool TKivDBGrid::isRowMarkedAt(int row) const
+{
+    const QString name = GetKeyName();
+    if (name.isEmpty() || m_selectedKeys.isEmpty() || !m_model)
+        return false;
+    const data::Field *field = m_query->FindField(name);
+    const int column = field ? m_model->columnOf(field) : -1;
+    if (column < 0)
+        return false;
+    const QVariant key = m_model->data(m_model->index(row, column), Qt::EditRole);
+    return !isNull(key) && std::binary_search(m_selectedKeys.begin(), m_selectedKeys.end(), key.toString());
+}
+
+// ---------------------------------------------------------------------------
+
+void TKivDBGrid::OrderByTitle(int modelColumn, Qt::KeyboardModifiers modifiers)
+{
+    if (m_dontClickSort || !m_query || !m_model)
+        return;
+    const data::Field *field = m_model->fieldAt(modelColumn);
+    if (!field || (!m_columns.empty() && !columnOfModel(modelColumn)))
+        return;
+    // Reordering reopens the query: pending edits are saved first, and a
+    // failed save keeps the rows and the ordering as they are.
+    try {
+        bool success = true;
+        SaveDataSets({m_query}, success);
+        if (!success)
+            return;
+    } catch (const std::exception &error) {
+        ui::DialogService::instance().ErrorBox(errorText(error));
+        return;
+    }
+    const QString name = field->FieldName();
+    TKivOrderingList &ordering = m_query->Ordering();
+    const int position = ordering.IndexOf(name);
+    const bool orderable = !field->Lookup() && !field->Calculated() && IsPlainFieldName(m_query->GetFieldExpression(name));
+    if (!orderable) {
+        if (position >= 0) {
+            ordering.BeginUpdate();
+            ordering.Delete(position);
+            ordering.EndUpdate();
+        } else {
+            const QString caption = static_cast<GridHeader *>(horizontalHeader())->captionOf(modelColumn);
+            ui::DialogService::instance().ShowMessage(
+                QStringLiteral("К сожалению, нельзя упорядочить по столбцу \"") + caption + QLatin1Char('"'));
+        }
+        return;
+    }
+    const bool descending = position >= 0 && ordering.GetDescending(position);
+    ordering.BeginUpdate();
+    try {
+        if (modifiers & Qt::ControlModifier) {
+            if (position < 0)
+                ordering.Add(name, false);
+            else if (!descending)
+                ordering.SetDescending(position, true);
+            else
+                ordering.Delete(position);
+        } else {
+            ordering.Clear();
+            if (position < 0)
+                ordering.Add(name, false);
+            else if (!descending)
+                ordering.Add(name, true);
+        }
+    } catch (...) {
+        ordering.EndUpdate();
+        throw;
+    }
+    ordering.EndUpdate();
+    horizontalHeader()->viewport()->update();
+}
+
+bool TKivDBGrid::ToggleBooleanCell()
+{
+    if (!m_query || !m_model || !m_query->Active() || !m_query->CanModify())
+        return false;
+    const TKivColumnDesc *column = columnOfModel(selectedColumn());
+    data::Field *field = selectedField();
+    if (!column || column->Kind != ColumnKind::Boolean || column->ReadOnly || !field
+        || !isIntegerType(field->DataType()))
+        return false;
+    if (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert)
+        m_query->Insert();
+    if (!m_query->isEditing())
+        m_query->Edit();
+    const bool set = !field->IsNull() && field->AsInteger() != 0;
+    if (field->DataType() == data::FieldType::Boolean)
+        field->setAsBoolean(!set);
+    else
+        field->setAsInteger(set ? 0 : 1);
+    return true;
+}
+
+bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
+{
+    if (!m_query || !m_query->Active() || !m_query->CanModify())
+        return false;
+    if (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert)
+        m_query->Insert();
+    if (column.Reference.isEmpty() || !m_chooser)
+        return false;
+    data::Field *key = nullptr;
+    int code = 0;
+    if (!column.KeyFieldName.trimmed().isEmpty()) {
+        key = m_query->FindField(column.KeyFieldName);
+        if (!key)
+            throw data::Error(QStringLiteral("Не найдено ключевое поле: ") + column.KeyFieldName);
+        code = key->AsInteger();
+    }
+    data::Field *field = m_query->FindField(column.FieldName);
+    QString text = field ? field->AsString() : QString();
+    if (!m_chooser->choose(column, clear, code, text) || !m_query->CanModify())
+        return false;
+    if (!m_query->isEditing())
+        m_query->Edit();
+    if (key)
+        key->setAsInteger(code);
+    if (field && !column.RefValNoUse)
+        field->setAsString(text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool TKivDBGrid::searchKey(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool backspace = event->key() == Qt::Key_Backspace;
+    const QString typed = event->text();
+    if (!backspace && (typed.size() != 1 || !isSearchChar(typed.at(0))))
+        return false;
+    bool appended = false;
+    if (backspace) {
+        if (m_search->m_text.size() == 1) {
+            m_search->StopSearch();
+            event->accept();
+            return true;
+        }
+        m_search->m_text.chop(1);
+    } else {
+        m_search->m_text += typed;
+        appended = true;
+    }
+    try {
+        m_search->m_matched = m_search->Search();
+    } catch (const std::exception &error) {
+        m_search->m_matched = false;
+        ui::DialogService::instance().ErrorBox(errorText(error));
+    }
+    if (!m_search->m_matched && appended)
+        m_search->m_text.chop(1);
+    event->accept();
+    viewport()->update();
+    return true;
+}
+
+void TKivDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    try {
+        const int key = event->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (event->modifiers() & Qt::ShiftModifier) {
+                if (m_search->matched()) {
+                    m_search->FindNext(key == Qt::Key_Up);
+                    event->accept();
+                    viewport()->update();
+                    return;
+                }
+            } else
+                m_search->StopSearch();
+        } else if (searchTyping() && searchKey(event)) {
+            return;
+        } else if (key == Qt::Key_Space && !m_incSearch && state() != QAbstractItemView::EditingState) {
+            bool handled = ToggleBooleanCell();
+            if (const TKivColumnDesc *column = columnOfModel(selectedColumn());
+                column && column->Kind == ColumnKind::Reference)
+                handled = ChooseReference(*column, false) || handled;
+            if (handled) {
+                event->accept();
+                viewport()->update();
+                return;
+            }
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m_obOptions & kdgPostOnReturnPress) && m_query
+                   && m_query->isEditing()) {
+            m_query->Post();
+        }
+    } catch (const std::exception &error) {
+        ui::DialogService::instance().ErrorBox(errorText(error));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TKivDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    m_search->StopSearch();
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !m_query)
+        return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (!GetKeyName().isEmpty() && indexAt(event->position().toPoint()).isValid()) {
+            try {
+                ToggleSelection(GetRowKey());
+            } catch (const std::exception &error) {
+                ui::DialogService::instance().ErrorBox(errorText(error));
+            }
+        }
+    } else
+        ClearSelection();
+}
+
+void TKivDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    try {
+        if (ToggleBooleanCell()) {
+            viewport()->update();
+            return;
+        }
+    } catch (const std::exception &error) {
+        ui::DialogService::instance().ErrorBox(errorText(error));
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void TKivDBGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (onCommandsMenu)
+        onCommandsMenu(*this, event);
+    else
+        QTableView::contextMenuEvent(event);
+}
+
+} // namespace controls

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "controls/grid_layout_desc.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace data {
+class DataSetModel;
+class DataSource;
+class Field;
+}
+
+namespace controls {
+
+class TKivDBGrid;
+class TKivQuery;
+
+enum TKivDBGridOption { kdgPostOnReturnPress = 1, kdgMultySelect = 2, kdgShowZeroes = 4 };
+
+// Incremental search of a grid: the typed text, the highlight colours and
+// the timer that may end the search 2 s after the last step.
+class TIncSearchParams
+{
+public:
+    explicit TIncSearchParams(TKivDBGrid &grid);
+
+    [[nodiscard]] bool AutoStopSearch() const { return m_autoStop; }
+    void SetAutoStopSearch(bool value);
+    [[nodiscard]] QColor BgColor() const { return m_bgColor; }
+    void setBgColor(const QColor &color) { m_bgColor = color; }
+    [[nodiscard]] QColor TextColor() const { return m_textColor; }
+    void setTextColor(const QColor &color) { m_textColor = color; }
+
+    [[nodiscard]] QString searchText() const { return m_text; }
+    [[nodiscard]] bool matched() const { return m_matched; }
+    [[nodiscard]] const QTimer &timer() const { return m_timer; }
+
+    void StopSearch();
+    // Goes to the first record from the current one whose selected-field text
+    // begins with the search text, else to the first that contains it.
+    bool Search();
+    void FindNext(bool backward);
+
+private:
+    friend class TKivDBGrid;
+    void restartTimer();
+    [[nodiscard]] QString fieldText() const;
+
+    TKivDBGrid &m_grid;
+    QTimer m_timer;
+    bool m_autoStop = false;
+    QColor m_bgColor{0, 0, 255};
+    QColor m_textColor{255, 255, 255};
+    QString m_text;
+    bool m_matched = false;
+};
+
+// Look of the marked rows.
+struct TSelectionParams
+{
+    QColor BgColor{0, 0, 0};
+    QColor FontColor{255, 255, 255};
+};
+
+// What a reference column asks when the user chooses or clears a value; the
+// reference collector of the application implements it.
+class ReferenceChooser
+{
+public:
+    virtual ~ReferenceChooser() = default;
+    // Choose (clear false) or clear a value; false when the user declined.
+    virtual bool choose(const TKivColumnDesc &column, bool clear, int &code, QString &text) = 0;
+};
+
+// The data grid over a TKivQuery: columns from their descriptions, its own
+// drawing of cells, ordering by title, a footer of the query's running totals,
+// incremental search and row marking by key.
+class TKivDBGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TKivDBGrid(QWidget *parent = nullptr);
+    ~TKivDBGrid() override;
+
+    // The grid follows the query through its own data source and model.
+    void setQuery(TKivQuery *query);
+    [[nodiscard]] TKivQuery *query() const { return m_query; }
+    [[nodiscard]] data::DataSetModel *dataModel() const { return m_model.get(); }
+
+    [[nodiscard]] const std::vector<TKivColumnDesc> &Columns() const { return m_columns; }
+    void SetColumns(const std::vector<TKivColumnDesc> &columns);
+    // Index of the first description of the field (case-insensitive), -1 if none.
+    [[nodiscard]] int IndexOfField(const QString &name, bool visibleOnly) const;
+    // The description behind a model column, nullptr when none.
+    [[nodiscard]] const TKivColumnDesc *columnOfModel(int modelColumn) const;
+    // The model column the user works in; kept while the query has no rows.
+    [[nodiscard]] int selectedColumn() const;
+    void setSelectedColumn(int modelColumn);
+    [[nodiscard]] data::Field *selectedField() const;
+
+    [[nodiscard]] int obOptions() const { return m_obOptions; }
+    void setObOptions(int options);
+    [[nodiscard]] bool DontClickSort() const { return m_dontClickSort; }
+    void setDontClickSort(bool value) { m_dontClickSort = value; }
+    [[nodiscard]] bool FooterVisible() const { return m_footerVisible; }
+    void SetFooterVisible(bool visible);
+    [[nodiscard]] bool FooterShown() const;
+    [[nodiscard]] QFont FooterFont() const { return m_footerFont; }
+    void SetFooterFont(const QFont &font);
+
+    // Editing of cells ("dgEditing"); incremental search switches it off.
+    [[nodiscard]] bool Editing() const { return m_editing; }
+    void setEditing(bool editing);
+    [[nodiscard]] bool IncSearch() const { return m_incSearch; }
+    void SetIncSearch(bool value);
+    [[nodiscard]] bool searchTyping() const { return m_incSearch && !m_editing; }
+    [[nodiscard]] TIncSearchParams &IncSearchParams() { return *m_search; }
+    [[nodiscard]] TSelectionParams &SelectionParams() { return m_selection; }
+
+    // Row marking: texts of the marked rows' keys, sorted, no duplicates.
+    [[nodiscard]] const QStringList &SelectedKeys() const { return m_selectedKeys; }
+    void ToggleSelection(const QVariant &key);
+    void ClearSelection();
+    [[nodiscard]] QString GetKeyName() const;
+    [[nodiscard]] QVariant GetRowKey() const;
+
+    // The ordering step of a title click on a model column.
+    void OrderByTitle(int modelColumn, Qt::KeyboardModifiers modifiers);
+    bool ToggleBooleanCell();
+    void setReferenceChooser(ReferenceChooser *chooser) { m_chooser = chooser; }
+    bool ChooseReference(const TKivColumnDesc &column, bool clear);
+
+    // The total of a column's field under the column, empty when none.
+    [[nodiscard]] QString footerText(const TKivColumnDesc &column) const;
+    // The text a data cell shows (zero rule, display format).
+    [[nodiscard]] QString cellText(const TKivColumnDesc *column, const data::Field *field, const QVariant &value) const;
+    // Whether the model row's key is among the marked keys.
+    [[nodiscard]] bool isRowMarkedAt(int row) const;
+    // Drawing failures are logged once per grid; the cell shows "!!!".
+    [[nodiscard]] int drawErrorCount() const { return m_drawErrors; }
+    void reportDrawError(const std::exception &error);
+
+    // Hooks for the later colouring rules, commands and columns editor.
+    std::function<bool(TKivDBGrid &, QColor &background, QFont &font)> onRowColors;
+    std::function<void(TKivDBGrid &, QContextMenuEvent *)> onCommandsMenu;
+
+    [[nodiscard]] QWidget *footer() const { return m_footer; }
+    [[nodiscard]] int footerHeight() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class TIncSearchParams;
+    friend class GridFooter;
+    friend class GridHeader;
+    friend class GridDelegate;
+    void applyColumns();
+    void updateFooterGeometry();
+    void followCurrentRow(int row);
+    bool searchKey(QKeyEvent *event);
+    void paintFooter(QPainter &painter);
+
+    TKivQuery *m_query = nullptr;
+    std::unique_ptr<data::DataSource> m_source;
+    std::unique_ptr<data::DataSetModel> m_model;
+    std::vector<TKivColumnDesc> m_columns;
+    std::unique_ptr<TIncSearchParams> m_search;
+    TSelectionParams m_selection;
+    QStringList m_selectedKeys;
+    ReferenceChooser *m_chooser = nullptr;
+    QWidget *m_footer = nullptr;
+    QFont m_footerFont;
+    int m_obOptions = kdgShowZeroes;
+    bool m_dontClickSort = false;
+    bool m_footerVisible = true;
+    bool m_editing = true;
+    bool m_incSearch = false;
+    bool m_drawErrorLogged = false;
+    bool m_following = false;
+    int m_selectedColumn = -1;
+    int m_drawErrors = 0;
+};
+
+// A check box cell: background, a 12-pixel square when the cell is at least
+// 13 pixels wide, and the tick when set.
+void DrawCheckBox(QPainter &painter, const QColor &color, const QColor &fontColor, bool tick, const QRect &rect,
+                  bool selected);
+
+} // namespace controls

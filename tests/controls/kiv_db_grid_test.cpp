@@ -1,0 +1,401 @@
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "platform/data/connection.h"
+#include "platform/data/data_set_model.h"
+#include "platform/data/field.h"
+#include "platform/ui/dialog_service.h"
+#include "tests/support/database_test.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using controls::ColumnKind;
+using controls::TKivColumnDesc;
+using controls::TKivDBGrid;
+using controls::TKivQuery;
+
+namespace {
+
+TKivColumnDesc column(const char *field, const char *title = "", bool visible = true)
+{
+    TKivColumnDesc c;
+    c.FieldName = QString::fromUtf8(field);
+    c.TitleCaption = QString::fromUtf8(title);
+    c.Visible = visible;
+    c.Width = 90;
+    return c;
+}
+
+class GridTest : public support::FreshDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<data::Connection>(QStringLiteral("GRIDTEST"));
+        data::ConnectionParams p;
+        p.database = databasePath();
+        m_db->setParams(p);
+        m_db->Open();
+        exec("create table people (id integer not null primary key, name varchar(40), amount double precision,"
+             " flag smallint, born date, check (amount is null or amount < 1000))");
+        exec("insert into people values (1, 'Иванов', 10, 0, '2024-03-05')");
+        exec("insert into people values (2, 'Петров', 0, 1, null)");
+        exec("insert into people values (3, 'Сидоров', null, null, null)");
+        query = std::make_unique<TKivQuery>(*m_db);
+        query->SetSQL(QStringLiteral("select id, name, amount, flag, born, amount * 2 as twice from people"));
+        query->setKeyField(QStringLiteral("ID"));
+        query->setRequestLive(true);
+        grid = std::make_unique<TKivDBGrid>();
+        grid->resize(700, 300);
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        query.reset();
+        m_db.reset();
+    }
+
+    void exec(const char *sql) { m_db->ExecSQL(QString::fromUtf8(sql)); }
+    void openGrid()
+    {
+        query->Open();
+        grid->setQuery(query.get());
+        grid->show();
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] int modelColumn(const char *field) const
+    {
+        return grid->dataModel()->columnOf(query->FieldByName(QString::fromUtf8(field)));
+    }
+    void selectColumn(const char *field)
+    {
+        grid->setSelectedColumn(modelColumn(field));
+    }
+    [[nodiscard]] QString current(const char *field = "NAME") const
+    {
+        return query->FieldByName(QString::fromUtf8(field))->AsString();
+    }
+    void clickTitle(const char *field, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QHeaderView *header = grid->horizontalHeader();
+        const int logical = modelColumn(field);
+        const QPoint at(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, 5);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+    }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QRect cell = grid->visualRect(grid->dataModel()->index(row, modelColumn("NAME")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(grid.get(), &event);
+        }
+    }
+    void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QString text = code == Qt::Key_Backspace ? QStringLiteral("\b") : code == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        QKeyEvent event(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(grid.get(), &event);
+    }
+    [[nodiscard]] QString ordering() const
+    {
+        QStringList parts;
+        for (int i = 0; i < query->Ordering().Count(); ++i)
+            parts << query->Ordering().GetFieldName(i) + (query->Ordering().GetDescending(i) ? " desc" : "");
+        return parts.join(", ");
+    }
+
+    std::unique_ptr<TKivQuery> query;
+    std::unique_ptr<TKivDBGrid> grid;
+    ui::ScriptedAnswerer answers;
+
+private:
+    std::unique_ptr<data::Connection> m_db;
+};
+
+} // namespace
+
+TEST_F(GridTest, ColumnsFollowTheirDescriptions)
+{
+    openGrid();
+    // without descriptions every field shows
+    for (int c = 0; c < grid->dataModel()->columnCount(); ++c)
+        EXPECT_FALSE(grid->isColumnHidden(c));
+
+    auto name = column("name", "Фамилия");
+    name.Width = 120;
+    auto amount = column("AMOUNT", "Сумма");
+    amount.ReadOnly = true;
+    auto flag = column("FLAG", "Флаг");
+    flag.Kind = ColumnKind::Boolean;
+    auto born = column("BORN", "Дата");
+    born.Kind = ColumnKind::PickList;
+    born.PickList = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    grid->SetColumns({name, column("ID", "Код", false), amount, flag, born, column("NOSUCH")});
+
+    QHeaderView *header = grid->horizontalHeader();
+    EXPECT_TRUE(grid->isColumnHidden(modelColumn("ID")));
+    EXPECT_TRUE(grid->isColumnHidden(modelColumn("TWICE")));
+    EXPECT_EQ(header->visualIndex(modelColumn("NAME")), 0);
+    EXPECT_EQ(header->visualIndex(modelColumn("AMOUNT")), 1);
+    EXPECT_EQ(grid->columnWidth(modelColumn("NAME")), 120);
+    EXPECT_EQ(grid->columnOfModel(modelColumn("NAME"))->TitleCaption, QStringLiteral("Фамилия"));
+    EXPECT_EQ(grid->IndexOfField(QStringLiteral("id"), false), 1);
+    EXPECT_EQ(grid->IndexOfField(QStringLiteral("id"), true), -1);
+
+    // read-only and Boolean columns get no cell editor; a pick list gets its values
+    QWidget parent;
+    QStyleOptionViewItem option;
+    auto *delegate = grid->itemDelegate();
+    const auto at = [&](const char *field) { return grid->dataModel()->index(0, modelColumn(field)); };
+    EXPECT_EQ(delegate->createEditor(&parent, option, at("AMOUNT")), nullptr);
+    EXPECT_EQ(delegate->createEditor(&parent, option, at("FLAG")), nullptr);
+    EXPECT_NE(delegate->createEditor(&parent, option, at("NAME")), nullptr);
+    auto *box = qobject_cast<QComboBox *>(delegate->createEditor(&parent, option, at("BORN")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(1), QStringLiteral("b"));
+
+    // hiding a column takes it out
+    name.Visible = false;
+    grid->SetColumns({name, amount});
+    EXPECT_TRUE(grid->isColumnHidden(modelColumn("NAME")));
+    EXPECT_EQ(header->visualIndex(modelColumn("AMOUNT")), 0);
+    grid->grab(); // painting all kinds of cells must not fail
+    EXPECT_EQ(grid->drawErrorCount(), 0);
+}
+
+TEST_F(GridTest, CellTextsFollowZeroRuleAndDisplayFormat)
+{
+    openGrid();
+    const auto *amount = query->FieldByName(QStringLiteral("AMOUNT"));
+    const auto *born = query->FieldByName(QStringLiteral("BORN"));
+    const auto *name = query->FieldByName(QStringLiteral("NAME"));
+    auto dated = column("BORN");
+    dated.DisplayFormat = QStringLiteral("dd.mm.yyyy");
+    auto textDated = column("NAME");
+    textDated.DisplayFormat = QStringLiteral("dd.mm.yyyy");
+    auto money = column("AMOUNT");
+    money.DisplayFormat = QStringLiteral("0.00");
+    struct Case
+    {
+        const TKivColumnDesc *column;
+        const data::Field *field;
+        QVariant value;
+        bool showZeroes;
+        const char *expected;
+    } cases[] = {
+        {nullptr, amount, 0.0, false, ""},
+        {nullptr, amount, 0.0, true, "0"},
+        {nullptr, amount, QVariant(), true, ""},
+        {&money, amount, 0.0, false, ""},
+        {&money, amount, 2.5, false, "2,50"},
+        {&dated, born, QDate(2024, 3, 5), false, "05.03.2024"},
+        {&textDated, name, QStringLiteral("Иванов"), false, "Иванов"},
+    };
+    for (const Case &c : cases) {
+        grid->setObOptions(c.showZeroes ? controls::kdgShowZeroes : 0);
+        EXPECT_EQ(grid->cellText(c.column, c.field, c.value), QString::fromUtf8(c.expected)) << c.expected;
+    }
+}
+
+TEST_F(GridTest, FooterShowsTotalsThatFollowPostAndDelete)
+{
+    openGrid();
+    EXPECT_FALSE(grid->FooterShown());
+    EXPECT_FALSE(grid->footer()->isVisible());
+
+    query->Close();
+    query->Aggregates().Add(QStringLiteral("AMOUNT"));
+    query->Open();
+    auto amount = column("AMOUNT");
+    grid->SetColumns({column("NAME"), amount});
+    EXPECT_TRUE(grid->FooterShown());
+    EXPECT_TRUE(grid->footer()->isVisible());
+    EXPECT_EQ(grid->footerText(amount), QStringLiteral("10"));
+    EXPECT_EQ(grid->footerText(column("NAME")), QString());
+
+    query->Edit();
+    query->FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(234.5);
+    query->Post();
+    EXPECT_EQ(grid->footerText(amount), QStringLiteral("234,5"));
+    amount.DisplayFormat = QStringLiteral("0.00");
+    EXPECT_EQ(grid->footerText(amount), QStringLiteral("234,50"));
+    query->Delete();
+    amount.DisplayFormat.clear();
+    EXPECT_EQ(grid->footerText(amount), QStringLiteral("0"));
+    grid->footer()->grab();
+    EXPECT_EQ(grid->drawErrorCount(), 0);
+
+    grid->SetFooterVisible(false);
+    EXPECT_FALSE(grid->footer()->isVisible());
+}
+
+TEST_F(GridTest, TitleClicksCycleTheOrderingAndReopen)
+{
+    openGrid();
+    grid->SetColumns({column("NAME", "Фамилия"), column("ID", "Код"), column("TWICE", "Двойная")});
+    clickTitle("NAME");
+    EXPECT_EQ(ordering(), QStringLiteral("NAME"));
+    EXPECT_TRUE(query->effectiveSQL().contains(QStringLiteral("order by"), Qt::CaseInsensitive));
+    clickTitle("NAME");
+    EXPECT_EQ(ordering(), QStringLiteral("NAME desc"));
+    EXPECT_EQ(current(), QStringLiteral("Сидоров")); // reopened in the new order
+    clickTitle("NAME");
+    EXPECT_EQ(ordering(), QString());
+
+    clickTitle("NAME");
+    clickTitle("ID", Qt::ControlModifier);
+    EXPECT_EQ(ordering(), QStringLiteral("NAME, ID"));
+    clickTitle("ID", Qt::ControlModifier);
+    EXPECT_EQ(ordering(), QStringLiteral("NAME, ID desc"));
+    grid->horizontalHeader()->grab();
+    clickTitle("ID", Qt::ControlModifier);
+    EXPECT_EQ(ordering(), QStringLiteral("NAME"));
+
+    // a computed column cannot be ordered by
+    clickTitle("TWICE");
+    EXPECT_EQ(ordering(), QStringLiteral("NAME"));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages().front().text,
+              QStringLiteral("К сожалению, нельзя упорядочить по столбцу \"Двойная\""));
+
+    grid->setDontClickSort(true);
+    clickTitle("ID");
+    EXPECT_EQ(ordering(), QStringLiteral("NAME"));
+}
+
+TEST_F(GridTest, FailedSaveBeforeOrderingKeepsOrderingAndEdits)
+{
+    query->setCachedUpdates(true);
+    openGrid();
+    query->Edit();
+    query->FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(5000); // breaks the check
+    query->Post();
+    const QString sql = query->effectiveSQL();
+    clickTitle("NAME");
+    EXPECT_EQ(ordering(), QString());
+    EXPECT_EQ(query->effectiveSQL(), sql);
+    EXPECT_TRUE(query->UpdatesPending());
+    EXPECT_EQ(query->FieldByName(QStringLiteral("AMOUNT"))->AsFloat(), 5000.0);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages().front().kind, ui::MessageKind::Error);
+}
+
+TEST_F(GridTest, IncrementalSearchFollowsTheKeyRules)
+{
+    openGrid();
+    grid->SetIncSearch(true);
+    EXPECT_FALSE(grid->Editing());
+    selectColumn("NAME");
+    auto &search = grid->IncSearchParams();
+
+    type(QStringLiteral("с"));
+    EXPECT_EQ(current(), QStringLiteral("Сидоров"));
+    EXPECT_EQ(grid->dataModel()->currentRow(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    key(Qt::Key_Up);
+    EXPECT_EQ(search.searchText(), QString());
+
+    query->First();
+    type(QStringLiteral("ров"));
+    EXPECT_EQ(current(), QStringLiteral("Петров")); // none begins with it: the first containing it
+    // Shift+Down cycles through the rows containing the text and wraps
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(current(), QStringLiteral("Сидоров"));
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(current(), QStringLiteral("Петров"));
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(current(), QStringLiteral("Сидоров"));
+    grid->grab(); // highlighted occurrences draw
+    EXPECT_EQ(grid->drawErrorCount(), 0);
+    type(QStringLiteral("щ"));                     // no value contains it: dropped, cursor stays
+    EXPECT_EQ(search.searchText(), QStringLiteral("ров"));
+    EXPECT_EQ(current(), QStringLiteral("Сидоров"));
+    type(QStringLiteral("!"));                     // not a search key
+    EXPECT_EQ(search.searchText(), QStringLiteral("ров"));
+
+
+    // the text stays until Backspace takes its last letter
+    EXPECT_FALSE(search.timer().isActive());
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(search.searchText(), QStringLiteral("ро"));
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(search.searchText(), QString());
+    EXPECT_FALSE(search.matched());
+
+    // a mouse press ends it too
+    type(QStringLiteral("и"));
+    EXPECT_EQ(current(), QStringLiteral("Иванов"));
+    clickRow(1);
+    EXPECT_EQ(search.searchText(), QString());
+
+    // with editing back on typing goes to the cell, not the search
+    grid->setEditing(true);
+    type(QStringLiteral("с"));
+    EXPECT_EQ(search.searchText(), QString());
+}
+
+TEST_F(GridTest, CtrlClicksMarkRowsByKey)
+{
+    exec("insert into people (id, name) values (4, 'Без ключа')");
+    query->SetSQL(QStringLiteral("select case when id = 4 then null else id end as id, name from people order by 2"));
+    query->setKeyField(QStringLiteral("ID"));
+    openGrid();
+    grid->setObOptions(controls::kdgMultySelect);
+    clickRow(2, Qt::ControlModifier);
+    clickRow(1, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedKeys(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(grid->isRowMarkedAt(1));
+    EXPECT_FALSE(grid->isRowMarkedAt(3));
+    grid->grab();
+    clickRow(1, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedKeys(), QStringList{QStringLiteral("2")});
+    clickRow(0, Qt::ControlModifier); // the null key is never marked
+    EXPECT_EQ(grid->SelectedKeys(), QStringList{QStringLiteral("2")});
+    clickRow(3);
+    EXPECT_TRUE(grid->SelectedKeys().isEmpty());
+}
+
+TEST_F(GridTest, SpaceTogglesBooleanCellsAndInsertsIntoAnEmptyQuery)
+{
+    auto flag = column("FLAG");
+    flag.Kind = ColumnKind::Boolean;
+    grid->SetColumns({column("NAME"), flag});
+    openGrid();
+    selectColumn("FLAG");
+    key(Qt::Key_Space);
+    EXPECT_EQ(query->FieldByName(QStringLiteral("FLAG"))->AsInteger(), 1);
+    key(Qt::Key_Space);
+    EXPECT_EQ(query->FieldByName(QStringLiteral("FLAG"))->AsInteger(), 0);
+    query->Cancel();
+
+    query->Close();
+    query->SetSQL(QStringLiteral("select id, name, flag from people where id < 0"));
+    openGrid();
+    selectColumn("FLAG");
+    EXPECT_TRUE(grid->ToggleBooleanCell());
+    EXPECT_EQ(query->State(), data::DataSetState::Insert);
+    EXPECT_EQ(query->FieldByName(QStringLiteral("FLAG"))->AsInteger(), 1);
+    query->Cancel();
+
+    flag.ReadOnly = true;
+    grid->SetColumns({column("NAME"), flag});
+    selectColumn("FLAG");
+    EXPECT_FALSE(grid->ToggleBooleanCell());
+}
