@@ -130,8 +130,16 @@ public:
         } else if ((m_grid.obOptions() & kdgMultySelect) && m_grid.isRowMarkedAt(index.row())) {
             background = m_grid.SelectionParams().BgColor;
             foreground = m_grid.SelectionParams().FontColor;
-        } else if (m_grid.onRowColors) {
-            m_grid.onRowColors(m_grid, background, font);
+        }
+        // A colouring rule or a format that fails draws "!!!" in the cell:
+        // painting never opens a dialog.
+        bool failed = false;
+        try {
+            if (!selected && m_grid.onRowColors && !((m_grid.obOptions() & kdgMultySelect) && m_grid.isRowMarkedAt(index.row())))
+                m_grid.onRowColors(m_grid, background, font);
+        } catch (const std::exception &error) {
+            m_grid.reportDrawError(error);
+            failed = true;
         }
         const QVariant value = model ? model->data(index, Qt::EditRole) : QVariant();
         painter->save();
@@ -143,12 +151,12 @@ public:
             return;
         }
         painter->fillRect(option.rect, background);
-        QString text;
+        QString text = QStringLiteral("!!!");
         try {
-            text = m_grid.cellText(column, field, value);
+            if (!failed)
+                text = m_grid.cellText(column, field, value);
         } catch (const std::exception &error) {
             m_grid.reportDrawError(error);
-            text = QStringLiteral("!!!");
         }
         const QRect area = option.rect.adjusted(2, 2, -1, -1);
         const QString search = m_grid.m_search->searchText();

@@ -2,6 +2,7 @@
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_set_model.h"
+#include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/ui/dialog_service.h"
 #include "tests/support/database_test.h"
@@ -398,4 +399,92 @@ TEST_F(GridTest, SpaceTogglesBooleanCellsAndInsertsIntoAnEmptyQuery)
     grid->SetColumns({column("NAME"), flag});
     selectColumn("FLAG");
     EXPECT_FALSE(grid->ToggleBooleanCell());
+}
+
+namespace {
+
+// Answers like the reference collector: code 7 "Семь" on a choice, nothing
+// on a clear; records what it was asked.
+class TestReference : public controls::ReferenceChooser
+{
+public:
+    bool choose(const TKivColumnDesc &column, bool clear, int &code, QString &text) override
+    {
+        asked << column.Reference + (clear ? "/clear:" : "/choose:") + QString::number(code) + ":" + text;
+        code = clear ? 0 : 7;
+        text = clear ? QString() : QStringLiteral("Семь");
+        return accept;
+    }
+    QStringList asked;
+    bool accept = true;
+};
+
+} // namespace
+
+TEST_F(GridTest, ReferenceColumnsChooseAndClearThroughTheReference)
+{
+    TestReference reference;
+    grid->setReferenceChooser(&reference);
+    auto ref = column("NAME");
+    ref.Kind = ColumnKind::Reference;
+    ref.Reference = QStringLiteral("people");
+    ref.KeyFieldName = QStringLiteral("FLAG");
+    grid->SetColumns({ref, column("FLAG")});
+    openGrid();
+    selectColumn("NAME");
+    // no cell editor unless the text may be typed
+    QWidget parent;
+    const QModelIndex cell = grid->dataModel()->index(0, modelColumn("NAME"));
+    EXPECT_EQ(grid->itemDelegate()->createEditor(&parent, QStyleOptionViewItem(), cell), nullptr);
+
+    key(Qt::Key_Space);
+    EXPECT_EQ(reference.asked, QStringList{QStringLiteral("people/choose:0:Иванов")});
+    EXPECT_EQ(current("FLAG"), QStringLiteral("7"));
+    EXPECT_EQ(current(), QStringLiteral("Семь"));
+    EXPECT_TRUE(grid->ChooseReference(ref, true));
+    EXPECT_EQ(current("FLAG"), QStringLiteral("0"));
+    EXPECT_EQ(current(), QString());
+
+    reference.accept = false; // a declined choice leaves the record alone
+    query->Cancel();
+    EXPECT_FALSE(grid->ChooseReference(ref, false));
+    EXPECT_EQ(current(), QStringLiteral("Иванов"));
+    EXPECT_EQ(query->State(), data::DataSetState::Browse);
+
+    ref.RefValNoUse = true;
+    reference.accept = true;
+    EXPECT_TRUE(grid->ChooseReference(ref, false));
+    EXPECT_EQ(current("FLAG"), QStringLiteral("7"));
+    EXPECT_EQ(current(), QStringLiteral("Иванов"));
+
+    ref.KeyFieldName = QStringLiteral("NOSUCH");
+    try {
+        grid->ChooseReference(ref, false);
+        ADD_FAILURE() << "no error for a missing key field";
+    } catch (const data::Error &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Не найдено ключевое поле: NOSUCH"));
+    }
+}
+
+namespace {
+int g_gridWarnings = 0;
+void countGridWarnings(QtMsgType type, const QMessageLogContext &context, const QString &)
+{
+    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "erp.grid")
+        ++g_gridWarnings;
+}
+} // namespace
+
+TEST_F(GridTest, FailingCellDrawingShowsMarksAndLogsOnce)
+{
+    openGrid();
+    grid->onRowColors = [](TKivDBGrid &, QColor &, QFont &) -> bool { throw std::runtime_error("rule failed"); };
+    g_gridWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countGridWarnings);
+    grid->grab();
+    grid->grab();
+    qInstallMessageHandler(previous);
+    EXPECT_GT(grid->drawErrorCount(), 3);
+    EXPECT_EQ(g_gridWarnings, 1);
+    EXPECT_TRUE(answers.messages().empty());
 }
