@@ -11,6 +11,7 @@
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/dialog_service.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -501,6 +502,32 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditing(true);
     m_footer->hide();
+    // The corner button is the view's own child; the filter mark is drawn
+    // over it after it painted itself.
+    m_corner = findChild<QAbstractButton *>();
+    if (m_corner)
+        m_corner->installEventFilter(this);
+}
+
+bool TKivDBGrid::FilterMarkShown() const
+{
+    return m_query && m_query->SQLFiltered() && horizontalHeader()->isVisible() && verticalHeader()->isVisible();
+}
+
+bool TKivDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_corner || event->type() != QEvent::Paint)
+        return QTableView::eventFilter(watched, event);
+    static_cast<QObject *>(m_corner)->event(event);
+    if (FilterMarkShown()) {
+        QPainter painter(m_corner);
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawText(QPoint(1, 1 + QFontMetrics(bold).ascent()), QStringLiteral("O"));
+    }
+    return true;
 }
 
 TKivDBGrid::~TKivDBGrid()
@@ -530,6 +557,8 @@ void TKivDBGrid::setQuery(TKivQuery *query)
     setModel(m_model.get());
     query->onRepaint = [this](TKivQuery &) {
         viewport()->update();
+        if (m_corner)
+            m_corner->update();
         horizontalHeader()->viewport()->update();
         updateFooterGeometry();
         m_footer->update();

@@ -154,6 +154,9 @@ public:
     std::function<bool(TKivDBGrid &, QColor &background, QFont &font)> onRowColors;
     std::function<void(TKivDBGrid &, QContextMenuEvent *)> onCommandsMenu;
 
+    // The "O" in the top-left corner while the query's filter is on.
+    [[nodiscard]] bool FilterMarkShown() const;
+
     [[nodiscard]] QWidget *footer() const { return m_footer; }
     [[nodiscard]] int footerHeight() const;
 
@@ -164,6 +167,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class TIncSearchParams;
@@ -194,6 +198,7 @@ private:
     bool m_drawErrorLogged = false;
     bool m_following = false;
     int m_selectedColumn = -1;
+    QWidget *m_corner = nullptr;
     int m_drawErrors = 0;
 };
 

@@ -488,3 +488,16 @@ TEST_F(GridTest, FailingCellDrawingShowsMarksAndLogsOnce)
     EXPECT_EQ(g_gridWarnings, 1);
     EXPECT_TRUE(answers.messages().empty());
 }
+
+TEST_F(GridTest, FilterMarkFollowsTheFilterAndTheIndicator)
+{
+    openGrid();
+    EXPECT_FALSE(grid->FilterMarkShown());
+    query->SetFilterText(QStringLiteral("id > 1"));
+    query->SetFiltered(true);
+    EXPECT_TRUE(grid->FilterMarkShown());
+    EXPECT_EQ(grid->dataModel()->rowCount(), 2);
+    grid->grab();
+    grid->verticalHeader()->hide();
+    EXPECT_FALSE(grid->FilterMarkShown());
+}
