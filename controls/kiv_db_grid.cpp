@@ -360,6 +360,42 @@ private:
     TKivDBGrid &m_grid;
 };
 
+// Reference texts follow their key fields, whoever changes them.
+class TKivDBGrid::KeyLink : public data::DataLink
+{
+public:
+    explicit KeyLink(TKivDBGrid &grid) : m_grid(grid) {}
+    void recordChanged(data::Field *field) override { m_grid.keyFieldChanged(field); }
+
+private:
+    TKivDBGrid &m_grid;
+};
+
+void TKivDBGrid::keyFieldChanged(data::Field *field)
+{
+    if (m_resolving || !field || !m_query || !m_chooser)
+        return;
+    for (const TKivColumnDesc &column : m_columns) {
+        if (column.Kind != ColumnKind::Reference || column.Reference.isEmpty() || column.KeyFieldName.trimmed().isEmpty())
+            continue;
+        data::Field *key = m_query->FindField(column.KeyFieldName);
+        if (key != field)
+            continue;
+        data::Field *target = m_query->FindField(column.FieldName);
+        QString text = target ? target->AsString() : QString();
+        m_resolving = true;
+        try {
+            if (m_chooser->getValue(column, key->AsInteger(), text) && m_query->CanModify() && target
+                && !column.RefValNoUse)
+                target->setAsString(text);
+        } catch (...) {
+            m_resolving = false;
+            throw;
+        }
+        m_resolving = false;
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 TIncSearchParams::TIncSearchParams(TKivDBGrid &grid) : m_grid(grid)
@@ -542,6 +578,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
     if (m_query)
         m_query->onRepaint = nullptr;
     m_query = query;
+    m_keyLink.reset();
     setModel(nullptr);
     m_model.reset();
     m_source.reset();
@@ -554,6 +591,8 @@ void TKivDBGrid::setQuery(TKivQuery *query)
     m_model->setErrorHandler(
         [](const std::exception &error) { ui::DialogService::instance().ErrorBox(errorText(error)); });
     m_model->setDataSource(m_source.get());
+    m_keyLink = std::make_unique<KeyLink>(*this);
+    m_keyLink->setDataSource(m_source.get());
     setModel(m_model.get());
     query->onRepaint = [this](TKivQuery &) {
         viewport()->update();
@@ -982,12 +1021,19 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
     QString text = field ? field->AsString() : QString();
     if (!m_chooser->choose(column, clear, code, text) || !m_query->CanModify())
         return false;
-    if (!m_query->isEditing())
-        m_query->Edit();
-    if (key)
-        key->setAsInteger(code);
-    if (field && !column.RefValNoUse)
-        field->setAsString(text);
+    m_resolving = true;
+    try {
+        if (!m_query->isEditing())
+            m_query->Edit();
+        if (key)
+            key->setAsInteger(code);
+        if (field && !column.RefValNoUse)
+            field->setAsString(text);
+    } catch (...) {
+        m_resolving = false;
+        throw;
+    }
+    m_resolving = false;
     return true;
 }
 

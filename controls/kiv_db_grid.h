@@ -79,6 +79,8 @@ public:
     virtual ~ReferenceChooser() = default;
     // Choose (clear false) or clear a value; false when the user declined.
     virtual bool choose(const TKivColumnDesc &column, bool clear, int &code, QString &text) = 0;
+    // The text of a code set in another way; false when the code is unknown.
+    virtual bool getValue(const TKivColumnDesc &column, int code, QString &text) = 0;
 };
 
 // The data grid over a TKivQuery: columns from their descriptions, its own
@@ -179,10 +181,14 @@ private:
     void followCurrentRow(int row);
     bool searchKey(QKeyEvent *event);
     void paintFooter(QPainter &painter);
+    void keyFieldChanged(data::Field *field);
 
     TKivQuery *m_query = nullptr;
     std::unique_ptr<data::DataSource> m_source;
     std::unique_ptr<data::DataSetModel> m_model;
+    class KeyLink;
+    std::unique_ptr<KeyLink> m_keyLink;
+    bool m_resolving = false;
     std::vector<TKivColumnDesc> m_columns;
     std::unique_ptr<TIncSearchParams> m_search;
     TSelectionParams m_selection;

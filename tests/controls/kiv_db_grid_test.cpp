@@ -415,6 +415,13 @@ public:
         text = clear ? QString() : QStringLiteral("Семь");
         return accept;
     }
+    bool getValue(const TKivColumnDesc &, int code, QString &text) override
+    {
+        if (code != 7 && code != 8)
+            return false;
+        text = code == 7 ? QStringLiteral("Семь") : QStringLiteral("Восемь");
+        return true;
+    }
     QStringList asked;
     bool accept = true;
 };
@@ -456,6 +463,17 @@ TEST_F(GridTest, ReferenceColumnsChooseAndClearThroughTheReference)
     EXPECT_TRUE(grid->ChooseReference(ref, false));
     EXPECT_EQ(current("FLAG"), QStringLiteral("7"));
     EXPECT_EQ(current(), QStringLiteral("Иванов"));
+
+    // a key changed in code brings its text; an unknown code leaves the text
+    ref.RefValNoUse = false;
+    grid->SetColumns({ref, column("FLAG")});
+    query->FieldByName(QStringLiteral("FLAG"))->setAsInteger(8);
+    EXPECT_EQ(current(), QStringLiteral("Восемь"));
+    query->FieldByName(QStringLiteral("FLAG"))->setAsInteger(99);
+    EXPECT_EQ(current(), QStringLiteral("Восемь"));
+    query->FieldByName(QStringLiteral("FLAG"))->setAsInteger(7);
+    EXPECT_EQ(current(), QStringLiteral("Семь"));
+    EXPECT_EQ(reference.asked.size(), 4); // writing the chosen key asked nothing more
 
     ref.KeyFieldName = QStringLiteral("NOSUCH");
     try {
