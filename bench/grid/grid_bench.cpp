@@ -1,0 +1,91 @@
+// Painting a page of the data grid costs the same at the end of 100 000 rows
+// as at their start, and an incremental search that has to walk every row
+// costs about one plain walk of the data set (controls are disabled meanwhile).
+// Ends with: RESULT paint_last_vs_first=… search_vs_walk=…
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "platform/data/connection.h"
+#include "tests/support/test_environment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Rows = 100000;
+
+double bestOf(int rounds, const std::function<void()> &step)
+{
+    double best = 1e18;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        best = std::min(best, static_cast<double>(t.nsecsElapsed()));
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    support::prepareEnvironment();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    data::Connection db;
+    data::ConnectionParams p;
+    p.database = dir.filePath(QStringLiteral("grid.fdb"));
+    db.setParams(p);
+    db.Create(3, QStringLiteral("WIN1251"));
+    db.ExecSQL(QStringLiteral("create table rows_ (id integer not null primary key, name varchar(20), amount double precision)"));
+    db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                              "insert into rows_ values (:i, iif(:i = %1 - 1, 'Z', 'N' || :i), :i * 0.5); "
+                              "i = i + 1; end end")
+                   .arg(Rows));
+
+    controls::TKivQuery q(db);
+    q.SetSQL(QStringLiteral("select id, name, amount from rows_ order by id"));
+    q.Aggregates().Add(QStringLiteral("AMOUNT"));
+    q.Open();
+    q.FetchAll();
+    controls::TKivDBGrid grid;
+    grid.resize(800, 600);
+    grid.setQuery(&q);
+    grid.show();
+    QCoreApplication::processEvents();
+
+    QScrollBar *bar = grid.verticalScrollBar();
+    auto paintPage = [&] { (void)grid.grab(); };
+    bar->setValue(0);
+    const double first = bestOf(20, paintPage);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const double last = bestOf(20, paintPage);
+
+    const double walk = bestOf(5, [&] {
+        q.DisableControls();
+        for (q.First(); !q.Eof(); q.Next())
+            (void)q.FieldByName(QStringLiteral("NAME"))->DisplayText();
+        q.EnableControls();
+    });
+    grid.SetIncSearch(true);
+    grid.setSelectedColumn(1);
+    const double search = bestOf(5, [&] {
+        q.First();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+        QApplication::sendEvent(&grid, &key);
+        grid.IncSearchParams().StopSearch();
+    });
+    std::printf("page paint first %.2f ms, last %.2f ms; walk %.2f ms, search %.2f ms\n", first / 1e6, last / 1e6,
+                walk / 1e6, search / 1e6);
+    std::printf("RESULT paint_last_vs_first=%.3f search_vs_walk=%.3f\n", last / first, search / walk);
+    return 0;
+}
