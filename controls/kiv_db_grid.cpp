@@ -533,6 +533,10 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     : QTableView(parent), m_search(std::make_unique<TIncSearchParams>(*this)), m_footer(new GridFooter(*this))
 {
     setHorizontalHeader(new GridHeader(*this));
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnMoved(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) { columnResized(logical, size); });
     setItemDelegate(new GridDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -692,6 +696,7 @@ void TKivDBGrid::applyColumns()
             setColumnHidden(c, false);
         return;
     }
+    ++m_syncLock;
     for (int c = 0; c < count; ++c)
         setColumnHidden(c, true);
     int visual = 0;
@@ -708,6 +713,56 @@ void TKivDBGrid::applyColumns()
         header->moveSection(header->visualIndex(logical), visual++);
         setColumnWidth(logical, column.Width);
     }
+    --m_syncLock;
+}
+
+// A column the user dragged takes its new place among the descriptions; a
+// hidden description keeps following the visible one it followed.
+void TKivDBGrid::columnMoved()
+{
+    if (m_syncLock > 0 || m_columns.empty() || !m_model)
+        return;
+    std::vector<std::vector<TKivColumnDesc>> groups(1);
+    for (const TKivColumnDesc &column : m_columns) {
+        if (column.Visible)
+            groups.emplace_back();
+        groups.back().push_back(column);
+    }
+    // the visible descriptions in the header's new order
+    std::vector<size_t> order;
+    QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (isColumnHidden(logical))
+            continue;
+        const TKivColumnDesc *column = columnOfModel(logical);
+        if (!column)
+            continue;
+        size_t group = 0;
+        for (size_t g = 1; g < groups.size(); ++g)
+            if (groups[g].front().FieldName.compare(column->FieldName, Qt::CaseInsensitive) == 0)
+                group = g;
+        if (group > 0 && std::find(order.begin(), order.end(), group) == order.end())
+            order.push_back(group);
+    }
+    for (size_t g = 1; g < groups.size(); ++g)
+        if (std::find(order.begin(), order.end(), g) == order.end())
+            order.push_back(g);
+    std::vector<TKivColumnDesc> columns = groups.front();
+    for (size_t g : order)
+        columns.insert(columns.end(), groups[g].begin(), groups[g].end());
+    m_columns = std::move(columns);
+    m_footer->update();
+}
+
+void TKivDBGrid::columnResized(int logical, int size)
+{
+    if (m_syncLock > 0 || isColumnHidden(logical))
+        return;
+    const data::Field *field = m_model ? m_model->fieldAt(logical) : nullptr;
+    if (const int index = field ? IndexOfField(field->FieldName(), true) : -1; index >= 0)
+        m_columns[size_t(index)].Width = size;
+    m_footer->update();
 }
 
 void TKivDBGrid::setObOptions(int options)

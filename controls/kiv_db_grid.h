@@ -182,6 +182,8 @@ private:
     bool searchKey(QKeyEvent *event);
     void paintFooter(QPainter &painter);
     void keyFieldChanged(data::Field *field);
+    void columnMoved();
+    void columnResized(int logical, int size);
 
     TKivQuery *m_query = nullptr;
     std::unique_ptr<data::DataSource> m_source;
@@ -204,6 +206,7 @@ private:
     bool m_drawErrorLogged = false;
     bool m_following = false;
     int m_selectedColumn = -1;
+    int m_syncLock = 0;
     QWidget *m_corner = nullptr;
     int m_drawErrors = 0;
 };

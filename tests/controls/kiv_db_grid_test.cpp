@@ -519,3 +519,43 @@ TEST_F(GridTest, FilterMarkFollowsTheFilterAndTheIndicator)
     grid->verticalHeader()->hide();
     EXPECT_FALSE(grid->FilterMarkShown());
 }
+
+TEST_F(GridTest, DraggedAndResizedColumnsUpdateTheirDescriptions)
+{
+    openGrid();
+    grid->SetColumns({column("NAME"), column("ID", "", false), column("AMOUNT")});
+    QHeaderView *header = grid->horizontalHeader();
+    header->moveSection(header->visualIndex(modelColumn("AMOUNT")), 0);
+    QStringList names;
+    for (const auto &c : grid->Columns())
+        names << c.FieldName;
+    EXPECT_EQ(names, (QStringList{"AMOUNT", "NAME", "ID"})); // the hidden one stays after NAME
+    header->resizeSection(modelColumn("NAME"), 150);
+    EXPECT_EQ(grid->Columns()[1].Width, 150);
+}
+
+TEST_F(GridTest, KeysPostEditsAndAutoStopArmsTheTimer)
+{
+    auto flag = column("FLAG");
+    flag.Kind = ColumnKind::Boolean;
+    grid->SetColumns({column("NAME"), flag});
+    openGrid();
+    selectColumn("FLAG");
+    // a double-click toggles a Boolean cell instead of opening an editor
+    const QRect cell = grid->visualRect(grid->dataModel()->index(0, modelColumn("FLAG")));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(query->FieldByName(QStringLiteral("FLAG"))->AsInteger(), 1);
+    key(Qt::Key_Return);
+    EXPECT_EQ(query->State(), data::DataSetState::Edit); // posting on Enter is off
+    grid->setObOptions(controls::kdgPostOnReturnPress | controls::kdgShowZeroes);
+    key(Qt::Key_Return);
+    EXPECT_EQ(query->State(), data::DataSetState::Browse);
+
+    grid->SetIncSearch(true);
+    grid->IncSearchParams().SetAutoStopSearch(true);
+    selectColumn("NAME");
+    type(QStringLiteral("п"));
+    EXPECT_EQ(current(), QStringLiteral("Петров"));
+    EXPECT_TRUE(grid->IncSearchParams().timer().isActive());
+    EXPECT_EQ(grid->IncSearchParams().timer().interval(), 2000);
+}
