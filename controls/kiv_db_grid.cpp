@@ -12,7 +12,9 @@
 #include "platform/ui/dialog_service.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -180,9 +182,7 @@ public:
             case ColumnKind::Boolean:
                 return nullptr;
             case ColumnKind::Reference:
-                if (!column->RefDirectInput)
-                    return nullptr;
-                break;
+                return referenceEditor(parent, *column);
             case ColumnKind::PickList: {
                 if (column->ReadOnly)
                     return nullptr;
@@ -201,6 +201,13 @@ public:
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->isReadOnly())
+            return; // a chosen reference value is written by the choice itself
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
@@ -211,6 +218,41 @@ public:
     }
 
 private:
+    // The reference cell's editor: the text (typed only with direct input),
+    // a button that clears the value and one that opens the choice.
+    QWidget *referenceEditor(QWidget *parent, const TKivColumnDesc &column) const
+    {
+        auto *line = new QLineEdit(parent);
+        line->setObjectName(QStringLiteral("referenceEditor"));
+        line->setReadOnly(!column.RefDirectInput);
+        const QString fieldName = column.FieldName;
+        TKivDBGrid *grid = &m_grid;
+        auto run = [grid, line, fieldName](bool clear) {
+            const int index = grid->IndexOfField(fieldName, true);
+            if (index < 0)
+                return;
+            const TKivColumnDesc column = grid->Columns()[size_t(index)];
+            try {
+                if (grid->ChooseReference(column, clear))
+                    if (const data::Field *field = grid->query()->FindField(fieldName))
+                        line->setText(field->AsString());
+            } catch (const std::exception &error) {
+                ui::DialogService::instance().ErrorBox(errorText(error));
+            }
+        };
+        QAction *clear = line->addAction(line->style()->standardIcon(QStyle::SP_TitleBarCloseButton),
+                                         QLineEdit::TrailingPosition);
+        clear->setObjectName(QStringLiteral("clearReference"));
+        clear->setToolTip(QStringLiteral("Очистить"));
+        QObject::connect(clear, &QAction::triggered, line, [run] { run(true); });
+        QAction *choose = line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                          QLineEdit::TrailingPosition);
+        choose->setObjectName(QStringLiteral("chooseReference"));
+        choose->setToolTip(QStringLiteral("Выбрать"));
+        QObject::connect(choose, &QAction::triggered, line, [run] { run(false); });
+        return line;
+    }
+
     // Occurrences of the search text on the highlight colours, the pieces
     // between them in the cell's own, left to right whatever the alignment.
     void drawHighlighted(QPainter &painter, const QRect &area, const QString &text, const QString &search,

@@ -8,7 +8,9 @@
 #include "tests/support/database_test.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
@@ -439,10 +441,22 @@ TEST_F(GridTest, ReferenceColumnsChooseAndClearThroughTheReference)
     grid->SetColumns({ref, column("FLAG")});
     openGrid();
     selectColumn("NAME");
-    // no cell editor unless the text may be typed
+    // the cell editor: text only typed with direct input, clear and choose buttons
     QWidget parent;
     const QModelIndex cell = grid->dataModel()->index(0, modelColumn("NAME"));
-    EXPECT_EQ(grid->itemDelegate()->createEditor(&parent, QStyleOptionViewItem(), cell), nullptr);
+    auto *editor = qobject_cast<QLineEdit *>(grid->itemDelegate()->createEditor(&parent, QStyleOptionViewItem(), cell));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isReadOnly());
+    auto *clear = editor->findChild<QAction *>(QStringLiteral("clearReference"));
+    auto *choose = editor->findChild<QAction *>(QStringLiteral("chooseReference"));
+    ASSERT_TRUE(clear && choose);
+    choose->trigger();
+    EXPECT_EQ(editor->text(), QStringLiteral("Семь"));
+    clear->trigger();
+    EXPECT_EQ(current(), QString());
+    EXPECT_EQ(current("FLAG"), QStringLiteral("0"));
+    query->Cancel();
+    reference.asked.clear();
 
     key(Qt::Key_Space);
     EXPECT_EQ(reference.asked, QStringList{QStringLiteral("people/choose:0:Иванов")});
