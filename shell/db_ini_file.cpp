@@ -55,6 +55,15 @@ void tDBIniFile::Open(const QString &application, const QString &databaseName)
         query->setSQL(sql);
         query->Prepare();
     }
+    QObject::disconnect(m_watchLink);
+    if (data::Connection *c = m_read->connection()) {
+        m_watchLink = QObject::connect(c, &data::Connection::connectedChanged, &m_watch, [this](bool connected) {
+            if (connected)
+                return;
+            for (data::Query *q : {m_iniRead.get(), m_iniWrite.get(), m_keyList.get(), m_read.get(), m_write.get()})
+                q->UnPrepare();
+        });
+    }
     data::Query context;
     context.setDatabaseName(databaseName);
     context.setSQL(QStringLiteral("select rdb$set_context('USER_SESSION', 'APPLICATION_NAME', "

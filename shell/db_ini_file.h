@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -77,6 +78,10 @@ private:
     QString m_application;
     std::unique_ptr<data::Query> m_read;
     std::unique_ptr<data::Query> m_write;
+    // Drops the prepared statements when their connection closes, so a
+    // re-login prepares them anew on the new attachment.
+    QObject m_watch;
+    QMetaObject::Connection m_watchLink;
 };
 
 // The number text with its decimal mark (the first "," or else the first
