@@ -1,6 +1,7 @@
 // The data module's shared routines against the demo rows: rights, client
 // and document look-ups, VAT, pay periods and the date limit.
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "shell/sql_utils.h"
 #include "tests/shell/services/services_fixture.h"
@@ -186,6 +187,33 @@ TEST_F(DataModuleTest, PayPeriodsAndTheirErrors)
     shell::GetPeriodText(7, text);
     EXPECT_EQ(text, QStringLiteral("с 01.01.2091 по 31.01.2091"));
     EXPECT_THROW(shell::GetPeriodText(8, text), std::exception);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataModuleTest, CardNumberComesFromTheTrackThatFitsTheMask)
+{
+    auto &ini = openIni();
+    auto set = [&](const char *key, const char *value) {
+        ini.SetOptString(1004, 0, QString(), QString(), QString(), 0, QString(), 0, QStringLiteral("DiscountCardReader"),
+                         QString::fromLatin1(key), QString::fromLatin1(value));
+    };
+    QString number = QStringLiteral("old");
+    shell::ExtractCardNumber(QStringLiteral(";1234567?"), number);
+    EXPECT_TRUE(number.isEmpty()) << "no mask: nothing fits";
+
+    set("CARDMASK", ";???????E");
+    set("CardNumDiapazon", "2...4");
+    shell::StoreVars->SetcdClientSelf(1010);
+    shell::ExtractCardNumber(QStringLiteral(";1234567E"), number);
+    EXPECT_EQ(number, QStringLiteral("1234"));
+    shell::ExtractCardNumber(QStringLiteral(";1234567"), number);
+    EXPECT_TRUE(number.isEmpty()) << "a track one character short";
+
+    set("CardNumDiapazon", "2-4");
+    EXPECT_THROW(shell::ExtractCardNumber(QStringLiteral(";1234567="), number), rtl::ConvertError);
 }
 
 } // namespace
