@@ -213,7 +213,7 @@ TEST_F(DataModuleTest, CardNumberComesFromTheTrackThatFitsTheMask)
     EXPECT_TRUE(number.isEmpty()) << "a track one character short";
 
     set("CardNumDiapazon", "2-4");
-    EXPECT_THROW(shell::ExtractCardNumber(QStringLiteral(";1234567="), number), rtl::ConvertError);
+    EXPECT_THROW(shell::ExtractCardNumber(QStringLiteral(";1234567E"), number), rtl::ConvertError);
 }
 
 } // namespace
