@@ -217,3 +217,23 @@ TEST_F(DataModuleTest, CardNumberComesFromTheTrackThatFitsTheMask)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataModuleTest, DeletingFromAListMovesToTheNeighbour)
+{
+    for (int id : {1, 2, 3})
+        asOwner(QStringLiteral("insert into documref (cddocum, cdsigndocum) values (%1, 1)").arg(id));
+    data::Query list(module->MainBase());
+    list.setSQL(QStringLiteral("select cdDocum from DocumRef order by cdDocum"));
+    list.Open();
+    list.Locate(QStringLiteral("cdDocum"), 2);
+    EXPECT_TRUE(shell::DeleteDocum(2, false, &list));
+    EXPECT_EQ(list.RecordCount(), 2);
+    EXPECT_EQ(list.FieldByName(QStringLiteral("cdDocum"))->AsInteger(), 3);
+    list.Last();
+    EXPECT_TRUE(shell::DeleteDocum(3, false, &list));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("cdDocum"))->AsInteger(), 1) << "the last row goes back one";
+}
+
+} // namespace

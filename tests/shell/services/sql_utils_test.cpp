@@ -33,6 +33,8 @@ TEST_F(SqlUtilsTest, SelectsKeysAndGenerators)
 
 TEST_F(SqlUtilsTest, SessionContextSetsAndClears)
 {
+    EXPECT_NO_THROW(shell::RegisterComputerName(QStringLiteral("it's pc"))) << "the name travels as a parameter";
+
     QVariant result;
     shell::SetSessionContext(QStringLiteral("USER_SESSION"), QStringLiteral("NOCHECKDOCCHANGE"), QStringLiteral("it's"),
                              result);
