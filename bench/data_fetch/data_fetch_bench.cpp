@@ -30,7 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Rows = 100000;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5; // the best of each: the machine may be busy
 const char *const Select = "select id, name1, name2, price, made, stamp from goods order by id";
 
 double seconds(const std::function<void()> &body)

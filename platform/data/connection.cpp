@@ -3,6 +3,7 @@
 #include "platform/data/connection_p.h"
 #include "platform/data/query.h"
 #include "platform/data/quoting.h"
+#include "platform/data/statement_p.h"
 
 #include <QFile>
 #include <QHash>
@@ -192,6 +193,10 @@ void Connection::Private::closeCursors() noexcept
         cursor->connectionClosing();
     cursors.clear();
     users.clear();
+    const std::vector<Statement *> prepared = statements;
+    for (Statement *statement : prepared)
+        statement->connectionClosing();
+    statements.clear();
 }
 
 void Connection::Private::finishUsers()

@@ -17,6 +17,10 @@
 class QTextCodec;
 
 namespace data {
+class Statement;
+}
+
+namespace data {
 
 // The engine's status turned into data::Error.
 // Texts of the database (exception messages) arrive in the connection's code
@@ -86,7 +90,8 @@ public:
     // a short one committed at once (rolled back when body throws).
     void inTransaction(const std::function<void(Firebird::ITransaction *)> &body);
 
-    std::vector<TransactionUser *> cursors; // every open cursor
+    std::vector<TransactionUser *> cursors;  // every open cursor
+    std::vector<Statement *> statements; // every prepared statement
     void closeCursors() noexcept;
     void addUser(TransactionUser *user);
     void removeUser(TransactionUser *user);

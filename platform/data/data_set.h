@@ -29,8 +29,9 @@ enum class DataEvent { FieldChange, RecordChange, DataSetChange, DataSetScroll, 
 enum LocateOption { LocateCaseInsensitive = 1, LocatePartialKey = 2 };
 using LocateOptions = int;
 
-// A record's identity across scrolling, filtering and reopening of the same
-// rows; -1 is no bookmark.
+// A record's identity across scrolling, filtering and editing while the data
+// set stays open (reopening forgets it, as the original's bookmarks); -1 is
+// no bookmark.
 using Bookmark = qint64;
 
 // The original platform's buffered, navigable data set: closed, browse, edit
@@ -177,6 +178,9 @@ public:
     ErrorEvent OnPostError, OnDeleteError;
     // Writes one cached change itself; sets the action to Applied (or Skip).
     UpdateRecordEvent OnUpdateRecord;
+
+    // Tells the data sources that fields changed their visibility or order.
+    void fieldLayoutChanged() { notify(DataEvent::LayoutChange); }
 
     // Data sources register themselves here.
     void attachSource(DataSource *source);

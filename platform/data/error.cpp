@@ -40,7 +40,17 @@ QString Error::userText(const EngineInfo &info)
                                           [](long c) { return c == CodeUniqueKeyViolation || c == CodeNoDup; });
     if (keyViolation)
         return QStringLiteral("Key violation.\n") + lines;
+    const bool lockConflict = std::any_of(info.engineCodes.begin(), info.engineCodes.end(), [](long c) {
+        return c == CodeLockConflict || c == CodeUpdateConflict || c == CodeDeadlock;
+    });
+    if (lockConflict) // the user sees the marked text; the engine's lines go to the log
+        return QStringLiteral("General SQL error.\n{*") + lockConflictText() + QStringLiteral("*}\n") + lines;
     return QStringLiteral("General SQL error.\n") + lines;
+}
+
+QString Error::lockConflictText()
+{
+    return QStringLiteral("Запись сейчас изменяет другой пользователь. Повторите действие позже.");
 }
 
 bool Error::hasEngineCode(long code) const

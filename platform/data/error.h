@@ -14,6 +14,9 @@ namespace data {
 //   a database exception   "General SQL error. exception N <its message>"
 //   a unique or primary-key violation
 //                          "Key violation.\n<engine lines, with constraint "NAME">"
+//   a lock conflict        "General SQL error.\n{*<lockConflictText()>*}\n<engine lines>"
+//                          (another user holds the row: the exception window
+//                          shows the marked Russian text)
 //   any other engine error "General SQL error.\n<engine lines>"
 //   an error of this layer its own text (Russian where the user may see it)
 // Where the error arose inside the server (procedure, trigger, line) goes to
@@ -54,6 +57,7 @@ public:
     [[nodiscard]] bool isKeyViolation() const;
     // Another user holds the row (update conflict or lock conflict).
     [[nodiscard]] bool isLockConflict() const;
+    [[nodiscard]] static QString lockConflictText();
     // The name in the first constraint "NAME" of the engine's text, else empty.
     [[nodiscard]] QString constraintName() const;
 

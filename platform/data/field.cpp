@@ -42,7 +42,13 @@ void Field::setValue(const QVariant &value) { m_dataSet.setFieldValue(*this, val
 
 QVariant Field::OldValue() const { return m_dataSet.fieldOldValue(*this); }
 
-void Field::setVisible(bool visible) { m_visible = visible; }
+void Field::setVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    m_dataSet.fieldLayoutChanged(); // the grids show one column more or less
+}
 
 QString Field::DisplayText() const { return displayTextOf(Value()); }
 

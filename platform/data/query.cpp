@@ -614,10 +614,11 @@ void Query::writeRecord(UpdateKind kind)
                 values.push_back(f->Value());
                 types.push_back(f->DataType());
             }
-        if (columns.isEmpty())
-            return;
-        sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")),
-                                                                   marks.join(QStringLiteral(", ")));
+        if (columns.isEmpty()) // a record left empty still becomes a row, of the columns' defaults
+            sql = QStringLiteral("insert into %1 default values").arg(table);
+        else
+            sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")),
+                                                                       marks.join(QStringLiteral(", ")));
     } else {
         if (kind == UpdateKind::Modify) {
             for (Field *f : writable)

@@ -121,19 +121,40 @@ std::vector<ColumnDesc> describeColumns(ThrowStatusWrapper &st, IMessageMetadata
 } // namespace
 
 Statement::Statement(Connection::Private &db)
-    : m_db(db)
+    : m_db(&db)
 {
+    db.statements.push_back(this);
 }
 
 Statement::~Statement()
 {
     free();
+    if (m_db)
+        std::erase(m_db->statements, this);
     if (m_fetchStatus)
         m_fetchStatus->dispose();
 }
 
+Connection::Private &Statement::db() const
+{
+    if (!m_db)
+        throw Error(QStringLiteral("Нельзя выполнить эту операцию на закрытой базе данных"));
+    return *m_db;
+}
+
+void Statement::connectionClosing() noexcept
+{
+    free();
+    m_db = nullptr;
+}
+
 void Statement::free() noexcept
 {
+    if (!m_db) { // the connection is gone, and with it every handle
+        m_cursor = nullptr;
+        m_statement = nullptr;
+        m_cursorTransaction = nullptr;
+    }
     closeCursor();
     if (m_outMeta) {
         m_outMeta->release();
@@ -145,7 +166,7 @@ void Statement::free() noexcept
     }
     if (m_statement) {
         try {
-            m_db.run([&](ThrowStatusWrapper &st) { m_statement->free(&st); });
+            db().run([&](ThrowStatusWrapper &st) { m_statement->free(&st); });
         } catch (...) {
             m_statement->release(); // the connection is gone: just drop the handle
         }
@@ -158,11 +179,11 @@ void Statement::free() noexcept
 void Statement::prepare(const QString &sql, ITransaction *transaction)
 {
     free();
-    m_db.checkConnected();
-    const QByteArray text = m_db.encode(sql);
-    m_db.run([&](ThrowStatusWrapper &st) {
-        m_statement = m_db.attachment->prepare(&st, transaction, static_cast<unsigned>(text.size()), text.constData(),
-                                               static_cast<unsigned>(m_db.dialect), IStatement::PREPARE_PREFETCH_METADATA);
+    db().checkConnected();
+    const QByteArray text = db().encode(sql);
+    db().run([&](ThrowStatusWrapper &st) {
+        m_statement = db().attachment->prepare(&st, transaction, static_cast<unsigned>(text.size()), text.constData(),
+                                               static_cast<unsigned>(db().dialect), IStatement::PREPARE_PREFETCH_METADATA);
         m_type = m_statement->getType(&st);
         m_hasCursor = (m_statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
 
@@ -206,7 +227,7 @@ void Statement::prepare(const QString &sql, ITransaction *transaction)
 
 void Statement::writeBlob(ThrowStatusWrapper &st, ITransaction *transaction, const QByteArray &bytes, ISC_QUAD &id)
 {
-    IBlob *blob = m_db.attachment->createBlob(&st, transaction, &id, 0, nullptr);
+    IBlob *blob = db().attachment->createBlob(&st, transaction, &id, 0, nullptr);
     try {
         constexpr qsizetype Segment = 32768;
         for (qsizetype at = 0; at < bytes.size(); at += Segment) {
@@ -227,7 +248,7 @@ void Statement::writeBlob(ThrowStatusWrapper &st, ITransaction *transaction, con
 QByteArray Statement::readBlob(ThrowStatusWrapper &st, const ISC_QUAD &id)
 {
     ISC_QUAD blobId = id;
-    IBlob *blob = m_db.attachment->openBlob(&st, m_cursorTransaction, &blobId, 0, nullptr);
+    IBlob *blob = db().attachment->openBlob(&st, m_cursorTransaction, &blobId, 0, nullptr);
     QByteArray bytes;
     try {
         char buffer[32768];
@@ -280,7 +301,7 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
                 type = SQL_BOOLEAN;
             } else if (isText || isBytes || v.type == FieldType::String || v.type == FieldType::Memo) {
                 type = SQL_VARYING;
-                texts[i] = isBytes ? v.value.toByteArray() : m_db.encode(v.value.toString());
+                texts[i] = isBytes ? v.value.toByteArray() : db().encode(v.value.toString());
             } else if (isDateTimeType(v.type)) {
                 type = v.type == FieldType::Time ? SQL_TYPE_TIME : SQL_TIMESTAMP;
             } else if (v.value.typeId() == QMetaType::Double || v.value.typeId() == QMetaType::Float) {
@@ -301,7 +322,7 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
                 const bool bytes = !isNull && v.value.typeId() == QMetaType::QByteArray;
                 unsigned charSet = bytes ? CharsetOctets : c.charSet;
                 if (!bytes && (c.sqlType != SQL_TEXT && c.sqlType != SQL_VARYING))
-                    charSet = m_db.codec ? c.charSet : CharsetUtf8;
+                    charSet = db().codec ? c.charSet : CharsetUtf8;
                 builder->setCharSet(&st, i, charSet);
             }
         }
@@ -328,7 +349,7 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
         }
         case SQL_BLOB: {
             const QByteArray bytes = v.value.typeId() == QMetaType::QByteArray ? v.value.toByteArray()
-                                                                               : m_db.encode(v.value.toString());
+                                                                               : db().encode(v.value.toString());
             ISC_QUAD id;
             writeBlob(st, transaction, bytes, id);
             writeAt<ISC_QUAD>(data, id);
@@ -373,7 +394,7 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
 
 void Statement::execute(ITransaction *transaction, const std::vector<BoundValue> &values, std::vector<QVariant> *outputs)
 {
-    m_db.run([&](ThrowStatusWrapper &st) {
+    db().run([&](ThrowStatusWrapper &st) {
         buildInput(st, transaction, values);
         const bool wantRow = !m_hasCursor && !m_outputs.empty();
         m_statement->execute(&st, transaction, m_inputs.empty() ? nullptr : m_inMeta,
@@ -396,14 +417,14 @@ qint64 Statement::rowsAffected()
 {
     if (!m_statement)
         return 0;
-    return m_db.run([&](ThrowStatusWrapper &st) { return static_cast<qint64>(m_statement->getAffectedRecords(&st)); });
+    return db().run([&](ThrowStatusWrapper &st) { return static_cast<qint64>(m_statement->getAffectedRecords(&st)); });
 }
 
 QString Statement::plan()
 {
     if (!m_statement)
         return QString();
-    return m_db.run([&](ThrowStatusWrapper &st) {
+    return db().run([&](ThrowStatusWrapper &st) {
         const char *text = m_statement->getPlan(&st, false);
         return text ? QString::fromUtf8(text) : QString();
     });
@@ -412,7 +433,7 @@ QString Statement::plan()
 void Statement::openCursor(ITransaction *transaction, const std::vector<BoundValue> &values)
 {
     closeCursor();
-    m_db.run([&](ThrowStatusWrapper &st) {
+    db().run([&](ThrowStatusWrapper &st) {
         buildInput(st, transaction, values);
         m_cursor = m_statement->openCursor(&st, transaction, m_inputs.empty() ? nullptr : m_inMeta,
                                            m_inputs.empty() ? nullptr : m_inBuffer.data(), m_outMeta, 0);
@@ -430,7 +451,7 @@ QVariant Statement::columnValue(ThrowStatusWrapper &st, const ColumnDesc &c)
     case SQL_VARYING: {
         const auto length = readAt<unsigned short>(p);
         const char *text = reinterpret_cast<const char *>(p + 2);
-        return c.charSet == CharsetUtf8 ? QString::fromUtf8(text, length) : m_db.decode(text, length);
+        return c.charSet == CharsetUtf8 ? QString::fromUtf8(text, length) : db().decode(text, length);
     }
     case SQL_SHORT: {
         const auto v = readAt<short>(p);
@@ -456,7 +477,7 @@ QVariant Statement::columnValue(ThrowStatusWrapper &st, const ColumnDesc &c)
     case SQL_BLOB: {
         const QByteArray bytes = readBlob(st, readAt<ISC_QUAD>(p));
         if (c.subType == 1)
-            return m_db.decode(bytes.constData(), bytes.size());
+            return db().decode(bytes.constData(), bytes.size());
         return bytes;
     }
     default: return QVariant();
@@ -505,7 +526,7 @@ bool Statement::fetch(QByteArray &row)
     if (!m_cursor)
         return false;
     if (!m_fetchStatus)
-        m_fetchStatus = m_db.master->getStatus();
+        m_fetchStatus = db().master->getStatus();
     m_fetchStatus->init();
     ThrowStatusWrapper st(m_fetchStatus);
     try {
@@ -520,7 +541,7 @@ bool Statement::fetch(QByteArray &row)
         m_lastRowSize = row.size();
         return true;
     } catch (const FbException &e) {
-        throw engineError(e.getStatus(), m_db.codec);
+        throw engineError(e.getStatus(), db().codec);
     }
 }
 
@@ -532,7 +553,7 @@ void Statement::closeCursor() noexcept
     m_cursor = nullptr;
     m_cursorTransaction = nullptr;
     try {
-        m_db.run([&](ThrowStatusWrapper &st) { cursor->close(&st); });
+        db().run([&](ThrowStatusWrapper &st) { cursor->close(&st); });
     } catch (...) {
         cursor->release();
     }

@@ -49,6 +49,8 @@ public:
     // sql is in the engine's positional form. throws data::Error
     void prepare(const QString &sql, Firebird::ITransaction *transaction);
     void free() noexcept;
+    // The connection closes: frees the handles while they still work.
+    void connectionClosing() noexcept;
     [[nodiscard]] bool prepared() const { return m_statement != nullptr; }
     [[nodiscard]] bool hasCursor() const { return m_hasCursor; }
     [[nodiscard]] unsigned type() const { return m_type; }
@@ -70,6 +72,7 @@ public:
     [[nodiscard]] bool cursorOpen() const { return m_cursor != nullptr; }
 
 private:
+    [[nodiscard]] Connection::Private &db() const; // throws when the connection closed
     void describe();
     void buildInput(Firebird::ThrowStatusWrapper &st, Firebird::ITransaction *transaction,
                     const std::vector<BoundValue> &values);
@@ -79,7 +82,7 @@ private:
     void appendColumn(Firebird::ThrowStatusWrapper &st, QByteArray &row, const ColumnDesc &column);
     [[nodiscard]] QVariant columnValue(Firebird::ThrowStatusWrapper &st, const ColumnDesc &column);
 
-    Connection::Private &m_db;
+    Connection::Private *m_db; // nullptr once the connection closed
     Firebird::IStatus *m_fetchStatus = nullptr;
     qsizetype m_lastRowSize = 0; // reused row after row: fetching is the hot loop
     Firebird::IStatement *m_statement = nullptr;

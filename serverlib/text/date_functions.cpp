@@ -347,7 +347,7 @@ ServerDate *ADECDATE(const ServerDate *date, const char *unit, const int *n) noe
     default:
         break;
     }
-    return dateResult({clampDay(static_cast<std::int64_t>(d.day) - step), d.time});
+    return dateResult({clampDay(static_cast<std::int64_t>(d.day) - step), timeOfDay(d)});
 }
 
 int ADAYOFWEEK(const ServerDate *date) noexcept

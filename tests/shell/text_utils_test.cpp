@@ -59,7 +59,7 @@ TEST(TextUtilsTest, FileNameOnly)
 {
     EXPECT_EQ(shell::FileNameOnly(u("C:\\transfer\\ME5R\\ME.EXE")), u("ME.EXE"));
     EXPECT_EQ(shell::FileNameOnly(u("c:file.txt")), u("file.txt"));
-    EXPECT_EQ(shell::FileNameOnly(u("/home/u/report.frf")), u("report.frf"));
+    EXPECT_EQ(shell::FileNameOnly(u("/srv/reports/report.frf")), u("report.frf"));
     EXPECT_EQ(shell::FileNameOnly(u("plain")), u("plain"));
 }
 

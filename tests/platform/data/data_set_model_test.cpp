@@ -44,6 +44,8 @@ TEST_F(DataSetModelTest, ShowsVisibleFieldsWithLabelsAndFollowsTheCursor)
     ds.Next();
     ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved.at(0).at(0).toInt(), 1);
+    ds.FieldByName(QStringLiteral("SECRET"))->setVisible(true);
+    EXPECT_EQ(model.columnCount(), 3);
 }
 
 TEST_F(DataSetModelTest, EditingThroughTheModelEditsTheDataSet)

@@ -69,6 +69,8 @@ TEST_F(ServerConflictTest, SecondEditOfTheSameRowFailsAtOnceAndLosesNothing)
         FAIL() << "the second edit went through";
     } catch (const data::Error &e) {
         EXPECT_TRUE(e.isLockConflict()) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("{*") + data::Error::lockConflictText() + QStringLiteral("*}")))
+            << e.what();
     }
     EXPECT_LT(timer.elapsed(), 5000) << "the conflict must not wait for the other user";
     EXPECT_EQ(b->State(), data::DataSetState::Edit) << "the second user's typing is kept";

@@ -63,6 +63,20 @@ TEST_F(StoredProcTest, SelectableProcedureThatWritesStillWorks)
     EXPECT_GT(q.Fields(0)->AsInteger(), 0);
 }
 
+TEST_F(StoredProcTest, SelectableProcedureThatInsertsCommitsWhatItDid)
+{
+    exec(QStringLiteral("create table journal (n integer)"));
+    exec(QStringLiteral("create procedure log_and_count returns (total integer) as "
+                        "begin insert into journal values (1); select count(*) from journal into :total; suspend; end"));
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select total from log_and_count"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 2) << "the first call's insert was committed";
+}
+
 TEST_F(StoredProcTest, UnknownOrUnsafeNamesAreRefused)
 {
     data::StoredProc proc(db());

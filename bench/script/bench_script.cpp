@@ -1,0 +1,186 @@
+// A typical colouring rule (two fields compared and a string function)
+// evaluated a million times after one compilation, in our script engine and
+// in Lua 5.4, side by side. Both reach the record through the same native
+// field functions; the record changes with every evaluation.
+#include "controls/script/cp1251.h"
+#include "controls/script/executer_code.h"
+#include "controls/script/ident_func.h"
+#include "controls/script/ident_global.h"
+#include "controls/script/trans_buf.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+constexpr int Evaluations = 1'000'000; // each round
+
+struct Record
+{
+    int qty;
+    int minQty;
+    const char *name;
+};
+
+constexpr std::array<Record, 8> Records = {{
+    {12, 10, "APPLES"},
+    {3, 10, "PEARS"},
+    {40, 5, "PLUMS"},
+    {7, 7, "BANANAS"},
+    {0, 1, "GRAPES"},
+    {15, 20, "MANGO"},
+    {99, 2, "LEMONS"},
+    {11, 10, "CHERRY"},
+}};
+
+const Record *current = &Records[0];
+
+// Field lookup by name without regard to case, as the grid's field functions do.
+int fieldInt(const char *name)
+{
+    if (strcasecmp(name, "QTY") == 0)
+        return current->qty;
+    if (strcasecmp(name, "MINQTY") == 0)
+        return current->minQty;
+    return 0;
+}
+
+const char *fieldStr(const char *name)
+{
+    return strcasecmp(name, "NAME") == 0 ? current->name : "";
+}
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double runOurs(int &matches)
+{
+    using namespace script;
+    CreateGlobalIdents();
+    TIdentGlobal &global = *GlobalIdents();
+    global.AddVar("ResultBool", Tag::Boolean);
+    global.AddFunc(
+        "FIELD_INT", Tag::LongInt,
+        [](TIdentFunc &f) {
+            char name[256];
+            const ShortString &s = f.GetParam(0).str;
+            std::memcpy(name, s.data, s.len);
+            name[s.len] = 0;
+            f.result().u.lng = fieldInt(name);
+        },
+        MakeParam("FieldName", Tag::String));
+    global.AddFunc(
+        "FIELD_STR", Tag::String,
+        [](TIdentFunc &f) {
+            char name[256];
+            const ShortString &s = f.GetParam(0).str;
+            std::memcpy(name, s.data, s.len);
+            name[s.len] = 0;
+            f.result().str.assign(fieldStr(name));
+        },
+        MakeParam("FieldName", Tag::String));
+
+    const std::string source =
+        "begin ResultBool := (Field_Int('QTY') > Field_Int('MINQTY')) and (Pos('A', Field_Str('NAME')) > 0); end.";
+    TIdentFunc scope("MyProg", Tag::None, &global);
+    TTransBuf translator(source.data(), source.size(), &scope);
+    if (!translator.Compile()) {
+        std::fprintf(stderr, "compile failed: %s\n", translator.errorText().toUtf8().constData());
+        return -1;
+    }
+    TIdentVar *result = nullptr;
+    global.SearchIdent("RESULTBOOL", result);
+
+    matches = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Evaluations; ++i) {
+        current = &Records[static_cast<size_t>(i) % Records.size()];
+        result->storage().u.bln = 0;
+        TExecuterCode executer; // a new machine per evaluation, as the grid makes one
+        executer.ExecCode(scope);
+        matches += result->storage().u.bln;
+    }
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+int luaFieldInt(lua_State *L)
+{
+    lua_pushinteger(L, fieldInt(luaL_checkstring(L, 1)));
+    return 1;
+}
+
+int luaFieldStr(lua_State *L)
+{
+    lua_pushstring(L, fieldStr(luaL_checkstring(L, 1)));
+    return 1;
+}
+
+double runLua(int &matches)
+{
+    lua_State *L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "field_int", luaFieldInt);
+    lua_register(L, "field_str", luaFieldStr);
+    const char *rule = "function rule() return field_int('QTY') > field_int('MINQTY') and "
+                       "string.find(field_str('NAME'), 'A', 1, true) ~= nil end";
+    if (luaL_dostring(L, rule) != LUA_OK) {
+        std::fprintf(stderr, "lua: %s\n", lua_tostring(L, -1));
+        lua_close(L);
+        return -1;
+    }
+    matches = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Evaluations; ++i) {
+        current = &Records[static_cast<size_t>(i) % Records.size()];
+        lua_getglobal(L, "rule");
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
+            std::fprintf(stderr, "lua: %s\n", lua_tostring(L, -1));
+            lua_close(L);
+            return -1;
+        }
+        matches += lua_toboolean(L, -1);
+        lua_pop(L, 1);
+    }
+    const double t = seconds(std::chrono::steady_clock::now() - start);
+    lua_close(L);
+    return t;
+}
+
+} // namespace
+
+int main()
+{
+    // Rounds alternate between the two so that a busy machine hurts both
+    // alike; the best round of each counts.
+    constexpr int Rounds = 5;
+    int oursMatches = 0, luaMatches = 0;
+    double ours = 1e9, lua = 1e9;
+    for (int round = 0; round < Rounds; ++round) {
+        const double o = runOurs(oursMatches);
+        const double l = runLua(luaMatches);
+        if (o < 0 || l < 0 || oursMatches != luaMatches) {
+            std::fprintf(stderr, "results differ: ours %d, lua %d\n", oursMatches, luaMatches);
+            return 1;
+        }
+        ours = std::min(ours, o);
+        lua = std::min(lua, l);
+        script::FreeGlobalIdents();
+    }
+    std::printf("script engine: %d evaluations in %.3f s (%.0f ns each), %d matches\n", Evaluations, ours,
+                ours * 1e9 / Evaluations, oursMatches);
+    std::printf("lua 5.4:       %d evaluations in %.3f s (%.0f ns each), %d matches\n", Evaluations, lua,
+                lua * 1e9 / Evaluations, luaMatches);
+    std::printf("RESULT script_vs_lua=%.3f script_ns=%.0f lua_ns=%.0f\n", ours / lua, ours * 1e9 / Evaluations,
+                lua * 1e9 / Evaluations);
+    return 0;
+}

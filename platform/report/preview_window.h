@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QToolButton;
+
+namespace report {
+
+class PreparedReport;
+class PreviewWidget;
+class Report;
+
+// The engine's own modal preview window: a tool bar over a PreviewWidget
+// with zoom, page navigation, find, print (QPrintDialog), page setup, save
+// (prepared report or any export filter) and load of a prepared report.
+class PreviewWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewWindow(QWidget *parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Shows the report's prepared pages; the report's click and hover handlers
+    // answer the preview's events (the report must outlive the window).
+    void setReport(Report *report);
+    void setPreparedReport(const PreparedReport &prepared);
+    [[nodiscard]] PreviewWidget *preview() const { return m_preview; }
+
+    // Save through the filter named (or "prepared" for the engine's own
+    // format); false with error set when writing failed.
+    bool saveTo(const QString &fileName, const QString &filterName, QString &error);
+    bool loadFrom(const QString &fileName, QString &error);
+    bool printTo(QPrinter &printer);
+
+    // Prepares the report and shows it modally; false when the preparation
+    // was cancelled. Throws report::Error from the preparation.
+    static bool showReport(Report &report, QWidget *parent = nullptr);
+
+private:
+    void updatePageLabel();
+    void findNext();
+    void save();
+    void load();
+    void print();
+    void pageSetup();
+    void showError(const QString &text);
+
+    PreviewWidget *m_preview;
+    QLabel *m_pageLabel;
+    QLineEdit *m_findEdit;
+    QToolButton *m_zoomButton;
+    Report *m_report = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
+    bool m_paperChosen = false; // the page setup chose the paper: pages are fitted onto it
+};
+
+} // namespace report

@@ -1,0 +1,110 @@
+#include "platform/report/error.h"
+#include "platform/report/value.h"
+#include "tests/platform/report/report_fixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace reporttest;
+
+namespace {
+
+const QString kDialogReport = QStringLiteral(R"(<module><report name="Params" tag="1" title="Параметры">
+  <variable name="Firm" type="text">ничего</variable>
+  <dialog name="Dialog1" caption="Параметры отчёта" width="300" height="140">
+    <control class="label" name="Label1" left="8" top="8" width="200" height="20" text="Фирма:"/>
+    <control class="edit" name="Edit1" left="8" top="30" width="200" height="24">
+      <event name="OnChange">Label1.Text := 'Фирма: ' + Edit1.Text</event>
+    </control>
+    <control class="checkbox" name="Only" left="8" top="60" width="200" height="20" caption="Только активные"/>
+    <control class="date" name="FromDate" left="8" top="84" width="120" height="24" text="01.02.2024"/>
+    <control class="button" name="OkBtn" left="120" top="110" width="80" height="24" caption="ОК" modalResult="ok">
+      <event name="OnClick">Firm := Edit1.Text; if Only.Checked then Mode := 'активные' else Mode := 'все'</event>
+    </control>
+    <control class="button" name="CancelBtn" left="210" top="110" width="80" height="24" caption="Отмена" modalResult="cancel"/>
+  </dialog>
+  <page><band kind="reportTitle" name="T" height="5">
+    <text name="A" width="190">[Firm]/[Mode]/[Label1.Text]/[DATETOSTR(FromDate.Date)]</text>
+  </band></page>
+</report></module>)");
+
+template <class W>
+W *child(QDialog &dialog, const char *name)
+{
+    W *w = dialog.findChild<W *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+TEST(DialogTest, CancelledDialogFailsThePreparation)
+{
+    auto module = loadModule(kDialogReport);
+    Report &r = firstReport(*module);
+    r.setDialogRunner([](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры отчёта"));
+        child<QPushButton>(dialog, "CancelBtn")->click();
+        return dialog.result();
+    });
+    EXPECT_FALSE(r.prepare());
+    EXPECT_EQ(r.preparedReport().pageCount(), 0);
+
+    // Closing the window without a button is a cancel too.
+    r.setDialogRunner([](QDialog &dialog) {
+        dialog.reject();
+        return dialog.result();
+    });
+    EXPECT_FALSE(r.prepare());
+}
+
+TEST(DialogTest, ControlsAndTheirScriptsFeedTheReport)
+{
+    auto module = loadModule(kDialogReport);
+    Report &r = firstReport(*module);
+    GlobalVariablesGuard guard;
+    r.setDialogRunner([](QDialog &dialog) {
+        child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("ООО Ромашка"));
+        EXPECT_EQ(child<QLabel>(dialog, "Label1")->text(), QStringLiteral("Фирма: ООО Ромашка"));
+        child<QCheckBox>(dialog, "Only")->click();
+        child<QDateEdit>(dialog, "FromDate")->setDate(QDate(2024, 3, 1));
+        child<QPushButton>(dialog, "OkBtn")->click();
+        return dialog.result();
+    });
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(allTexts(r.preparedReport()),
+              QStringList{QStringLiteral("ООО Ромашка/активные/Фирма: ООО Ромашка/01.03.2024")});
+    // The report's own variable took the value; the unknown one went to the globals.
+    EXPECT_EQ(r.variables().get(QStringLiteral("Firm")).toString(), QStringLiteral("ООО Ромашка"));
+    EXPECT_EQ(globalVariables().get(QStringLiteral("Mode")).toString(), QStringLiteral("активные"));
+}
+
+TEST(DialogTest, ScriptErrorClosesTheDialogAndIsRaisedAfterIt)
+{
+    auto module = loadModule(QStringLiteral(R"(<module><report name="R"><dialog name="D">
+      <control class="button" name="Go" caption="Go"><event name="OnClick">Nowhere.Text := 1</event></control>
+      <control class="date" name="Day"><event name="OnChange">Day.Text := 'не дата'</event></control>
+    </dialog><page/></report></module>)"));
+    Report &r = firstReport(*module);
+    bool stillOpen = true;
+    r.setDialogRunner([&](QDialog &dialog) {
+        child<QPushButton>(dialog, "Go")->click();
+        stillOpen = dialog.isVisible() && dialog.result() != 0;
+        return dialog.result();
+    });
+    EXPECT_THROW(r.prepare(), Error);
+    EXPECT_FALSE(stillOpen);
+
+    r.setDialogRunner([&](QDialog &dialog) {
+        child<QDateEdit>(dialog, "Day")->setDate(QDate(2020, 1, 1));
+        return 1;
+    });
+    EXPECT_THROW(r.prepare(), Error);
+}
