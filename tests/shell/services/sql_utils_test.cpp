@@ -1,0 +1,161 @@
+// One-value selects, keys, session context, reopening on the same record,
+// record checks and the view notifications.
+#include "shell/sql_utils.h"
+#include "tests/shell/services/items_fixture.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+using servicestest::ItemsTest;
+
+using SqlUtilsTest = ItemsTest;
+
+TEST_F(SqlUtilsTest, SelectsKeysAndGenerators)
+{
+    QVariant value = 42;
+    EXPECT_TRUE(shell::SelectValue(QStringLiteral("select ID from T_ITEMS order by ID desc"), value));
+    EXPECT_EQ(value.toInt(), 3) << "several rows give the first row's value";
+    value = 42;
+    EXPECT_FALSE(shell::SelectValue(QStringLiteral("select ID from T_ITEMS where ID = :ID"), value,
+                                    {{QStringLiteral("ID"), 99}}));
+    EXPECT_EQ(value.toInt(), 42);
+    EXPECT_FALSE(module->SelectSingleValue(QStringLiteral("select ID from T_ITEMS"), value));
+    EXPECT_TRUE(module->SelectSingleValue(QStringLiteral("select ID from T_ITEMS where ID = 2"), value));
+
+    const int first = shell::NextKey(QStringLiteral("ClientRef"));
+    EXPECT_EQ(shell::NextKey(QStringLiteral("ClientRef")), first + 1);
+    EXPECT_THROW(shell::NextKey(QStringLiteral("NoSuchTable")), std::exception);
+
+    EXPECT_EQ(shell::GenId(QStringLiteral("OPT_CHG_ALIEN_DOCUM"), 0), 0);
+    EXPECT_THROW(shell::GenId(QStringLiteral("OPT_CHG_ALIEN_DOCUM, 1) from jobs_empty --"), 0), std::exception);
+}
+
+TEST_F(SqlUtilsTest, SessionContextSetsAndClears)
+{
+    EXPECT_NO_THROW(shell::RegisterComputerName(QStringLiteral("it's pc"))) << "the name travels as a parameter";
+
+    QVariant result;
+    shell::SetSessionContext(QStringLiteral("USER_SESSION"), QStringLiteral("NOCHECKDOCCHANGE"), QStringLiteral("it's"),
+                             result);
+    EXPECT_EQ(result.toInt(), 0);
+    QVariant stored;
+    shell::SelectValue(QStringLiteral("select rdb$get_context('USER_SESSION', 'NOCHECKDOCCHANGE') from jobs_empty"), stored);
+    EXPECT_EQ(stored.toString(), QStringLiteral("it's"));
+    shell::SetSessionContext(QStringLiteral("USER_SESSION"), QStringLiteral("NOCHECKDOCCHANGE"), QVariant(), result);
+    EXPECT_EQ(result.toInt(), 1);
+    shell::SelectValue(QStringLiteral("select rdb$get_context('USER_SESSION', 'NOCHECKDOCCHANGE') from jobs_empty"), stored);
+    EXPECT_TRUE(stored.isNull());
+}
+
+TEST_F(SqlUtilsTest, ReopenAndLocateReturnsToTheRecordOrTheFirst)
+{
+    data::Query q(module->MainBase());
+    q.setSQL(QStringLiteral("select ID, NAME from T_ITEMS order by ID"));
+    q.setRequestLive(true);
+    q.Open();
+    q.Locate(QStringLiteral("ID"), 2);
+    shell::ReopenAndLocate(q, QStringLiteral("ID"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+
+    q.Insert(); // a new record is dropped, the earlier one comes back
+    q.FieldByName(QStringLiteral("ID"))->setAsInteger(9);
+    shell::ReopenAndLocate(q, QStringLiteral("ID"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_EQ(q.RecordCount(), 3);
+
+    asOwner(QStringLiteral("delete from T_ITEMS where ID = 2")); // another user removed it
+    shell::ReopenAndLocate(q, QStringLiteral("ID"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+
+    q.Last();
+    shell::ReopenAndLocate(q, QStringLiteral("NO_SUCH_FIELD"));
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+
+    shell::ReopenAndLocateValue(q, QStringLiteral("ID"), 3);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    shell::ReopenAndLocateValue(q, QStringLiteral("ID"), 77);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+
+    data::Query broken(module->MainBase());
+    broken.setSQL(QStringLiteral("select * from NO_SUCH_TABLE"));
+    try {
+        shell::ReopenAndLocate(broken, QStringLiteral("ID"));
+        ADD_FAILURE() << "reopened a broken query";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("{*Ошибка при открытии запроса!!!*}\r\n")))
+            << e.what();
+    }
+}
+
+TEST_F(SqlUtilsTest, CurrentRecordChecksTellWhy)
+{
+    data::Query q(module->MainBase());
+    q.setSQL(QStringLiteral("select ID, NAME from T_ITEMS where ID > :ID order by ID"));
+    q.setRequestLive(true);
+    EXPECT_FALSE(shell::CheckCurrentRecord(q, QStringLiteral("ID"), false));
+    EXPECT_TRUE(answerer.asked.isEmpty());
+    EXPECT_FALSE(shell::CheckCurrentRecord(q, QStringLiteral("ID"), true));
+    q.ParamByName(QStringLiteral("ID")).setAsInteger(100);
+    q.Open();
+    EXPECT_FALSE(shell::CheckCurrentRecord(q, QStringLiteral("ID"), true));
+    q.Close();
+    q.ParamByName(QStringLiteral("ID")).setAsInteger(0);
+    q.Open();
+    EXPECT_TRUE(shell::CheckCurrentRecord(q, QStringLiteral("ID"), true));
+    q.Edit();
+    EXPECT_FALSE(shell::CheckCurrentRecord(q, QStringLiteral("ID"), true));
+    q.Cancel();
+    ASSERT_EQ(answerer.asked.size(), 3);
+    EXPECT_EQ(answerer.asked[0].text, QStringLiteral("Набор данных закрыт."));
+    EXPECT_EQ(answerer.asked[1].text, QStringLiteral("Не могу показать \"форму\" для пустой таблицы."));
+    EXPECT_EQ(answerer.asked[2].text, QStringLiteral("Завершите редактирование записи."));
+
+    q.Append(); // an untouched new record is dropped
+    shell::PostIfNotEmpty(q);
+    EXPECT_EQ(q.State(), data::DataSetState::Browse);
+    EXPECT_EQ(q.RecordCount(), 3);
+}
+
+class Receiver : public QObject
+{
+public:
+    QList<std::pair<int, QVariant>> got;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == ui::ViewNotifyEvent::eventType()) {
+            const auto *n = static_cast<ui::ViewNotifyEvent *>(e);
+            got.append({n->code(), n->payload()});
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+TEST(ViewNotifyTest, BroadcastIsPostedToEveryOpenViewInOrder)
+{
+    Receiver a;
+    auto *b = new Receiver;
+    ui::ViewFormList::instance().add(&a);
+    ui::ViewFormList::instance().add(b);
+    shell::NotifyViewForms(55, 7);
+    EXPECT_TRUE(a.got.isEmpty()) << "posted, not sent";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(a.got.size(), 1);
+    EXPECT_EQ(a.got[0].first, shell::kNotifyShowMove);
+    const auto md = a.got[0].second.value<ui::MoveAndDocum>();
+    EXPECT_EQ(md.cdMove, 7);
+    EXPECT_EQ(md.cdDocum, 55);
+    EXPECT_EQ(b->got.size(), 1);
+
+    delete b; // a destroyed view drops out by itself
+    EXPECT_EQ(ui::ViewFormList::instance().count(), 1);
+    EXPECT_FALSE(shell::PostToControl(nullptr, ui::WM_VIEWNOTIFY, 2));
+    ui::ViewFormList::instance().remove(&a);
+    shell::BroadcastToViewForms(ui::WM_VIEWNOTIFY, 3);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(a.got.size(), 1);
+}
+
+} // namespace
