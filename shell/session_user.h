@@ -1,22 +1,24 @@
 #pragma once
 
+#include "shell/store_vars.h"
+
 #include <QString>
 
-// Who is logged in, as the login sets it. Part of the working context; kept
-// here until the context of the data module takes it over.
+// Who is logged in, as the login sets it: a view of the working context's
+// globals, so that the login and the rest of the program share one copy.
 namespace shell {
 
 struct SessionUser
 {
-    int cdClientUserGlb = 0;
-    int cdClientUserGroupGlb = 0;
-    QString UserNameGroupGlb;
-    QString UserFIOGlb;          // the full name (CurrentUserFullName)
-    QString LoginNameGlb;
-    QString DatabasePathGlb;
+    int &cdClientUserGlb = shell::cdClientUserGlb;
+    int &cdClientUserGroupGlb = shell::cdClientUserGroupGlb;
+    QString &UserNameGroupGlb = shell::UserNameGroupGlb;
+    QString &UserFIOGlb = shell::UserFIOGlb; // the full name (CurrentUserFullName)
+    QString &LoginNameGlb = shell::LoginNameGlb;
+    QString &DatabasePathGlb = shell::DatabasePathGlb;
 };
 
 [[nodiscard]] SessionUser &sessionUser();
-[[nodiscard]] inline QString CurrentUserFullName() { return sessionUser().UserFIOGlb; }
+[[nodiscard]] inline QString CurrentUserFullName() { return shell::UserFIOGlb; }
 
 } // namespace shell

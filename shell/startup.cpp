@@ -12,7 +12,10 @@
 #include "shell/login.h"
 #include "shell/main_menu_form.h"
 #include "shell/memento_list.h"
+#include "shell/data_module.h"
+#include "shell/db_ini_file.h"
 #include "shell/session_user.h"
+#include "shell/store_vars.h"
 
 #include <QApplication>
 #include <QDate>
@@ -47,97 +50,65 @@ QString lookUp(const QStringList &lines, const QString &name)
     return QString();
 }
 
-// The database's own answers to what start-up asks; the settings go through
-// the settings procedures, which pick the row for the session's user.
+// The database's own answers to what start-up asks: the settings through the
+// program's settings object DBIni (it picks the row for the session's user),
+// the clients and rights through the data module.
 class DatabaseServices : public StartupServices
 {
 public:
     explicit DatabaseServices(data::Connection &database) : m_database(database) {}
 
-    void openSettings(const QString &applicationKey) override { m_application = applicationKey; }
-    void closeSettings() override { m_application.clear(); }
+    void openSettings(const QString &applicationKey) override
+    {
+        if (!DBIni)
+            DBIni = new tDBIniFile;
+        DBIni->Open(applicationKey, m_database.name());
+    }
+    void closeSettings() override
+    {
+        delete DBIni;
+        DBIni = nullptr;
+    }
 
     QString getOptString(int firm, const QString &section, const QString &key, const QString &defaultValue) override
     {
-        data::Query query(m_database);
-        query.setSQL(QStringLiteral("select ValStr from Get_Opt_ValStr(0, :App, :Firm, :OnDate, 0, :Section, :KeyIdent, :Def)"));
-        query.ParamByName(QStringLiteral("App")).setAsString(m_application);
-        query.ParamByName(QStringLiteral("Firm")).setAsInteger(firm);
-        query.ParamByName(QStringLiteral("OnDate")).setAsString(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-        query.ParamByName(QStringLiteral("Section")).setAsString(section);
-        query.ParamByName(QStringLiteral("KeyIdent")).setAsString(key);
-        query.ParamByName(QStringLiteral("Def")).setAsString(defaultValue);
-        query.Open();
-        const QString value = query.IsEmpty() ? defaultValue : query.Fields(0)->AsString();
-        query.Close();
-        return value;
+        return settings().GetOptString(firm, 0, today(), section, key, defaultValue);
     }
 
-    // The firm's display formats come with the settings object of the data
-    // module; until then the process keeps its Russian defaults.
-    void loadFormats(int) override {}
+    void loadFormats(int firm) override
+    {
+        settings().LoadDateFormat(firm);
+        settings().LoadDecimalSeparator(firm);
+    }
 
     void setOptString(int firm, int user, const QString &userName, const QString &section, const QString &key,
                       const QString &value) override
     {
-        data::Query query(m_database);
-        query.setSQL(QStringLiteral("execute procedure Set_Opt_KeyVal(:App, :Firm, :UserKey, :UserName, :DateStart, "
-                                    "'', 0, '', 0, :Section, :KeyIdent, :ValStr)"));
-        query.ParamByName(QStringLiteral("App")).setAsString(m_application);
-        query.ParamByName(QStringLiteral("Firm")).setAsInteger(firm);
-        query.ParamByName(QStringLiteral("UserKey")).setAsInteger(user);
-        query.ParamByName(QStringLiteral("UserName")).setAsString(userName);
-        query.ParamByName(QStringLiteral("DateStart")).setAsString(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-        query.ParamByName(QStringLiteral("Section")).setAsString(section);
-        query.ParamByName(QStringLiteral("KeyIdent")).setAsString(key);
-        query.ParamByName(QStringLiteral("ValStr")).setAsString(value);
-        query.ExecSQL();
+        settings().SetOptString(firm, user, userName, today(), QString(), 0, QString(), 0, section, key, value);
     }
 
     std::optional<ClientInfo> getClientInfo(int client) override
     {
-        data::Query query(m_database);
-        query.setSQL(QStringLiteral("select Client, cdSignClient, cdClientParent from ClientRef where cdClient = :Client"));
-        query.ParamByName(QStringLiteral("Client")).setAsInteger(client);
-        query.Open();
-        if (query.IsEmpty())
+        ClientInfo info;
+        if (!GetClientInfo(client, info.name, info.sign, info.parent))
             return std::nullopt;
-        return ClientInfo{query.Fields(0)->AsString(), query.Fields(1)->AsInteger(), query.Fields(2)->AsInteger()};
+        return info;
     }
 
     QString readClientGroupName(int group) override
     {
-        data::Query query(m_database);
-        query.setSQL(QStringLiteral("select ClientGroup from ClientGroupRef where cdClientGroup = :GroupKey"));
-        query.ParamByName(QStringLiteral("GroupKey")).setAsInteger(group);
-        query.Open();
-        return query.IsEmpty() ? QStringLiteral("Нет") : query.Fields(0)->AsString();
+        QString name;
+        return ReadClientGroupName(group, name) ? name : QStringLiteral("Нет");
     }
 
-    // Right 1 of ClientDoList for this firm or for every firm (0); the
-    // administrators' group passes.
-    bool firmAllowed(int firm) override
-    {
-        data::Query query(m_database);
-        query.setSQL(QStringLiteral("select count(*) from Jobs_Empty where Session_Is_Admin() = 1 or exists "
-                                    "(select 1 from ClientDoList where cdClient = :UserKey and cdDo = 1 "
-                                    "and (cdOn = :Firm or cdOn = 0))"));
-        query.ParamByName(QStringLiteral("UserKey")).setAsInteger(sessionUser().cdClientUserGlb);
-        query.ParamByName(QStringLiteral("Firm")).setAsInteger(firm);
-        query.Open();
-        return query.Fields(0)->AsInteger() > 0;
-    }
+    bool firmAllowed(int firm) override { return FirmAllowed(firm); }
 
     MainAccount getMainAccount(int firm) override
     {
-        data::Query query(m_database);
-        query.setSQL(QStringLiteral("select cdAccount, Account, Bank from Account where cdClient = :Firm "
-                                    "order by cdAccountSign, cdAccount"));
-        query.ParamByName(QStringLiteral("Firm")).setAsInteger(firm);
-        query.Open();
-        if (query.IsEmpty())
+        MainAccount account;
+        if (!GetMainAccount(firm, account.cdAccount, account.account, account.bank))
             return MainAccount{QVariant(0), QString(), QString()};
-        return MainAccount{query.Fields(0)->AsInteger(), query.Fields(1)->AsString(), query.Fields(2)->AsString()};
+        return account;
     }
 
     // The firms and warehouses in a plain modal list, until the client list
@@ -192,8 +163,14 @@ public:
     }
 
 private:
+    tDBIniFile &settings()
+    {
+        if (!DBIni)
+            throw std::logic_error("settings read before they were opened");
+        return *DBIni;
+    }
+
     data::Connection &m_database;
-    QString m_application;
 };
 
 } // namespace
@@ -211,6 +188,35 @@ StartupGlobals &startupGlobals()
 {
     static StartupGlobals globals;
     return globals;
+}
+
+void PublishWorkingContext(const StartupGlobals &g)
+{
+    if (StoreVars) {
+        StoreVars->Title = g.title;
+        StoreVars->SetStartDate(g.startDate);
+        StoreVars->SetStopDate(g.stopDate);
+        StoreVars->SetcdClientSelf(g.cdClientSelf);
+        StoreVars->SetcdClientGroup(g.cdClientGroup);
+        StoreVars->SetcdClientFirm(g.cdClientSelfDep);
+    }
+    VodkaModeGlb = g.VodkaModeGlb;
+    cdSignClientSelfGlb = g.cdSignClientSelfGlb;
+    ClientSelfGlb = g.ClientSelfGlb;
+    cdMoneyDefaultGlb = g.cdMoneyDefaultGlb;
+    cdAccountClientGlb = rtl::Variant::fromQVariant(g.cdAccountClientGlb);
+    cdAccountClientSelfGlb = rtl::Variant::fromQVariant(g.cdAccountClientSelfGlb);
+    cdThingGroupGlb = g.cdThingGroupGlb;
+    ThingGroupGlb = g.ThingGroupGlb;
+    cdClientSelfParentGlb = g.cdClientSelfParentGlb;
+    AliasNameGlb = g.AliasNameGlb;
+    AccountGlb = g.AccountGlb;
+    BankGlb = g.BankGlb;
+    cdClientRoznicaGlb = g.cdClientRoznicaGlb;
+    cdClientStoreGlb = g.cdClientStoreGlb;
+    cdClientProductGlb = g.cdClientProductGlb;
+    ClientProductGlb = g.ClientProductGlb;
+    ClientGroupNameGlb = g.ClientGroupNameGlb;
 }
 
 int strToInt(const QString &text)
@@ -312,7 +318,7 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
                 QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "), ui::MessageKind::Information,
                 {ui::Button::Ok, ui::Button::Cancel}, ui::Button::Ok);
             if (answer == ui::Button::Ok)
-                s.setOptString(kSharedScope, sessionUser().cdClientUserGlb, CurrentUserFullName(),
+                s.setOptString(kSharedScope, cdClientUserGlb, CurrentUserFullName(),
                                QStringLiteral("General"), QStringLiteral("cdClient"), QString::number(choice->cdClient));
         } else {
             chosen = false;
@@ -348,6 +354,7 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     if (mode == StartMode::ReportWorker) {
         ReadWorkerMessage(parts.readWorkerMessage(), g);
         (void)strToInt(arguments.value(3));
+        PublishWorkingContext(g);
         StartupServices &services = parts.services();
         services.openSettings(kApplicationKey);
         // A message names the firm to work for: one the user has no right to
@@ -374,6 +381,7 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     StartupServices &services = parts.services();
     services.openSettings(kApplicationKey);
     const bool chosen = ReadWorkingContext(services, g);
+    PublishWorkingContext(g);
     services.registerComputerName(QSysInfo::machineHostName().left(255));
     int result = 0;
     if (chosen) {
@@ -390,18 +398,40 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     return result;
 }
 
+void OpenPriceKinds(data::Connection &)
+{
+    if (!PriceKindsQuery)
+        return;
+    PriceKindsQuery->Close();
+    PriceKindsQuery->Open();
+}
+
 int RunErpDesk(const QStringList &arguments)
 {
-    data::Connection database(QStringLiteral("DURVABASE"));
+    InitializeGlobals(QCoreApplication::applicationDirPath());
+    TDrugDataModule dataModule;
+    DrugDataModule = &dataModule;
+    data::Connection &database = dataModule.MainBase();
+    // The module and the globals go with this function; nothing may reach
+    // them after it.
+    struct Release
+    {
+        ~Release()
+        {
+            setAfterLogin(nullptr);
+            InstallExceptionHook(nullptr);
+            delete DBIni;
+            DBIni = nullptr;
+            FinalizeGlobals();
+            DrugDataModule = nullptr;
+        }
+    };
     std::unique_ptr<StartupServices> services;
     std::unique_ptr<TMainMenuForm> mainWindow;
     auto exceptions = std::make_unique<TExceptionsForm>();
     InstallExceptionHook(exceptions.get());
-    // The window goes with this function; the hook must not outlive it.
-    struct Uninstall
-    {
-        ~Uninstall() { InstallExceptionHook(nullptr); }
-    } uninstall;
+    Release release;
+    setAfterLogin(OpenPriceKinds);
 
     ProgramParts parts;
     parts.login = [&](const QString &path, const QString &user, const QString &password) {
@@ -413,7 +443,7 @@ int RunErpDesk(const QStringList &arguments)
         if (!services) {
             services = makeDatabaseServices(database);
             KivMementoList().setDatabaseName(database.name());
-            KivMementoList().setUserKey(sessionUser().cdClientUserGlb);
+            KivMementoList().setUserKey(cdClientUserGlb);
         }
         return *services;
     };

@@ -52,6 +52,10 @@ struct StartupGlobals
 };
 [[nodiscard]] StartupGlobals &startupGlobals();
 
+// Puts what start-up read into StoreVars (when InitializeGlobals made it) and
+// the ...Glb globals that the rest of the program reads.
+void PublishWorkingContext(const StartupGlobals &globals);
+
 // A decimal integer or a conversion error (a Russian message).
 [[nodiscard]] int strToInt(const QString &text);
 
@@ -131,6 +135,9 @@ struct ProgramParts
     std::function<QString()> readWorkerMessage;
     std::function<TMainMenuForm *()> createMainWindow;
 };
+
+// After each login: the price kinds, read anew on the new attachment.
+void OpenPriceKinds(data::Connection &database);
 
 // The body: 0 after a normal end; 1 when the login failed or was cancelled.
 int RunProgramBody(const QStringList &arguments, ProgramParts &parts);
