@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using udftest::TextModuleTest;
@@ -128,11 +129,15 @@ TEST_P(TextRulesTest, ResultsOfConcurrentConnectionsNeverMix)
     // calls that did not give back its own text: a result buffer shared
     // between threads would hand one thread another's result.
     std::atomic<long> wrong{0};
+    std::mutex failureLock;
+    std::string failure; // the first error a thread met, to show what went wrong
+    // The database is made on first use, which must not happen inside the threads.
+    const std::string path = db().path();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             try {
-                dbtest::RawConnection connection(db().path(), "SYSDBA", "");
+                dbtest::RawConnection connection(path, "SYSDBA", "");
                 const std::string mine = std::string(1000 + t, static_cast<char>('a' + t));
                 std::string upper = mine;
                 std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
@@ -145,14 +150,17 @@ TEST_P(TextRulesTest, ResultsOfConcurrentConnectionsNeverMix)
                         {mine, mine, mine, upper});
                     wrong += rows.size() == 1 ? std::stol(rows[0][0].value_or("1")) : 1;
                 }
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
                 ++wrong;
+                const std::lock_guard guard(failureLock);
+                if (failure.empty())
+                    failure = e.what();
             }
         });
     }
     for (auto &thread : threads)
         thread.join();
-    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << failure;
 }
 
 TEST_P(TextRulesTest, TextArgumentsArriveAsWindows1251Bytes)
