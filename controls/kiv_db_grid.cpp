@@ -175,7 +175,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
-        if (!m_grid.Editing())
+        if (!m_grid.viewEditing())
             return nullptr;
         if (column) {
             switch (column->Kind) {
@@ -581,8 +581,7 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
             [this](int logical, int, int size) { columnResized(logical, size); });
     setItemDelegate(new GridDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditing(true);
+    SetOptions(kDefaultGridOptions);
     m_footer->hide();
     // The corner button is the view's own child; the filter mark is drawn
     // over it after it painted itself.
@@ -718,6 +717,7 @@ void TKivDBGrid::setSelectedColumn(int modelColumn)
     m_selectedColumn = modelColumn;
     if (m_model && m_model->currentRow() >= 0)
         setCurrentIndex(m_model->index(m_model->currentRow(), modelColumn));
+    applyOptions();
 }
 
 data::Field *TKivDBGrid::selectedField() const
@@ -950,10 +950,48 @@ void TKivDBGrid::reportDrawError(const std::exception &error)
 
 void TKivDBGrid::setEditing(bool editing)
 {
-    m_editing = editing;
-    setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                  | QAbstractItemView::AnyKeyPressed
-                            : QAbstractItemView::NoEditTriggers);
+    SetOptions(editing ? m_options | dgEditing : m_options & ~dgEditing);
+}
+
+void TKivDBGrid::SetOptions(int options)
+{
+    // Typing searches exactly while cells are not edited.
+    m_searchTyping = (options & dgEditing) == 0;
+    m_options = options;
+    applyOptions();
+}
+
+// The view gets the grid's copy of the options; a Boolean column is toggled,
+// never edited in place, so the view loses dgEditing while one is current.
+void TKivDBGrid::applyOptions()
+{
+    const TKivColumnDesc *current = columnOfModel(selectedColumn());
+    m_viewEditing = (m_options & dgEditing) && !(current && current->Kind == ColumnKind::Boolean);
+    const QAbstractItemView::EditTriggers triggers =
+        (m_options & dgAlwaysShowEditor) ? QAbstractItemView::AllEditTriggers
+                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                               | QAbstractItemView::AnyKeyPressed;
+    setEditTriggers(m_viewEditing ? triggers : QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->setVisible(m_options & dgTitles);
+    verticalHeader()->setVisible(m_options & dgIndicator);
+    horizontalHeader()->setSectionResizeMode((m_options & dgColumnResize) ? QHeaderView::Interactive
+                                                                          : QHeaderView::Fixed);
+    setShowGrid((m_options & (dgColLines | dgRowLines)) != 0);
+    setTabKeyNavigation(m_options & dgTabs);
+    setSelectionBehavior((m_options & dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void TKivDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.column() != previous.column())
+        applyOptions();
+}
+
+void TKivDBGrid::focusInEvent(QFocusEvent *event)
+{
+    applyOptions();
+    QTableView::focusInEvent(event);
 }
 
 void TKivDBGrid::SetIncSearch(bool value)
@@ -968,7 +1006,12 @@ void TKivDBGrid::SetIncSearch(bool value)
 
 QString TKivDBGrid::GetKeyName() const
 {
-    return m_query ? m_query->KeyField().trimmed() : QString();
+    if (!m_query)
+        return {};
+    const QString key = m_query->KeyField().trimmed();
+    if (!key.isEmpty() || !m_query->AddFields())
+        return key;
+    return m_query->AddFields()->KeyName().trimmed();
 }
 
 QVariant TKivDBGrid::GetRowKey() const
@@ -1232,6 +1275,13 @@ void TKivDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
             viewport()->update();
             return;
         }
+        if (onDblClick) {
+            onDblClick(*this);
+            return;
+        }
+        if (EditByDefault() && m_query->Active() && !m_query->IsEmpty() && !m_query->isEditing()
+            && m_query->CanModify())
+            m_query->Edit();
     } catch (const std::exception &error) {
         ui::DialogService::instance().ErrorBox(errorText(error));
         return;

@@ -26,6 +26,25 @@ class TKivQuery;
 
 enum TKivDBGridOption { kdgPostOnReturnPress = 1, kdgMultySelect = 2, kdgShowZeroes = 4 };
 
+// The grid's general options, kept as flags in the grid's own copy.
+enum TDBGridOption {
+    dgEditing = 1 << 0,
+    dgAlwaysShowEditor = 1 << 1,
+    dgTitles = 1 << 2,
+    dgIndicator = 1 << 3,
+    dgColumnResize = 1 << 4,
+    dgColLines = 1 << 5,
+    dgRowLines = 1 << 6,
+    dgTabs = 1 << 7,
+    dgRowSelect = 1 << 8,
+    dgAlwaysShowSelection = 1 << 9,
+    dgConfirmDelete = 1 << 10,
+    dgCancelOnExit = 1 << 11,
+    dgMultiSelect = 1 << 12,
+};
+inline constexpr int kDefaultGridOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines
+                                           | dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit;
+
 // Incremental search of a grid: the typed text, the highlight colours and
 // the timer that may end the search 2 s after the last step.
 class TIncSearchParams
@@ -120,12 +139,23 @@ public:
     [[nodiscard]] QFont FooterFont() const { return m_footerFont; }
     void SetFooterFont(const QFont &font);
 
-    // Editing of cells ("dgEditing"); incremental search switches it off.
-    [[nodiscard]] bool Editing() const { return m_editing; }
+    // The grid's own copy of its options; the view itself gets them without
+    // dgEditing while the current column is a Boolean one.
+    [[nodiscard]] int Options() const { return m_options; }
+    void SetOptions(int options);
+    [[nodiscard]] bool viewEditing() const { return m_viewEditing; }
+    // Editing of cells (dgEditing); incremental search switches it off.
+    [[nodiscard]] bool Editing() const { return (m_options & dgEditing) != 0; }
     void setEditing(bool editing);
+    // Stored only: cell text is drawn on one line whatever its value.
+    [[nodiscard]] bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool value) { m_wordWrap = value; }
+    // A double-click puts the query into edit state; reads true only with a query.
+    [[nodiscard]] bool EditByDefault() const { return m_editByDefault && m_query; }
+    void SetEditByDefault(bool value) { m_editByDefault = value; }
     [[nodiscard]] bool IncSearch() const { return m_incSearch; }
     void SetIncSearch(bool value);
-    [[nodiscard]] bool searchTyping() const { return m_incSearch && !m_editing; }
+    [[nodiscard]] bool searchTyping() const { return m_incSearch && m_searchTyping; }
     [[nodiscard]] TIncSearchParams &IncSearchParams() { return *m_search; }
     [[nodiscard]] TSelectionParams &SelectionParams() { return m_selection; }
 
@@ -155,6 +185,8 @@ public:
     // Hooks for the later colouring rules, commands and columns editor.
     std::function<bool(TKivDBGrid &, QColor &background, QFont &font)> onRowColors;
     std::function<void(TKivDBGrid &, QContextMenuEvent *)> onCommandsMenu;
+    // Replaces the double-click's edit state when set.
+    std::function<void(TKivDBGrid &)> onDblClick;
 
     // The "O" in the top-left corner while the query's filter is on.
     [[nodiscard]] bool FilterMarkShown() const;
@@ -166,6 +198,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -177,6 +211,7 @@ private:
     friend class GridHeader;
     friend class GridDelegate;
     void applyColumns();
+    void applyOptions();
     void updateFooterGeometry();
     void followCurrentRow(int row);
     bool searchKey(QKeyEvent *event);
@@ -201,7 +236,11 @@ private:
     int m_obOptions = kdgShowZeroes;
     bool m_dontClickSort = false;
     bool m_footerVisible = true;
-    bool m_editing = true;
+    int m_options = kDefaultGridOptions;
+    bool m_searchTyping = false;
+    bool m_viewEditing = true;
+    bool m_wordWrap = false;
+    bool m_editByDefault = true;
     bool m_incSearch = false;
     bool m_drawErrorLogged = false;
     bool m_following = false;

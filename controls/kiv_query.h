@@ -21,6 +21,9 @@ public:
     [[nodiscard]] virtual bool Modified() const = 0;
     virtual void Save() = 0;
     virtual void setModified(bool modified) = 0;
+    // The key field the additional fields are kept by; the row key of grids
+    // whose query names none itself.
+    [[nodiscard]] virtual QString KeyName() const { return {}; }
 };
 
 enum class TKivQueryOption { kqApplyAfterPost = 1, kqApplyAfterDelete = 2, kqReopenAfterApply = 4 };

@@ -573,3 +573,114 @@ TEST_F(GridTest, KeysPostEditsAndAutoStopArmsTheTimer)
     EXPECT_TRUE(grid->IncSearchParams().timer().isActive());
     EXPECT_EQ(grid->IncSearchParams().timer().interval(), 2000);
 }
+
+namespace {
+
+class NamedAddFields : public controls::AdditionalFields
+{
+public:
+    explicit NamedAddFields(QString key) : m_key(std::move(key)) {}
+    [[nodiscard]] bool Modified() const override { return false; }
+    void Save() override {}
+    void setModified(bool) override {}
+    [[nodiscard]] QString KeyName() const override { return m_key; }
+
+private:
+    QString m_key;
+};
+
+} // namespace
+
+TEST_F(GridTest, OptionsFollowSearchAndTheBooleanColumn)
+{
+    using namespace controls;
+    EXPECT_EQ(grid->Options(), kDefaultGridOptions);
+    TKivColumnDesc flag = column("FLAG");
+    flag.Kind = ColumnKind::Boolean;
+    grid->SetColumns({column("ID"), column("NAME"), flag});
+    openGrid();
+
+    // incremental search takes dgEditing away and gives it back, even to
+    // options that had none before
+    grid->SetIncSearch(true);
+    EXPECT_EQ(grid->Options() & dgEditing, 0);
+    EXPECT_TRUE(grid->searchTyping());
+    grid->SetOptions(grid->Options() & ~dgEditing);
+    grid->SetIncSearch(false);
+    EXPECT_NE(grid->Options() & dgEditing, 0);
+    EXPECT_FALSE(grid->searchTyping());
+
+    // on a Boolean column the view edits nothing while the grid's copy keeps dgEditing
+    selectColumn("FLAG");
+    EXPECT_NE(grid->Options() & dgEditing, 0);
+    EXPECT_FALSE(grid->viewEditing());
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    selectColumn("NAME");
+    EXPECT_TRUE(grid->viewEditing());
+    EXPECT_NE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // titles, indicator, resizing and row selection reach the view
+    grid->SetOptions(dgEditing | dgRowSelect);
+    EXPECT_TRUE(grid->horizontalHeader()->isHidden());
+    EXPECT_TRUE(grid->verticalHeader()->isHidden());
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    grid->SetOptions(kDefaultGridOptions);
+    EXPECT_FALSE(grid->horizontalHeader()->isHidden());
+    EXPECT_FALSE(grid->verticalHeader()->isHidden());
+
+    // word wrap is only kept
+    EXPECT_FALSE(grid->WordWrap());
+    grid->SetWordWrap(true);
+    EXPECT_TRUE(grid->WordWrap());
+}
+
+TEST_F(GridTest, DoubleClickEditsByDefault)
+{
+    using namespace controls;
+    TKivDBGrid loose;
+    EXPECT_FALSE(loose.EditByDefault()); // no query: reads false
+
+    openGrid();
+    EXPECT_TRUE(grid->EditByDefault());
+    grid->SetOptions(kDefaultGridOptions & ~dgEditing); // no in-place editor in the way
+    const auto doubleClick = [&] {
+        const QRect cell = grid->visualRect(grid->dataModel()->index(1, modelColumn("NAME")));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+
+    grid->SetEditByDefault(false);
+    doubleClick();
+    EXPECT_FALSE(query->isEditing());
+
+    grid->SetEditByDefault(true);
+    int handled = 0;
+    grid->onDblClick = [&](TKivDBGrid &) { ++handled; };
+    doubleClick();
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(query->isEditing()); // the handler replaces the edit state
+
+    grid->onDblClick = nullptr;
+    doubleClick();
+    EXPECT_TRUE(query->isEditing());
+    EXPECT_EQ(current(), QStringLiteral("Петров"));
+    query->Cancel();
+
+    query->setReadOnly(true); // a read-only query is never put into edit
+    doubleClick();
+    EXPECT_FALSE(query->isEditing());
+}
+
+TEST_F(GridTest, KeyNameFallsBackToTheAdditionalFields)
+{
+    NamedAddFields fields(QStringLiteral(" ID "));
+    query->setKeyField(QString());
+    openGrid();
+    EXPECT_EQ(grid->GetKeyName(), QString());
+    query->setAddFields(&fields);
+    EXPECT_EQ(grid->GetKeyName(), QStringLiteral("ID"));
+    EXPECT_EQ(grid->GetRowKey().toInt(), 1);
+    query->setKeyField(QStringLiteral("NAME")); // the query's own key wins
+    EXPECT_EQ(grid->GetKeyName(), QStringLiteral("NAME"));
+    query->setAddFields(nullptr);
+}
