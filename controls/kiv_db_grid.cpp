@@ -1,4 +1,5 @@
 #include "controls/kiv_db_grid.h"
+#include "controls/layout_store.h"
 
 #include "controls/kiv_query.h"
 #include "controls/save_data_sets.h"
@@ -979,6 +980,50 @@ void TKivDBGrid::applyOptions()
     setShowGrid((m_options & (dgColLines | dgRowLines)) != 0);
     setTabKeyNavigation(m_options & dgTabs);
     setSelectionBehavior((m_options & dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+GridLayoutDesc TKivDBGrid::layoutDesc() const
+{
+    GridLayoutDesc layout;
+    layout.Columns = m_columns;
+    layout.DrawConditions = m_drawConditions;
+    layout.IncSearch = m_incSearch;
+    layout.ShowZeroes = (m_obOptions & kdgShowZeroes) != 0;
+    layout.RowSelect = (m_options & dgRowSelect) != 0;
+    layout.AlwaysShowSelection = (m_options & dgAlwaysShowSelection) != 0;
+    layout.RowLines = (m_options & dgRowLines) != 0;
+    layout.ColLines = (m_options & dgColLines) != 0;
+    return layout;
+}
+
+void TKivDBGrid::applyLayoutDesc(const GridLayoutDesc &layout)
+{
+    const auto flag = [](int options, int which, bool on) { return on ? options | which : options & ~which; };
+    int options = flag(m_options, dgRowSelect, layout.RowSelect);
+    options = flag(options, dgAlwaysShowSelection, layout.AlwaysShowSelection);
+    options = flag(options, dgRowLines, layout.RowLines);
+    options = flag(options, dgColLines, layout.ColLines);
+    SetOptions(options);
+    setObOptions(flag(m_obOptions, kdgShowZeroes, layout.ShowZeroes));
+    SetIncSearch(layout.IncSearch);
+    m_drawConditions = layout.DrawConditions;
+    SetColumns(layout.Columns);
+}
+
+void TKivDBGrid::StoreLayout()
+{
+    SaveGridLayout(m_defaults, layoutDesc(), m_query);
+    m_defaultsStored = true;
+}
+
+bool TKivDBGrid::RestoreDefaultLayout()
+{
+    if (!m_defaultsStored)
+        return false;
+    GridLayoutDesc layout = layoutDesc();
+    LoadGridLayout(m_defaults, layout, m_query);
+    applyLayoutDesc(layout);
+    return true;
 }
 
 void TKivDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/grid_layout_desc.h"
+#include "controls/xml_node.h"
 
 #include <QColor>
 #include <QFont>
@@ -182,6 +183,18 @@ public:
     [[nodiscard]] int drawErrorCount() const { return m_drawErrors; }
     void reportDrawError(const std::exception &error);
 
+    // The row-colouring rules the grid keeps for its layout.
+    [[nodiscard]] const std::vector<TKivDrawConditionDesc> &DrawConditions() const { return m_drawConditions; }
+    void SetDrawConditions(const std::vector<TKivDrawConditionDesc> &rules) { m_drawConditions = rules; }
+    // The grid's settings as its layout stores them, and their application.
+    [[nodiscard]] GridLayoutDesc layoutDesc() const;
+    void applyLayoutDesc(const GridLayoutDesc &layout);
+    // Keeps the grid's current set-up (and its query's) as its default;
+    // RestoreDefaultLayout returns to it, false when none was kept.
+    void StoreLayout();
+    bool RestoreDefaultLayout();
+    [[nodiscard]] const XmlNode &defaultLayout() const { return m_defaults; }
+
     // Hooks for the later colouring rules, commands and columns editor.
     std::function<bool(TKivDBGrid &, QColor &background, QFont &font)> onRowColors;
     std::function<void(TKivDBGrid &, QContextMenuEvent *)> onCommandsMenu;
@@ -237,6 +250,9 @@ private:
     bool m_dontClickSort = false;
     bool m_footerVisible = true;
     int m_options = kDefaultGridOptions;
+    std::vector<TKivDrawConditionDesc> m_drawConditions;
+    XmlNode m_defaults{QStringLiteral("DEFAULTS")};
+    bool m_defaultsStored = false;
     bool m_searchTyping = false;
     bool m_viewEditing = true;
     bool m_wordWrap = false;

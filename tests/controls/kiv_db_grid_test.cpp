@@ -684,3 +684,31 @@ TEST_F(GridTest, KeyNameFallsBackToTheAdditionalFields)
     EXPECT_EQ(grid->GetKeyName(), QStringLiteral("NAME"));
     query->setAddFields(nullptr);
 }
+
+TEST_F(GridTest, DefaultLayoutComesBackAfterTheUserChangedIt)
+{
+    using namespace controls;
+    EXPECT_FALSE(grid->RestoreDefaultLayout()); // nothing kept yet
+    grid->SetColumns({column("ID", "Код"), column("NAME", "Имя")});
+    openGrid();
+    grid->StoreLayout();
+    const GridLayoutDesc kept = grid->layoutDesc();
+
+    TKivColumnDesc wide = column("NAME", "Фамилия");
+    wide.Width = 250;
+    grid->SetColumns({wide, column("ID", "Код", false)});
+    grid->SetIncSearch(true);
+    grid->SetOptions(grid->Options() & ~dgRowLines & ~dgColLines);
+    grid->setObOptions(0);
+    query->Ordering().Add(QStringLiteral("NAME"), true);
+
+    ASSERT_TRUE(grid->RestoreDefaultLayout());
+    EXPECT_EQ(grid->layoutDesc(), kept);
+    ASSERT_EQ(grid->Columns().size(), 2U);
+    EXPECT_EQ(grid->Columns()[0].FieldName, QStringLiteral("ID"));
+    EXPECT_EQ(grid->Columns()[1].TitleCaption, QStringLiteral("Имя"));
+    EXPECT_FALSE(grid->IncSearch());
+    EXPECT_NE(grid->Options() & dgEditing, 0);
+    EXPECT_EQ(ordering(), QString());
+    EXPECT_TRUE(query->Active());
+}
