@@ -125,8 +125,10 @@ void step(Input &in, State &s)
     }
     case 3: {
         const int32_t n = s.pick(in);
-        (void)(AGETCDMASTER(&n) + AGETCDMAIN(&n) + AGETCDCLIENT(&n) + AGETCDOPERTECH(&n) + AGETCDMAINEQUIP(&n) +
-               AGETCDTARIF(&n) + AGETSAVED(&n));
+        // Each result is discarded on its own: summing them could overflow in the harness itself.
+        for (const int32_t value : {AGETCDMASTER(&n), AGETCDMAIN(&n), AGETCDCLIENT(&n), AGETCDOPERTECH(&n),
+                                    AGETCDMAINEQUIP(&n), AGETCDTARIF(&n), AGETSAVED(&n)})
+            (void)value;
         (void)(AGETHOWMANY(&n) + AGETNORMTIME(maybe(in, n)));
         break;
     }
