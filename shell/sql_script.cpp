@@ -5,11 +5,47 @@
 #include "platform/data/query.h"
 #include "platform/rtl/errors.h"
 
+#include <utility>
+
 namespace shell {
 
 namespace {
 
 enum class Lex { Code, Apostrophe, Quote, LineComment, BlockComment };
+
+// The state a quote or comment opening at c (followed by next) enters, with
+// the characters the opening takes; Code when nothing opens here.
+std::pair<Lex, int> opening(QChar c, QChar next)
+{
+    if (c == QLatin1Char('\''))
+        return {Lex::Apostrophe, 1};
+    if (c == QLatin1Char('"'))
+        return {Lex::Quote, 1};
+    if (c == QLatin1Char('-') && next == QLatin1Char('-'))
+        return {Lex::LineComment, 2};
+    if (c == QLatin1Char('/') && next == QLatin1Char('*'))
+        return {Lex::BlockComment, 2};
+    return {Lex::Code, 0};
+}
+
+// How many characters close the quote or comment at c (0: it goes on). A
+// doubled apostrophe closes and reopens at once, which keeps it inside.
+int closingLength(Lex state, QChar c, QChar next)
+{
+    switch (state) {
+    case Lex::Apostrophe:
+        return c == QLatin1Char('\'') ? 1 : 0;
+    case Lex::Quote:
+        return c == QLatin1Char('"') ? 1 : 0;
+    case Lex::LineComment:
+        return c == QLatin1Char('\n') ? 1 : 0;
+    case Lex::BlockComment:
+        return c == QLatin1Char('*') && next == QLatin1Char('/') ? 2 : 0;
+    case Lex::Code:
+        break;
+    }
+    return 0;
+}
 
 // Text without comments, to tell an empty statement.
 bool onlyBlanksAndComments(const QString &text)
@@ -18,25 +54,14 @@ bool onlyBlanksAndComments(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        switch (state) {
-        case Lex::Code:
-            if (c == QLatin1Char('-') && next == QLatin1Char('-'))
-                state = Lex::LineComment, ++i;
-            else if (c == QLatin1Char('/') && next == QLatin1Char('*'))
-                state = Lex::BlockComment, ++i;
+        if (state == Lex::Code) {
+            const auto [entered, length] = opening(c, next);
+            if (entered == Lex::LineComment || entered == Lex::BlockComment)
+                state = entered, i += length - 1;
             else if (!c.isSpace())
                 return false;
-            break;
-        case Lex::LineComment:
-            if (c == QLatin1Char('\n'))
-                state = Lex::Code;
-            break;
-        case Lex::BlockComment:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/'))
-                state = Lex::Code, ++i;
-            break;
-        default:
-            break;
+        } else if (const int length = closingLength(state, c, next)) {
+            state = Lex::Code, i += length - 1;
         }
     }
     return true;
@@ -74,39 +99,29 @@ std::vector<ScriptStatement> splitScript(const QStringList &lines, bool semicolo
                     finish();
                     continue;
                 }
-                if (c == QLatin1Char('\''))
-                    state = Lex::Apostrophe;
-                else if (c == QLatin1Char('"'))
-                    state = Lex::Quote;
-                else if (c == QLatin1Char('-') && next == QLatin1Char('-'))
-                    state = Lex::LineComment;
-                else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                    state = Lex::BlockComment;
+                if (const auto [entered, length] = opening(c, next); entered != Lex::Code) {
+                    state = entered;
+                    if (entered == Lex::BlockComment) {
+                        current += c;
+                        current += next;
+                        ++i;
+                        continue;
+                    }
+                }
+                break;
+            default: {
+                // A line comment ends with its line, before the next one starts.
+                const int length = state == Lex::LineComment ? 0 : closingLength(state, c, next);
+                if (length > 0)
+                    state = Lex::Code;
+                if (length == 2) {
                     current += c;
                     current += next;
                     ++i;
                     continue;
                 }
                 break;
-            case Lex::Apostrophe:
-                if (c == QLatin1Char('\''))
-                    state = Lex::Code; // a doubled apostrophe reopens at once
-                break;
-            case Lex::Quote:
-                if (c == QLatin1Char('"'))
-                    state = Lex::Code;
-                break;
-            case Lex::LineComment:
-                break;
-            case Lex::BlockComment:
-                if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                    state = Lex::Code;
-                    current += c;
-                    current += next;
-                    ++i;
-                    continue;
-                }
-                break;
+            }
             }
             current += c;
         }
@@ -127,14 +142,8 @@ QStringList scriptParamNames(const QString &text)
         const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
         switch (state) {
         case Lex::Code:
-            if (c == QLatin1Char('\''))
-                state = Lex::Apostrophe;
-            else if (c == QLatin1Char('"'))
-                state = Lex::Quote;
-            else if (c == QLatin1Char('-') && next == QLatin1Char('-'))
-                state = Lex::LineComment;
-            else if (c == QLatin1Char('/') && next == QLatin1Char('*'))
-                state = Lex::BlockComment, ++i;
+            if (const auto [entered, length] = opening(c, next); entered != Lex::Code)
+                state = entered, i += length - 1;
             else if (c == QLatin1Char(':')) {
                 if (next == QLatin1Char(':')) {
                     ++i;
@@ -164,21 +173,9 @@ QStringList scriptParamNames(const QString &text)
                 i = j - 1;
             }
             break;
-        case Lex::Apostrophe:
-            if (c == QLatin1Char('\''))
-                state = Lex::Code;
-            break;
-        case Lex::Quote:
-            if (c == QLatin1Char('"'))
-                state = Lex::Code;
-            break;
-        case Lex::LineComment:
-            if (c == QLatin1Char('\n'))
-                state = Lex::Code;
-            break;
-        case Lex::BlockComment:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/'))
-                state = Lex::Code, ++i;
+        default:
+            if (const int length = closingLength(state, c, next))
+                state = Lex::Code, i += length - 1;
             break;
         }
     }
