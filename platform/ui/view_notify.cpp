@@ -1,6 +1,7 @@
 #include "platform/ui/view_notify.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 namespace ui {
 
@@ -21,6 +22,24 @@ bool postViewNotify(QObject *receiver, int message, int code, const QVariant &pa
         return false;
     QCoreApplication::postEvent(receiver, new ViewNotifyEvent(message, code, payload));
     return true;
+}
+
+namespace {
+QPointer<QWidget> &mainWindowSlot()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+void setMainWindow(QWidget *window)
+{
+    mainWindowSlot() = window;
+}
+
+QWidget *mainWindow()
+{
+    return mainWindowSlot().data();
 }
 
 ViewFormList &ViewFormList::instance()

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVariant>
 
+class QWidget;
+
 // The notification windows send each other about openings, closings and saved
 // data. It is always posted, never sent: the sender goes on at once and the
 // receiver handles it from its own event loop. The payload travels by value,
@@ -40,6 +42,12 @@ private:
 
 // Posts one notification to a receiver; false when there is none.
 bool postViewNotify(QObject *receiver, int message, int code, const QVariant &payload = QVariant());
+
+// The program's main window, which keeps the window list: views post it
+// codes 1 to 3. None in programs without one (the report worker) and in
+// tests that do not set one; posting to none does nothing.
+void setMainWindow(QWidget *window);
+[[nodiscard]] QWidget *mainWindow();
 
 // The open view windows, in the order they opened. Each one adds itself when
 // it is made and leaves when it is destroyed (a destroyed window also drops
