@@ -16,6 +16,16 @@ QEvent::Type ViewNotifyEvent::eventType()
     return type;
 }
 
+QVariant windowPayload(QWidget *window)
+{
+    return QVariant::fromValue(WindowRef{QPointer<QWidget>(window), reinterpret_cast<quintptr>(window)});
+}
+
+WindowRef windowFromPayload(const QVariant &payload)
+{
+    return payload.canConvert<WindowRef>() ? payload.value<WindowRef>() : WindowRef{};
+}
+
 bool postViewNotify(QObject *receiver, int message, int code, const QVariant &payload)
 {
     if (!receiver)

@@ -24,6 +24,19 @@ struct MoveAndDocum
     int cdDocum = 0;
 };
 
+// A window named in a notification (codes 1 to 4). The pointer clears itself
+// when the window is gone before the notification arrives; the id still tells
+// which window it was, to be compared, never to be used.
+struct WindowRef
+{
+    QPointer<QWidget> window;
+    quintptr id = 0;
+};
+
+[[nodiscard]] QVariant windowPayload(QWidget *window);
+// An empty reference when the payload names no window.
+[[nodiscard]] WindowRef windowFromPayload(const QVariant &payload);
+
 class ViewNotifyEvent : public QEvent
 {
 public:
@@ -72,3 +85,4 @@ private:
 } // namespace ui
 
 Q_DECLARE_METATYPE(ui::MoveAndDocum)
+Q_DECLARE_METATYPE(ui::WindowRef)
