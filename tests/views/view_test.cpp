@@ -1,0 +1,484 @@
+#include "views/view.h"
+
+#include "platform/rtl/errors.h"
+#include "platform/system/help.h"
+#include "tests/views/test_views.h"
+#include "views/glb_rec.h"
+#include "views/view_form.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewstest::FormScript;
+using viewstest::Live;
+using viewstest::TestForm;
+using viewstest::TestView;
+using views::TView;
+
+class ViewTest : public ::testing::Test, protected viewstest::ViewsFixture
+{
+protected:
+    void SetUp() override { setUpViews(); }
+    void TearDown() override { tearDownViews(); }
+
+    static bool show(const QString &params, FormScript script = {})
+    {
+        return TView::Show(TView::make<TestView>(params, std::move(script)));
+    }
+
+    [[nodiscard]] static std::vector<TestForm *> formsNamed(const QString &name)
+    {
+        std::vector<TestForm *> result;
+        for (views::TViewForm *f : viewstest::openForms())
+            if (f->View() && f->View()->ViewName() == name)
+                result.push_back(static_cast<TestForm *>(f));
+        return result;
+    }
+
+    // Runs `body` once the modal loop that is about to start is running.
+    static void whileModal(std::function<void()> body) { QTimer::singleShot(0, std::move(body)); }
+};
+
+TEST_F(ViewTest, OpeningTheSameNameAndKeyAgainFocusesTheTwinAndOpensNothing)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=125")));
+    viewstest::processEvents();
+    TestForm *first = formsNamed(QStringLiteral("Карточка")).front();
+    mainWindow.notices.clear();
+
+    EXPECT_FALSE(show(QStringLiteral("NAME=Карточка;ID=125")));
+    EXPECT_EQ(Live::views(), 1) << "the duplicate is freed by Show";
+    EXPECT_EQ(Live::forms(), 1);
+    EXPECT_TRUE(first->FocusPending());
+    viewstest::processEvents();
+    EXPECT_FALSE(first->FocusPending()) << "code 11 made the twin take the focus";
+    EXPECT_TRUE(mainWindow.notices.empty()) << "the window list does not change";
+}
+
+TEST_F(ViewTest, WhichSecondOpeningFindsATwin)
+{
+    struct Case
+    {
+        const char *first;
+        const char *second;
+        bool twin;
+    };
+    const Case cases[] = {
+        {"NAME=Карточка;ID=125", "NAME=Карточка;ID=126", false},
+        {"NAME=Карточка;ID=125", "NAME=карточка;ID=125", false}, // names compare exactly
+        {"NAME=Карточка;ID=-10000", "NAME=Карточка;ID=-10000", false},
+        {"NAME=Список;ID=0", "NAME=Список", true}, // a missing ID is 0
+        {"NAME=Карточка;ID=-1", "NAME=Карточка;ID=-1", true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(show(QString::fromUtf8(c.first))) << c.first;
+        viewstest::processEvents();
+        EXPECT_EQ(show(QString::fromUtf8(c.second)), !c.twin) << c.first << " then " << c.second;
+        EXPECT_EQ(Live::forms(), c.twin ? 1 : 2) << c.second;
+        EXPECT_EQ(Live::views(), Live::forms());
+        for (views::TViewForm *f : viewstest::openForms())
+            delete f;
+        viewstest::processEvents();
+    }
+}
+
+TEST_F(ViewTest, ListWithShiftHeldOpensASecondWindowButACardDoesNot)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Список;ID=0")));
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=5")));
+    viewstest::processEvents();
+    QWindow *window = viewstest::openForms().front()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::keyPress(window, Qt::Key_Shift, Qt::ShiftModifier);
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+
+    EXPECT_TRUE(show(QStringLiteral("NAME=Список;ID=0")));
+    EXPECT_FALSE(show(QStringLiteral("NAME=Карточка;ID=5")));
+    QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(formsNamed(QStringLiteral("Список")).size(), 2u);
+    EXPECT_EQ(formsNamed(QStringLiteral("Карточка")).size(), 1u);
+}
+
+TEST_F(ViewTest, ListAfterAContextChangeAsksAndYesOpensANewWindowWithTheTwinTakingTheContext)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Приходы;ID=0")));
+    viewstest::processEvents();
+    TestForm *first = formsNamed(QStringLiteral("Приходы")).front();
+    m_storeVars.SetcdClientSelf(1011);
+    m_storeVars.SetcdClientFirm(2000);
+
+    answerer.answer(ui::Button::Yes);
+    EXPECT_TRUE(show(QStringLiteral("NAME=Приходы;ID=0")));
+    ASSERT_EQ(answerer.messages().size(), 1u);
+    EXPECT_EQ(answerer.messages()[0].text,
+              QStringLiteral("Текущая фирма/подразделение и/или период работы были изменены!!! Открыть "
+                             "\"Приходы\" в новом окне?"));
+    EXPECT_EQ(answerer.messages()[0].buttons, (QList<ui::Button>{ui::Button::Yes, ui::Button::No}));
+    EXPECT_EQ(formsNamed(QStringLiteral("Приходы")).size(), 2u);
+    EXPECT_EQ(first->View()->Context().cdClientSelf(), 1011);
+    EXPECT_EQ(first->View()->Context().cdClientFirm(), 2000) << "the firm of the department is taken too";
+    EXPECT_FALSE(first->FocusPending());
+}
+
+TEST_F(ViewTest, ListAfterAContextChangeAnsweredNoFocusesTheOpenWindow)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Приходы;ID=0")));
+    viewstest::processEvents();
+    TestForm *first = formsNamed(QStringLiteral("Приходы")).front();
+    m_storeVars.SetStopDate(QStringLiteral("31.12.2026"));
+
+    answerer.answer(ui::Button::No);
+    EXPECT_FALSE(show(QStringLiteral("NAME=Приходы;ID=0")));
+    EXPECT_EQ(answerer.messages().size(), 1u);
+    EXPECT_EQ(Live::forms(), 1);
+    EXPECT_EQ(Live::views(), 1);
+    EXPECT_TRUE(first->FocusPending());
+    EXPECT_EQ(first->View()->Context().StopDate(), QStringLiteral("15.12.2026")) << "No keeps the old context";
+}
+
+TEST_F(ViewTest, DepartmentFirmAloneIsNoContextChange)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Приходы;ID=0")));
+    m_storeVars.SetcdClientFirm(3000);
+    EXPECT_FALSE(show(QStringLiteral("NAME=Приходы;ID=0")));
+    EXPECT_TRUE(answerer.messages().empty());
+}
+
+TEST_F(ViewTest, ModalWindowInFrontStopsTheTwinSearch)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=7")));
+    auto modal = TView::make<TestView>(QStringLiteral("NAME=Выбор;ID=1"));
+    bool openedBehind = false;
+    whileModal([&] {
+        openedBehind = show(QStringLiteral("NAME=Карточка;ID=7"));
+        modal->Form()->setModalResult(1);
+    });
+    EXPECT_EQ(modal->ShowModal(), 1);
+    EXPECT_TRUE(openedBehind);
+    EXPECT_EQ(formsNamed(QStringLiteral("Карточка")).size(), 2u);
+}
+
+TEST_F(ViewTest, ShowModalOfAViewWhoseTwinIsOpenReturnsZeroAndLeavesTheViewToItsCaller)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=7")));
+    viewstest::processEvents();
+    {
+        auto duplicate = TView::make<TestView>(QStringLiteral("NAME=Карточка;ID=7"));
+        EXPECT_TRUE(duplicate->AlreadyOpen());
+        EXPECT_EQ(duplicate->ShowModal(), 0);
+        EXPECT_EQ(duplicate->Form(), nullptr);
+        EXPECT_EQ(Live::views(), 2);
+    }
+    EXPECT_EQ(Live::views(), 1);
+    viewstest::processEvents();
+    EXPECT_FALSE(formsNamed(QStringLiteral("Карточка")).front()->FocusPending());
+}
+
+TEST_F(ViewTest, ExecuteNeverReusesATwinAndStoresTheSelectionOnOk)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Клиенты;ID=0")));
+    auto choice = TView::make<TestView>(QStringLiteral("NAME=Клиенты;ID=0"));
+    EXPECT_TRUE(choice->AlreadyOpen());
+    whileModal([&] {
+        EXPECT_TRUE(choice->Form()->isVisible());
+        EXPECT_TRUE(choice->testForm()->initSelectMode);
+        EXPECT_TRUE(choice->Form()->SelectMode());
+        choice->Form()->setModalResult(1);
+    });
+    EXPECT_TRUE(choice->Execute());
+    EXPECT_EQ(choice->Values().GetValue(QStringLiteral("cdVal")).toInt(), 42);
+    EXPECT_TRUE(choice->Form()->isHidden()) << "a modal window is hidden, not freed";
+
+    whileModal([&] { choice->Form()->close(); });
+    EXPECT_FALSE(choice->Execute()) << "closed without OK";
+}
+
+TEST_F(ViewTest, InitCancelledShowsNothingOnAnyPath)
+{
+    FormScript cancel;
+    cancel.cancelInit = true;
+    EXPECT_FALSE(show(QStringLiteral("NAME=А;ID=1"), cancel));
+    EXPECT_EQ(Live::views(), 0);
+    EXPECT_EQ(Live::forms(), 0);
+    EXPECT_TRUE(mainWindow.notices.empty());
+
+    auto modal = TView::make<TestView>(QStringLiteral("NAME=А;ID=1"), cancel);
+    EXPECT_EQ(modal->ShowModal(), 0);
+    auto choice = TView::make<TestView>(QStringLiteral("NAME=А;ID=2"), cancel);
+    EXPECT_FALSE(choice->Execute());
+    EXPECT_EQ(Live::forms(), 2) << "the forms stay with their views";
+    modal.reset();
+    choice.reset();
+    EXPECT_EQ(Live::forms(), 0);
+    EXPECT_EQ(Live::views(), 0);
+}
+
+TEST_F(ViewTest, ExceptionFromInitFreesEverythingExactlyOnce)
+{
+    FormScript failing;
+    failing.throwInit = true;
+    EXPECT_THROW(show(QStringLiteral("NAME=А;ID=1"), failing), std::runtime_error);
+    EXPECT_EQ(Live::views(), 0);
+    EXPECT_EQ(Live::forms(), 0);
+
+    auto modal = TView::make<TestView>(QStringLiteral("NAME=А;ID=1"), failing);
+    EXPECT_THROW(modal->ShowModal(), std::runtime_error);
+    EXPECT_EQ(modal->Form(), nullptr) << "outside select mode the form is freed at once";
+    EXPECT_EQ(Live::forms(), 0);
+
+    auto choice = TView::make<TestView>(QStringLiteral("NAME=А;ID=2"), failing);
+    EXPECT_THROW(choice->Execute(), std::runtime_error);
+    EXPECT_NE(choice->Form(), nullptr) << "in select mode it stays with the view";
+    EXPECT_EQ(Live::forms(), 1);
+    choice.reset();
+    modal.reset();
+    EXPECT_EQ(Live::forms(), 0);
+    EXPECT_EQ(Live::views(), 0);
+}
+
+class BareView : public TView
+{
+public:
+    using TView::TView;
+};
+
+TEST_F(ViewTest, ViewWithoutAFormClassAndABadKeyFail)
+{
+    try {
+        TView::Show(TView::make<BareView>(QStringLiteral("ID=3")));
+        FAIL() << "no form class";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Abstract method called: TView.FormClass");
+    }
+    EXPECT_THROW((void)TView::make<TestView>(QStringLiteral("NAME=А;ID=abc")), rtl::ConvertError);
+    EXPECT_EQ(Live::views(), 0);
+}
+
+TEST_F(ViewTest, ClosingWithUnsavedChanges)
+{
+    struct Case
+    {
+        ui::Button answer;
+        bool saveResult;
+        bool closes;
+        int saves;
+        bool notified;
+    };
+    const Case cases[] = {
+        {ui::Button::Cancel, true, false, 0, false},
+        {ui::Button::No, true, true, 0, false},
+        {ui::Button::Yes, false, false, 1, false},
+        {ui::Button::Yes, true, true, 1, true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(show(QStringLiteral("NAME=Журнал;ID=0")));
+        FormScript script;
+        script.modified = true;
+        script.saveResult = c.saveResult;
+        ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), script));
+        viewstest::processEvents();
+        TestForm *journal = formsNamed(QStringLiteral("Журнал")).front();
+        TestForm *card = formsNamed(QStringLiteral("Карточка")).front();
+
+        answerer.answer(c.answer);
+        EXPECT_EQ(card->close(), c.closes) << static_cast<int>(c.answer);
+        ASSERT_EQ(answerer.messages().size(), 1u);
+        EXPECT_EQ(answerer.messages().back().caption, QStringLiteral("Внимание! Были внесены изменения."));
+        EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Сохранить изменения"));
+        EXPECT_EQ(answerer.messages().back().buttons,
+                  (QList<ui::Button>{ui::Button::Yes, ui::Button::No, ui::Button::Cancel}));
+        EXPECT_EQ(card->saves, c.saves);
+        if (c.answer == ui::Button::No) {
+            EXPECT_EQ(card->ModalResult(), 2);
+        }
+        viewstest::processEvents();
+        EXPECT_EQ(journal->changedBy.size(), c.notified ? 1u : 0u);
+        EXPECT_EQ(formsNamed(QStringLiteral("Карточка")).size(), c.closes ? 0u : 1u);
+
+        for (views::TViewForm *f : viewstest::openForms())
+            delete f;
+        viewstest::processEvents();
+        const_cast<std::vector<ui::MessageRequest> &>(answerer.messages()).clear();
+    }
+}
+
+TEST_F(ViewTest, SavedNotificationReachesEveryOtherWindowWithItsSender)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Журнал;ID=0")));
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9")));
+    TestForm *journal = formsNamed(QStringLiteral("Журнал")).front();
+    TestForm *card = formsNamed(QStringLiteral("Карточка")).front();
+    EXPECT_TRUE(card->SaveAndNotify(true));
+    viewstest::processEvents();
+    EXPECT_EQ(card->refreshes, 1);
+    ASSERT_EQ(journal->changedBy.size(), 1u);
+    EXPECT_EQ(journal->changedBy.front(), card);
+    EXPECT_TRUE(card->changedBy.empty()) << "the sender skips itself";
+
+    card->Refresh(true);
+    delete card; // gone before the notification arrives
+    viewstest::processEvents();
+    ASSERT_EQ(journal->changedBy.size(), 2u);
+    EXPECT_EQ(journal->changedBy.back(), nullptr);
+}
+
+TEST_F(ViewTest, PostedCodesReachTheMainWindow)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9")));
+    TestForm *card = formsNamed(QStringLiteral("Карточка")).front();
+    card->setWindowTitle(QStringLiteral("Карточка: новая"));
+    EXPECT_TRUE(card->close());
+    viewstest::processEvents();
+    ASSERT_EQ(mainWindow.codes(), (std::vector<int>{1, 3, 2}));
+    for (const auto &n : mainWindow.notices)
+        EXPECT_EQ(n.window.id, reinterpret_cast<quintptr>(static_cast<QWidget *>(card)));
+    EXPECT_EQ(Live::forms(), 0) << "a closed modeless window is freed with its view";
+    EXPECT_EQ(Live::views(), 0);
+}
+
+TEST_F(ViewTest, WithoutAMainWindowNothingIsPosted)
+{
+    ui::setMainWindow(nullptr);
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9")));
+    EXPECT_TRUE(formsNamed(QStringLiteral("Карточка")).front()->close());
+    viewstest::processEvents();
+    EXPECT_TRUE(mainWindow.notices.empty());
+}
+
+TEST_F(ViewTest, MinimumSizeDefaultsTo200By100)
+{
+    TestForm form{FormScript{}};
+    form.resize(10, 10);
+    EXPECT_EQ(form.size(), QSize(200, 100));
+    form.setWidthMin(300);
+    form.setHeightMin(150);
+    form.resize(10, 10);
+    EXPECT_EQ(form.size(), QSize(300, 150));
+}
+
+TEST_F(ViewTest, FormPlacedBelowTheScreenMovesBelowTheMainWindowAndEnds32PixelsAboveTheBottom)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    mainWindow.setGeometry(screen.left(), screen.top(), 400, 100);
+    mainWindow.show();
+    FormScript script;
+    script.onInit = [&](views::TViewForm &form) {
+        form.setGeometry(screen.left() + 10, screen.top() + screen.height() + 50, 300, screen.height() - 40);
+    };
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), script));
+    const views::TViewForm *form = formsNamed(QStringLiteral("Карточка")).front();
+    const QRect placed = form->frameGeometry();
+    EXPECT_EQ(placed.top(), mainWindow.frameGeometry().bottom() + 1);
+    EXPECT_EQ(placed.bottom() + 1, screen.bottom() + 1 - 32);
+    EXPECT_EQ(form->geometry().left(), screen.left() + 10) << "a left edge on the screen stays";
+    mainWindow.hide();
+}
+
+TEST_F(ViewTest, KeysMoveTheFocusAndEscClosesOnceNothingHasIt)
+{
+    FormScript script;
+    script.onInit = [](views::TViewForm &form) {
+        auto *central = new QWidget(&form);
+        auto *a = new QLineEdit(central);
+        a->setObjectName(QStringLiteral("A"));
+        auto *b = new QLineEdit(central);
+        b->setObjectName(QStringLiteral("B"));
+        b->move(0, 30);
+        auto *memo = new QPlainTextEdit(central);
+        memo->setObjectName(QStringLiteral("Memo"));
+        memo->move(0, 60);
+        form.setCentralWidget(central);
+    };
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), script));
+    TestForm *form = formsNamed(QStringLiteral("Карточка")).front();
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    auto *a = form->findChild<QLineEdit *>(QStringLiteral("A"));
+    auto *b = form->findChild<QLineEdit *>(QStringLiteral("B"));
+    auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    a->setFocus();
+    ASSERT_EQ(form->focusWidget(), a);
+
+    QWindow *window = form->windowHandle(); // keys come to the window first, as from the keyboard
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(form->focusWidget(), b);
+    EXPECT_TRUE(b->text().isEmpty());
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(form->focusWidget(), a);
+    QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(form->focusWidget(), a) << "a modifier keeps the focus";
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(form->focusWidget(), memo);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(form->focusWidget(), memo) << "a memo keeps Enter";
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(form->focusWidget(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ViewTest, HelpOpensTheViewsTopic)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"index.html", "topic-77.html"}) {
+        QFile page(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    }
+    sys::setHelpFolder(folder.path());
+    QList<QUrl> opened;
+    sys::setHelpOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9")));
+    formsNamed(QStringLiteral("Карточка")).front()->HelpContextBtn->click();
+    sys::setHelpOpener({});
+    sys::setHelpFolder(QString());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().toLocalFile().endsWith(QStringLiteral("topic-77.html")));
+}
+
+TEST_F(ViewTest, FormPartsAndTheReportRecord)
+{
+    auto view = TView::make<TestView>(QStringLiteral("NAME=Карточка;ID=9"), viewstest::cancellingInit());
+    EXPECT_FALSE(view->CreateForm(false));
+    TestForm *form = view->testForm();
+    for (const char *name : {"SpeedBtnPanel", "MainMI", "CloseMI", "HelpMainMI", "HelpMI"})
+        EXPECT_NE(form->findChild<QObject *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(form->CloseBtn->objectName(), QStringLiteral("CloseBtn"));
+    EXPECT_EQ(form->HelpContextBtn->toolTip(), QStringLiteral("Справка"));
+    EXPECT_EQ(form->MainMI->title(), QStringLiteral("Окно"));
+    EXPECT_EQ(form->HelpMI->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(form->DesignCaption(), QStringLiteral("Тестовое окно"));
+    EXPECT_EQ(form->View(), view.get());
+
+    views::TGlbRec &rec = form->GlbRec();
+    rec.SetcdDocum(15);
+    EXPECT_EQ(rec.cdDocumList, 15);
+    rec.cdDocumList = 3;
+    rec.SetcdDocum(15);
+    EXPECT_EQ(rec.cdDocumList, 3) << "an unchanged document leaves the list key";
+    EXPECT_TRUE(rec.SaveCard()) << "bound to the actual form's Save";
+    EXPECT_EQ(form->saves, 1);
+    rec.ReopenDocument();
+    EXPECT_EQ(form->refreshes, 1);
+}
+
+} // namespace

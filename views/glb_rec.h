@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/variant_map.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace views {
+
+// The record reports started from a window read: the window's current
+// document, movement, document-list and goods keys, its SQL list and name,
+// further variables, and the window's own close, save and reopen operations
+// (bound by the form when it is made). Not the working firm or period: that
+// is the context of TStoreVars.
+class TGlbRec
+{
+public:
+    TGlbRec() = default;
+    TGlbRec(const TGlbRec &) = delete;
+    TGlbRec &operator=(const TGlbRec &) = delete;
+
+    // Sets cdDocum and cdDocumList together, when Value differs.
+    void SetcdDocum(int Value);
+
+    int cdDocum = 0;
+    int cdMove = 0;
+    int cdDocumList = 0;
+    int cdMain = 0;
+    QString SQLList;
+    QString SQLListName;
+    shell::TVariantMap Vars;
+
+    // Unbound (empty) until a form binds them.
+    std::function<bool()> TryToExit;
+    std::function<bool()> SaveCard;
+    std::function<void()> ReopenDocument;
+};
+
+} // namespace views
