@@ -166,4 +166,24 @@ TEST_F(ViewStateTest, ViewWithoutANameKeepsNoState)
     EXPECT_EQ(store().count(), 0);
 }
 
+TEST_F(ViewStateTest, ValuesFromFieldsGiveEmptyTextOrZeroForNull)
+{
+    data::Query q(m_db);
+    q.setSQL(QStringLiteral("select cast(null as varchar(10)) S, cast(null as date) D, cast(null as integer) I, "
+                            "cast(null as double precision) F, cast('Ромашка' as varchar(10)) T, 17 K "
+                            "from rdb$database"));
+    q.Open();
+    auto view = TView::make<TestView>(QStringLiteral("NAME=Выбор;ID=0"));
+    for (const char *field : {"S", "D", "I", "F", "T", "K"})
+        view->SetValueFromField(q, QString::fromLatin1(field));
+    shell::TVariantMap &v = view->Values();
+    EXPECT_EQ(v.GetValue(QStringLiteral("S")).type(), rtl::Variant::Type::String);
+    EXPECT_EQ(v.GetValue(QStringLiteral("S")).toString(), QString());
+    EXPECT_EQ(v.GetValue(QStringLiteral("D")).toString(), QString());
+    EXPECT_EQ(v.GetValue(QStringLiteral("I")).toInt(), 0);
+    EXPECT_TRUE(v.GetValue(QStringLiteral("F")).isNumeric());
+    EXPECT_EQ(v.GetValue(QStringLiteral("T")).toString(), QStringLiteral("Ромашка"));
+    EXPECT_EQ(v.GetValue(QStringLiteral("K")).toInt(), 17);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -430,8 +431,10 @@ TEST_F(ViewTest, KeysMoveTheFocusAndEscClosesOnceNothingHasIt)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(form->focusWidget(), nullptr);
     EXPECT_TRUE(form->isVisible());
+    const QPointer<TestForm> guard(form);
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(form->isVisible());
+    viewstest::processEvents();
+    EXPECT_TRUE(guard.isNull()) << "the second Esc closed and freed the window";
 }
 
 TEST_F(ViewTest, HelpOpensTheViewsTopic)
