@@ -135,6 +135,7 @@ void TView::findTwin()
 
 void TView::loadStoredState()
 {
+    m_stateRead = true;
     const QString name = ViewName();
     if (name.isEmpty())
         return;
@@ -153,6 +154,10 @@ void TView::loadStoredState()
 
 void TView::storeState() noexcept
 {
+    // A view that failed before its state was read must not overwrite the
+    // stored one with nothing.
+    if (!m_stateRead)
+        return;
     QString name;
     try {
         name = ViewName();

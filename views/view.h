@@ -180,6 +180,7 @@ private:
     bool m_alreadyOpen = false;
     bool m_resident = false;
     bool m_destroying = false;
+    bool m_stateRead = false;
 };
 
 } // namespace views

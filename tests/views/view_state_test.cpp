@@ -41,6 +41,14 @@ public:
     QString filter;
 };
 
+// A question that cannot be asked (the box fails).
+class FailingAnswerer : public ui::DialogAnswerer
+{
+public:
+    ui::Button message(const ui::MessageRequest &) override { throw std::runtime_error("no display"); }
+    std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
+};
+
 // The per-user blob store on a copy of the test database, written the way
 // the program ends: SaveAll, then the cache is dropped.
 class ViewStateTest : public support::DatabaseTest, protected viewstest::ViewsFixture
@@ -184,6 +192,20 @@ TEST_F(ViewStateTest, ValuesFromFieldsGiveEmptyTextOrZeroForNull)
     EXPECT_TRUE(v.GetValue(QStringLiteral("F")).isNumeric());
     EXPECT_EQ(v.GetValue(QStringLiteral("T")).toString(), QStringLiteral("Ромашка"));
     EXPECT_EQ(v.GetValue(QStringLiteral("K")).toInt(), 17);
+}
+
+TEST_F(ViewStateTest, ViewThatFailsWhileBeingMadeLeavesTheStoredStateAlone)
+{
+    const QString stored = QStringLiteral("<ROOT><FORM/><MARK/></ROOT>");
+    store().Store(QStringLiteral("Приходы"), stored);
+    ASSERT_TRUE(TView::Show(TView::make<TestView>(QStringLiteral("NAME=Приходы;ID=0"))));
+    m_storeVars.SetcdClientSelf(1011); // the second opening asks, and asking fails
+    FailingAnswerer failing;
+    ui::DialogService::instance().setAnswerer(&failing);
+    EXPECT_THROW((void)TView::make<TestView>(QStringLiteral("NAME=Приходы;ID=0")), std::runtime_error);
+    ui::DialogService::instance().setAnswerer(&answerer);
+    EXPECT_EQ(viewstest::Live::views(), 1);
+    EXPECT_EQ(store().Load(QStringLiteral("Приходы")), stored);
 }
 
 } // namespace
