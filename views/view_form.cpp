@@ -50,11 +50,20 @@ QToolButton *makeToolButton(QWidget *parent, const QString &name, const QString 
     return button;
 }
 
-// Grids and memos keep Enter and the arrow keys for themselves.
+// A grid's in-place editor: the grid handles its keys (Esc cancels the edit).
+bool isCellEditor(const QWidget *widget)
+{
+    for (const QWidget *p = widget ? widget->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+// Grids (with their cell editors) and memos keep Enter and the arrow keys.
 bool keepsNavigationKeys(const QWidget *widget)
 {
     return qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
-           || qobject_cast<const QTextEdit *>(widget);
+           || qobject_cast<const QTextEdit *>(widget) || isCellEditor(widget);
 }
 
 } // namespace
@@ -328,10 +337,14 @@ void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
     case Qt::Key_Escape:
         // The first Esc takes the focus from the control that has it; with
         // no control active, Esc closes the window.
-        if (QWidget *active = focusWidget())
-            active->clearFocus();
-        else
+        // Taking the focus from a cell editor would store the edit the
+        // user means to cancel: the grid gets that Esc.
+        if (QWidget *active = focusWidget()) {
+            if (!isCellEditor(active))
+                active->clearFocus();
+        } else {
             close();
+        }
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -435,6 +436,39 @@ TEST_F(ViewTest, KeysMoveTheFocusAndEscClosesOnceNothingHasIt)
     QTest::keyClick(window, Qt::Key_Escape);
     viewstest::processEvents();
     EXPECT_TRUE(guard.isNull()) << "the second Esc closed and freed the window";
+}
+
+TEST_F(ViewTest, EscInAGridCellEditorCancelsTheEditAndKeepsTheWindow)
+{
+    FormScript script;
+    script.onInit = [](views::TViewForm &form) {
+        auto *grid = new QTableWidget(2, 2, &form);
+        grid->setObjectName(QStringLiteral("ListGR"));
+        grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Ромашка")));
+        form.setCentralWidget(grid);
+    };
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), script));
+    TestForm *form = formsNamed(QStringLiteral("Карточка")).front();
+    QApplication::setActiveWindow(form);
+    auto *grid = form->findChild<QTableWidget *>(QStringLiteral("ListGR"));
+    grid->setFocus();
+    grid->editItem(grid->item(0, 0));
+    auto *editor = qobject_cast<QLineEdit *>(form->focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Василёк"));
+
+    QWindow *window = form->windowHandle();
+    QTest::keyClick(window, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(grid->isAncestorOf(form->focusWidget()) || form->focusWidget() == grid)
+        << "Enter stays in the grid";
+    grid->editItem(grid->item(0, 0));
+    editor = qobject_cast<QLineEdit *>(form->focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Лютик"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    viewstest::processEvents();
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Василёк")) << "Esc cancelled the second edit";
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(ViewTest, HelpOpensTheViewsTopic)
