@@ -1008,3 +1008,32 @@ TEST_F(GridTest, DefaultLayoutKeepsTheGridsOwnFonts)
     EXPECT_TRUE(titles->font().bold());
     EXPECT_EQ(grid->layoutDesc(), kept);
 }
+
+TEST_F(GridTest, AnUnchangedCellEditorWritesNothing)
+{
+    openGrid();
+    grid->dataModel()->moveToRow(2); // Сидоров: amount and date are null
+    QWidget parent;
+    auto *delegate = grid->itemDelegate();
+    for (const char *name : {"AMOUNT", "BORN", "NAME"}) {
+        SCOPED_TRACE(name);
+        const QModelIndex cell = grid->dataModel()->index(2, modelColumn(name));
+        QWidget *editor = delegate->createEditor(&parent, QStyleOptionViewItem(), cell);
+        ASSERT_NE(editor, nullptr);
+        delegate->setEditorData(editor, cell);
+        delegate->setModelData(editor, grid->dataModel(), cell);
+        EXPECT_FALSE(query->isEditing());
+        EXPECT_EQ(query->FieldByName(QString::fromLatin1(name))->IsNull(), QByteArray(name) != "NAME");
+        delete editor;
+    }
+    // a typed value is written
+    const QModelIndex cell = grid->dataModel()->index(2, modelColumn("NAME"));
+    auto *line = qobject_cast<QLineEdit *>(delegate->createEditor(&parent, QStyleOptionViewItem(), cell));
+    ASSERT_NE(line, nullptr);
+    delegate->setEditorData(line, cell);
+    line->setText(QStringLiteral("Смирнов"));
+    delegate->setModelData(line, grid->dataModel(), cell);
+    EXPECT_EQ(query->State(), data::DataSetState::Edit);
+    EXPECT_EQ(current(), QStringLiteral("Смирнов"));
+    query->Cancel();
+}
