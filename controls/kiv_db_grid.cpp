@@ -1163,7 +1163,7 @@ void TKivDBGrid::focusInEvent(QFocusEvent *event)
 void TKivDBGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         updateRowHeight();
 }
 
