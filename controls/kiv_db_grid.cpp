@@ -14,16 +14,19 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <optional>
@@ -73,6 +76,52 @@ double dateValue(const QVariant &value)
 }
 
 bool isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
+
+// Layouts keep colours as the original's $00BBGGRR values; negative ones
+// name system colours, which leave the palette's own.
+int colorValue(const QColor &color) { return color.red() | color.green() << 8 | color.blue() << 16; }
+
+FontDesc fontDesc(const QFont &font, const QColor &color)
+{
+    FontDesc desc;
+    desc.name = font.family();
+    desc.size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    desc.color = colorValue(color);
+    desc.bold = font.bold();
+    desc.italic = font.italic();
+    desc.underline = font.underline();
+    desc.strikeOut = font.strikeOut();
+    return desc;
+}
+
+QFont fontOf(const FontDesc &desc)
+{
+    QFont font(desc.name);
+    if (desc.size > 0)
+        font.setPointSize(desc.size);
+    font.setBold(desc.bold);
+    font.setItalic(desc.italic);
+    font.setUnderline(desc.underline);
+    font.setStrikeOut(desc.strikeOut);
+    return font;
+}
+
+// The widget takes the font and, unless it names a system colour, its colour.
+void applyFont(QWidget &widget, const FontDesc &desc, QPalette::ColorRole role)
+{
+    widget.setFont(fontOf(desc));
+    QPalette palette = widget.palette();
+    if (desc.color >= 0)
+        palette.setColor(role, QColor(desc.color & 0xFF, (desc.color >> 8) & 0xFF, (desc.color >> 16) & 0xFF));
+    widget.setPalette(palette);
+}
+
+// Back to the fonts and colours of the widget's parent.
+void inheritFont(QWidget &widget)
+{
+    widget.setFont(QFont());
+    widget.setPalette(QPalette());
+}
 
 Qt::Alignment alignmentOf(const TKivColumnDesc *column)
 {
@@ -125,13 +174,14 @@ public:
         data::Field *field = model ? model->fieldAt(index.column()) : nullptr;
         const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
         const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const bool marked = !selected && m_grid.marksShown() && m_grid.isRowMarkedAt(index.row());
         QColor background = option.palette.color(QPalette::Base);
         QColor foreground = option.palette.color(QPalette::Text);
         QFont font = option.font;
         if (selected) {
             background = option.palette.color(QPalette::Highlight);
             foreground = option.palette.color(QPalette::HighlightedText);
-        } else if ((m_grid.obOptions() & kdgMultySelect) && m_grid.isRowMarkedAt(index.row())) {
+        } else if (marked) {
             background = m_grid.SelectionParams().BgColor;
             foreground = m_grid.SelectionParams().FontColor;
         }
@@ -139,7 +189,7 @@ public:
         // painting never opens a dialog.
         bool failed = false;
         try {
-            if (!selected && m_grid.onRowColors && !((m_grid.obOptions() & kdgMultySelect) && m_grid.isRowMarkedAt(index.row())))
+            if (!selected && !marked && m_grid.onRowColors)
                 m_grid.onRowColors(m_grid, background, font);
         } catch (const std::exception &error) {
             m_grid.reportDrawError(error);
@@ -164,11 +214,18 @@ public:
         }
         const QRect area = option.rect.adjusted(2, 2, -1, -1);
         const QString search = m_grid.m_search->searchText();
-        if (!search.isEmpty() && field && field == m_grid.selectedField() && text.toUpper().contains(search.toUpper()))
-            drawHighlighted(*painter, area, text, search, foreground);
-        else {
+        const bool wrap = m_grid.WordWrap();
+        if (!search.isEmpty() && field && field == m_grid.selectedField() && text.toUpper().contains(search.toUpper())) {
+            if (wrap)
+                drawHighlightedWrapped(*painter, area, text, search, foreground);
+            else
+                drawHighlighted(*painter, area, text, search, foreground);
+        } else {
+            int flags = int(alignmentOf(column) | Qt::AlignTop | Qt::TextExpandTabs);
+            if (wrap)
+                flags |= Qt::TextWordWrap;
             painter->setPen(foreground);
-            painter->drawText(area, int(alignmentOf(column) | Qt::AlignTop | Qt::TextExpandTabs), text);
+            painter->drawText(area, flags, text);
         }
         painter->restore();
     }
@@ -206,19 +263,28 @@ public:
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->isReadOnly())
             return; // a chosen reference value is written by the choice itself
+        // An editor left as it was shown writes nothing: the record stays
+        // unmodified (an untouched new record can still be dropped) and a
+        // null stays null.
+        if (const QByteArray name = editor->metaObject()->userProperty().name();
+            !name.isEmpty() && editor->property(name) == editor->property(ShownValue))
+            return;
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        if (auto *box = qobject_cast<QComboBox *>(editor))
             box->setCurrentText(index.data(Qt::EditRole).toString());
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+        if (const QByteArray name = editor->metaObject()->userProperty().name(); !name.isEmpty())
+            editor->setProperty(ShownValue, editor->property(name));
     }
 
 private:
+    static constexpr const char *ShownValue = "erpShownValue";
+
     // The reference cell's editor: the text (typed only with direct input),
     // a button that clears the value and one that opens the choice.
     QWidget *referenceEditor(QWidget *parent, const TKivColumnDesc &column) const
@@ -282,6 +348,40 @@ private:
             piece(text.mid(at, search.size()), true);
             from = at + int(search.size());
         }
+    }
+
+    // The same over as many lines as the cell holds, broken at words.
+    void drawHighlightedWrapped(QPainter &painter, const QRect &area, const QString &text, const QString &search,
+                                const QColor &foreground) const
+    {
+        QTextLayout layout(text, painter.font(), painter.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        QList<QTextLayout::FormatRange> hits;
+        for (int at = int(text.indexOf(search, 0, Qt::CaseInsensitive)); at >= 0;
+             at = int(text.indexOf(search, at + search.size(), Qt::CaseInsensitive))) {
+            QTextLayout::FormatRange hit;
+            hit.start = at;
+            hit.length = int(search.size());
+            hit.format.setBackground(m_grid.m_search->BgColor());
+            hit.format.setForeground(m_grid.m_search->TextColor());
+            hits << hit;
+        }
+        layout.setFormats(hits);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid() && y < area.height(); line = layout.createLine()) {
+            line.setLineWidth(area.width());
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        painter.save();
+        painter.setClipRect(area);
+        painter.setPen(foreground);
+        layout.draw(&painter, area.topLeft());
+        painter.restore();
     }
 
     TKivDBGrid &m_grid;
@@ -583,7 +683,14 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     setItemDelegate(new GridDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     SetOptions(kDefaultGridOptions);
+    updateRowHeight();
     m_footer->hide();
+    // The grid's in-place editors are its own: only focus going to another
+    // control counts as leaving the grid.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old && (old == this || isAncestorOf(old)))
+            focusLeft(now);
+    });
     // The corner button is the view's own child; the filter mark is drawn
     // over it after it painted itself.
     m_corner = findChild<QAbstractButton *>();
@@ -649,6 +756,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
         m_footer->update();
     };
     auto refresh = [this] {
+        m_marking = false;
         applyColumns();
         updateFooterGeometry();
         m_footer->update();
@@ -987,6 +1095,10 @@ GridLayoutDesc TKivDBGrid::layoutDesc() const
     GridLayoutDesc layout;
     layout.Columns = m_columns;
     layout.DrawConditions = m_drawConditions;
+    QHeaderView *titles = horizontalHeader();
+    layout.ParentFont = !testAttribute(Qt::WA_SetFont) && !titles->testAttribute(Qt::WA_SetFont);
+    layout.Font = fontDesc(font(), palette().color(QPalette::Text));
+    layout.TitleFont = fontDesc(titles->font(), titles->palette().color(QPalette::ButtonText));
     layout.IncSearch = m_incSearch;
     layout.ShowZeroes = (m_obOptions & kdgShowZeroes) != 0;
     layout.RowSelect = (m_options & dgRowSelect) != 0;
@@ -1007,6 +1119,13 @@ void TKivDBGrid::applyLayoutDesc(const GridLayoutDesc &layout)
     setObOptions(flag(m_obOptions, kdgShowZeroes, layout.ShowZeroes));
     SetIncSearch(layout.IncSearch);
     m_drawConditions = layout.DrawConditions;
+    if (layout.ParentFont) {
+        inheritFont(*this);
+        inheritFont(*horizontalHeader());
+    } else {
+        applyFont(*this, layout.Font, QPalette::Text);
+        applyFont(*horizontalHeader(), layout.TitleFont, QPalette::ButtonText);
+    }
     SetColumns(layout.Columns);
 }
 
@@ -1021,6 +1140,8 @@ bool TKivDBGrid::RestoreDefaultLayout()
     if (!m_defaultsStored)
         return false;
     GridLayoutDesc layout = layoutDesc();
+    // fonts stored only when the grid had its own
+    layout.ParentFont = true;
     LoadGridLayout(m_defaults, layout, m_query);
     applyLayoutDesc(layout);
     return true;
@@ -1037,6 +1158,32 @@ void TKivDBGrid::focusInEvent(QFocusEvent *event)
 {
     applyOptions();
     QTableView::focusInEvent(event);
+}
+
+void TKivDBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateRowHeight();
+}
+
+void TKivDBGrid::SetWordWrap(bool value)
+{
+    if (m_wordWrap == value)
+        return;
+    m_wordWrap = value;
+    updateRowHeight();
+    viewport()->update();
+}
+
+// All rows share one height: the style's, or the text's lines (two with
+// word wrap) when the font needs more.
+void TKivDBGrid::updateRowHeight()
+{
+    const int lines = m_wordWrap ? 2 : 1;
+    const int text = lines * fontMetrics().lineSpacing() + 4;
+    const int style = this->style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, verticalHeader());
+    verticalHeader()->setDefaultSectionSize(std::max(style, text));
 }
 
 void TKivDBGrid::SetIncSearch(bool value)
@@ -1070,25 +1217,63 @@ QVariant TKivDBGrid::GetRowKey() const
 
 void TKivDBGrid::ToggleSelection(const QVariant &key)
 {
-    if (isNull(key))
-        return;
-    const QString text = key.toString();
-    if (text.isEmpty())
-        return;
-    const auto at = std::lower_bound(m_selectedKeys.begin(), m_selectedKeys.end(), text);
-    if (at != m_selectedKeys.end() && *at == text)
-        m_selectedKeys.erase(at);
-    else
-        m_selectedKeys.insert(at, text);
-    viewport()->update();
+    if (!isNull(key))
+        setMarked(key, !std::binary_search(m_selectedKeys.begin(), m_selectedKeys.end(), key.toString()));
 }
 
 void TKivDBGrid::ClearSelection()
 {
+    m_marking = false;
     if (m_selectedKeys.isEmpty())
         return;
     m_selectedKeys.clear();
     viewport()->update();
+}
+
+void TKivDBGrid::setMarked(const QVariant &key, bool marked)
+{
+    if (isNull(key) || key.toString().isEmpty())
+        return;
+    const QString text = key.toString();
+    const auto at = std::lower_bound(m_selectedKeys.begin(), m_selectedKeys.end(), text);
+    const bool present = at != m_selectedKeys.end() && *at == text;
+    if (present == marked)
+        return;
+    if (marked)
+        m_selectedKeys.insert(at, text);
+    else
+        m_selectedKeys.erase(at);
+    viewport()->update();
+}
+
+bool TKivDBGrid::marksShown() const
+{
+    return (m_obOptions & kdgMultySelect) || (m_options & dgMultiSelect);
+}
+
+// One Shift+Up/Down step: the first marks the row it starts on; moving away
+// from that row marks the row reached, moving back towards it unmarks the
+// row left.
+void TKivDBGrid::markingStep(int direction)
+{
+    if (!m_model)
+        return;
+    const int before = m_model->currentRow();
+    bool markReached = true;
+    if (!m_marking) {
+        m_marking = true;
+        m_markAnchor = before;
+        setMarked(GetRowKey(), true);
+    } else {
+        const int side = before < m_markAnchor ? -1 : before > m_markAnchor ? 1 : 0;
+        markReached = side != -direction;
+        if (!markReached)
+            setMarked(GetRowKey(), false);
+    }
+    QKeyEvent move(QEvent::KeyPress, direction < 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    QTableView::keyPressEvent(&move);
+    if (markReached)
+        setMarked(GetRowKey(), true);
 }
 
 bool TKivDBGrid::isRowMarkedAt(int row) const
@@ -1186,6 +1371,41 @@ bool TKivDBGrid::ToggleBooleanCell()
     return true;
 }
 
+bool TKivDBGrid::DeleteRecord()
+{
+    if (!m_query || !m_query->Active() || !m_query->CanModify()
+        || (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert))
+        return false;
+    if ((m_options & dgConfirmDelete)
+        && ui::DialogService::instance().MessageDlg(QStringLiteral("Удалить запись?"), ui::MessageKind::Confirmation,
+                                                    {ui::Button::Ok, ui::Button::Cancel})
+               != ui::Button::Ok)
+        return false;
+    try {
+        m_query->Delete();
+    } catch (const std::exception &error) {
+        ui::DialogService::instance().ErrorBox(errorText(error));
+        return false;
+    }
+    return true;
+}
+
+// A new record the user has not touched is dropped when he goes on to
+// another control of the window; switching windows keeps it.
+void TKivDBGrid::focusLeft(QWidget *now)
+{
+    if (!(m_options & dgCancelOnExit) || !m_query || !now || now == this || isAncestorOf(now)
+        || now->window() != window())
+        return;
+    if (m_query->State() != data::DataSetState::Insert || m_query->Modified())
+        return;
+    try {
+        m_query->Cancel();
+    } catch (const std::exception &error) {
+        ui::DialogService::instance().ErrorBox(errorText(error));
+    }
+}
+
 bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
 {
     if (!m_query || !m_query->Active() || !m_query->CanModify())
@@ -1269,8 +1489,15 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
                     viewport()->update();
                     return;
                 }
-            } else
+                if (m_options & dgMultiSelect) {
+                    markingStep(key == Qt::Key_Up ? -1 : 1);
+                    event->accept();
+                    return;
+                }
+            } else {
                 m_search->StopSearch();
+                m_marking = false;
+            }
         } else if (searchTyping() && searchKey(event)) {
             return;
         } else if (key == Qt::Key_Space && !m_incSearch && state() != QAbstractItemView::EditingState) {
@@ -1283,6 +1510,12 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
                 viewport()->update();
                 return;
             }
+        } else if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)
+                   && state() != QAbstractItemView::EditingState) {
+            DeleteRecord();
+            event->accept();
+            viewport()->update();
+            return;
         } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m_obOptions & kdgPostOnReturnPress) && m_query
                    && m_query->isEditing()) {
             m_query->Post();
@@ -1295,9 +1528,17 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void TKivDBGrid::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Shift)
+        m_marking = false;
+    QTableView::keyReleaseEvent(event);
+}
+
 void TKivDBGrid::mousePressEvent(QMouseEvent *event)
 {
     m_search->StopSearch();
+    m_marking = false;
     QTableView::mousePressEvent(event);
     if (event->button() != Qt::LeftButton || !m_query)
         return;
@@ -1324,6 +1565,8 @@ void TKivDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
             onDblClick(*this);
             return;
         }
+        // Edit state only: the data set's Edit would insert into an empty
+        // query, and a double-click never adds a record.
         if (EditByDefault() && m_query->Active() && !m_query->IsEmpty() && !m_query->isEditing()
             && m_query->CanModify())
             m_query->Edit();

@@ -148,9 +148,10 @@ public:
     // Editing of cells (dgEditing); incremental search switches it off.
     [[nodiscard]] bool Editing() const { return (m_options & dgEditing) != 0; }
     void setEditing(bool editing);
-    // Stored only: cell text is drawn on one line whatever its value.
+    // Cell text wraps at word breaks; every row is then two text lines high
+    // (one height for all rows, so painting a page never measures rows).
     [[nodiscard]] bool WordWrap() const { return m_wordWrap; }
-    void SetWordWrap(bool value) { m_wordWrap = value; }
+    void SetWordWrap(bool value);
     // A double-click puts the query into edit state; reads true only with a query.
     [[nodiscard]] bool EditByDefault() const { return m_editByDefault && m_query; }
     void SetEditByDefault(bool value) { m_editByDefault = value; }
@@ -161,15 +162,22 @@ public:
     [[nodiscard]] TSelectionParams &SelectionParams() { return m_selection; }
 
     // Row marking: texts of the marked rows' keys, sorted, no duplicates.
+    // With dgMultiSelect Shift+Up/Down marks the rows passed over from where
+    // the Shift run began and unmarks them when going back.
     [[nodiscard]] const QStringList &SelectedKeys() const { return m_selectedKeys; }
     void ToggleSelection(const QVariant &key);
     void ClearSelection();
+    // Whether marked rows are drawn in the selection colours.
+    [[nodiscard]] bool marksShown() const;
     [[nodiscard]] QString GetKeyName() const;
     [[nodiscard]] QVariant GetRowKey() const;
 
     // The ordering step of a title click on a model column.
     void OrderByTitle(int modelColumn, Qt::KeyboardModifiers modifiers);
     bool ToggleBooleanCell();
+    // Ctrl+Delete: deletes the current record, after "Удалить запись?" with
+    // dgConfirmDelete; a failed delete shows its error and keeps the row.
+    bool DeleteRecord();
     void setReferenceChooser(ReferenceChooser *chooser) { m_chooser = chooser; }
     bool ChooseReference(const TKivColumnDesc &column, bool clear);
 
@@ -212,7 +220,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -230,6 +240,10 @@ private:
     bool searchKey(QKeyEvent *event);
     void paintFooter(QPainter &painter);
     void keyFieldChanged(data::Field *field);
+    void focusLeft(QWidget *now);
+    void markingStep(int direction);
+    void setMarked(const QVariant &key, bool marked);
+    void updateRowHeight();
     void columnMoved();
     void columnResized(int logical, int size);
 
@@ -260,6 +274,8 @@ private:
     bool m_incSearch = false;
     bool m_drawErrorLogged = false;
     bool m_following = false;
+    bool m_marking = false; // a Shift+Up/Down run is marking rows
+    int m_markAnchor = -1;  // the row where it began
     int m_selectedColumn = -1;
     int m_syncLock = 0;
     QWidget *m_corner = nullptr;

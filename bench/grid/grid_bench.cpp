@@ -1,7 +1,8 @@
 // Painting a page of the data grid costs the same at the end of 100 000 rows
 // as at their start, and an incremental search that has to walk every row
 // costs about one plain walk of the data set (controls are disabled meanwhile).
-// Ends with: RESULT paint_last_vs_first=… search_vs_walk=…
+// Word-wrapped pages are measured the same way.
+// Ends with: RESULT paint_last_vs_first=… search_vs_walk=… wrapped_last_vs_first=…
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
@@ -45,14 +46,16 @@ int main(int argc, char **argv)
     p.database = dir.filePath(QStringLiteral("grid.fdb"));
     db.setParams(p);
     db.Create(3, QStringLiteral("WIN1251"));
-    db.ExecSQL(QStringLiteral("create table rows_ (id integer not null primary key, name varchar(20), amount double precision)"));
+    db.ExecSQL(QStringLiteral("create table rows_ (id integer not null primary key, name varchar(20), amount double precision,"
+                              " note varchar(40))"));
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                              "insert into rows_ values (:i, iif(:i = %1 - 1, 'Z', 'N' || :i), :i * 0.5); "
+                              "insert into rows_ values (:i, iif(:i = %1 - 1, 'Z', 'N' || :i), :i * 0.5, "
+                              "'note ' || :i || ' in a few words'); "
                               "i = i + 1; end end")
                    .arg(Rows));
 
     controls::TKivQuery q(db);
-    q.SetSQL(QStringLiteral("select id, name, amount from rows_ order by id"));
+    q.SetSQL(QStringLiteral("select id, name, amount, note from rows_ order by id"));
     q.Aggregates().Add(QStringLiteral("AMOUNT"));
     q.Open();
     q.FetchAll();
@@ -70,6 +73,15 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const double last = bestOf(20, paintPage);
 
+    grid.SetWordWrap(true);
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const double wrappedFirst = bestOf(20, paintPage);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const double wrappedLast = bestOf(20, paintPage);
+    grid.SetWordWrap(false);
+
     const double walk = bestOf(5, [&] {
         q.DisableControls();
         for (q.First(); !q.Eof(); q.Next())
@@ -84,8 +96,10 @@ int main(int argc, char **argv)
         QApplication::sendEvent(&grid, &key);
         grid.IncSearchParams().StopSearch();
     });
-    std::printf("page paint first %.2f ms, last %.2f ms; walk %.2f ms, search %.2f ms\n", first / 1e6, last / 1e6,
-                walk / 1e6, search / 1e6);
-    std::printf("RESULT paint_last_vs_first=%.3f search_vs_walk=%.3f\n", last / first, search / walk);
+    std::printf("page paint first %.2f ms, last %.2f ms; wrapped first %.2f ms, last %.2f ms; walk %.2f ms, "
+                "search %.2f ms\n",
+                first / 1e6, last / 1e6, wrappedFirst / 1e6, wrappedLast / 1e6, walk / 1e6, search / 1e6);
+    std::printf("RESULT paint_last_vs_first=%.3f search_vs_walk=%.3f wrapped_last_vs_first=%.3f\n", last / first,
+                search / walk, wrappedLast / wrappedFirst);
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/xml_node.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
 #include "tests/support/database_test.h"
 
@@ -70,12 +72,22 @@ protected:
     }
 
     void exec(const char *sql) { m_db->ExecSQL(QString::fromUtf8(sql)); }
+    [[nodiscard]] int count(const char *table) const
+    {
+        data::Query q(*m_db);
+        q.setSQL(QStringLiteral("select count(*) from ") + QString::fromUtf8(table));
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    }
     void openGrid()
     {
         query->Open();
         grid->setQuery(query.get());
         grid->show();
         QCoreApplication::processEvents();
+        // every row in the model, however far the view has fetched yet
+        while (grid->dataModel()->canFetchMore({}))
+            grid->dataModel()->fetchMore({});
     }
     [[nodiscard]] int modelColumn(const char *field) const
     {
@@ -669,6 +681,17 @@ TEST_F(GridTest, DoubleClickEditsByDefault)
     query->setReadOnly(true); // a read-only query is never put into edit
     doubleClick();
     EXPECT_FALSE(query->isEditing());
+
+    // an empty query gets no record from a double-click
+    query->Close();
+    query->setReadOnly(false);
+    query->SetSQL(QStringLiteral("select id, name from people where id < 0"));
+    openGrid();
+    ASSERT_TRUE(query->CanModify());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+    EXPECT_EQ(query->State(), data::DataSetState::Browse);
+    EXPECT_TRUE(query->IsEmpty());
+    EXPECT_EQ(grid->dataModel()->rowCount(), 0);
 }
 
 TEST_F(GridTest, KeyNameFallsBackToTheAdditionalFields)
@@ -711,4 +734,306 @@ TEST_F(GridTest, DefaultLayoutComesBackAfterTheUserChangedIt)
     EXPECT_NE(grid->Options() & dgEditing, 0);
     EXPECT_EQ(ordering(), QString());
     EXPECT_TRUE(query->Active());
+}
+
+TEST_F(GridTest, CtrlDeleteAsksFirstAndAFailedDeleteKeepsTheRow)
+{
+    using namespace controls;
+    exec("create table visits (person integer references people(id))");
+    exec("insert into visits values (1)"); // Иванов cannot be deleted
+    query->SetSQL(QStringLiteral("select id, name from people order by id"));
+    openGrid();
+    const auto rowsLeft = [&] { return count("people"); };
+    struct Case
+    {
+        const char *what;
+        bool confirm;
+        ui::Button answer; // None: no question expected
+        int row;
+        bool deleted;
+    } cases[] = {
+        {"cancelled", true, ui::Button::Cancel, 1, false},
+        {"refused by the database", false, ui::Button::None, 0, false},
+        {"without the question", false, ui::Button::None, 2, true},
+        {"confirmed", true, ui::Button::Ok, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SetOptions(c.confirm ? kDefaultGridOptions : kDefaultGridOptions & ~dgConfirmDelete);
+        grid->dataModel()->moveToRow(c.row);
+        const QString name = current();
+        const int before = rowsLeft();
+        const size_t asked = answers.messages().size();
+        if (c.answer != ui::Button::None)
+            answers.answer(c.answer);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(rowsLeft(), c.deleted ? before - 1 : before);
+        EXPECT_EQ(grid->dataModel()->rowCount(), rowsLeft());
+        EXPECT_EQ(query->Locate(QStringLiteral("NAME"), name), !c.deleted);
+        const auto &messages = answers.messages();
+        if (c.confirm) {
+            ASSERT_EQ(messages.size(), asked + 1);
+            EXPECT_EQ(messages.back().text, QStringLiteral("Удалить запись?"));
+            EXPECT_EQ(messages.back().kind, ui::MessageKind::Confirmation);
+        } else if (!c.deleted) {
+            ASSERT_EQ(messages.size(), asked + 1);
+            EXPECT_EQ(messages.back().kind, ui::MessageKind::Error);
+        } else
+            EXPECT_EQ(messages.size(), asked);
+    }
+
+    key(Qt::Key_Delete); // Delete alone deletes nothing
+    EXPECT_EQ(rowsLeft(), 1);
+}
+
+TEST_F(GridTest, LeavingTheGridCancelsAnUntouchedNewRecord)
+{
+    using namespace controls;
+    QWidget window;
+    grid->setParent(&window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 310);
+    window.resize(700, 340);
+    openGrid();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit elsewhere; // a control of another window
+    elsewhere.show();
+
+    struct Case
+    {
+        const char *what;
+        bool option;
+        bool insert;
+        bool touch;
+        QWidget *target;
+        bool cancelled;
+    } cases[] = {
+        {"untouched new record", true, true, false, other, true},
+        {"new record with a value", true, true, true, other, false},
+        {"edited record", true, false, false, other, false},
+        {"option off", false, true, false, other, false},
+        {"another window", true, true, false, &elsewhere, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SetOptions(c.option ? kDefaultGridOptions : kDefaultGridOptions & ~dgCancelOnExit);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        ASSERT_TRUE(grid->hasFocus());
+        if (c.insert)
+            query->Insert();
+        else
+            query->Edit();
+        if (c.touch)
+            query->FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Новиков"));
+        // the grid's own cell editor is no leaving
+        grid->edit(grid->dataModel()->index(grid->dataModel()->currentRow(), modelColumn("NAME")));
+        EXPECT_TRUE(query->isEditing());
+        if (c.target == &elsewhere) {
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        }
+        c.target->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(query->State(), c.cancelled ? data::DataSetState::Browse
+                                 : c.insert  ? data::DataSetState::Insert
+                                             : data::DataSetState::Edit);
+        query->Cancel();
+        EXPECT_EQ(grid->dataModel()->rowCount(), 3);
+    }
+    grid->setParent(nullptr);
+}
+
+TEST_F(GridTest, ShiftArrowsMarkRowsWithMultiSelect)
+{
+    using namespace controls;
+    exec("insert into people (id, name) values (4, 'Козлов')");
+    exec("insert into people (id, name) values (5, 'Лебедев')");
+    query->SetSQL(QStringLiteral("select id, name from people order by id"));
+    openGrid();
+    selectColumn("ID");
+    const auto marks = [&] { return grid->SelectedKeys().join(QLatin1Char(',')); };
+
+    // without the option Shift+Down only moves
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(current("ID"), QStringLiteral("2"));
+    EXPECT_EQ(marks(), QString());
+    key(Qt::Key_Up);
+
+    grid->SetOptions(grid->Options() | dgMultiSelect);
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *row;
+        const char *marks;
+    } steps[] = {
+        {Qt::Key_Down, Qt::ShiftModifier, "2", "1,2"},
+        {Qt::Key_Down, Qt::ShiftModifier, "3", "1,2,3"},
+        {Qt::Key_Up, Qt::ShiftModifier, "2", "1,2"}, // back towards the start unmarks
+        {Qt::Key_Up, Qt::ShiftModifier, "1", "1"},
+        {Qt::Key_Up, Qt::ShiftModifier, "1", "1"},   // nothing above the first row
+        {Qt::Key_Shift, Qt::NoModifier, "1", "1"},   // released: the next run starts anew
+        {Qt::Key_Down, Qt::NoModifier, "2", "1"},    // a plain move keeps the marks
+        {Qt::Key_Down, Qt::ShiftModifier, "3", "1,2,3"},
+        {Qt::Key_Down, Qt::ShiftModifier, "4", "1,2,3,4"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.row);
+        if (s.key == Qt::Key_Shift) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+            QApplication::sendEvent(grid.get(), &release);
+        } else
+            key(s.key, s.modifiers);
+        EXPECT_EQ(current("ID"), QString::fromLatin1(s.row));
+        EXPECT_EQ(marks(), QString::fromLatin1(s.marks));
+    }
+
+    // one set of marks with Ctrl+click, drawn in the selection colours
+    clickRow(4, Qt::ControlModifier);
+    EXPECT_EQ(marks(), QStringLiteral("1,2,3,4,5"));
+    EXPECT_TRUE(grid->marksShown());
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect marked = grid->visualRect(grid->dataModel()->index(1, modelColumn("NAME")));
+    EXPECT_EQ(image.pixelColor(marked.left() + 1, marked.bottom() - 1), grid->SelectionParams().BgColor);
+
+    // Shift+Down steps through the matches of a search instead
+    clickRow(0);
+    EXPECT_EQ(marks(), QString());
+    grid->SetIncSearch(true);
+    selectColumn("NAME");
+    type(QStringLiteral("ов"));
+    const QString found = current();
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_NE(current(), found);
+    EXPECT_TRUE(current().contains(QStringLiteral("ов")));
+    EXPECT_EQ(marks(), QString());
+}
+
+TEST_F(GridTest, WordWrapDrawsTextOverTwoLineRows)
+{
+    exec("update people set name = 'Иванов Сидоров' where id = 1");
+    query->SetSQL(QStringLiteral("select id, name from people order by id"));
+    auto name = column("NAME");
+    name.Width = 70;
+    grid->SetColumns({column("ID"), name});
+    openGrid();
+    selectColumn("ID");
+    const int oneLine = grid->rowHeight(0);
+    const int lineSpacing = grid->fontMetrics().lineSpacing();
+    // pixels unlike the background in the second text line of the first NAME cell
+    const auto secondLine = [&](const QColor &colour) {
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cell = grid->visualRect(grid->dataModel()->index(0, modelColumn("NAME")));
+        int found = 0;
+        for (int y = cell.top() + 2 + lineSpacing; y < std::min(cell.bottom(), cell.top() + 2 + 2 * lineSpacing); ++y)
+            for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+                found += colour.isValid() ? image.pixelColor(x, y) == colour
+                                          : image.pixelColor(x, y) != grid->palette().color(QPalette::Base);
+        return found;
+    };
+    EXPECT_EQ(secondLine(QColor()), 0);
+
+    grid->SetWordWrap(true);
+    EXPECT_GE(grid->rowHeight(0), 2 * lineSpacing + 4);
+    ASSERT_EQ(grid->dataModel()->rowCount(), 3);
+    EXPECT_EQ(grid->rowHeight(2), grid->rowHeight(0)); // one height for all rows
+    EXPECT_GT(secondLine(QColor()), 0);
+
+    // occurrences of a search are highlighted on the wrapped lines too
+    grid->SetIncSearch(true);
+    selectColumn("NAME");
+    type(QStringLiteral("сид"));
+    EXPECT_EQ(current(), QStringLiteral("Сидоров"));
+    EXPECT_GT(secondLine(grid->IncSearchParams().BgColor()), 0);
+    EXPECT_EQ(grid->drawErrorCount(), 0);
+
+    grid->SetWordWrap(false);
+    EXPECT_EQ(grid->rowHeight(0), oneLine);
+}
+
+TEST_F(GridTest, DefaultLayoutKeepsTheGridsOwnFonts)
+{
+    using namespace controls;
+    openGrid();
+    QHeaderView *titles = grid->horizontalHeader();
+    const QFont inherited = grid->font();
+    QFont big(QStringLiteral("DejaVu Sans"), 20);
+    big.setBold(true);
+    big.setItalic(false);
+
+    // a grid on its parent's fonts keeps none and comes back to them
+    grid->StoreLayout();
+    EXPECT_EQ(grid->defaultLayout().find(QStringLiteral("GRIDFONT")), nullptr);
+    grid->setFont(big);
+    titles->setFont(big);
+    EXPECT_GE(grid->rowHeight(0), QFontMetrics(big).lineSpacing() + 4); // rows follow the font
+    ASSERT_TRUE(grid->RestoreDefaultLayout());
+    EXPECT_FALSE(grid->testAttribute(Qt::WA_SetFont));
+    EXPECT_FALSE(titles->testAttribute(Qt::WA_SetFont));
+    EXPECT_EQ(grid->font(), inherited);
+    EXPECT_TRUE(grid->layoutDesc().ParentFont);
+
+    // its own fonts and colours are kept as they were set up
+    QFont data(QStringLiteral("DejaVu Sans"), 11);
+    data.setItalic(true);
+    grid->setFont(data);
+    QPalette red = grid->palette();
+    red.setColor(QPalette::Text, QColor(255, 0, 0));
+    grid->setPalette(red);
+    titles->setFont(big);
+    grid->StoreLayout();
+    const XmlNode *stored = grid->defaultLayout().find(QStringLiteral("GRIDFONT"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->text(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(stored->attribute(QStringLiteral("Size")), QStringLiteral("11"));
+    EXPECT_EQ(stored->attribute(QStringLiteral("Style")), QStringLiteral("0100"));
+    EXPECT_EQ(stored->attribute(QStringLiteral("Color")), QStringLiteral("255"));
+    ASSERT_NE(grid->defaultLayout().find(QStringLiteral("GRIDTITLEFONT")), nullptr);
+    EXPECT_EQ(grid->defaultLayout().find(QStringLiteral("GRIDTITLEFONT"))->attribute(QStringLiteral("Style")),
+              QStringLiteral("1000"));
+    const GridLayoutDesc kept = grid->layoutDesc();
+
+    grid->setFont(QFont());
+    grid->setPalette(QPalette());
+    titles->setFont(QFont());
+    ASSERT_TRUE(grid->RestoreDefaultLayout());
+    EXPECT_EQ(grid->font().pointSize(), 11);
+    EXPECT_TRUE(grid->font().italic());
+    EXPECT_EQ(grid->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(titles->font().pointSize(), 20);
+    EXPECT_TRUE(titles->font().bold());
+    EXPECT_EQ(grid->layoutDesc(), kept);
+}
+
+TEST_F(GridTest, AnUnchangedCellEditorWritesNothing)
+{
+    openGrid();
+    grid->dataModel()->moveToRow(2); // Сидоров: amount and date are null
+    QWidget parent;
+    auto *delegate = grid->itemDelegate();
+    for (const char *name : {"AMOUNT", "BORN", "NAME"}) {
+        SCOPED_TRACE(name);
+        const QModelIndex cell = grid->dataModel()->index(2, modelColumn(name));
+        QWidget *editor = delegate->createEditor(&parent, QStyleOptionViewItem(), cell);
+        ASSERT_NE(editor, nullptr);
+        delegate->setEditorData(editor, cell);
+        delegate->setModelData(editor, grid->dataModel(), cell);
+        EXPECT_FALSE(query->isEditing());
+        EXPECT_EQ(query->FieldByName(QString::fromLatin1(name))->IsNull(), QByteArray(name) != "NAME");
+        delete editor;
+    }
+    // a typed value is written
+    const QModelIndex cell = grid->dataModel()->index(2, modelColumn("NAME"));
+    auto *line = qobject_cast<QLineEdit *>(delegate->createEditor(&parent, QStyleOptionViewItem(), cell));
+    ASSERT_NE(line, nullptr);
+    delegate->setEditorData(line, cell);
+    line->setText(QStringLiteral("Смирнов"));
+    delegate->setModelData(line, grid->dataModel(), cell);
+    EXPECT_EQ(query->State(), data::DataSetState::Edit);
+    EXPECT_EQ(current(), QStringLiteral("Смирнов"));
+    query->Cancel();
 }
