@@ -108,6 +108,12 @@ void TView::findTwin()
                 break;
             continue;
         }
+        // A window shown once and hidden since (a closed modal window its
+        // caller still holds, a resident reference between two choices) is
+        // not on the screen: neither a twin to focus nor a modal window in
+        // front. One not shown yet is still a twin.
+        if (!form->FirstShowPending() && form->isHidden())
+            continue;
         if (form->Modal())
             break; // windows behind a modal one are not considered
         TView *twin = form->View();

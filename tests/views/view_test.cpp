@@ -173,6 +173,19 @@ TEST_F(ViewTest, ModalWindowInFrontStopsTheTwinSearch)
     EXPECT_EQ(formsNamed(QStringLiteral("Карточка")).size(), 2u);
 }
 
+TEST_F(ViewTest, ClosedModalWindowStillHeldByItsCallerNeitherStopsTheSearchNorIsATwin)
+{
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=7")));
+    auto modal = TView::make<TestView>(QStringLiteral("NAME=Карточка;ID=7"));
+    whileModal([&] { modal->Form()->setModalResult(1); });
+    ASSERT_TRUE(modal->Execute());
+    ASSERT_TRUE(modal->Form()->isHidden());
+
+    EXPECT_FALSE(show(QStringLiteral("NAME=Карточка;ID=7"))) << "the open card behind the hidden one is found";
+    EXPECT_EQ(formsNamed(QStringLiteral("Карточка")).size(), 2u);
+    EXPECT_EQ(Live::views(), 2);
+}
+
 TEST_F(ViewTest, ShowModalOfAViewWhoseTwinIsOpenReturnsZeroAndLeavesTheViewToItsCaller)
 {
     ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=7")));
