@@ -2,6 +2,7 @@
 
 #include "controls/layout_store.h"
 #include "controls/xml_node.h"
+#include "platform/data/connection.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/system/help.h"
@@ -12,7 +13,6 @@
 #include "shell/db_ini_file.h"
 #include "shell/sql_utils.h"
 #include "shell/store_vars.h"
-#include "platform/data/connection.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -38,7 +38,8 @@ namespace {
 constexpr int kDefaultWidthMin = 200;
 constexpr int kDefaultHeightMin = 100;
 
-QToolButton *makeToolButton(QWidget *parent, const QString &name, const QString &hint, QStyle::StandardPixmap icon)
+// The tool panel's buttons.
+QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint, QStyle::StandardPixmap icon)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -62,8 +63,8 @@ bool isCellEditor(const QWidget *widget)
 // Grids (with their cell editors) and memos keep Enter and the arrow keys.
 bool keepsNavigationKeys(const QWidget *widget)
 {
-    return qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
-           || qobject_cast<const QTextEdit *>(widget) || isCellEditor(widget);
+    return qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget) || isCellEditor(widget);
 }
 
 } // namespace
@@ -86,13 +87,13 @@ TViewForm::TViewForm(QWidget *parent)
     auto *panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(2, 2, 2, 2);
     panelLayout->setSpacing(6);
-    HelpContextBtn = makeToolButton(panel, QStringLiteral("HelpContextBtn"), QStringLiteral("Справка"),
-                                    QStyle::SP_DialogHelpButton);
-    CloseBtn = makeToolButton(panel, QStringLiteral("CloseBtn"), QStringLiteral("Закрыть"),
-                              QStyle::SP_DialogCloseButton);
+    HelpContextBtn = makeSpeedButton(panel, QStringLiteral("HelpContextBtn"), QStringLiteral("Справка"),
+                                     QStyle::SP_DialogHelpButton);
+    CloseBtn =
+        makeSpeedButton(panel, QStringLiteral("CloseBtn"), QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton);
     panelLayout->addWidget(HelpContextBtn);
     panelLayout->addWidget(CloseBtn);
-    panelLayout->addStretch();
+    panelLayout->addStretch(); // further buttons go before it (addSpeedButton)
     SpeedBtnPanel = panel;
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("SpeedBtnBar"));
@@ -114,9 +115,9 @@ TViewForm::TViewForm(QWidget *parent)
     HelpMI->setShortcut(QKeySequence(Qt::Key_F1));
     HelpMI->setShortcutContext(Qt::WindowShortcut);
 
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { ui::guarded([this] { CloseMIClick(); }, this); });
+    connect(CloseBtn, &QAbstractButton::clicked, this, [this] { ui::guarded([this] { CloseMIClick(); }, this); });
     connect(CloseMI, &QAction::triggered, this, [this] { ui::guarded([this] { CloseMIClick(); }, this); });
-    connect(HelpContextBtn, &QToolButton::clicked, this, [this] { ui::guarded([this] { HelpMIClick(); }, this); });
+    connect(HelpContextBtn, &QAbstractButton::clicked, this, [this] { ui::guarded([this] { HelpMIClick(); }, this); });
     connect(HelpMI, &QAction::triggered, this, [this] { ui::guarded([this] { HelpMIClick(); }, this); });
 
     // Bound to the overrides of the actual class: they are called later,
@@ -149,6 +150,18 @@ TViewForm::~TViewForm()
     m_view = nullptr;
 }
 
+void TViewForm::addSpeedButton(QWidget *button)
+{
+    auto *layout = static_cast<QHBoxLayout *>(SpeedBtnPanel->layout());
+    button->setParent(SpeedBtnPanel);
+    layout->insertWidget(layout->count() - 1, button);
+}
+
+QMenu *TViewForm::createPopupMenu()
+{
+    return nullptr;
+}
+
 void TViewForm::applyMinimumSize()
 {
     setMinimumSize(m_widthMin ? m_widthMin : kDefaultWidthMin, m_heightMin ? m_heightMin : kDefaultHeightMin);
@@ -177,10 +190,10 @@ void TViewForm::applyWindowSettings()
         return;
     const int firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
     const QString today = rtl::dateToStr(rtl::toDate(QDate::currentDate()));
-    const int small = shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"),
-                                                  QStringLiteral("SmallWindowHeader"), 1);
-    const int taskBar = shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"),
-                                                    QStringLiteral("TaskBarWindowsShow"), 1);
+    const int small =
+        shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"), QStringLiteral("SmallWindowHeader"), 1);
+    const int taskBar =
+        shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"), QStringLiteral("TaskBarWindowsShow"), 1);
     if (small != 0 && taskBar == 0)
         setWindowFlag(Qt::Tool, true);
 }
@@ -247,10 +260,9 @@ bool TViewForm::CanClose()
 {
     if (!IsModified())
         return true;
-    switch (ui::DialogService::instance().MessageBox(QStringLiteral("Внимание! Были внесены изменения."),
-                                                     QStringLiteral("Сохранить изменения"),
-                                                     ui::MessageKind::Confirmation,
-                                                     {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
+    switch (ui::DialogService::instance().MessageBox(
+        QStringLiteral("Внимание! Были внесены изменения."), QStringLiteral("Сохранить изменения"),
+        ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
     case ui::Button::Yes: {
         const bool saved = Save();
         if (saved)

@@ -8,10 +8,10 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QEventLoop;
 class QMenu;
-class QToolButton;
 
 namespace controls {
 class XmlNode;
@@ -132,14 +132,21 @@ public:
     // Shows the window modally until it is hidden; its modal result.
     int execModal();
 
-    // Components, by the names the windows have always had.
+    // Puts a button (or any control) on the tool panel, after those there.
+    void addSpeedButton(QWidget *button);
+
+    // Components, by the names the windows have always had. The buttons are
+    // made by one factory in view_form.cpp, the place to change their kind.
     QWidget *SpeedBtnPanel = nullptr;
-    QToolButton *HelpContextBtn = nullptr;
-    QToolButton *CloseBtn = nullptr;
+    QAbstractButton *HelpContextBtn = nullptr;
+    QAbstractButton *CloseBtn = nullptr;
     QMenu *MainMI = nullptr;
     QAction *CloseMI = nullptr;
     QMenu *HelpMainMI = nullptr;
     QAction *HelpMI = nullptr;
+
+    // The tool panel is part of the window, not a bar the user hides.
+    QMenu *createPopupMenu() override;
 
 protected:
     bool event(QEvent *event) override;

@@ -33,9 +33,9 @@ TEST(ViewCollectorTest, SecondRegistrationInAnyLetterCaseRaisesTheDuplicateMessa
             collector.Register(QString::fromUtf8(c.second), views::viewClass<OtherView>());
             ADD_FAILURE() << c.second;
         } catch (const std::exception &e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("References : На идентификатор \"") + QString::fromUtf8(c.second)
-                          + QStringLiteral("\" уже зарегестрирован класс!!!"));
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("References : На идентификатор \"") +
+                                                       QString::fromUtf8(c.second) +
+                                                       QStringLiteral("\" уже зарегестрирован класс!!!"));
         }
         EXPECT_EQ(collector.Ids, QStringList{QString::fromUtf8(c.first)});
         EXPECT_EQ(collector.Classes.size(), 1u);
@@ -51,8 +51,7 @@ TEST(ViewCollectorTest, KeepsClassesInRegistrationOrderAndMakesViewsFromThem)
     EXPECT_EQ(collector.IndexOf(QStringLiteral("2")), 1);
     EXPECT_EQ(collector.IndexOf(QStringLiteral("3")), -1);
 
-    const views::ViewPtr<views::TView> view =
-        collector.Classes[1]->Create(QStringLiteral("NAME=Приход;ID=-10000"));
+    const views::ViewPtr<views::TView> view = collector.Classes[1]->Create(QStringLiteral("NAME=Приход;ID=-10000"));
     ASSERT_NE(dynamic_cast<OtherView *>(view.get()), nullptr);
     EXPECT_EQ(view->ID(), -10000);
     EXPECT_EQ(view->ViewName(), QStringLiteral("Приход"));

@@ -15,10 +15,10 @@
 
 namespace {
 
+using views::TView;
 using viewstest::FormScript;
 using viewstest::TestForm;
 using viewstest::TestView;
-using views::TView;
 
 // A view that keeps a node of its own in the stored state.
 class RememberingView : public TestView

@@ -18,17 +18,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using views::TView;
 using viewstest::FormScript;
 using viewstest::Live;
 using viewstest::TestForm;
 using viewstest::TestView;
-using views::TView;
 
 class ViewTest : public ::testing::Test, protected viewstest::ViewsFixture
 {
@@ -472,8 +473,7 @@ TEST_F(ViewTest, EscInAGridCellEditorCancelsTheEditAndKeepsTheWindow)
 
     QWindow *window = form->windowHandle();
     QTest::keyClick(window, Qt::Key_Return, Qt::NoModifier);
-    EXPECT_TRUE(grid->isAncestorOf(form->focusWidget()) || form->focusWidget() == grid)
-        << "Enter stays in the grid";
+    EXPECT_TRUE(grid->isAncestorOf(form->focusWidget()) || form->focusWidget() == grid) << "Enter stays in the grid";
     grid->editItem(grid->item(0, 0));
     editor = qobject_cast<QLineEdit *>(form->focusWidget());
     ASSERT_NE(editor, nullptr);
@@ -518,6 +518,10 @@ TEST_F(ViewTest, FormPartsAndTheReportRecord)
     EXPECT_EQ(form->HelpMI->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(form->DesignCaption(), QStringLiteral("Тестовое окно"));
     EXPECT_EQ(form->View(), view.get());
+    auto *added = new QToolButton;
+    form->addSpeedButton(added);
+    EXPECT_EQ(form->SpeedBtnPanel->layout()->indexOf(added), 2) << "after Help and Close, before the stretch";
+    EXPECT_EQ(form->createPopupMenu(), nullptr);
 
     views::TGlbRec &rec = form->GlbRec();
     rec.SetcdDocum(15);
