@@ -66,6 +66,7 @@ public:
     void Init(bool selectMode, bool &cancel) override
     {
         initSelectMode = selectMode;
+        ++inits;
         if (m_script.onInit)
             m_script.onInit(*this);
         if (m_script.throwInit)
@@ -85,6 +86,7 @@ public:
 
     FormScript m_script;
     bool initSelectMode = false;
+    int inits = 0;
     int saves = 0;
     int refreshes = 0;
     std::vector<views::TViewForm *> changedBy;

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -222,6 +222,32 @@ TEST_F(ViewTest, ExecuteNeverReusesATwinAndStoresTheSelectionOnOk)
     EXPECT_FALSE(choice->Execute()) << "closed without OK";
 }
 
+TEST_F(ViewTest, ResidentViewReusesItsHiddenWindowForEveryChoice)
+{
+    auto resident = TView::make<TestView>(QStringLiteral("NAME=Клиенты;ID=0"));
+    resident->setResident(true);
+    whileModal([&] { resident->Form()->setModalResult(1); });
+    ASSERT_TRUE(resident->Execute());
+    const QPointer<views::TViewForm> form = resident->Form();
+    EXPECT_TRUE(resident->HasResidentForm());
+
+    whileModal([&] {
+        EXPECT_TRUE(form->SelectMode());
+        form->close();
+    });
+    EXPECT_FALSE(resident->Execute());
+    viewstest::processEvents();
+    ASSERT_FALSE(form.isNull()) << "a resident window only hides";
+    EXPECT_EQ(resident->Form(), form.data());
+    EXPECT_EQ(resident->testForm()->inits, 1) << "made and prepared once";
+    whileModal([&] {
+        EXPECT_FALSE(form->SelectMode());
+        form->setModalResult(1);
+    });
+    EXPECT_EQ(resident->ShowModal(), 1);
+    EXPECT_EQ(Live::forms(), 1);
+}
+
 TEST_F(ViewTest, InitCancelledShowsNothingOnAnyPath)
 {
     FormScript cancel;
@@ -357,6 +383,7 @@ TEST_F(ViewTest, PostedCodesReachTheMainWindow)
     TestForm *card = formsNamed(QStringLiteral("Карточка")).front();
     card->setWindowTitle(QStringLiteral("Карточка: новая"));
     EXPECT_TRUE(card->close());
+    EXPECT_TRUE(mainWindow.notices.empty()) << "posted, never sent";
     viewstest::processEvents();
     ASSERT_EQ(mainWindow.codes(), (std::vector<int>{1, 3, 2}));
     for (const auto &n : mainWindow.notices)
