@@ -332,6 +332,19 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
     return chosen;
 }
 
+bool ReloadWorkingContext(StartupServices &s, StartupGlobals &g)
+{
+    s.openSettings(kApplicationKey);
+    if (StoreVars) {
+        g.startDate = StoreVars->StartDate();
+        g.stopDate = StoreVars->StopDate();
+    }
+    if (!ReadWorkingContext(s, g))
+        return false;
+    PublishWorkingContext(g);
+    return true;
+}
+
 int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
 {
     StartupGlobals &g = startupGlobals();
@@ -386,8 +399,7 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     int result = 0;
     if (chosen) {
         if (mainWindow) {
-            mainWindow->setFirmText(g.ClientSelfGlb);
-            mainWindow->setWindowTitle(QGuiApplication::applicationDisplayName());
+            mainWindow->UpdateCaption();
             mainWindow->show();
         }
         result = parts.messageLoop();
@@ -459,6 +471,11 @@ int RunErpDesk(const QStringList &arguments)
     };
     parts.createMainWindow = [&] {
         mainWindow = std::make_unique<TMainMenuForm>();
+        MainWindowServices windowServices;
+        windowServices.startup = [&]() -> StartupServices * { return database.Connected() ? &parts.services() : nullptr; };
+        windowServices.connectDialog = [&] { return ShowConnectDialog(database); };
+        windowServices.loadOwnFirmName = [] { LoadOwnFirmName(); };
+        mainWindow->setServices(std::move(windowServices));
         return mainWindow.get();
     };
     return RunProgramBody(arguments, parts);

@@ -123,6 +123,11 @@ public:
 // False when the user chose no firm (the program is to end).
 bool ReadWorkingContext(StartupServices &services, StartupGlobals &globals);
 
+// After a new login from the main window: the settings opened anew on the
+// new attachment, the firm check and the firm's settings as at start-up, the
+// period kept. False (nothing published) when the user chose no firm.
+bool ReloadWorkingContext(StartupServices &services, StartupGlobals &globals);
+
 // The parts of the program a test replaces.
 struct ProgramParts
 {
