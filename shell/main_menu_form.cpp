@@ -166,7 +166,7 @@ const MenuLine kMenuLines[] = {
     {"Экспорт платежек (в файл)", nullptr, nullptr, false},
     {"Импорт из банк-клиента", nullptr, "BankImportItem", true},
     {"Импорт данных из DBF", nullptr, nullptr, false},
-    {"Перестроить меню отчетов", nullptr, nullptr, false},
+    {"Перестроить меню отчетов", nullptr, "RebuildReportsItem", false},
     {"Исправить курсор мыши", nullptr, "FixCursorItem", false},
     {"-", nullptr, nullptr, true},
     {"Удаление фирмы", nullptr, nullptr, true},
@@ -341,6 +341,8 @@ void TMainMenuForm::createMenus()
     bar->findChild<QAction *>(QStringLiteral("GoodsItem"))->setShortcut(QKeySequence(Qt::Key_F9));
     connect(bar->findChild<QAction *>(QStringLiteral("SelectPeriodItem")), &QAction::triggered, this,
             [this] { ui::guarded([this] { SelectPeriodClick(); }, this); });
+    connect(bar->findChild<QAction *>(QStringLiteral("RebuildReportsItem")), &QAction::triggered, this,
+            [this] { ui::guarded([this] { RebuildReportMenus(); }, this); });
     connect(bar->findChild<QAction *>(QStringLiteral("FixCursorItem")), &QAction::triggered, this, [] {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -703,6 +705,41 @@ QAction *TMainMenuForm::InsertRecentReport(const QString &caption, int tag, cons
     return item;
 }
 
+void TMainMenuForm::copyReportsMenu()
+{
+    // The recent reports stay above the mark, whatever the copy does to the rest.
+    QList<QAction *> recentItems;
+    for (QAction *item : ReportsMI->actions()) {
+        if (item == m_reportsMark.data())
+            break;
+        recentItems << item;
+        ReportsMI->removeAction(item);
+        item->setParent(this);
+    }
+    MenuGenerator().CopyReportMenu(ReportMnu, ReportsMI);
+    if (!m_reportsMark || !ReportsMI->actions().contains(m_reportsMark.data())) {
+        m_reportsMark = new QAction(ReportsMI);
+        m_reportsMark->setSeparator(true);
+        m_reportsMark->setProperty(kTagProperty, -1);
+    } else {
+        ReportsMI->removeAction(m_reportsMark);
+    }
+    ReportsMI->insertAction(ReportsMI->actions().value(0), m_reportsMark);
+    ReportsMI->insertActions(m_reportsMark, recentItems);
+    for (QAction *item : recentItems)
+        item->setParent(ReportsMI);
+}
+
+void TMainMenuForm::RebuildReportMenus()
+{
+    ReportCatalogue &catalogue = MenuGenerator();
+    catalogue.RemoveReportItems(ReportMnu);
+    catalogue.BuildReportMenu(ReportMnu, QStringLiteral("ReportMnu"));
+    catalogue.RemoveReportItems(menuBar());
+    catalogue.BuildReportMenu(menuBar(), QStringLiteral("ReportMain"));
+    copyReportsMenu();
+}
+
 void TMainMenuForm::FormShow()
 {
     const QDate today = QDate::currentDate();
@@ -724,15 +761,9 @@ void TMainMenuForm::FormShow()
 
     ReportCatalogue &catalogue = MenuGenerator();
     catalogue.BuildReportMenu(ReportMnu, QStringLiteral("ReportMnu"));
-    catalogue.BuildReportMenu(ReportsMI, QStringLiteral("ReportMain"));
+    catalogue.BuildReportMenu(menuBar(), QStringLiteral("ReportMain"));
     catalogue.BuildReportPanel(QuickRepStartP, QStringLiteral("ReportMnu"), ReportMnu);
-    catalogue.CopyReportMenu(ReportMnu, ReportsMI);
-    if (!m_reportsMark || !ReportsMI->actions().contains(m_reportsMark.data())) {
-        m_reportsMark = new QAction(ReportsMI);
-        m_reportsMark->setSeparator(true);
-        m_reportsMark->setProperty(kTagProperty, -1);
-        ReportsMI->insertAction(ReportsMI->actions().value(0), m_reportsMark);
-    }
+    copyReportsMenu();
     catalogue.BuildPanelsMenu(this, menuBar(), true, MainSBP->findChild<QAbstractButton *>(QStringLiteral("Panels")));
 
     m_layout = std::make_unique<controls::XmlNode>(QStringLiteral("MainMenuForm"));

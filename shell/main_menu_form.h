@@ -71,6 +71,8 @@ public:
     void FirmSelectClick();
     void ReloginClick();
     void ShowMainForm();
+    // The report menus built anew from the catalogue.
+    void RebuildReportMenus();
     // A recently run report at the top of "Отчёты".
     QAction *InsertRecentReport(const QString &caption, int tag, const QString &hint);
 
@@ -107,6 +109,7 @@ private:
     QAbstractButton *addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint);
     QAction *mainFormItem() const;
 
+    void copyReportsMenu();
     void FormShow();
     void RestoreLayout(controls::XmlNode &root);
     void FormClose();

@@ -15,6 +15,8 @@ namespace shell {
 
 namespace {
 
+constexpr char kCopiedProperty[] = "CopiedMenu";
+
 std::unique_ptr<ReportCatalogue> &registered()
 {
     static std::unique_ptr<ReportCatalogue> catalogue;
@@ -36,6 +38,7 @@ void copyItems(QMenu *source, QMenu *destination)
         if (QMenu *sub = item->menu()) {
             QMenu *copy = destination->addMenu(item->text());
             copy->setObjectName(sub->objectName());
+            copy->setProperty(kCopiedProperty, true);
             copyItems(sub, copy);
             continue;
         }
@@ -52,11 +55,11 @@ void copyItems(QMenu *source, QMenu *destination)
 
 } // namespace
 
-void ReportCatalogue::BuildReportMenu(QMenu *, const QString &) {}
+void ReportCatalogue::BuildReportMenu(QWidget *, const QString &) {}
 
 void ReportCatalogue::BuildReportPanel(QWidget *, const QString &, QMenu *) {}
 
-void ReportCatalogue::RemoveReportItems(QMenu *menu)
+void ReportCatalogue::RemoveReportItems(QWidget *menu)
 {
     if (!menu)
         return;
@@ -73,6 +76,10 @@ void ReportCatalogue::CopyReportMenu(QMenu *source, QMenu *destination)
 {
     if (!source || !destination || source == destination)
         return;
+    // Sub menus of an earlier copy go with it.
+    for (QMenu *sub : destination->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        if (sub->property(kCopiedProperty).toBool())
+            delete sub;
     destination->clear();
     copyItems(source, destination);
 }
@@ -97,8 +104,10 @@ void ReportCatalogue::BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool, Q
         QObject::connect(item, &QAction::toggled, panel, &QWidget::setVisible);
         QObject::connect(menu, &QMenu::aboutToShow, item, [item, panel, form] { item->setChecked(panel->isVisibleTo(form)); });
     }
-    if (auto *button = qobject_cast<QToolButton *>(panelsButton))
+    if (auto *button = qobject_cast<QToolButton *>(panelsButton)) {
         button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
 }
 
 void ReportCatalogue::LoadPanelsState(QWidget *form, const controls::XmlNode &node)

@@ -33,13 +33,14 @@ class ReportCatalogue
 public:
     virtual ~ReportCatalogue() = default;
 
-    // Appends the group's menu reports to the menu.
-    virtual void BuildReportMenu(QMenu *menu, const QString &group);
+    // Appends the group's menu reports to the menu: a pop-up menu or a
+    // window's menu bar.
+    virtual void BuildReportMenu(QWidget *menu, const QString &group);
     // The group's panel reports as buttons on the panel, and as items of the
     // menu when one is given.
     virtual void BuildReportPanel(QWidget *panel, const QString &group, QMenu *menu);
     // Deletes the generated report items under the menu.
-    virtual void RemoveReportItems(QMenu *menu);
+    virtual void RemoveReportItems(QWidget *menu);
     // Empties the destination and copies the source's items into it, sub
     // menus included; a copied item runs the source item.
     virtual void CopyReportMenu(QMenu *source, QMenu *destination);

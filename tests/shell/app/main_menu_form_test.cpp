@@ -2,6 +2,8 @@
 #include "platform/ui/view_notify.h"
 #include "shell/main_menu_form.h"
 #include "shell/memento_list.h"
+#include "shell/report_menus.h"
+#include "shell/select_period_form.h"
 #include "shell/store_vars.h"
 #include "tests/shell/app/fake_startup_services.h"
 #include "tests/shell/app/main_window_stand_ins.h"
@@ -9,6 +11,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -397,6 +401,103 @@ TEST_F(ReloginTest, AWindowThatRefusesToCloseStopsTheReLogin)
     EXPECT_EQ(logins, 0);
     EXPECT_EQ(shell::StoreVars->cdClientSelf(), 1010);
     EXPECT_TRUE(form.menuBar()->actions().first()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A catalogue with one report for menus, as the reports subsystem registers.
+class OneReportCatalogue : public shell::ReportCatalogue
+{
+public:
+    void BuildReportMenu(QWidget *menu, const QString &group) override
+    {
+        calls << menu->objectName() + QLatin1Char(':') + group;
+        if (group != QLatin1String("ReportMnu"))
+            return;
+        auto *item = new QAction(QStringLiteral("Остатки по складу"), menu);
+        item->setProperty(shell::kTagProperty, 42);
+        item->setProperty(shell::kReportItemProperty, true);
+        QObject::connect(item, &QAction::triggered, item, [this, item] { ReportClick(item); });
+        menu->insertAction(menu->actions().value(0), item);
+    }
+    void BuildReportPanel(QWidget *panel, const QString &group, QMenu *) override
+    {
+        calls << panel->objectName() + QLatin1Char(':') + group;
+    }
+    void ReportClick(QObject *sender) override { ran << sender->property(shell::kTagProperty).toInt(); }
+
+    QStringList calls;
+    QList<int> ran;
+};
+
+TEST_F(MainWindowTest, TheReportMenusComeFromTheRegisteredCatalogue)
+{
+    auto owned = std::make_unique<OneReportCatalogue>();
+    OneReportCatalogue *catalogue = owned.get();
+    shell::RegisterReportCatalogue(std::move(owned));
+    struct Unregister
+    {
+        ~Unregister() { shell::RegisterReportCatalogue(nullptr); }
+    } unregister;
+
+    form.show();
+    EXPECT_EQ(catalogue->calls, (QStringList{"ReportMnu:ReportMnu", "MainMenu:ReportMain", "QuickRepStartP:ReportMnu"}));
+    const auto texts = [](QMenu *menu) {
+        QStringList result;
+        for (QAction *item : menu->actions())
+            result << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        return result;
+    };
+    EXPECT_EQ(texts(form.ReportsMI), (QStringList{"-", "Остатки по складу", "-", "Аналитический отчет"}));
+    form.ReportsMI->actions().at(1)->trigger();
+    EXPECT_EQ(catalogue->ran, QList<int>{42});
+
+    form.InsertRecentReport(QStringLiteral("Касса за день"), 31, QStringLiteral("0102"))->trigger();
+    EXPECT_EQ(catalogue->ran, (QList<int>{42, 31}));
+    form.findChild<QAction *>(QStringLiteral("RebuildReportsItem"))->trigger();
+    EXPECT_EQ(texts(form.ReportsMI), (QStringList{"Касса за день", "-", "Остатки по складу", "-", "Аналитический отчет"}));
+
+    // Only the recent reports are kept; the catalogue's own come back from it.
+    ASSERT_TRUE(form.close());
+    const QString body = shell::KivMementoList().Load(QStringLiteral("Главное окно"));
+    EXPECT_TRUE(body.contains(QStringLiteral("<CashReports><CashRep0 Caption=\"Касса за день\" Tag=\"31\" Hint=\"0102\"/></CashReports>")))
+        << body.toStdString();
+}
+
+TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)
+{
+    form.show();
+    QStringList captions;
+    for (QAction *item : form.PanelsMI->actions())
+        captions << item->text();
+    EXPECT_EQ(captions, (QStringList{"Кассовые операции", "Бухгалтерский учёт", "Складской учёт", "Зарплата и кадры",
+                                     "Быстрый запуск отчетов"}));
+    const int tags[] = {4, 3, 2, 5, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(shell::toolPanels(&form).at(i)->property(shell::kTagProperty).toInt(), tags[i]);
+
+    form.PanelsMI->actions().at(2)->trigger();
+    EXPECT_FALSE(form.StoreP->isVisible());
+    form.PanelsMI->actions().at(2)->trigger();
+    EXPECT_TRUE(form.StoreP->isVisible());
+}
+
+TEST(SelectPeriodFormTest, APeriodThatEndsBeforeItStartsIsRefused)
+{
+    ui::ScriptedAnswerer answers;
+    shell::TSelectPeriodForm form;
+    EXPECT_EQ(form.objectName(), QStringLiteral("SelectPeriod"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Период"));
+    form.setPeriod(QDate(2026, 5, 1), QDate(2026, 4, 30));
+    form.OkBtn->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(answers.messages().size(), 1u);
+    form.StopEdit->setDate(QDate(2026, 5, 31));
+    form.OkBtn->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.stopDate(), QDate(2026, 5, 31));
 }
 
 } // namespace
