@@ -669,8 +669,11 @@ void TMainMenuForm::ReloginClick()
 {
     if (!CloseAllWindows())
         return;
-    // The layouts belong to the user leaving: they are written under that
-    // user's key and forgotten even when writing fails, never carried over.
+    // The layouts belong to the user leaving, this window's own included:
+    // they are written under that user's key and forgotten even when
+    // writing fails, never carried over.
+    if (m_layout)
+        storeLayout();
     try {
         KivMementoList().SaveAll();
     } catch (const std::exception &e) {
@@ -681,6 +684,14 @@ void TMainMenuForm::ReloginClick()
     if (!m_services.connectDialog || !m_services.connectDialog())
         return;
     KivMementoList().setUserKey(cdClientUserGlb);
+    if (m_layout) {
+        removeRecentReports();
+        try {
+            readLayout();
+        } catch (const std::exception &e) {
+            ExceptionHook::instance().handle(e, this);
+        }
+    }
     // The new user gets the firm and its settings as a start would give them.
     if (StartupServices *services = m_services.startup ? m_services.startup() : nullptr) {
         if (!ReloadWorkingContext(*services, startupGlobals())) {
@@ -766,6 +777,11 @@ void TMainMenuForm::FormShow()
     copyReportsMenu();
     catalogue.BuildPanelsMenu(this, menuBar(), true, MainSBP->findChild<QAbstractButton *>(QStringLiteral("Panels")));
 
+    readLayout();
+}
+
+void TMainMenuForm::readLayout()
+{
     m_layout = std::make_unique<controls::XmlNode>(QStringLiteral("MainMenuForm"));
     QString body;
     if (!KivMementoList().DatabaseName().isEmpty())
@@ -779,10 +795,22 @@ void TMainMenuForm::FormShow()
     RestoreLayout(*m_layout);
 }
 
+void TMainMenuForm::removeRecentReports()
+{
+    for (QAction *item : ReportsMI->actions()) {
+        if (item == m_reportsMark.data())
+            break;
+        ReportsMI->removeAction(item);
+        delete item;
+    }
+}
+
 void TMainMenuForm::RestoreLayout(controls::XmlNode &root)
 {
     if (controls::ReadXmlInt(root, QStringLiteral("Maximized"), 1) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
+    else
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     ClientSelfFilterGlb = controls::ReadXmlInt(root, QStringLiteral("LastClientSelfFilter"), 0);
     if (const controls::XmlNode *reports = root.find(QStringLiteral("CashReports"))) {
         for (int i = 0; i < reports->childCount(); ++i) {
@@ -809,6 +837,12 @@ void TMainMenuForm::FormClose()
 {
     if (!m_layout)
         return;
+    storeLayout();
+    m_layout.reset();
+}
+
+void TMainMenuForm::storeLayout()
+{
     controls::XmlNode &root = *m_layout;
     root.clearChildren();
     controls::XmlNode *reports = root.add(QStringLiteral("CashReports"));
@@ -828,7 +862,6 @@ void TMainMenuForm::FormClose()
     controls::WriteXmlInt(root, QStringLiteral("LastClientSelfFilter"), ClientSelfFilterGlb);
     MenuGenerator().SavePanelsState(this, root);
     KivMementoList().Store(GetLayoutName(), fromWin1251(root.toXml()));
-    m_layout.reset();
 }
 
 bool TMainMenuForm::FormCloseQuery()

@@ -111,7 +111,10 @@ private:
 
     void copyReportsMenu();
     void FormShow();
+    void readLayout();
     void RestoreLayout(controls::XmlNode &root);
+    void removeRecentReports();
+    void storeLayout();
     void FormClose();
     bool FormCloseQuery();
     void PanelsResize();

@@ -172,3 +172,30 @@ TEST_F(MainWindowLayoutTest, ARecentReportWithoutAnIntegerTagStopsTheRestoring)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowLayoutTest, LoggingInAgainKeepsEachUsersLayoutApart)
+{
+    storeBody(1102, QStringLiteral("<?xml version=\"1.0\" encoding=\"Win1251\"?><MainMenuForm>"
+                                   "<CashReports><CashRep0 Caption=\"Зарплата\" Tag=\"5\" Hint=\"FF02\"/></CashReports>"
+                                   "<Maximized>0</Maximized></MainMenuForm>"));
+    shell::TMainMenuForm form;
+    shell::MainWindowServices services;
+    services.connectDialog = [] {
+        shell::cdClientUserGlb = 1102;
+        return true;
+    };
+    form.setServices(services);
+    form.show();
+    form.InsertRecentReport(QStringLiteral("Остатки"), 12, QStringLiteral("FF01"));
+
+    form.ReloginClick();
+    EXPECT_TRUE(storedBody(1101).contains(QStringLiteral("Caption=\"Остатки\""))) << "written for the user leaving";
+    EXPECT_EQ(recent(form), QStringList{"Зарплата/5/FF02"});
+    EXPECT_FALSE(form.isMaximized());
+    EXPECT_EQ(shell::KivMementoList().userKey(), 1102);
+    EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+} // namespace
