@@ -249,6 +249,14 @@ void dropDown(QMenu *menu, QWidget *button)
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
+// The buttons placed on a tool bar, without the bar's own overflow button.
+QList<QAbstractButton *> panelButtons(QToolBar *bar)
+{
+    QList<QAbstractButton *> buttons = bar->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    buttons.removeIf([](QAbstractButton *b) { return b->objectName() == QLatin1String("qt_toolbar_ext_button"); });
+    return buttons;
+}
+
 void focusWindow(QWidget *window)
 {
     if (!window)
@@ -380,8 +388,7 @@ void TMainMenuForm::createMenus()
     QAction *about = help->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("AboutItem"));
     connect(about, &QAction::triggered, this, [this] {
-        ui::DialogService::instance().InfoBox(windowTitle().section(QStringLiteral(" - "), 0, 0) +
-                                              QStringLiteral("\nвер. ") + m_panels[0]->text().mid(5));
+        ui::DialogService::instance().InfoBox(QStringLiteral("ЗИР: Организация\n") + m_panels[0]->text());
     });
 
     QAction *firm = bar->addAction(QStringLiteral("Выбрать фирму"));
@@ -547,7 +554,7 @@ void TMainMenuForm::EnableControls(bool enabled)
     for (QAction *item : menuBar()->actions())
         item->setEnabled(enabled);
     for (QToolBar *bar : {MainSBP, StoreP, BuhP, KassaP}) {
-        for (QAbstractButton *b : bar->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        for (QAbstractButton *b : panelButtons(bar))
             b->setEnabled(enabled);
     }
     const auto item = [this](const char *name) { return menuBar()->findChild<QAction *>(QLatin1String(name)); };
@@ -605,7 +612,11 @@ bool TMainMenuForm::CloseAllWindows()
             continue;
         const ui::WindowRef ref = ui::windowFromPayload(item->data());
         if (ref.window) {
-            focusWindow(ref.window);
+            // To the front, so that its own question is seen; a hidden one stays hidden.
+            if (ref.window->isVisible()) {
+                ref.window->raise();
+                ref.window->activateWindow();
+            }
             if (!ref.window->close())
                 return false;
             QCoreApplication::processEvents();

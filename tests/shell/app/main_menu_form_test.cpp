@@ -312,7 +312,9 @@ QStringList enabledCommands(const shell::TMainMenuForm &form)
             names << QLatin1String(name);
     for (QToolBar *bar : {form.MainSBP, form.KassaP, form.BuhP, form.StoreP, form.PaymentP, form.QuickRepStartP}) {
         int enabled = 0;
-        const QList<QAbstractButton *> buttons = bar->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+        QList<QAbstractButton *> buttons = bar->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+        // The bar's own overflow button is not a command.
+        buttons.removeIf([](QAbstractButton *b) { return b->objectName() == QLatin1String("qt_toolbar_ext_button"); });
         for (QAbstractButton *b : buttons) {
             if (b->isEnabled() && bar == form.MainSBP)
                 names << b->objectName();
