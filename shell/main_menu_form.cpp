@@ -2,6 +2,7 @@
 
 #include "controls/layout_store.h"
 #include "controls/xml_node.h"
+#include "core/installation_settings.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/system/help.h"
@@ -9,7 +10,9 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
 #include "shell/code_page_text.h"
+#include "shell/db_ini_file.h"
 #include "shell/exception_hook.h"
+#include "shell/installation.h"
 #include "shell/log_file.h"
 #include "shell/memento_list.h"
 #include "shell/report_menus.h"
@@ -906,6 +909,19 @@ void TMainMenuForm::PanelsResize()
 
 void TMainMenuForm::FormActivate()
 {
+    // The change history is one user's tool; the other four follow the firm's settings.
+    bool ok = false;
+    const int historyUser =
+        QString::fromStdString(installationSettings().value("Menu", "HistoryUser", "60381")).toInt(&ok);
+    menuBar()->findChild<QAction *>(QStringLiteral("HistoryItem"))->setVisible(ok && cdClientUserGlb == historyUser);
+    const std::pair<const char *, const char *> switches[] = {{"SetEconDefItem", "SetEconDefVis"},
+                                                              {"CostPriceItem", "CostPriceEdit"},
+                                                              {"BankImportItem", "Bank_Import"},
+                                                              {"CopyDocumsItem", "Copy_Docums"}};
+    for (const auto &[item, key] : switches) {
+        const bool shown = DBIni && DBIni->ReadBool(QStringLiteral("General"), QLatin1String(key), false);
+        menuBar()->findChild<QAction *>(QLatin1String(item))->setVisible(shown);
+    }
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
@@ -1013,7 +1029,7 @@ void TMainMenuForm::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (!ui::DialogService::instance().isWaiting())
             UpdateCaption();
-        FormActivate();
+        ui::guarded([this] { FormActivate(); }, this);
     }
 }
 

@@ -73,6 +73,8 @@ public:
     void ShowMainForm();
     // The report menus built anew from the catalogue.
     void RebuildReportMenus();
+    // On activation: the menu items that settings show or hide, the arrow cursor.
+    void FormActivate();
     // A recently run report at the top of "Отчёты".
     QAction *InsertRecentReport(const QString &caption, int tag, const QString &hint);
 
@@ -118,7 +120,6 @@ private:
     void FormClose();
     bool FormCloseQuery();
     void PanelsResize();
-    void FormActivate();
 
     void windowShown(const QVariant &payload);
     void windowClosed(const QVariant &payload);

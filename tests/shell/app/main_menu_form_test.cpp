@@ -503,3 +503,20 @@ TEST(SelectPeriodFormTest, APeriodThatEndsBeforeItStartsIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, OnlyTheHistoryUserSeesTheHistory)
+{
+    QAction *history = item("HistoryItem");
+    for (const auto &[user, shown] : {std::pair{60381, true}, std::pair{12, false}}) {
+        shell::cdClientUserGlb = user;
+        form.FormActivate();
+        EXPECT_EQ(history->isVisible(), shown) << user;
+    }
+    // Without settings to say otherwise the firm's optional commands stay hidden.
+    for (const char *name : {"SetEconDefItem", "CostPriceItem", "BankImportItem", "CopyDocumsItem"})
+        EXPECT_FALSE(item(name)->isVisible()) << name;
+}
+
+} // namespace

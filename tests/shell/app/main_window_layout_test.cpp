@@ -3,6 +3,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
+#include "shell/db_ini_file.h"
 #include "shell/exception_hook.h"
 #include "shell/main_menu_form.h"
 #include "shell/memento_list.h"
@@ -196,6 +197,33 @@ TEST_F(MainWindowLayoutTest, LoggingInAgainKeepsEachUsersLayoutApart)
     EXPECT_FALSE(form.isMaximized());
     EXPECT_EQ(shell::KivMementoList().userKey(), 1102);
     EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowLayoutTest, AFirmsSettingShowsItsCommandAtTheNextActivation)
+{
+    shell::tDBIniFile settings;
+    settings.Open(QStringLiteral("ZOBRAN"), m_db.name());
+    shell::DBIni = &settings;
+    struct Release
+    {
+        ~Release() { shell::DBIni = nullptr; }
+    } release;
+    shell::StoreVars->SetcdClientSelf(1010);
+    shell::StoreVars->SetStopDate(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+
+    shell::TMainMenuForm form;
+    QAction *bankImport = form.findChild<QAction *>(QStringLiteral("BankImportItem"));
+    form.FormActivate();
+    EXPECT_FALSE(bankImport->isVisible());
+    settings.SetOptString(1010, 0, QString(), QString(), QString(), 0, QString(), 0, QStringLiteral("General"),
+                          QStringLiteral("Bank_Import"), QStringLiteral("1"));
+    form.FormActivate();
+    EXPECT_TRUE(bankImport->isVisible());
+    EXPECT_FALSE(form.findChild<QAction *>(QStringLiteral("CopyDocumsItem"))->isVisible());
 }
 
 } // namespace
