@@ -662,14 +662,9 @@ void TMainMenuForm::FirmSelectClick()
     StartupServices *services = m_services.startup ? m_services.startup() : nullptr;
     if (!services)
         return;
-    const std::optional<FirmChoice> choice = services->chooseFirm();
+    const std::optional<FirmChoice> choice = ChooseAllowedFirm(*services);
     if (!choice)
         return;
-    // The list shows every firm; the right to work with one is the user's own.
-    if (!services->firmAllowed(choice->cdClient)) {
-        ui::DialogService::instance().ErrorBox(QStringLiteral("Нет права работать с фирмой «%1»").arg(choice->Client));
-        return;
-    }
     if (StoreVars)
         StoreVars->SetcdClientSelf(choice->cdClient);
     cdSignClientSelfGlb = choice->cdSignClient;

@@ -278,6 +278,15 @@ bool firmIsUsable(int sign, bool allowed, int firm)
     return (sign == 3 || sign == 4) && allowed && firm != 0;
 }
 
+std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &s)
+{
+    // The list shows every firm; the right to work with one is the user's own.
+    std::optional<FirmChoice> choice;
+    while ((choice = s.chooseFirm()) && !s.firmAllowed(choice->cdClient))
+        ui::DialogService::instance().ErrorBox(QStringLiteral("Нет права работать с фирмой «%1»").arg(choice->Client));
+    return choice;
+}
+
 bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
 {
     g.VodkaModeGlb = s.readBool(0, QStringLiteral("General"), QStringLiteral("VODKA"), false);
@@ -308,7 +317,7 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
 
     bool chosen = true;
     if (!firmIsUsable(g.cdSignClientSelfGlb, s.firmAllowed(g.cdClientSelf), g.cdClientSelf)) {
-        if (const auto choice = s.chooseFirm()) {
+        if (const auto choice = ChooseAllowedFirm(s)) {
             g.cdClientSelf = choice->cdClient;
             g.cdSignClientSelfGlb = choice->cdSignClient;
             g.ClientSelfGlb = choice->Client;

@@ -119,6 +119,10 @@ public:
 // right to it and it is not 0.
 [[nodiscard]] bool firmIsUsable(int sign, bool allowed, int firm);
 
+// The firm list until the user confirms a firm he has the right to (each
+// refusal is said in an error box) or closes it (none).
+[[nodiscard]] std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &services);
+
 // Steps after the connection is open: settings, the firm and its check.
 // False when the user chose no firm (the program is to end).
 bool ReadWorkingContext(StartupServices &services, StartupGlobals &globals);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -19,6 +20,8 @@ public:
     std::map<int, shell::ClientInfo> clients;
     std::map<int, bool> allowed;
     std::optional<shell::FirmChoice> choice;
+    // Answers of the firm list before `choice`, one per showing.
+    std::deque<std::optional<shell::FirmChoice>> choices;
     int chooseCalls = 0;
     QStringList stored;
     QString computer;
@@ -52,6 +55,11 @@ public:
     std::optional<shell::FirmChoice> chooseFirm() override
     {
         ++chooseCalls;
+        if (!choices.empty()) {
+            const std::optional<shell::FirmChoice> next = choices.front();
+            choices.pop_front();
+            return next;
+        }
         return choice;
     }
     void registerComputerName(const QString &name) override { computer = name; }

@@ -277,15 +277,13 @@ TEST_F(MainWindowTest, TheFirmChangeTakesOnlyAFirmTheUserMayUse)
     const QString start = shell::StoreVars->StartDate();
     s.choice = shell::FirmChoice{1020, 4, QStringLiteral("Склад «Центральный»"), QVariant(9), 1010};
 
+    // Refused, then the list closed without a choice: nothing changes.
     s.allowed[1020] = false;
+    s.choices = {s.choice, std::nullopt};
     item("FirmSelectMI")->trigger();
     EXPECT_EQ(answers.messageTexts(), QStringList{"Нет права работать с фирмой «Склад «Центральный»»"});
     EXPECT_EQ(shell::StoreVars->cdClientSelf(), 1010);
     EXPECT_EQ(shell::ClientSelfGlb, QStringLiteral("ООО «Ромашка»"));
-
-    s.choice.reset(); // the list closed without a choice
-    form.FirmSelectClick();
-    EXPECT_EQ(shell::StoreVars->cdClientSelf(), 1010);
 
     s.choice = shell::FirmChoice{1020, 4, QStringLiteral("Склад «Центральный»"), QVariant(9), 1010};
     s.allowed[1020] = true;

@@ -68,6 +68,7 @@ protected:
         s.clients[1030] = {QStringLiteral("Покупатель"), 5, 0};
         s.allowed[1010] = true;
         s.allowed[1020] = true;
+        s.allowed[1011] = true;
         s.choice = shell::FirmChoice{1011, 3, QStringLiteral("ООО «Василёк»"), QVariant(9), 1004};
         s.openSettings(QStringLiteral("ZOBRAN"));
     }
@@ -110,6 +111,22 @@ TEST_F(FirmCheckTest, AnUnusableFirmOpensTheListAndOkStoresTheChoice)
     EXPECT_EQ(answers.messageTexts().last(), QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "));
     EXPECT_EQ(g.ClientSelfGlb, QStringLiteral("ООО «Василёк»"));
     EXPECT_EQ(g.cdClientSelfParentGlb, 1004);
+}
+
+TEST_F(FirmCheckTest, AChosenFirmWithoutTheRightIsRefusedAndTheListShownAgain)
+{
+    s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("1030");
+    const shell::FirmChoice own{1004, 3, QStringLiteral("АО «Северная звезда»"), QVariant(1), 0};
+    s.choices = {own};
+    answers.answer(ui::Button::Ok);  // the refusal
+    answers.answer(ui::Button::Cancel); // not the default from now on
+    EXPECT_TRUE(shell::ReadWorkingContext(s, g));
+    EXPECT_EQ(s.chooseCalls, 2);
+    EXPECT_EQ(g.cdClientSelf, 1011);
+    EXPECT_EQ(answers.messageTexts().first(), QStringLiteral("Нет права работать с фирмой «АО «Северная звезда»»"));
+
+    s.choices = {own, std::nullopt};
+    EXPECT_FALSE(shell::ReadWorkingContext(s, g)) << "closing the list after a refusal chooses nothing";
 }
 
 TEST_F(FirmCheckTest, NoChoiceEndsTheProgramAndABadStoredCodeIsAnError)
