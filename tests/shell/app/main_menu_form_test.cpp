@@ -518,3 +518,34 @@ TEST_F(MainWindowTest, OnlyTheHistoryUserSeesTheHistory)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ShowingTheWindowFillsTheStatusBarAndStartsThePeriodAtTheMonth)
+{
+    const QString app = qApp->objectName();
+    qApp->setObjectName(QStringLiteral("ZIR"));
+    shell::StoreVars->Versions.SetValue(QStringLiteral("ZIR"), rtl::Variant(QStringLiteral("3.1.0")));
+    shell::UserFIOGlb = QStringLiteral("Кассирова Ольга Николаевна");
+    s.options[QStringLiteral("1010/General/flClientShowDef")] = QStringLiteral("0");
+    form.show();
+    qApp->setObjectName(app);
+
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(panelText(0), QStringLiteral("вер. 3.1.0"));
+    EXPECT_TRUE(panelText(1).isEmpty());
+    EXPECT_EQ(panelText(2), QStringLiteral("Рабочий период с %1 по %2")
+                                .arg(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd.MM.yyyy")),
+                                     today.toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_EQ(panelText(3), shell::UserFIOGlb);
+    EXPECT_EQ(form.flClientShowDef, 0);
+    EXPECT_EQ(form.flMainShowDef, 1);
+
+    shell::TMainMenuForm unversioned;
+    shell::StoreVars->Versions.Clear();
+    unversioned.show();
+    EXPECT_EQ(unversioned.statusBar()->findChild<QLabel *>(QStringLiteral("MainBarPanel0"))->text(),
+              QStringLiteral("вер. 0"));
+}
+
+} // namespace
