@@ -175,9 +175,15 @@ Button DialogService::ask(const MessageRequest &request)
 Button DialogService::MessageDlg(const QString &text, MessageKind kind, const QList<Button> &buttons,
                                  Button defaultButton)
 {
+    return MessageBox(captionOf(kind), text, kind, buttons, defaultButton);
+}
+
+Button DialogService::MessageBox(const QString &caption, const QString &text, MessageKind kind,
+                                 const QList<Button> &buttons, Button defaultButton)
+{
     MessageRequest request;
     request.kind = kind;
-    request.caption = captionOf(kind);
+    request.caption = caption;
     request.text = text;
     request.buttons = buttons.isEmpty() ? QList<Button>{Button::Ok} : buttons;
     request.defaultButton = defaultButton == Button::None ? request.buttons.first() : defaultButton;

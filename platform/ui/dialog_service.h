@@ -80,6 +80,9 @@ public:
     // Any other combination.
     Button MessageDlg(const QString &text, MessageKind kind, const QList<Button> &buttons,
                       Button defaultButton = Button::None);
+    // The same with a caption of the caller's own.
+    Button MessageBox(const QString &caption, const QString &text, MessageKind kind, const QList<Button> &buttons,
+                      Button defaultButton = Button::None);
 
     // The input box: the text entered, or `value` unchanged when cancelled.
     QString InputBox(const QString &caption, const QString &prompt, const QString &value);
