@@ -1,20 +1,139 @@
 #pragma once
 
+#include <QDate>
 #include <QMainWindow>
+#include <QPointer>
 
-// The application's main window. Its frame, window list and menu commands
-// grow here; start-up needs it to exist, to carry the title and to switch its
-// commands off until the login is done.
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace controls {
+class XmlNode;
+}
+
 namespace shell {
 
+class StartupServices;
+
+// What the main window needs of the program around it. Empty members are
+// skipped: before the login, in tests, in programs without a database.
+struct MainWindowServices
+{
+    // Settings, the firm list and the firm rights (start-up's services).
+    std::function<StartupServices *()> startup;
+    // The connect dialog; true when the connection is open afterwards.
+    std::function<bool()> connectDialog;
+    // The own organisation's name (LoadOwnFirmName).
+    std::function<void()> loadOwnFirmName;
+    // The period dialog: true and the dates replaced on OK.
+    std::function<bool(QWidget *parent, QDate &start, QDate &stop)> choosePeriod;
+};
+
+// The application's main window: menus, tool bar and tool panels, the status
+// bar with the version, the working period and the user, the menu "Окна"
+// that lists the open view windows (kept from their notifications), the
+// working period, the firm change, logging in again and its own layout per
+// user in the blob store.
 class TMainMenuForm : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit TMainMenuForm(QWidget *parent = nullptr);
+    ~TMainMenuForm() override;
+
+    void setServices(MainWindowServices services);
+
+    // Every top-level menu and the controls of the tool bar and of the
+    // warehouse, accounting and cash panels; the exit, help, about and
+    // panels commands and the re-login button stay enabled in every case.
     void EnableControls(bool enabled);
-    void setFirmText(const QString &text);
+    // The context's period as date texts and the status bar's period text.
+    void SetPeriod(const QDate &start, const QDate &stop);
+    // The caption with the firm and today's date, then the context's period again.
+    void UpdateCaption();
+    // Closes the listed windows from the last; false at the first one that refuses.
+    bool CloseAllWindows();
+    [[nodiscard]] QString GetLayoutName() const { return QStringLiteral("Главное окно"); }
+
+    // "ЗИР: Организация - <firm> (<weekday>, <day> <month> <year> года)[ [<path>]]"
+    [[nodiscard]] static QString captionFor(const QDate &today, const QString &firm, const QString &databasePath);
+
+    // The commands behind the buttons and menu items.
+    void SelectPeriodClick();
+    void PeriodPMClick(int tag);
+    void FirmSelectClick();
+    void ReloginClick();
+    void ShowMainForm();
+    // The report menus built anew from the catalogue.
+    void RebuildReportMenus();
+    // On activation: the menu items that settings show or hide, the arrow cursor.
+    void FormActivate();
+    // A recently run report at the top of "Отчёты".
+    QAction *InsertRecentReport(const QString &caption, int tag, const QString &hint);
+
+    // The show-all flag of client lists and the active-only flag of goods
+    // lists, read when the window is shown.
+    int flClientShowDef = 1;
+    int flMainShowDef = 1;
+
+    QMenu *ReportsMI = nullptr;
+    QMenu *PanelsMI = nullptr;
+    QMenu *WindowsMI = nullptr;
+    QMenu *ReportMnu = nullptr;
+    QMenu *PeriodPM = nullptr;
+    QToolBar *MainSBP = nullptr;
+    QToolBar *QuickRepStartP = nullptr;
+    QToolBar *StoreP = nullptr;
+    QToolBar *BuhP = nullptr;
+    QToolBar *KassaP = nullptr;
+    QToolBar *PaymentP = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createPanels();
+    QToolBar *makePanel(const char *name, int tag, const QString &hint);
+    QAbstractButton *addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint);
+    QAction *mainFormItem() const;
+
+    void copyReportsMenu();
+    void FormShow();
+    void readLayout();
+    void RestoreLayout(controls::XmlNode &root);
+    void removeRecentReports();
+    void storeLayout();
+    void FormClose();
+    bool FormCloseQuery();
+    void PanelsResize();
+
+    void windowShown(const QVariant &payload);
+    void windowClosed(const QVariant &payload);
+    void windowRenamed(const QVariant &payload);
+    [[nodiscard]] QAction *windowItem(quintptr id) const;
+    void updateWindowsSeparator();
+
+    MainWindowServices m_services;
+    std::unique_ptr<controls::XmlNode> m_layout;
+    QAction *m_closeAll = nullptr;
+    QAction *m_windowsSeparator = nullptr;
+    QPointer<QAction> m_reportsMark;
+    QLabel *m_panels[4] = {};
+    bool m_resizing = false;
 };
 
 } // namespace shell

@@ -278,6 +278,15 @@ bool firmIsUsable(int sign, bool allowed, int firm)
     return (sign == 3 || sign == 4) && allowed && firm != 0;
 }
 
+std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &s)
+{
+    // The list shows every firm; the right to work with one is the user's own.
+    std::optional<FirmChoice> choice;
+    while ((choice = s.chooseFirm()) && !s.firmAllowed(choice->cdClient))
+        ui::DialogService::instance().ErrorBox(QStringLiteral("Нет права работать с фирмой «%1»").arg(choice->Client));
+    return choice;
+}
+
 bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
 {
     g.VodkaModeGlb = s.readBool(0, QStringLiteral("General"), QStringLiteral("VODKA"), false);
@@ -308,7 +317,7 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
 
     bool chosen = true;
     if (!firmIsUsable(g.cdSignClientSelfGlb, s.firmAllowed(g.cdClientSelf), g.cdClientSelf)) {
-        if (const auto choice = s.chooseFirm()) {
+        if (const auto choice = ChooseAllowedFirm(s)) {
             g.cdClientSelf = choice->cdClient;
             g.cdSignClientSelfGlb = choice->cdSignClient;
             g.ClientSelfGlb = choice->Client;
@@ -330,6 +339,19 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
     g.AccountGlb = account.account;
     g.BankGlb = account.bank;
     return chosen;
+}
+
+bool ReloadWorkingContext(StartupServices &s, StartupGlobals &g)
+{
+    s.openSettings(kApplicationKey);
+    if (StoreVars) {
+        g.startDate = StoreVars->StartDate();
+        g.stopDate = StoreVars->StopDate();
+    }
+    if (!ReadWorkingContext(s, g))
+        return false;
+    PublishWorkingContext(g);
+    return true;
 }
 
 int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
@@ -386,8 +408,7 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     int result = 0;
     if (chosen) {
         if (mainWindow) {
-            mainWindow->setFirmText(g.ClientSelfGlb);
-            mainWindow->setWindowTitle(QGuiApplication::applicationDisplayName());
+            mainWindow->UpdateCaption();
             mainWindow->show();
         }
         result = parts.messageLoop();
@@ -459,6 +480,11 @@ int RunErpDesk(const QStringList &arguments)
     };
     parts.createMainWindow = [&] {
         mainWindow = std::make_unique<TMainMenuForm>();
+        MainWindowServices windowServices;
+        windowServices.startup = [&]() -> StartupServices * { return database.Connected() ? &parts.services() : nullptr; };
+        windowServices.connectDialog = [&] { return ShowConnectDialog(database); };
+        windowServices.loadOwnFirmName = [] { LoadOwnFirmName(); };
+        mainWindow->setServices(std::move(windowServices));
         return mainWindow.get();
     };
     return RunProgramBody(arguments, parts);

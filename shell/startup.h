@@ -119,9 +119,18 @@ public:
 // right to it and it is not 0.
 [[nodiscard]] bool firmIsUsable(int sign, bool allowed, int firm);
 
+// The firm list until the user confirms a firm he has the right to (each
+// refusal is said in an error box) or closes it (none).
+[[nodiscard]] std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &services);
+
 // Steps after the connection is open: settings, the firm and its check.
 // False when the user chose no firm (the program is to end).
 bool ReadWorkingContext(StartupServices &services, StartupGlobals &globals);
+
+// After a new login from the main window: the settings opened anew on the
+// new attachment, the firm check and the firm's settings as at start-up, the
+// period kept. False (nothing published) when the user chose no firm.
+bool ReloadWorkingContext(StartupServices &services, StartupGlobals &globals);
 
 // The parts of the program a test replaces.
 struct ProgramParts

@@ -2,6 +2,7 @@
 #include "shell/log_file.h"
 #include "shell/main_menu_form.h"
 #include "shell/startup.h"
+#include "tests/shell/app/fake_startup_services.h"
 
 #include <QTemporaryDir>
 
@@ -11,6 +12,8 @@
 #include <memory>
 
 namespace {
+
+using apptest::FakeServices;
 
 TEST(StartModeTest, TheArgumentCountChoosesTheMode)
 {
@@ -52,51 +55,6 @@ TEST(WorkerMessageTest, TheFourteenNamesFillTheGlobals)
     }
 }
 
-// Settings, clients and rights of a small imagined database.
-class FakeServices : public shell::StartupServices
-{
-public:
-    std::map<QString, QString> options; // "firm/section/key"
-    std::map<int, shell::ClientInfo> clients;
-    std::map<int, bool> allowed;
-    std::optional<shell::FirmChoice> choice;
-    int chooseCalls = 0;
-    QStringList stored;
-    QString computer;
-    bool open = false;
-
-    void openSettings(const QString &key) override { open = key == QLatin1String("ZOBRAN"); }
-    void closeSettings() override { open = false; }
-    QString getOptString(int firm, const QString &section, const QString &key, const QString &def) override
-    {
-        EXPECT_TRUE(open);
-        const auto it = options.find(QStringLiteral("%1/%2/%3").arg(firm).arg(section, key));
-        return it == options.end() ? def : it->second;
-    }
-    void loadFormats(int) override {}
-    void setOptString(int firm, int, const QString &, const QString &section, const QString &key,
-                      const QString &value) override
-    {
-        stored << QStringLiteral("%1/%2/%3=%4").arg(firm).arg(section, key, value);
-    }
-    std::optional<shell::ClientInfo> getClientInfo(int client) override
-    {
-        const auto it = clients.find(client);
-        return it == clients.end() ? std::nullopt : std::optional(it->second);
-    }
-    QString readClientGroupName(int) override { return QStringLiteral("Нет"); }
-    bool firmAllowed(int firm) override { return allowed[firm]; }
-    shell::MainAccount getMainAccount(int firm) override
-    {
-        return {QVariant(firm + 1), QStringLiteral("счёт"), QStringLiteral("банк")};
-    }
-    std::optional<shell::FirmChoice> chooseFirm() override
-    {
-        ++chooseCalls;
-        return choice;
-    }
-    void registerComputerName(const QString &name) override { computer = name; }
-};
 
 class FirmCheckTest : public ::testing::Test
 {
@@ -110,6 +68,7 @@ protected:
         s.clients[1030] = {QStringLiteral("Покупатель"), 5, 0};
         s.allowed[1010] = true;
         s.allowed[1020] = true;
+        s.allowed[1011] = true;
         s.choice = shell::FirmChoice{1011, 3, QStringLiteral("ООО «Василёк»"), QVariant(9), 1004};
         s.openSettings(QStringLiteral("ZOBRAN"));
     }
@@ -152,6 +111,22 @@ TEST_F(FirmCheckTest, AnUnusableFirmOpensTheListAndOkStoresTheChoice)
     EXPECT_EQ(answers.messageTexts().last(), QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "));
     EXPECT_EQ(g.ClientSelfGlb, QStringLiteral("ООО «Василёк»"));
     EXPECT_EQ(g.cdClientSelfParentGlb, 1004);
+}
+
+TEST_F(FirmCheckTest, AChosenFirmWithoutTheRightIsRefusedAndTheListShownAgain)
+{
+    s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("1030");
+    const shell::FirmChoice own{1004, 3, QStringLiteral("АО «Северная звезда»"), QVariant(1), 0};
+    s.choices = {own};
+    answers.answer(ui::Button::Ok);  // the refusal
+    answers.answer(ui::Button::Cancel); // not the default from now on
+    EXPECT_TRUE(shell::ReadWorkingContext(s, g));
+    EXPECT_EQ(s.chooseCalls, 2);
+    EXPECT_EQ(g.cdClientSelf, 1011);
+    EXPECT_EQ(answers.messageTexts().first(), QStringLiteral("Нет права работать с фирмой «АО «Северная звезда»»"));
+
+    s.choices = {own, std::nullopt};
+    EXPECT_FALSE(shell::ReadWorkingContext(s, g)) << "closing the list after a refusal chooses nothing";
 }
 
 TEST_F(FirmCheckTest, NoChoiceEndsTheProgramAndABadStoredCodeIsAnError)

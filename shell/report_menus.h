@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QAbstractButton;
+class QMenu;
+class QMenuBar;
+class QObject;
+class QWidget;
+
+namespace controls {
+class XmlNode;
+}
+
+// What windows ask of the report catalogue: the report menus and panels it
+// builds, the show/hide menu of a window's tool panels, the panels' stored
+// visibility and running a report. The reports subsystem registers its
+// catalogue; until it does, the built-in one knows no reports (the menus stay
+// as the window made them) but still handles the tool panels.
+namespace shell {
+
+// Tool panels are the widgets of a window with a positive integer property
+// "Tag"; their hint (tool tip) names them in the panels menu.
+inline constexpr char kTagProperty[] = "Tag";
+// Items a catalogue generated carry this property, so they can be removed.
+inline constexpr char kReportItemProperty[] = "ReportItem";
+
+class ReportCatalogue
+{
+public:
+    virtual ~ReportCatalogue() = default;
+
+    // Appends the group's menu reports to the menu: a pop-up menu or a
+    // window's menu bar.
+    virtual void BuildReportMenu(QWidget *menu, const QString &group);
+    // The group's panel reports as buttons on the panel, and as items of the
+    // menu when one is given.
+    virtual void BuildReportPanel(QWidget *panel, const QString &group, QMenu *menu);
+    // Deletes the generated report items under the menu.
+    virtual void RemoveReportItems(QWidget *menu);
+    // Empties the destination and copies the source's items into it, sub
+    // menus included; a copied item runs the source item.
+    virtual void CopyReportMenu(QMenu *source, QMenu *destination);
+    // The show/hide menu of the form's tool panels: the main menu's item
+    // "PanelsMI" when a main menu is given, and the button's drop-down.
+    virtual void BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool hideStrips, QAbstractButton *panelsButton);
+    // Each tool panel's visibility as the value "<panel name>_Visible".
+    // throws std::invalid_argument for a stored value that is not an integer
+    virtual void LoadPanelsState(QWidget *form, const controls::XmlNode &node);
+    virtual void SavePanelsState(QWidget *form, controls::XmlNode &node);
+    // Runs the report named by the sender's "Tag" (catalogue key) and its
+    // hint; errors propagate to the caller.
+    virtual void ReportClick(QObject *sender);
+};
+
+// The registered catalogue, or the built-in one.
+[[nodiscard]] ReportCatalogue &MenuGenerator();
+// Replaces the catalogue (nullptr restores the built-in one).
+void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue);
+
+// The form's tool panels, in the order they were made.
+[[nodiscard]] QList<QWidget *> toolPanels(QWidget *form);
+
+} // namespace shell
