@@ -1,10 +1,14 @@
 #include "shell/erp_application.h"
 
 #include "platform/ui/guarded.h"
+#include "platform/ui/translations.h"
 
 namespace shell {
 
-ErpApplication::ErpApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+ErpApplication::ErpApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    ui::installRussianTranslations();
+}
 
 bool ErpApplication::notify(QObject *receiver, QEvent *event)
 {

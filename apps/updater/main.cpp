@@ -1,6 +1,7 @@
 // updater: brings an installation up to date from an update folder.
 #include "core/installation_settings.h"
 #include "core/string_scrambler.h"
+#include "platform/ui/translations.h"
 #include "updater/update_form.h"
 #include "updater/update_settings.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("updater"));
+    ui::installRussianTranslations();
     const QString programFolder = QApplication::applicationDirPath();
 
     // Scripts and the log are scrambled with the installation's own key.
