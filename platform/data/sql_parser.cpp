@@ -1,5 +1,7 @@
 #include "platform/data/sql_parser.h"
 
+#include "platform/data/sql_lexing.h"
+
 namespace data {
 namespace {
 
@@ -18,24 +20,14 @@ ParsedSql parseSqlParameters(const QString &sql)
     result.sql.reserve(sql.size());
     const qsizetype n = sql.size();
     qsizetype i = 0;
-    auto copyUntil = [&](QStringView closing) {
-        // copies the opening character and everything up to and including closing
-        const qsizetype end = sql.indexOf(closing, i + 1);
-        const qsizetype stop = end < 0 ? n : end + closing.size();
-        result.sql += QStringView(sql).mid(i, stop - i);
-        i = stop;
-    };
     while (i < n) {
+        if (const SqlRegion region = sqlRegionAt(sql, i); region.kind != SqlLex::Code) {
+            result.sql += QStringView(sql).mid(i, region.end - i);
+            i = region.end;
+            continue;
+        }
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
-            copyUntil(u"'"); // a doubled apostrophe closes and reopens: the same text comes out
-        } else if (c == QLatin1Char('"')) {
-            copyUntil(u"\"");
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            copyUntil(u"\n");
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            copyUntil(u"*/");
-        } else if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+        if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
             result.sql += QLatin1Char(':');
             i += 2;
         } else if (c == QLatin1Char(':') && i + 1 < n && (isNameChar(sql.at(i + 1)) || sql.at(i + 1) == QLatin1Char('"'))) {

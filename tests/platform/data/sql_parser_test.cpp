@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"QuotedTextsDoNotCount", "where s = ':NOT' and d = \":NOR\" and x = :X", "where s = ':NOT' and d = \":NOR\" and x = ?", {"X"}},
         ParseCase{"DoubledApostrophe", "where s = 'it''s :NO' and x=:X", "where s = 'it''s :NO' and x=?", {"X"}},
         ParseCase{"Comments", "select 1 /* :NO */ from t -- :NONE\nwhere x=:X", "select 1 /* :NO */ from t -- :NONE\nwhere x=?", {"X"}},
+        ParseCase{"CommentOpeningStarDoesNotClose", "select /*/ :NO */ 1 from t where x=:X", "select /*/ :NO */ 1 from t where x=?", {"X"}},
         ParseCase{"DoubleColonAndQuotedName", "select a::b, :\"Quoted Name\" from t", "select a:b, ? from t", {"QUOTED NAME"}},
         ParseCase{"DigitsUnderscoreDollar", "where (x=:A1)and(y=:B_2$)", "where (x=?)and(y=?)", {"A1", "B_2$"}},
         ParseCase{"UnclosedQuote", "where s = 'unclosed :X", "where s = 'unclosed :X", {}},
