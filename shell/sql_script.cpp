@@ -3,66 +3,28 @@
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/query.h"
+#include "platform/data/sql_lexing.h"
 #include "platform/rtl/errors.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace shell {
 
 namespace {
 
-enum class Lex { Code, Apostrophe, Quote, LineComment, BlockComment };
-
-// The state a quote or comment opening at c (followed by next) enters, with
-// the characters the opening takes; Code when nothing opens here.
-std::pair<Lex, int> opening(QChar c, QChar next)
-{
-    if (c == QLatin1Char('\''))
-        return {Lex::Apostrophe, 1};
-    if (c == QLatin1Char('"'))
-        return {Lex::Quote, 1};
-    if (c == QLatin1Char('-') && next == QLatin1Char('-'))
-        return {Lex::LineComment, 2};
-    if (c == QLatin1Char('/') && next == QLatin1Char('*'))
-        return {Lex::BlockComment, 2};
-    return {Lex::Code, 0};
-}
-
-// How many characters close the quote or comment at c (0: it goes on). A
-// doubled apostrophe closes and reopens at once, which keeps it inside.
-int closingLength(Lex state, QChar c, QChar next)
-{
-    switch (state) {
-    case Lex::Apostrophe:
-        return c == QLatin1Char('\'') ? 1 : 0;
-    case Lex::Quote:
-        return c == QLatin1Char('"') ? 1 : 0;
-    case Lex::LineComment:
-        return c == QLatin1Char('\n') ? 1 : 0;
-    case Lex::BlockComment:
-        return c == QLatin1Char('*') && next == QLatin1Char('/') ? 2 : 0;
-    case Lex::Code:
-        break;
-    }
-    return 0;
-}
+using data::SqlLex;
 
 // Text without comments, to tell an empty statement.
 bool onlyBlanksAndComments(const QString &text)
 {
-    Lex state = Lex::Code;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        if (state == Lex::Code) {
-            const auto [entered, length] = opening(c, next);
-            if (entered == Lex::LineComment || entered == Lex::BlockComment)
-                state = entered, i += length - 1;
-            else if (!c.isSpace())
-                return false;
-        } else if (const int length = closingLength(state, c, next)) {
-            state = Lex::Code, i += length - 1;
-        }
+    for (qsizetype i = 0; i < text.size();) {
+        if (const data::SqlRegion region = data::sqlRegionAt(text, i); isSqlComment(region.kind))
+            i = region.end;
+        else if (!text.at(i).isSpace())
+            return false;
+        else
+            ++i;
     }
     return true;
 }
@@ -74,7 +36,9 @@ std::vector<ScriptStatement> splitScript(const QStringList &lines, bool semicolo
     std::vector<ScriptStatement> result;
     QString current;
     int lastLine = 0;
-    Lex state = Lex::Code;
+    // A quote or block comment the line break fell inside; a line comment
+    // ends with its line.
+    SqlLex open = SqlLex::Code;
     auto finish = [&] {
         if (!onlyBlanksAndComments(current))
             result.push_back({current.trimmed(), lastLine});
@@ -82,48 +46,33 @@ std::vector<ScriptStatement> splitScript(const QStringList &lines, bool semicolo
     };
     for (int n = 0; n < lines.size(); ++n) {
         const QString &line = lines.at(n);
-        if (state == Lex::Code && line.trimmed() == QString(term)) {
+        if (open == SqlLex::Code && line.trimmed() == QString(term)) {
             lastLine = n;
             finish();
             continue;
         }
-        if (state == Lex::LineComment)
-            state = Lex::Code;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line.at(i);
-            const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
+        if (!line.isEmpty())
             lastLine = n;
-            switch (state) {
-            case Lex::Code:
-                if (c == QLatin1Char(';') && semicolonTerm) {
-                    finish();
-                    continue;
-                }
-                if (const auto [entered, length] = opening(c, next); entered != Lex::Code) {
-                    state = entered;
-                    if (entered == Lex::BlockComment) {
-                        current += c;
-                        current += next;
-                        ++i;
-                        continue;
-                    }
-                }
-                break;
-            default: {
-                // A line comment ends with its line, before the next one starts.
-                const int length = state == Lex::LineComment ? 0 : closingLength(state, c, next);
-                if (length > 0)
-                    state = Lex::Code;
-                if (length == 2) {
-                    current += c;
-                    current += next;
-                    ++i;
-                    continue;
-                }
-                break;
+        qsizetype i = 0;
+        if (open != SqlLex::Code) {
+            const qsizetype close = data::sqlClosingFrom(line, 0, open);
+            i = close < 0 ? line.size() : close;
+            if (close >= 0)
+                open = SqlLex::Code;
+            current += QStringView(line).left(i);
+        }
+        while (i < line.size()) {
+            if (line.at(i) == QLatin1Char(';') && semicolonTerm) {
+                finish();
+                ++i;
+                continue;
             }
-            }
-            current += c;
+            const data::SqlRegion region = data::sqlRegionAt(line, i);
+            if (!region.closed && (isSqlQuote(region.kind) || region.kind == SqlLex::BlockComment))
+                open = region.kind;
+            const qsizetype end = std::max(region.end, i + 1);
+            current += QStringView(line).mid(i, end - i);
+            i = end;
         }
         current += QLatin1Char('\n');
     }
@@ -135,49 +84,42 @@ std::vector<ScriptStatement> splitScript(const QStringList &lines, bool semicolo
 QStringList scriptParamNames(const QString &text)
 {
     QStringList names;
-    Lex state = Lex::Code;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
-        switch (state) {
-        case Lex::Code:
-            if (const auto [entered, length] = opening(c, next); entered != Lex::Code)
-                state = entered, i += length - 1;
-            else if (c == QLatin1Char(':')) {
-                if (next == QLatin1Char(':')) {
-                    ++i;
-                    break;
-                }
-                qsizetype j = i + 1;
-                QString name;
-                if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
-                    const QChar quote = text.at(j);
-                    const qsizetype close = text.indexOf(quote, j + 1);
-                    const qsizetype end = close < 0 ? n : close;
-                    name = text.mid(j + 1, end - j - 1);
-                    j = close < 0 ? n : close + 1;
-                } else {
-                    while (j < n) {
-                        const QChar d = text.at(j);
-                        if (d == QLatin1Char(' ') || d == QLatin1Char(',') || d == QLatin1Char(';')
-                            || d == QLatin1Char(')') || d == QLatin1Char('\r') || d == QLatin1Char('\n')
-                            || d == QLatin1Char('\t'))
-                            break;
-                        ++j;
-                    }
-                    name = text.mid(i + 1, j - i - 1);
-                }
-                if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
-                    names << name;
-                i = j - 1;
-            }
-            break;
-        default:
-            if (const int length = closingLength(state, c, next))
-                state = Lex::Code, i += length - 1;
-            break;
+    qsizetype i = 0;
+    while (i < n) {
+        if (const data::SqlRegion region = data::sqlRegionAt(text, i); region.kind != SqlLex::Code) {
+            i = region.end;
+            continue;
         }
+        if (text.at(i) != QLatin1Char(':')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && text.at(i + 1) == QLatin1Char(':')) {
+            i += 2;
+            continue;
+        }
+        qsizetype j = i + 1;
+        QString name;
+        if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
+            const QChar quote = text.at(j);
+            const qsizetype close = text.indexOf(quote, j + 1);
+            const qsizetype end = close < 0 ? n : close;
+            name = text.mid(j + 1, end - j - 1);
+            j = close < 0 ? n : close + 1;
+        } else {
+            while (j < n) {
+                const QChar d = text.at(j);
+                if (d == QLatin1Char(' ') || d == QLatin1Char(',') || d == QLatin1Char(';') || d == QLatin1Char(')')
+                    || d == QLatin1Char('\r') || d == QLatin1Char('\n') || d == QLatin1Char('\t'))
+                    break;
+                ++j;
+            }
+            name = text.mid(i + 1, j - i - 1);
+        }
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
+        i = j;
     }
     return names;
 }

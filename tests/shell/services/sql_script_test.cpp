@@ -21,6 +21,8 @@ TEST(ScriptSplitTest, StatementsEndOutsideLiteralsAndComments)
         {"insert 'x;y';\n-- no; split\nb", true, {{"insert 'x;y'", 0}, {"-- no; split\nb", 2}}},
         {"/* ; */ a;", true, {{"/* ; */ a", 0}}},
         {"begin x; y; end\n^\nb\n^", false, {{"begin x; y; end", 1}, {"b", 3}}},
+        {"a -- note\n^\nb", false, {{"a -- note", 1}, {"b", 2}}},
+        {"a /* x\n^\n*/\n^", false, {{"a /* x\n^\n*/", 3}}},
         {"\n  \n^\n;\n", true, {}},
         {"a 'it''s;'; b", true, {{"a 'it''s;'", 0}, {"b", 0}}},
     };
