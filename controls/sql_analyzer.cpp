@@ -3,6 +3,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/query.h"
+#include "platform/data/sql_lexing.h"
 
 #include <algorithm>
 #include <array>
@@ -27,57 +28,21 @@ bool isIdentChar(QChar c)
 
 bool isBlank(QChar c) { return c.unicode() <= ' '; }
 
-// A delimited region: quotes and comments. "blank" says whether the region is
-// blanked or only stepped over (so that a comment mark inside a quoted text
-// is not taken for a comment).
-struct Region
+// Blanks comments, and with quotesToo quoted texts as well; either way a
+// comment mark inside a quoted text is stepped over, not taken for one.
+void blankRegions(QString &s, bool quotesToo)
 {
-    QLatin1StringView open;
-    QLatin1StringView close;
-    bool blank;
-    bool content; // a quoted text is something, a comment is nothing
-};
-
-// Blanks the regions; with "mark", quoted texts are filled with it instead,
-// so that they still count as text that stands somewhere.
-void blankRegions(QString &s, const Region *regions, std::size_t count, QChar mark = blank)
-{
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const Region *found = nullptr;
-        const char16_t u = s[i].unicode();
-        if (u == '\'' || u == '"' || u == '/' || u == '-')
-            for (std::size_t r = 0; r < count && !found; ++r)
-                if (QStringView(s).mid(i).startsWith(regions[r].open))
-                    found = &regions[r];
-        if (!found) {
+    for (qsizetype i = 0; i < s.size();) {
+        const data::SqlRegion region = data::sqlRegionAt(s, i);
+        if (region.kind == data::SqlLex::Code) {
             ++i;
             continue;
         }
-        qsizetype j = i + found->open.size();
-        // an unclosed region reaches the end of the text
-        qsizetype end = s.indexOf(found->close, j);
-        end = end < 0 ? n : end + found->close.size();
-        if (found->blank)
-            for (qsizetype k = i; k < end; ++k)
-                s[k] = found->content ? mark : blank;
-        i = end;
+        if (quotesToo || data::isSqlComment(region.kind))
+            std::fill(s.begin() + region.begin, s.begin() + region.end, blank);
+        i = region.end;
     }
 }
-
-const std::array<Region, 4> allRegions = {{
-    {QLatin1StringView("'"), QLatin1StringView("'"), true, true},
-    {QLatin1StringView("\""), QLatin1StringView("\""), true, true},
-    {QLatin1StringView("/*"), QLatin1StringView("*/"), true, false},
-    {QLatin1StringView("--"), QLatin1StringView("\n"), true, false},
-}};
-const std::array<Region, 4> commentRegions = {{
-    {QLatin1StringView("'"), QLatin1StringView("'"), false, true},
-    {QLatin1StringView("\""), QLatin1StringView("\""), false, true},
-    {QLatin1StringView("/*"), QLatin1StringView("*/"), true, false},
-    {QLatin1StringView("--"), QLatin1StringView("\n"), true, false},
-}};
 
 void controlsToBlanks(QString &s)
 {
@@ -121,21 +86,12 @@ Cleaned cleanedBoth(const QString &text, QChar mark)
         }
     };
     while (i < n) {
-        const char16_t u = t[i].unicode();
-        const Region *region = nullptr;
-        if (u == '\'' || u == '"' || u == '/' || u == '-')
-            for (const Region &r : allRegions)
-                if (QStringView(t + i, n - i).startsWith(r.open)) {
-                    region = &r;
-                    break;
-                }
-        if (region) {
-            const qsizetype close = text.indexOf(region->close, i + region->open.size());
-            const qsizetype end = close < 0 ? n : close + region->close.size();
-            fill(i, end, region->content || depth > 0);
-            i = end;
+        if (const data::SqlRegion region = data::sqlRegionAt(text, i); region.kind != data::SqlLex::Code) {
+            fill(i, region.end, data::isSqlQuote(region.kind) || depth > 0);
+            i = region.end;
             continue;
         }
+        const char16_t u = t[i].unicode();
         if (u == '(')
             ++depth;
         const bool inside = depth > 0;
@@ -157,7 +113,7 @@ Cleaned cleanedBoth(const QString &text, QChar mark)
 QString withoutComments(const QString &text)
 {
     QString s = text;
-    blankRegions(s, commentRegions.data(), commentRegions.size());
+    blankRegions(s, false);
     controlsToBlanks(s);
     return s;
 }
@@ -626,7 +582,7 @@ bool IsPlainFieldName(const QString &text)
 bool IsAggregateExpression(const QString &text)
 {
     QString t = text.trimmed();
-    blankRegions(t, allRegions.data(), allRegions.size());
+    blankRegions(t, true);
     controlsToBlanks(t);
     upperAscii(t);
     // an aggregate inside a subselect is that subselect's, not this query's:
