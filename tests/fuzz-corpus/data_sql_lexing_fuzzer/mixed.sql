@@ -1,0 +1,4 @@
+select 'it''s
+:x' from t -- c /* 
+where /* a
+*/ "N""" = 1 /*/ */
