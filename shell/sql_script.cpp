@@ -19,7 +19,7 @@ using data::SqlLex;
 bool onlyBlanksAndComments(const QString &text)
 {
     for (qsizetype i = 0; i < text.size();) {
-        if (const data::SqlRegion region = data::sqlRegionAt(text, i); isSqlComment(region.kind))
+        if (const data::SqlRegion region = data::sqlRegionAt(text, i); data::isSqlComment(region.kind))
             i = region.end;
         else if (!text.at(i).isSpace())
             return false;
@@ -68,7 +68,7 @@ std::vector<ScriptStatement> splitScript(const QStringList &lines, bool semicolo
                 continue;
             }
             const data::SqlRegion region = data::sqlRegionAt(line, i);
-            if (!region.closed && (isSqlQuote(region.kind) || region.kind == SqlLex::BlockComment))
+            if (!region.closed && (data::isSqlQuote(region.kind) || region.kind == SqlLex::BlockComment))
                 open = region.kind;
             const qsizetype end = std::max(region.end, i + 1);
             current += QStringView(line).mid(i, end - i);
