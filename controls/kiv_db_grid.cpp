@@ -687,7 +687,7 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     m_footer->hide();
     // The grid's in-place editors are its own: only focus going to another
     // control counts as leaving the grid.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (old && (old == this || isAncestorOf(old)))
             focusLeft(now);
     });
@@ -721,6 +721,7 @@ bool TKivDBGrid::eventFilter(QObject *watched, QEvent *event)
 
 TKivDBGrid::~TKivDBGrid()
 {
+    disconnect(m_focusWatch);
     setQuery(nullptr);
 }
 

@@ -279,6 +279,9 @@ private:
     int m_selectedColumn = -1;
     int m_syncLock = 0;
     QWidget *m_corner = nullptr;
+    // Dropped first thing in the destructor: QWidget's own destructor moves
+    // the focus away and would call back into a half-destroyed grid.
+    QMetaObject::Connection m_focusWatch;
     int m_drawErrors = 0;
 };
 

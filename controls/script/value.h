@@ -30,7 +30,8 @@ struct ShortString
     void assign(std::string_view s)
     {
         len = static_cast<std::uint8_t>(s.size() > MaxLength ? MaxLength : s.size());
-        std::memcpy(data, s.data(), len);
+        if (len) // an empty view may carry no pointer at all
+            std::memcpy(data, s.data(), len);
     }
     void copyFrom(const ShortString &other)
     {

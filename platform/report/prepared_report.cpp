@@ -56,8 +56,11 @@ bool PreparedReport::findText(const QString &text, int &page, int &object) const
 
 QStringList PreparedReport::pageTexts(int page) const
 {
+    if (page < 0 || page >= m_pages.size())
+        return {};
+    // Pointers into the page itself, never into a copy of it.
     QList<const PreparedObject *> texts;
-    for (const PreparedObject &o : m_pages.value(page).objects)
+    for (const PreparedObject &o : m_pages[page].objects)
         if (o.kind == PreparedKind::Text && !o.text.isEmpty())
             texts << &o;
     std::stable_sort(texts.begin(), texts.end(), [](const PreparedObject *a, const PreparedObject *b) {

@@ -151,7 +151,8 @@ TEST(ModuleTest, MalformedBodiesAreRefusedAndLeaveTheModuleEmpty)
 
 TEST(ModuleTest, OldBinaryBodyIsRefusedWithItsOwnMessage)
 {
-    QByteArray binary("TPF0\x06TRepDM\x05RepDM\x04Left", 24);
+    static const char stream[] = "TPF0\x06TRepDM\x05RepDM\x04Left";
+    QByteArray binary(stream, sizeof stream - 1);
     binary.append('\0');
     for (const QByteArray &body : {binary, QByteArray("\x01\x02\x03<module/>", 12)}) {
         Module m;
