@@ -50,18 +50,24 @@ function(erp_add_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
-# erp_add_test(name SOURCES ... DEPS ... [NEEDS ...] [WIDGETS] [SERVER] [SERIAL] [TIMEOUT s])
+# erp_add_test(name SOURCES ... DEPS ... [NEEDS ...] [WIDGETS] [SERVER] [SERIAL] [NO_SANITIZE] [TIMEOUT s])
 # A GoogleTest program whose cases CTest runs one by one.
 #   NEEDS    targets built before the test that it does not link (server modules)
 #   WIDGETS  links the offscreen QApplication main instead of the plain one
 #   SERVER   the cases need the project's Firebird server (CTest fixture)
 #   SERIAL   the cases must not run beside each other
+#   NO_SANITIZE  left out of scripts/sanitize (it runs programs built without
+#            the sanitizer that load our sanitized libraries)
 # The test mains set FIREBIRD and FIREBIRD_LOCK to the project's root (unless
 # the caller set them), so nothing of the system's Firebird setup is used.
 function(erp_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS;SERVER;SERIAL" "TIMEOUT" "SOURCES;DEPS;NEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;SERVER;SERIAL;NO_SANITIZE" "TIMEOUT" "SOURCES;DEPS;NEEDS" ${ARGN})
   if(NOT ERP_BUILD_TESTS)
     return()
+  endif()
+  # scripts/sanitize runs every program that needs no server by default.
+  if(NOT ARG_SERVER AND NOT ARG_NO_SANITIZE)
+    set_property(GLOBAL APPEND PROPERTY ERP_SANITIZE_PROGRAMS ${name})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${ERP_SOURCE_ROOT})
@@ -122,8 +128,10 @@ function(erp_add_bench name)
 endfunction()
 
 # Called once at the end of the top-level list: a target that builds every
-# fuzzer, and the list scripts/fuzz reads.
+# fuzzer, and the lists scripts/fuzz and scripts/sanitize read.
 function(erp_finish_fuzzers)
+  get_property(sanitized GLOBAL PROPERTY ERP_SANITIZE_PROGRAMS)
+  file(WRITE ${CMAKE_BINARY_DIR}/sanitize-programs.txt "${sanitized}")
   if(NOT ERP_FUZZ)
     return()
   endif()
