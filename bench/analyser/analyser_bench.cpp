@@ -3,14 +3,13 @@
 // rebuild is what a filter or ordering change costs (the statement analysed
 // already); the first analysis of a new statement is measured beside it.
 // Ends with: RESULT rebuild_vs_prepare=… analyse_vs_prepare=…
+#include "bench/support/bench_support.h"
 #include "controls/sql_analyzer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "tests/support/test_environment.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,17 +32,14 @@ QString sixtyLineSelect()
     return lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
 }
 
+// Nanoseconds per call in the fastest of the rounds.
 template <class F> double best(int rounds, int repeats, F &&f)
 {
-    double result = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < repeats; ++i)
-            f();
-        result = std::min(result, static_cast<double>(t.nsecsElapsed()) / repeats);
-    }
-    return result;
+    return bench::bestNanoseconds(rounds, [&] {
+               for (int i = 0; i < repeats; ++i)
+                   f();
+           }) /
+           repeats;
 }
 
 } // namespace
@@ -52,12 +48,8 @@ int main(int argc, char **argv)
 {
     support::prepareEnvironment();
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    data::Connection db;
-    data::ConnectionParams p;
-    p.database = dir.filePath(QStringLiteral("analyser.fdb"));
-    db.setParams(p);
-    db.Create(3, QStringLiteral("WIN1251"));
+    bench::ScratchDatabase scratch(QStringLiteral("analyser.fdb"));
+    data::Connection &db = scratch.connection();
     QString columns;
     for (int i = 0; i < 25; ++i)
         columns += QStringLiteral(", f%1 integer").arg(i);

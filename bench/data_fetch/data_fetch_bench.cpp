@@ -5,6 +5,7 @@
 //   query  data::Query opened and walked with the fields' typed readers
 //   qsql   QSqlQuery over Qt's own Firebird driver, forward only
 // Ends with: RESULT query_vs_raw=… query_vs_qsql=… first_rows_share=… memory_vs_raw=…
+#include "bench/support/bench_support.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "tests/support/test_environment.h"
@@ -14,7 +15,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <firebird/Interface.h>
@@ -222,13 +222,9 @@ int main(int argc, char **argv)
 {
     support::prepareEnvironment();
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("fetch.fdb"));
-    data::Connection db;
-    data::ConnectionParams p;
-    p.database = path;
-    db.setParams(p);
-    db.Create(3, QStringLiteral("WIN1251"));
+    bench::ScratchDatabase scratch(QStringLiteral("fetch.fdb"));
+    const QString path = scratch.path();
+    data::Connection &db = scratch.connection();
     std::printf("filling %d rows...\n", Rows);
     std::fflush(stdout);
     fill(db);

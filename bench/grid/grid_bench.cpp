@@ -3,16 +3,15 @@
 // costs about one plain walk of the data set (controls are disabled meanwhile).
 // Word-wrapped pages are measured the same way.
 // Ends with: RESULT paint_last_vs_first=… search_vs_walk=… wrapped_last_vs_first=…
+#include "bench/support/bench_support.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
 #include "tests/support/test_environment.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,18 +20,6 @@ namespace {
 
 constexpr int Rows = 100000;
 
-double bestOf(int rounds, const std::function<void()> &step)
-{
-    double best = 1e18;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        best = std::min(best, static_cast<double>(t.nsecsElapsed()));
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -40,12 +27,8 @@ int main(int argc, char **argv)
     support::prepareEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    data::Connection db;
-    data::ConnectionParams p;
-    p.database = dir.filePath(QStringLiteral("grid.fdb"));
-    db.setParams(p);
-    db.Create(3, QStringLiteral("WIN1251"));
+    bench::ScratchDatabase scratch(QStringLiteral("grid.fdb"));
+    data::Connection &db = scratch.connection();
     db.ExecSQL(QStringLiteral("create table rows_ (id integer not null primary key, name varchar(20), amount double precision,"
                               " note varchar(40))"));
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
@@ -68,21 +51,21 @@ int main(int argc, char **argv)
     QScrollBar *bar = grid.verticalScrollBar();
     auto paintPage = [&] { (void)grid.grab(); };
     bar->setValue(0);
-    const double first = bestOf(20, paintPage);
+    const double first = bench::bestNanoseconds(20, paintPage);
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
-    const double last = bestOf(20, paintPage);
+    const double last = bench::bestNanoseconds(20, paintPage);
 
     grid.SetWordWrap(true);
     bar->setValue(0);
     QCoreApplication::processEvents();
-    const double wrappedFirst = bestOf(20, paintPage);
+    const double wrappedFirst = bench::bestNanoseconds(20, paintPage);
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
-    const double wrappedLast = bestOf(20, paintPage);
+    const double wrappedLast = bench::bestNanoseconds(20, paintPage);
     grid.SetWordWrap(false);
 
-    const double walk = bestOf(5, [&] {
+    const double walk = bench::bestNanoseconds(5, [&] {
         q.DisableControls();
         for (q.First(); !q.Eof(); q.Next())
             (void)q.FieldByName(QStringLiteral("NAME"))->DisplayText();
@@ -90,7 +73,7 @@ int main(int argc, char **argv)
     });
     grid.SetIncSearch(true);
     grid.setSelectedColumn(1);
-    const double search = bestOf(5, [&] {
+    const double search = bench::bestNanoseconds(5, [&] {
         q.First();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
         QApplication::sendEvent(&grid, &key);

@@ -3,13 +3,13 @@
 // on 200 pieces of equipment in 20 groups, all inside one statement (reading
 // the jobs' facts back included), against as many calls of a trivial export
 // (the engine's cost of calling the library at all).
+#include "bench/support/bench_support.h"
 #include "tests/db/raw_client.h"
 #include "tests/serverlib/jobs/comb_plan.h"
 #include "tests/support/temporary_database.h"
 #include "tests/support/test_environment.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -29,14 +29,7 @@ end)";
 template <class F>
 double bestMilliseconds(int runs, F &&f)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
+    return bench::bestNanoseconds(runs, f) / 1e6;
 }
 
 } // namespace

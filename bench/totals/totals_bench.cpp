@@ -1,13 +1,13 @@
 // A post on a grid query with running totals costs the same on 100 000 rows
 // as on 100: the totals are kept incrementally.
 // Ends with: RESULT post_100k_vs_100=…
+#include "bench/support/bench_support.h"
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
 #include "tests/support/test_environment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,12 +57,8 @@ int main(int argc, char **argv)
 {
     support::prepareEnvironment();
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    data::Connection db;
-    data::ConnectionParams p;
-    p.database = dir.filePath(QStringLiteral("totals.fdb"));
-    db.setParams(p);
-    db.Create(3, QStringLiteral("WIN1251"));
+    bench::ScratchDatabase scratch(QStringLiteral("totals.fdb"));
+    data::Connection &db = scratch.connection();
     fill(db, QStringLiteral("small"), 100);
     fill(db, QStringLiteral("big"), 100000);
     const double small = postCost(db, QStringLiteral("small"));
