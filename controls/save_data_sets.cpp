@@ -4,7 +4,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/stored_proc.h"
-#include "shell/wait_window.h"
+#include "shell/services/wait_window.h"
 
 namespace controls {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/variant_map.h"
+#include "shell/containers/variant_map.h"
 
 #include <QString>
 

@@ -7,8 +7,8 @@
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
-#include "shell/memento_list.h"
-#include "shell/sql_utils.h"
+#include "shell/services/kiv_memento_list.h"
+#include "shell/services/sql_utils.h"
 #include "views/view_form.h"
 
 #include <QGuiApplication>

@@ -9,10 +9,10 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
-#include "shell/data_module.h"
-#include "shell/db_ini_file.h"
-#include "shell/sql_utils.h"
-#include "shell/store_vars.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/sql_utils.h"
+#include "shell/services/store_vars.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
-#include "shell/store_vars.h"
+#include "shell/services/store_vars.h"
 #include "views/view.h"
 #include "views/view_form.h"
 

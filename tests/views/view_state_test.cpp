@@ -4,7 +4,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "shell/memento_list.h"
+#include "shell/services/kiv_memento_list.h"
 #include "tests/support/database_test.h"
 #include "tests/views/test_views.h"
 #include "views/view_form.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
-#include "shell/exception_hook.h"
-#include "shell/log_file.h"
+#include "shell/app/exception_hook.h"
+#include "shell/services/log_file.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/startup.h"
+#include "shell/app/startup.h"
 
 #include <QStringList>
 

@@ -2,9 +2,9 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
-#include "tests/shell/app/installation_file.h"
-#include "shell/login.h"
-#include "shell/session_user.h"
+#include "tests/shell/services/installation_file.h"
+#include "shell/app/login.h"
+#include "shell/services/session_user.h"
 #include "tests/support/database_test.h"
 
 #include <QFile>

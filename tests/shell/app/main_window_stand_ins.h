@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/view_notify.h"
-#include "shell/store_vars.h"
+#include "shell/services/store_vars.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

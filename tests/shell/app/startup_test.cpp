@@ -1,7 +1,7 @@
 #include "platform/ui/dialog_service.h"
-#include "shell/log_file.h"
-#include "shell/main_menu_form.h"
-#include "shell/startup.h"
+#include "shell/services/log_file.h"
+#include "shell/app/main_menu_form.h"
+#include "shell/app/startup.h"
 #include "tests/shell/app/fake_startup_services.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // of change, applying after each post and the search loop.
 #include "platform/data/error.h"
 #include "platform/data/update_sql.h"
-#include "shell/reopen_query.h"
+#include "shell/services/reopen_query.h"
 #include "tests/shell/services/items_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // user value names the one who logged in last.
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
-#include "shell/data_module.h"
-#include "shell/db_ini_file.h"
-#include "shell/store_vars.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
 #include "tests/support/test_environment.h"
 

@@ -3,9 +3,9 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/data_module.h"
-#include "shell/db_ini_file.h"
-#include "shell/store_vars.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
 
 #include <gtest/gtest.h>

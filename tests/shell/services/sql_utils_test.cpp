@@ -1,6 +1,6 @@
 // One-value selects, keys, session context, reopening on the same record,
 // record checks and the view notifications.
-#include "shell/sql_utils.h"
+#include "shell/services/sql_utils.h"
 #include "tests/shell/services/items_fixture.h"
 
 #include <QCoreApplication>

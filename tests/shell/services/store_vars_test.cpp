@@ -1,6 +1,6 @@
 // The working context, the folders and the keypad's decimal key.
 #include "platform/rtl/format_settings.h"
-#include "shell/store_vars.h"
+#include "shell/services/store_vars.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,0 +1,1048 @@
+#include "shell/app/main_menu_form.h"
+
+#include "controls/layout_store.h"
+#include "controls/xml_node.h"
+#include "core/installation_settings.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/system/help.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
+#include "shell/helpers/code_page_text.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/app/exception_hook.h"
+#include "shell/services/installation.h"
+#include "shell/services/log_file.h"
+#include "shell/services/kiv_memento_list.h"
+#include "shell/app/report_menus.h"
+#include "shell/app/select_period_form.h"
+#include "shell/app/startup.h"
+#include "shell/services/store_vars.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace shell {
+
+namespace {
+
+const QString kWindowsSeparator = QStringLiteral("WindowsSeparator");
+
+// The menu bar as the users know it. Items whose commands belong to other
+// subsystems are listed without a command until those arrive.
+struct MenuLine
+{
+    const char *caption;
+    const char *submenu; // the sub menu of the current top-level menu, or none
+    const char *name;    // object name, or none
+    bool hidden;
+    bool topLevel = false;
+    bool isSubmenu = false;
+};
+
+const MenuLine kMenuLines[] = {
+    {"Документы", nullptr, "DocumentsMI", false, true},
+    {"Все документы", nullptr, nullptr, false},
+    {"Приходы", "Логистика", nullptr, false},
+    {"Расходы", "Логистика", nullptr, false},
+    {"Инвентаризация", "Логистика", nullptr, false},
+    {"Приходы объединенные", "Логистика", nullptr, false},
+    {"Входящие акты выполненных работ", "Услуги", nullptr, false},
+    {"Исходящие акты выполненных работ", "Услуги", nullptr, false},
+    {"Изготовление", "Производство", nullptr, false},
+    {"Разукомплектация", "Производство", nullptr, false},
+    {"Конвейерное изготовление", "Производство", nullptr, false},
+    {"Заказы-наряды", "Производство", nullptr, false},
+    {"Расчет потребностей изготовления", "Производство", nullptr, false},
+    {"Счета", "Планирование", nullptr, false},
+    {"План закупок", "Планирование", nullptr, false},
+    {"План закупок объединенный", "Планирование", nullptr, false},
+    {"План продаж", "Планирование", nullptr, false},
+    {"План продаж объединенный", "Планирование", nullptr, false},
+    {"План изготовлений", "Планирование", nullptr, false},
+    {"План изготовлений объединенный", "Планирование", nullptr, false},
+    {"План поступления денег", "Планирование", nullptr, false},
+    {"План расхода денег", "Планирование", nullptr, false},
+    {"Справки", "Бухгалтерия", nullptr, false},
+    {"Входящие счета-фактуры", "Бухгалтерия", nullptr, false},
+    {"Журнал счетов-фактур", "Бухгалтерия", nullptr, false},
+    {"Банк", "Деньги", nullptr, false},
+    {"Платежки", "Деньги", nullptr, false},
+    {"Касса приходы", "Деньги", nullptr, false},
+    {"Касса расходы", "Деньги", nullptr, false},
+    {"Платежные ведомости", "Деньги", nullptr, false},
+    {"Авансовые отчёты", "Деньги", nullptr, false},
+    {"Входящие векселя", "Деньги", nullptr, false},
+    {"Исходящие векселя", "Деньги", nullptr, false},
+    {"Договоры исходящие", "Договоры", nullptr, false},
+    {"Заявки", "Договоры", nullptr, false},
+    {"Договоры входящие", "Договоры", nullptr, false},
+    {"Заказы поставки", "Договоры", nullptr, false},
+    {"Приказы об установлении отпускных цен", "Договоры", nullptr, false},
+    {"Кредитный договор", "Договоры", nullptr, false},
+    {"Табели", "Зарплата и кадры", nullptr, false},
+    {"Расчеты ЗП", "Зарплата и кадры", nullptr, false},
+    {"Н/У списком", "Зарплата и кадры", nullptr, false},
+    {"Отпуск", "Зарплата и кадры", nullptr, false},
+    {"Больничные листы", "Зарплата и кадры", nullptr, false},
+    {"Квитанции", "Прочее", nullptr, false},
+    {"Доверенности", "Прочее", nullptr, false},
+    {"Контакты", "Прочее", nullptr, false},
+    {"-", nullptr, nullptr, false},
+    {"Выход", nullptr, "ExitItem", false},
+    {"Справочники", nullptr, "ReferencesMI", false, true},
+    {"Номенклатура", nullptr, "GoodsItem", false},
+    {"Товарно-материальные ценности", nullptr, nullptr, false},
+    {"Услуги", nullptr, nullptr, false},
+    {"Группы и подгруппы номенклатуры", nullptr, nullptr, false},
+    {"Параметры номенклатуры", nullptr, nullptr, false},
+    {"Единицы измерения", nullptr, nullptr, false},
+    {"Коэффициенты пересчёта единиц измерения", nullptr, nullptr, false},
+    {"Состав группировок номенклатуры", nullptr, nullptr, false},
+    {"Замены комплектующих в изготовления", nullptr, nullptr, false},
+    {"-", nullptr, nullptr, false},
+    {"Клиенты", nullptr, nullptr, false},
+    {"Фирмы", nullptr, nullptr, false},
+    {"Справочник банков", nullptr, nullptr, false},
+    {"Сотрудники/пользователи", nullptr, nullptr, false},
+    {"Должности", nullptr, nullptr, false},
+    {"Изготовители", nullptr, nullptr, false},
+    {"Типы клиентов", nullptr, nullptr, false},
+    {"Состав группировок клиентов", nullptr, nullptr, false},
+    {"Состав группировок регионов", nullptr, nullptr, false},
+    {"-", nullptr, nullptr, false},
+    {"План счетов", nullptr, nullptr, false},
+    {"Типы аналитики", nullptr, nullptr, false},
+    {"Шаблоны хозяйственных операций", nullptr, nullptr, false},
+    {"Шау", nullptr, nullptr, false},
+    {"Хозяйственные операции по умолчанию", nullptr, nullptr, false},
+    {"-", nullptr, nullptr, false},
+    {"Штат", "Зарплата и кадры", nullptr, false},
+    {"Профессии", "Зарплата и кадры", nullptr, false},
+    {"Категории", "Зарплата и кадры", nullptr, false},
+    {"Классы/разряды", "Зарплата и кадры", nullptr, false},
+    {"Рабочий календарь", "Зарплата и кадры", nullptr, false},
+    {"Графики производственные", "Зарплата и кадры", nullptr, false},
+    {"Виды дней", "Зарплата и кадры", nullptr, false},
+    {"Штатное расписание", "Зарплата и кадры", nullptr, false},
+    {"Штатное расписание актуальное", "Зарплата и кадры", nullptr, false},
+    {"Начисления/Удержания", "Зарплата и кадры", nullptr, false},
+    {"Зависимости начислений/удержаний", "Зарплата и кадры", nullptr, false},
+    {"Методы расчета", "Зарплата и кадры", nullptr, false},
+    {"Допустимые Н/У на документах", "Зарплата и кадры", nullptr, false},
+    {"Виды оплаты труда", "Зарплата и кадры", nullptr, false},
+    {"Шкала процентов оплаты больничных", "Зарплата и кадры", nullptr, false},
+    {"Виды шкал", "Зарплата и кадры", nullptr, false},
+    {"Значения шкал", "Зарплата и кадры", nullptr, false},
+    {"Параметры для ЕСН", "Зарплата и кадры", nullptr, false},
+    {"Периоды", nullptr, nullptr, false},
+    {"Типы документов", nullptr, nullptr, false},
+    {"Курсы валют", nullptr, nullptr, false},
+    {"Регистры (структура)", "Налоговый учёт", nullptr, false},
+    {"Спиртные напитки", nullptr, "VodkaMI", true, false, true},
+    {"Противопоказания", "Спиртные напитки", nullptr, false},
+    {"Внешний вид", "Спиртные напитки", nullptr, false},
+    {"Цвет", "Спиртные напитки", nullptr, false},
+    {"Вкус и запах", "Спиртные напитки", nullptr, false},
+    {"Виды алкогольной продукции", "Спиртные напитки", nullptr, false},
+    {"Настройка", nullptr, "SettingsMI", false, true},
+    {"Выбрать рабочий период", nullptr, "SelectPeriodItem", false},
+    {"Настройки", nullptr, nullptr, true},
+    {"Реестр настроек", nullptr, nullptr, false},
+    {"Реестр настроек старый", nullptr, nullptr, true},
+    {"Сервис", nullptr, "ServiceMI", false, true},
+    {"Корректировка маленьких остатков на приходе", nullptr, nullptr, false},
+    {"Проставить хозяйственные операции по умолчанию", nullptr, "SetEconDefItem", true},
+    {"Провести переоценку", nullptr, nullptr, false},
+    {"Себестоимость", nullptr, "CostPriceItem", true},
+    {"История", nullptr, "HistoryItem", true},
+    {"Копирование документов", nullptr, "CopyDocumsItem", true},
+    {"Экспорт платежек (в файл)", nullptr, nullptr, false},
+    {"Импорт из банк-клиента", nullptr, "BankImportItem", true},
+    {"Импорт данных из DBF", nullptr, nullptr, false},
+    {"Перестроить меню отчетов", nullptr, "RebuildReportsItem", false},
+    {"Исправить курсор мыши", nullptr, "FixCursorItem", false},
+    {"-", nullptr, nullptr, true},
+    {"Удаление фирмы", nullptr, nullptr, true},
+    {"Выгрузка справочников", nullptr, nullptr, true},
+    {"Простановка сумм на приходы спиртов", nullptr, nullptr, true},
+    {"Загрузить потери (очистной)", nullptr, nullptr, true},
+    {"Ввести потери бутылок (для водочного/экспортного)", nullptr, nullptr, true},
+    {"Исправить расходы на фирменные магазины", nullptr, nullptr, true},
+    {"Загрузить приходы на фирменные магазины", nullptr, nullptr, true},
+    {"Проставить цены на расходах с фирменных магазинов", nullptr, nullptr, true},
+    {"-", nullptr, nullptr, false},
+    {"Расчет ЗП", nullptr, nullptr, false},
+    {"Загрузить НУ Списком из файла...", nullptr, nullptr, false},
+    {"Загрузить накопления из файла...", nullptr, nullptr, false},
+    {"Загрузить накопления для налогов из файла", nullptr, nullptr, false},
+    {"Загрузить накопления для премии ИТР из файла...", nullptr, nullptr, false},
+    {"Загрузить начисления по сдельным нарядам из файла...", nullptr, nullptr, false},
+    {"Загрузить начисления по сдельным нарядам из файла (Премия 32)...", nullptr, nullptr, false},
+    {"Загрузить премию по приказам...", nullptr, nullptr, false},
+    {"Загрузить сумму доплат неосвобожденным бригадирам...", nullptr, nullptr, false},
+    {"Загрузить прочие Н/У из файла...", nullptr, nullptr, false},
+    {"Загрузить пособия на детей  из файла...", nullptr, nullptr, false},
+    {"Загрузить ссуду  из файла...", nullptr, nullptr, false},
+    {"Загрузить алименты  из файла...", nullptr, nullptr, false},
+    {"Загрузить исполнительные листы из файла...", nullptr, nullptr, false},
+    {"Загрузить накопления для ЕСН из файла...", nullptr, nullptr, false},
+    {"предварительный тест загружаемого файла", "Загрузить из файла бригадные наряды", nullptr, false},
+    {"Загрузка нарядов", "Загрузить из файла бригадные наряды", nullptr, false},
+    {"Загрузить начисления по путевым листам АТЦ", nullptr, nullptr, false},
+};
+
+// Buttons of the tool panels, by caption; their commands arrive with the
+// journals and lists they open.
+const char *const kCashButtons[] = {"Банк", "Платёжки", "Кассовые приходы", "Кассовые расходы",
+                                    "Платёжные ведомости", "Авансовые отчёты"};
+const char *const kAccountingButtons[] = {"Счета", "Справки", "Квитанции", "Журнал счетов-фактур", "Доверенности",
+                                          "Векселя исходящие", "Векселя входящие", "Счета-фактуры входящие "};
+const char *const kStoreButtons[] = {"Приходы", "Расходы", "Заказ-наряд", "Инвентаризация", "Изготовление",
+                                     "Входящие акты", "Исходящие акты", "Разукомп- лектация",
+                                     "Конвейерное изготовление"};
+const char *const kPayrollButtons[] = {"Табели", "Расчеты ЗП", "Н/У списком", "Отпуск", "Больничные листы", "Штат",
+                                       "Штатное расписание", "Рабочий календарь", "Графики", "Сдельные наряды",
+                                       "Выгрузка в файл для  расчета  себест-ти"};
+
+const char *const kPayListItems[] = {
+    "Оклады и тарифы", "Оплата по окладу с почасовым коэффициентом", "Аванс плановый ",
+    "Выплаты ЗП через кассу или банк", "Доплаты за вредность", "Доплаты за профмастерство",
+    "Доплаты неосвобожденным бригадирам", "Доплата за сверхурочные", "Коммандировки",
+    "Начисления по сдельным нарядам", "Начисления по путевым листам (АТЦ)", "Премия ИТР", "Премия повременщикам",
+    "Премия сдельщикам", "Премия по приказу", "Премия по эффективности труда",
+    "Премия за прирост объемов производства", "Пособия на детей", "Пособия в ранние сроки беременности",
+    "Пособия по уходу за детьми-инвалидами", "Прочие начисления и удержания", "Ссуда", "Алименты",
+    "Исполнительные листы", "Профвзносы", "Вычеты для НДФЛ", "Дополнительный облагаемый доход для НДФЛ",
+    "Имущественные вычеты", "Налоговые льготы для ЕСН", "Страхование Н/С"};
+
+// Weekdays and months as the caption writes them, whatever the machine's locale.
+const char *const kWeekdays[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
+const char *const kMonths[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
+                               "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString dateText(const QDate &date)
+{
+    return rtl::dateToStr(rtl::toDate(date));
+}
+
+QDate textDate(const QString &text)
+{
+    const std::optional<double> value = rtl::tryStrToDate(text);
+    return value ? rtl::dateOf(*value) : QDate();
+}
+
+void dropDown(QMenu *menu, QWidget *button)
+{
+    if (menu && button)
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+// The buttons placed on a tool bar, without the bar's own overflow button.
+QList<QAbstractButton *> panelButtons(QToolBar *bar)
+{
+    QList<QAbstractButton *> buttons = bar->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    buttons.removeIf([](QAbstractButton *b) { return b->objectName() == QLatin1String("qt_toolbar_ext_button"); });
+    return buttons;
+}
+
+void focusWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+TMainMenuForm::TMainMenuForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainMenuForm"));
+    setWindowTitle(QStringLiteral("ЗИР: Организация"));
+    createMenus();
+    createToolBar();
+    createPanels();
+
+    auto *bar = statusBar();
+    bar->setObjectName(QStringLiteral("MainBar"));
+    bar->setSizeGripEnabled(false);
+    const int widths[] = {90, 60, 300, 200};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("MainBarPanel%1").arg(i));
+        m_panels[i]->setFixedWidth(widths[i]);
+        bar->addWidget(m_panels[i]);
+    }
+    ui::setMainWindow(this);
+    resize(900, 600);
+}
+
+TMainMenuForm::~TMainMenuForm()
+{
+    if (ui::mainWindow() == this)
+        ui::setMainWindow(nullptr);
+}
+
+void TMainMenuForm::setServices(MainWindowServices services)
+{
+    m_services = std::move(services);
+}
+
+void TMainMenuForm::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QMenu *top = nullptr;
+    QMenu *sub = nullptr;
+    QString subName;
+    for (const MenuLine &line : kMenuLines) {
+        const QString caption = u(line.caption);
+        if (line.topLevel) {
+            top = bar->addMenu(caption);
+            top->setObjectName(QLatin1String(line.name));
+            sub = nullptr;
+            subName.clear();
+            continue;
+        }
+        QMenu *into = top;
+        if (line.isSubmenu || line.submenu) {
+            const QString wanted = line.isSubmenu ? caption : u(line.submenu);
+            if (!sub || subName != wanted) {
+                sub = top->addMenu(wanted);
+                subName = wanted;
+                if (line.name)
+                    sub->setObjectName(QLatin1String(line.name));
+                sub->menuAction()->setVisible(!line.hidden);
+            }
+            if (line.isSubmenu)
+                continue;
+            into = sub;
+        } else {
+            sub = nullptr;
+            subName.clear();
+        }
+        QAction *item = caption == QLatin1String("-") ? into->addSeparator() : into->addAction(caption);
+        if (line.name)
+            item->setObjectName(QLatin1String(line.name));
+        item->setVisible(!line.hidden);
+    }
+
+    auto *exit = bar->findChild<QAction *>(QStringLiteral("ExitItem"));
+    exit->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    bar->findChild<QAction *>(QStringLiteral("GoodsItem"))->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(bar->findChild<QAction *>(QStringLiteral("SelectPeriodItem")), &QAction::triggered, this,
+            [this] { ui::guarded([this] { SelectPeriodClick(); }, this); });
+    connect(bar->findChild<QAction *>(QStringLiteral("RebuildReportsItem")), &QAction::triggered, this,
+            [this] { ui::guarded([this] { RebuildReportMenus(); }, this); });
+    connect(bar->findChild<QAction *>(QStringLiteral("FixCursorItem")), &QAction::triggered, this, [] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+
+    ReportsMI = bar->addMenu(QStringLiteral("Отчёты"));
+    ReportsMI->setObjectName(QStringLiteral("ReportsMI"));
+    // Recent reports go above this mark, the catalogue's menu below it.
+    m_reportsMark = ReportsMI->addSeparator();
+    m_reportsMark->setProperty(kTagProperty, -1);
+    PanelsMI = bar->addMenu(QStringLiteral("Панели"));
+    PanelsMI->setObjectName(QStringLiteral("PanelsMI"));
+
+    WindowsMI = bar->addMenu(QStringLiteral("Окна"));
+    WindowsMI->setObjectName(QStringLiteral("WindowsMI"));
+    m_closeAll = WindowsMI->addAction(QStringLiteral("Закрыть все"));
+    m_closeAll->setObjectName(QStringLiteral("CloseAllItem"));
+    connect(m_closeAll, &QAction::triggered, this, [this] { ui::guarded([this] { (void)CloseAllWindows(); }, this); });
+    WindowsMI->addSeparator();
+    QAction *mainForm = WindowsMI->addAction(QStringLiteral("Основнaя форма"));
+    mainForm->setObjectName(QStringLiteral("MainFormItem"));
+    mainForm->setShortcut(QKeySequence(Qt::Key_F11));
+    mainForm->setShortcutContext(Qt::ApplicationShortcut);
+    connect(mainForm, &QAction::triggered, this, &TMainMenuForm::ShowMainForm);
+    m_windowsSeparator = WindowsMI->addSeparator();
+    m_windowsSeparator->setObjectName(kWindowsSeparator);
+    updateWindowsSeparator();
+
+    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
+    help->setObjectName(QStringLiteral("HelpMI"));
+    QAction *contents = help->addAction(QStringLiteral("Справка"));
+    contents->setObjectName(QStringLiteral("HelpItem"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(contents, &QAction::triggered, this, [] { (void)sys::CallHtmlHelp(1, 0); });
+    QAction *about = help->addAction(QStringLiteral("О программе"));
+    about->setObjectName(QStringLiteral("AboutItem"));
+    connect(about, &QAction::triggered, this, [this] {
+        ui::DialogService::instance().InfoBox(QStringLiteral("ЗИР: Организация\n") + m_panels[0]->text());
+    });
+
+    QAction *firm = bar->addAction(QStringLiteral("Выбрать фирму"));
+    firm->setObjectName(QStringLiteral("FirmSelectMI"));
+    connect(firm, &QAction::triggered, this, [this] { ui::guarded([this] { FirmSelectClick(); }, this); });
+
+    ReportMnu = new QMenu(this);
+    ReportMnu->setObjectName(QStringLiteral("ReportMnu"));
+    ReportMnu->addSeparator();
+    ReportMnu->addAction(QStringLiteral("Аналитический отчет"))->setObjectName(QStringLiteral("AnalyticItem"));
+
+    PeriodPM = new QMenu(this);
+    PeriodPM->setObjectName(QStringLiteral("PeriodPM"));
+    const char *const quarters[] = {"I квартал", "II квартал", "III квартал", "IV квартал", "Весь год"};
+    for (int tag = 1; tag <= 5; ++tag) {
+        QAction *item = PeriodPM->addAction(u(quarters[tag - 1]));
+        item->setProperty(kTagProperty, tag);
+        connect(item, &QAction::triggered, this, [this, tag] { PeriodPMClick(tag); });
+    }
+
+    const auto popup = [this](const char *name, std::initializer_list<const char *> items) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QLatin1String(name));
+        for (const char *item : items)
+            menu->addAction(u(item));
+        return menu;
+    };
+    popup("SickListPopupMnu", {"Больничные листы по дате начала периода нетрудоспособности",
+                               "Больничные листы по периоду выплаты"});
+    popup("VacationPopupMnu", {"Отпуска по началу отпуска", "Отпуска по периоду выплаты"});
+    popup("NarPM", {"Индивидуальные", "Бригадные"});
+    QMenu *pay = popup("PayPopupMnu", {});
+    for (const char *item : kPayListItems)
+        pay->addAction(u(item));
+}
+
+QAbstractButton *TMainMenuForm::addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    // The glyph of the same name, when the icon theme has one.
+    const QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull()) {
+        button->setIcon(icon);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    bar->addWidget(button);
+    return button;
+}
+
+void TMainMenuForm::createToolBar()
+{
+    MainSBP = new QToolBar(this);
+    MainSBP->setObjectName(QStringLiteral("MainSBP"));
+    MainSBP->setMovable(false);
+    MainSBP->setFloatable(false);
+    MainSBP->setFixedHeight(28);
+    MainSBP->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    addToolBar(Qt::TopToolBarArea, MainSBP);
+
+    struct Btn
+    {
+        const char *name;
+        const char *hint;
+        const char *text;
+    };
+    const Btn buttons[] = {
+        {"AllDocuments", "Все документы", "Документы"},
+        {"Product", "Номенклатура", "Номенклатура"},
+        {"PriceList", "Прайс", "Прайс"},
+        {"FirmSelect", "Выбрать фирму", "Фирма"},
+        {"PeriodSelect", "Установить рабочий период", "Период"},
+        {"Reports", "Отчёты", "Отчёты"},
+        {"Exit", "Выход", "Выход"},
+        {"Connect", "Перерегистрироваться", "Вход"},
+        {"Panels", "Панели", "Панели"},
+        {"Help", "Справка", "Справка"},
+        {"chart", "Аналитический отчёт", "Анализ"},
+    };
+    for (const Btn &b : buttons)
+        addButton(MainSBP, QLatin1String(b.name), u(b.text), u(b.hint));
+
+    auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
+    connect(button("FirmSelect"), &QAbstractButton::clicked, this,
+            [this] { ui::guarded([this] { FirmSelectClick(); }, this); });
+    connect(button("PeriodSelect"), &QAbstractButton::clicked, this,
+            [this] { ui::guarded([this] { SelectPeriodClick(); }, this); });
+    button("PeriodSelect")->installEventFilter(this);
+    connect(button("Reports"), &QAbstractButton::clicked, this,
+            [this, button] { dropDown(ReportMnu, button("Reports")); });
+    connect(button("Exit"), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(button("Connect"), &QAbstractButton::clicked, this,
+            [this] { ui::guarded([this] { ReloginClick(); }, this); });
+    connect(button("Panels"), &QAbstractButton::clicked, this, [this, button] {
+        auto *tool = qobject_cast<QToolButton *>(button("Panels"));
+        dropDown(tool && tool->menu() ? tool->menu() : PanelsMI, button("Panels"));
+    });
+    connect(button("Help"), &QAbstractButton::clicked, this, [this] {
+        if (auto *help = menuBar()->findChild<QAction *>(QStringLiteral("HelpItem")))
+            help->trigger();
+    });
+}
+
+QToolBar *TMainMenuForm::makePanel(const char *name, int tag, const QString &hint)
+{
+    addToolBarBreak(Qt::TopToolBarArea);
+    auto *panel = new QToolBar(this);
+    panel->setObjectName(QLatin1String(name));
+    panel->setProperty(kTagProperty, tag);
+    panel->setToolTip(hint);
+    panel->setWindowTitle(hint);
+    panel->setMovable(false);
+    panel->setFloatable(false);
+    panel->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, panel);
+    connect(panel, &QToolBar::visibilityChanged, this, [this] { PanelsResize(); });
+    return panel;
+}
+
+void TMainMenuForm::createPanels()
+{
+    // Top to bottom: the tool bar, cash, accounting, warehouse, payroll, quick reports.
+    KassaP = makePanel("KassaP", 4, QStringLiteral("Кассовые операции"));
+    BuhP = makePanel("BuhP", 3, QStringLiteral("Бухгалтерский учёт"));
+    StoreP = makePanel("StoreP", 2, QStringLiteral("Складской учёт"));
+    PaymentP = makePanel("PaymentP", 5, QStringLiteral("Зарплата и кадры"));
+    QuickRepStartP = makePanel("QuickRepStartP", 1, QStringLiteral("Быстрый запуск отчетов"));
+
+    const auto fill = [this](QToolBar *panel, const auto &captions) {
+        for (const char *caption : captions)
+            addButton(panel, QString(), u(caption), u(caption));
+    };
+    fill(KassaP, kCashButtons);
+    fill(BuhP, kAccountingButtons);
+    fill(StoreP, kStoreButtons);
+    fill(PaymentP, kPayrollButtons);
+
+    const std::pair<const char *, const char *> drops[] = {{"Н/У списком", "PayPopupMnu"},
+                                                           {"Отпуск", "VacationPopupMnu"},
+                                                           {"Больничные листы", "SickListPopupMnu"},
+                                                           {"Сдельные наряды", "NarPM"}};
+    for (const auto &[caption, menuName] : drops) {
+        for (QAbstractButton *b : PaymentP->findChildren<QAbstractButton *>()) {
+            if (b->text() != u(caption))
+                continue;
+            QMenu *menu = findChild<QMenu *>(QLatin1String(menuName));
+            connect(b, &QAbstractButton::clicked, this, [menu, b] { dropDown(menu, b); });
+        }
+    }
+}
+
+QAction *TMainMenuForm::mainFormItem() const
+{
+    return WindowsMI->findChild<QAction *>(QStringLiteral("MainFormItem"));
+}
+
+void TMainMenuForm::EnableControls(bool enabled)
+{
+    for (QAction *item : menuBar()->actions())
+        item->setEnabled(enabled);
+    for (QToolBar *bar : {MainSBP, StoreP, BuhP, KassaP}) {
+        for (QAbstractButton *b : panelButtons(bar))
+            b->setEnabled(enabled);
+    }
+    const auto item = [this](const char *name) { return menuBar()->findChild<QAction *>(QLatin1String(name)); };
+    for (QAction *always : {item("ExitItem"), item("HelpItem"), item("AboutItem")})
+        always->setEnabled(true);
+    // The help menu carries two of those, the panels menu its own.
+    findChild<QMenu *>(QStringLiteral("HelpMI"))->menuAction()->setEnabled(true);
+    PanelsMI->menuAction()->setEnabled(true);
+    for (const char *name : {"Panels", "Connect", "Help", "Exit"})
+        MainSBP->findChild<QAbstractButton *>(QLatin1String(name))->setEnabled(true);
+}
+
+void TMainMenuForm::SetPeriod(const QDate &start, const QDate &stop)
+{
+    const QString startText = dateText(start);
+    const QString stopText = dateText(stop);
+    if (StoreVars) {
+        StoreVars->SetStartDate(startText);
+        StoreVars->SetStopDate(stopText);
+    }
+    m_panels[2]->setText(QStringLiteral("Рабочий период с ") + startText + QStringLiteral(" по ") + stopText);
+}
+
+QString TMainMenuForm::captionFor(const QDate &today, const QString &firm, const QString &databasePath)
+{
+    QString caption = QStringLiteral("ЗИР: Организация - ") + firm + QStringLiteral(" (") +
+                      u(kWeekdays[today.dayOfWeek() - 1]) + QStringLiteral(", ") + QString::number(today.day()) +
+                      QLatin1Char(' ') + u(kMonths[today.month() - 1]) + QLatin1Char(' ') +
+                      QString::number(today.year()) + QStringLiteral(" года)");
+    if (!databasePath.isEmpty())
+        caption += QStringLiteral(" [") + databasePath + QLatin1Char(']');
+    return caption;
+}
+
+void TMainMenuForm::UpdateCaption()
+{
+    setWindowTitle(captionFor(QDate::currentDate(), ClientSelfGlb, DatabasePathGlb));
+    if (!StoreVars)
+        return;
+    const QDate start = textDate(StoreVars->StartDate());
+    const QDate stop = textDate(StoreVars->StopDate());
+    // A context without a period yet keeps the status bar as it is.
+    if (start.isValid() && stop.isValid())
+        SetPeriod(start, stop);
+}
+
+bool TMainMenuForm::CloseAllWindows()
+{
+    for (int i = static_cast<int>(WindowsMI->actions().size()) - 1; i >= 1; --i) {
+        const QList<QAction *> items = WindowsMI->actions();
+        if (i >= items.size())
+            continue;
+        QAction *item = items.at(i);
+        if (!item->isVisible() || !item->data().canConvert<ui::WindowRef>())
+            continue;
+        const ui::WindowRef ref = ui::windowFromPayload(item->data());
+        if (ref.window) {
+            // To the front, so that its own question is seen; a hidden one stays hidden.
+            if (ref.window->isVisible()) {
+                ref.window->raise();
+                ref.window->activateWindow();
+            }
+            if (!ref.window->close())
+                return false;
+            QCoreApplication::processEvents();
+        }
+        // Gone without a word (or never told us): its item goes with it.
+        if (WindowsMI->actions().contains(item)) {
+            WindowsMI->removeAction(item);
+            delete item;
+        }
+    }
+    updateWindowsSeparator();
+    return true;
+}
+
+void TMainMenuForm::ShowMainForm()
+{
+    focusWindow(this);
+}
+
+void TMainMenuForm::SelectPeriodClick()
+{
+    QDate start = StoreVars ? textDate(StoreVars->StartDate()) : QDate();
+    QDate stop = StoreVars ? textDate(StoreVars->StopDate()) : QDate();
+    const auto choose = m_services.choosePeriod ? m_services.choosePeriod : ExecuteSelectPeriod;
+    if (choose(this, start, stop))
+        SetPeriod(start, stop);
+}
+
+void TMainMenuForm::PeriodPMClick(int tag)
+{
+    const int year = QDate::currentDate().year();
+    if (tag >= 1 && tag <= 4)
+        SetPeriod(QDate(year, tag * 3 - 2, 1), QDate(year, tag * 3, 1).addMonths(1).addDays(-1));
+    else if (tag == 5)
+        SetPeriod(QDate(year, 1, 1), QDate(year, 12, 31));
+}
+
+void TMainMenuForm::FirmSelectClick()
+{
+    StartupServices *services = m_services.startup ? m_services.startup() : nullptr;
+    if (!services)
+        return;
+    const std::optional<FirmChoice> choice = ChooseAllowedFirm(*services);
+    if (!choice)
+        return;
+    if (StoreVars)
+        StoreVars->SetcdClientSelf(choice->cdClient);
+    cdSignClientSelfGlb = choice->cdSignClient;
+    ClientSelfGlb = choice->Client;
+    cdAccountClientSelfGlb = rtl::Variant::fromQVariant(choice->cdAccount);
+    cdClientSelfParentGlb = choice->cdClientParent;
+    UpdateCaption();
+}
+
+void TMainMenuForm::ReloginClick()
+{
+    if (!CloseAllWindows())
+        return;
+    // The layouts belong to the user leaving, this window's own included:
+    // they are written under that user's key and forgotten even when
+    // writing fails, never carried over.
+    if (m_layout)
+        storeLayout();
+    try {
+        KivMementoList().SaveAll();
+    } catch (const std::exception &e) {
+        ExceptionHook::instance().handle(e, this);
+    }
+    KivMementoList().Clear();
+    EnableControls(false);
+    if (!m_services.connectDialog || !m_services.connectDialog())
+        return;
+    KivMementoList().setUserKey(cdClientUserGlb);
+    if (m_layout) {
+        removeRecentReports();
+        try {
+            readLayout();
+        } catch (const std::exception &e) {
+            ExceptionHook::instance().handle(e, this);
+        }
+    }
+    // The new user gets the firm and its settings as a start would give them.
+    if (StartupServices *services = m_services.startup ? m_services.startup() : nullptr) {
+        if (!ReloadWorkingContext(*services, startupGlobals())) {
+            ui::DialogService::instance().WarningBox(
+                QStringLiteral("Фирма не выбрана: войдите снова и выберите фирму, с которой работаете"));
+            return;
+        }
+    }
+    m_panels[3]->setText(UserFIOGlb);
+    EnableControls(true);
+    UpdateCaption();
+}
+
+QAction *TMainMenuForm::InsertRecentReport(const QString &caption, int tag, const QString &hint)
+{
+    auto *item = new QAction(caption, ReportsMI);
+    item->setProperty(kTagProperty, tag);
+    item->setToolTip(hint);
+    ReportsMI->insertAction(ReportsMI->actions().value(0), item);
+    connect(item, &QAction::triggered, this,
+            [item, this] { ui::guarded([item] { MenuGenerator().ReportClick(item); }, this); });
+    return item;
+}
+
+void TMainMenuForm::copyReportsMenu()
+{
+    // The recent reports stay above the mark, whatever the copy does to the rest.
+    QList<QAction *> recentItems;
+    for (QAction *item : ReportsMI->actions()) {
+        if (item == m_reportsMark.data())
+            break;
+        recentItems << item;
+        ReportsMI->removeAction(item);
+        item->setParent(this);
+    }
+    MenuGenerator().CopyReportMenu(ReportMnu, ReportsMI);
+    if (!m_reportsMark || !ReportsMI->actions().contains(m_reportsMark.data())) {
+        m_reportsMark = new QAction(ReportsMI);
+        m_reportsMark->setSeparator(true);
+        m_reportsMark->setProperty(kTagProperty, -1);
+    } else {
+        ReportsMI->removeAction(m_reportsMark);
+    }
+    ReportsMI->insertAction(ReportsMI->actions().value(0), m_reportsMark);
+    ReportsMI->insertActions(m_reportsMark, recentItems);
+    for (QAction *item : recentItems)
+        item->setParent(ReportsMI);
+}
+
+void TMainMenuForm::RebuildReportMenus()
+{
+    ReportCatalogue &catalogue = MenuGenerator();
+    catalogue.RemoveReportItems(ReportMnu);
+    catalogue.BuildReportMenu(ReportMnu, QStringLiteral("ReportMnu"));
+    catalogue.RemoveReportItems(menuBar());
+    catalogue.BuildReportMenu(menuBar(), QStringLiteral("ReportMain"));
+    copyReportsMenu();
+}
+
+void TMainMenuForm::FormShow()
+{
+    const QDate today = QDate::currentDate();
+    SetPeriod(QDate(today.year(), today.month(), 1), today);
+    m_panels[3]->setText(UserFIOGlb);
+    rtl::Variant version(0);
+    if (StoreVars) {
+        const QString app = qApp && !qApp->objectName().isEmpty() ? qApp->objectName() : QStringLiteral("ZIR");
+        (void)StoreVars->Versions.Find(app, version);
+    }
+    m_panels[0]->setText(QStringLiteral("вер. ") + version.toString());
+    if (m_services.loadOwnFirmName)
+        m_services.loadOwnFirmName();
+    if (StartupServices *services = m_services.startup ? m_services.startup() : nullptr) {
+        const int firm = StoreVars ? StoreVars->cdClientSelf() : 0;
+        flClientShowDef = services->getOptInteger(firm, QStringLiteral("General"), QStringLiteral("flClientShowDef"), 1);
+        flMainShowDef = services->getOptInteger(firm, QStringLiteral("General"), QStringLiteral("flMainShowDef"), 1);
+    }
+
+    ReportCatalogue &catalogue = MenuGenerator();
+    catalogue.BuildReportMenu(ReportMnu, QStringLiteral("ReportMnu"));
+    catalogue.BuildReportMenu(menuBar(), QStringLiteral("ReportMain"));
+    catalogue.BuildReportPanel(QuickRepStartP, QStringLiteral("ReportMnu"), ReportMnu);
+    copyReportsMenu();
+    catalogue.BuildPanelsMenu(this, menuBar(), true, MainSBP->findChild<QAbstractButton *>(QStringLiteral("Panels")));
+
+    readLayout();
+}
+
+void TMainMenuForm::readLayout()
+{
+    m_layout = std::make_unique<controls::XmlNode>(QStringLiteral("MainMenuForm"));
+    QString body;
+    if (!KivMementoList().DatabaseName().isEmpty())
+        body = KivMementoList().Load(GetLayoutName());
+    if (!body.isEmpty()) {
+        if (std::unique_ptr<controls::XmlNode> read = controls::XmlNode::fromXml(toWin1251(body)))
+            m_layout = std::move(read);
+        else
+            WriteLog(QStringLiteral("Раскладка главного окна не прочитана: сохранённый текст не XML"));
+    }
+    RestoreLayout(*m_layout);
+}
+
+void TMainMenuForm::removeRecentReports()
+{
+    for (QAction *item : ReportsMI->actions()) {
+        if (item == m_reportsMark.data())
+            break;
+        ReportsMI->removeAction(item);
+        delete item;
+    }
+}
+
+void TMainMenuForm::RestoreLayout(controls::XmlNode &root)
+{
+    if (controls::ReadXmlInt(root, QStringLiteral("Maximized"), 1) == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    ClientSelfFilterGlb = controls::ReadXmlInt(root, QStringLiteral("LastClientSelfFilter"), 0);
+    if (const controls::XmlNode *reports = root.find(QStringLiteral("CashReports"))) {
+        for (int i = 0; i < reports->childCount(); ++i) {
+            const controls::XmlNode *entry = reports->child(i);
+            const int tag = strToInt(entry->attribute(QStringLiteral("Tag")));
+            InsertRecentReport(entry->attribute(QStringLiteral("Caption")), tag, entry->attribute(QStringLiteral("Hint")));
+        }
+    }
+    const bool maximized = isMaximized();
+    QRect geometry = maximized ? normalGeometry() : this->geometry();
+    if (!geometry.isValid())
+        geometry = this->geometry();
+    controls::LoadFormSize(root, geometry);
+    // The stored size is the one the window comes back to when restored.
+    if (maximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(geometry);
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    MenuGenerator().LoadPanelsState(this, root);
+}
+
+void TMainMenuForm::FormClose()
+{
+    if (!m_layout)
+        return;
+    storeLayout();
+    m_layout.reset();
+}
+
+void TMainMenuForm::storeLayout()
+{
+    controls::XmlNode &root = *m_layout;
+    root.clearChildren();
+    controls::XmlNode *reports = root.add(QStringLiteral("CashReports"));
+    const QList<QAction *> items = ReportsMI->actions();
+    qsizetype mark = 0;
+    while (mark < items.size() && items.at(mark)->property(kTagProperty).toInt() != -1)
+        ++mark;
+    for (qsizetype k = mark - 1; k >= 0; --k) {
+        const QAction *item = items.at(k);
+        controls::XmlNode *entry = reports->add(QStringLiteral("CashRep%1").arg(k));
+        entry->setAttribute(QStringLiteral("Caption"), item->text());
+        entry->setAttribute(QStringLiteral("Tag"), item->property(kTagProperty).toInt());
+        entry->setAttribute(QStringLiteral("Hint"), item->toolTip());
+    }
+    controls::SaveFormSize(root, isMaximized() || isMinimized() ? normalGeometry() : geometry());
+    controls::WriteXmlInt(root, QStringLiteral("Maximized"), isMaximized() ? 1 : 0);
+    controls::WriteXmlInt(root, QStringLiteral("LastClientSelfFilter"), ClientSelfFilterGlb);
+    MenuGenerator().SavePanelsState(this, root);
+    KivMementoList().Store(GetLayoutName(), fromWin1251(root.toXml()));
+}
+
+bool TMainMenuForm::FormCloseQuery()
+{
+    if (ui::ViewFormList::instance().count() > 0) {
+        const ui::Button answer = ui::DialogService::instance().MessageBox(
+            QStringLiteral("Выход"), QStringLiteral("Завершить работу?"), ui::MessageKind::Confirmation,
+            {ui::Button::Yes, ui::Button::No});
+        if (answer != ui::Button::Yes)
+            return false;
+    }
+    return CloseAllWindows();
+}
+
+void TMainMenuForm::PanelsResize()
+{
+    if (m_resizing || isMaximized() || isFullScreen())
+        return;
+    int height = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
+    for (QToolBar *bar : {QuickRepStartP, MainSBP, StoreP, BuhP, KassaP, PaymentP}) {
+        if (bar->isVisibleTo(this))
+            height += bar->sizeHint().height();
+    }
+    height += statusBar()->sizeHint().height();
+    if (height == this->height())
+        return;
+    m_resizing = true;
+    resize(width(), height);
+    m_resizing = false;
+}
+
+void TMainMenuForm::FormActivate()
+{
+    // The change history is one user's tool; the other four follow the firm's settings.
+    bool ok = false;
+    const int historyUser =
+        QString::fromStdString(installationSettings().value("Menu", "HistoryUser", "60381")).toInt(&ok);
+    menuBar()->findChild<QAction *>(QStringLiteral("HistoryItem"))->setVisible(ok && cdClientUserGlb == historyUser);
+    const std::pair<const char *, const char *> switches[] = {{"SetEconDefItem", "SetEconDefVis"},
+                                                              {"CostPriceItem", "CostPriceEdit"},
+                                                              {"BankImportItem", "Bank_Import"},
+                                                              {"CopyDocumsItem", "Copy_Docums"}};
+    for (const auto &[item, key] : switches) {
+        const bool shown = DBIni && DBIni->ReadBool(QStringLiteral("General"), QLatin1String(key), false);
+        menuBar()->findChild<QAction *>(QLatin1String(item))->setVisible(shown);
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+bool TMainMenuForm::event(QEvent *event)
+{
+    if (event->type() != ui::ViewNotifyEvent::eventType())
+        return QMainWindow::event(event);
+    const auto *notify = static_cast<ui::ViewNotifyEvent *>(event);
+    if (notify->message() == ui::WM_VIEWNOTIFY) {
+        switch (notify->code()) {
+        case 1:
+            windowShown(notify->payload());
+            break;
+        case 2:
+            windowClosed(notify->payload());
+            break;
+        case 3:
+            windowRenamed(notify->payload());
+            break;
+        case 16:
+            ShowMainForm();
+            break;
+        default:
+            break;
+        }
+        updateWindowsSeparator();
+    }
+    event->accept();
+    return true;
+}
+
+QAction *TMainMenuForm::windowItem(quintptr id) const
+{
+    if (id == 0)
+        return nullptr;
+    for (QAction *item : WindowsMI->actions()) {
+        if (item->data().canConvert<ui::WindowRef>() && ui::windowFromPayload(item->data()).id == id)
+            return item;
+    }
+    return nullptr;
+}
+
+void TMainMenuForm::windowShown(const QVariant &payload)
+{
+    const ui::WindowRef ref = ui::windowFromPayload(payload);
+    // Gone before the news arrived: nothing to list.
+    if (!ref.window)
+        return;
+    m_windowsSeparator->setVisible(true);
+    if (QAction *known = windowItem(ref.id)) {
+        known->setText(ref.window->windowTitle());
+        return;
+    }
+    QAction *item = WindowsMI->addAction(ref.window->windowTitle());
+    item->setData(payload);
+    const QPointer<QWidget> window = ref.window;
+    connect(item, &QAction::triggered, this, [window] { focusWindow(window); });
+}
+
+void TMainMenuForm::windowClosed(const QVariant &payload)
+{
+    if (QAction *item = windowItem(ui::windowFromPayload(payload).id)) {
+        WindowsMI->removeAction(item);
+        delete item;
+    }
+}
+
+void TMainMenuForm::windowRenamed(const QVariant &payload)
+{
+    const ui::WindowRef ref = ui::windowFromPayload(payload);
+    if (QAction *item = windowItem(ref.id); item && ref.window)
+        item->setText(ref.window->windowTitle());
+}
+
+void TMainMenuForm::updateWindowsSeparator()
+{
+    if (WindowsMI->actions().last() == m_windowsSeparator)
+        m_windowsSeparator->setVisible(false);
+    m_closeAll->setEnabled(m_windowsSeparator->isVisible());
+}
+
+void TMainMenuForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_layout)
+        ui::guarded([this] { FormShow(); }, this);
+}
+
+void TMainMenuForm::closeEvent(QCloseEvent *event)
+{
+    bool close = false;
+    ui::guarded([&] { close = FormCloseQuery(); }, this);
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    ui::guarded([this] { FormClose(); }, this);
+    event->accept();
+}
+
+void TMainMenuForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (!ui::DialogService::instance().isWaiting())
+            UpdateCaption();
+        ui::guarded([this] { FormActivate(); }, this);
+    }
+}
+
+void TMainMenuForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    PanelsResize();
+}
+
+bool TMainMenuForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        if (auto *button = qobject_cast<QWidget *>(watched); button && button->objectName() == QLatin1String("PeriodSelect")) {
+            dropDown(PeriodPM, button);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace shell

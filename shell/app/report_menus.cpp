@@ -1,0 +1,156 @@
+#include "shell/app/report_menus.h"
+
+#include "controls/layout_store.h"
+#include "controls/xml_node.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QWidget>
+
+namespace shell {
+
+namespace {
+
+constexpr char kCopiedProperty[] = "CopiedMenu";
+
+std::unique_ptr<ReportCatalogue> &registered()
+{
+    static std::unique_ptr<ReportCatalogue> catalogue;
+    return catalogue;
+}
+
+QString panelCaption(QWidget *panel)
+{
+    return panel->toolTip().isEmpty() ? panel->objectName() : panel->toolTip();
+}
+
+void copyItems(QMenu *source, QMenu *destination)
+{
+    for (QAction *item : source->actions()) {
+        if (item->isSeparator()) {
+            destination->addSeparator();
+            continue;
+        }
+        if (QMenu *sub = item->menu()) {
+            QMenu *copy = destination->addMenu(item->text());
+            copy->setObjectName(sub->objectName());
+            copy->setProperty(kCopiedProperty, true);
+            copyItems(sub, copy);
+            continue;
+        }
+        QAction *copy = destination->addAction(item->text());
+        copy->setObjectName(item->objectName());
+        copy->setToolTip(item->toolTip());
+        copy->setVisible(item->isVisible());
+        copy->setEnabled(item->isEnabled());
+        copy->setProperty(kTagProperty, item->property(kTagProperty));
+        copy->setProperty(kReportItemProperty, item->property(kReportItemProperty));
+        QObject::connect(copy, &QAction::triggered, item, &QAction::trigger);
+    }
+}
+
+} // namespace
+
+void ReportCatalogue::BuildReportMenu(QWidget *, const QString &) {}
+
+void ReportCatalogue::BuildReportPanel(QWidget *, const QString &, QMenu *) {}
+
+void ReportCatalogue::RemoveReportItems(QWidget *menu)
+{
+    if (!menu)
+        return;
+    for (QAction *item : menu->actions()) {
+        if (item->property(kReportItemProperty).toBool()) {
+            menu->removeAction(item);
+            if (item->parent() == menu)
+                delete item;
+        }
+    }
+}
+
+void ReportCatalogue::CopyReportMenu(QMenu *source, QMenu *destination)
+{
+    if (!source || !destination || source == destination)
+        return;
+    // Sub menus of an earlier copy go with it.
+    for (QMenu *sub : destination->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        if (sub->property(kCopiedProperty).toBool())
+            delete sub;
+    destination->clear();
+    copyItems(source, destination);
+}
+
+void ReportCatalogue::BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool, QAbstractButton *panelsButton)
+{
+    QMenu *menu = mainMenu ? mainMenu->findChild<QMenu *>(QStringLiteral("PanelsMI")) : nullptr;
+    if (!menu) {
+        menu = form->findChild<QMenu *>(QStringLiteral("PanelsPopup"));
+        if (!menu) {
+            menu = new QMenu(form);
+            menu->setObjectName(QStringLiteral("PanelsPopup"));
+        }
+    }
+    menu->clear();
+    for (QWidget *panel : toolPanels(form)) {
+        QAction *item = menu->addAction(panelCaption(panel));
+        item->setObjectName(panel->objectName() + QStringLiteral("_Item"));
+        item->setCheckable(true);
+        // The form may not be shown yet: what counts is whether the panel is meant to be.
+        item->setChecked(panel->isVisibleTo(form));
+        QObject::connect(item, &QAction::toggled, panel, &QWidget::setVisible);
+        QObject::connect(menu, &QMenu::aboutToShow, item, [item, panel, form] { item->setChecked(panel->isVisibleTo(form)); });
+    }
+    if (auto *button = qobject_cast<QToolButton *>(panelsButton)) {
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
+}
+
+void ReportCatalogue::LoadPanelsState(QWidget *form, const controls::XmlNode &node)
+{
+    for (QWidget *panel : toolPanels(form)) {
+        const QString name = panel->objectName() + QStringLiteral("_Visible");
+        panel->setVisible(controls::ReadXmlInt(node, name, panel->isVisibleTo(form) ? 1 : 0) != 0);
+    }
+}
+
+void ReportCatalogue::SavePanelsState(QWidget *form, controls::XmlNode &node)
+{
+    for (QWidget *panel : toolPanels(form))
+        controls::WriteXmlInt(node, panel->objectName() + QStringLiteral("_Visible"), panel->isVisibleTo(form) ? 1 : 0);
+}
+
+void ReportCatalogue::ReportClick(QObject *)
+{
+    ui::DialogService::instance().InfoBox(QStringLiteral("Отчёты недоступны: модуль отчётов не подключён"));
+}
+
+ReportCatalogue &MenuGenerator()
+{
+    static ReportCatalogue builtIn;
+    return registered() ? *registered() : builtIn;
+}
+
+void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue)
+{
+    registered() = std::move(catalogue);
+}
+
+QList<QWidget *> toolPanels(QWidget *form)
+{
+    QList<QWidget *> panels;
+    if (!form)
+        return panels;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        bool ok = false;
+        if (w->property(kTagProperty).toInt(&ok) > 0 && ok)
+            panels.append(w);
+    }
+    return panels;
+}
+
+} // namespace shell
