@@ -11,7 +11,9 @@ class TKivQuery;
 class TAggregates
 {
 public:
-    explicit TAggregates(TKivQuery *query = nullptr) : m_query(query) {}
+    explicit TAggregates(TKivQuery *query = nullptr)
+        : m_query(query)
+    {}
 
     [[nodiscard]] int Count() const { return static_cast<int>(m_items.size()); }
     // throws std::out_of_range outside the list

@@ -54,8 +54,7 @@ QString upCaseLikeServer(const QString &text)
 
 TKivCondition::TKivCondition(TKivConditions *owner)
     : m_owner(owner)
-{
-}
+{}
 
 void TKivCondition::changed()
 {
@@ -149,8 +148,7 @@ QString TKivCondition::GetSQLText() const
 
 TKivConditions::TKivConditions(TKivQuery *query)
     : m_query(query)
-{
-}
+{}
 
 TKivConditions::~TKivConditions() = default;
 

@@ -16,10 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QMouseEvent>
@@ -75,11 +75,17 @@ double dateValue(const QVariant &value)
     return value.toDouble();
 }
 
-bool isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
 
 // Layouts keep colours as the original's $00BBGGRR values; negative ones
 // name system colours, which leave the palette's own.
-int colorValue(const QColor &color) { return color.red() | color.green() << 8 | color.blue() << 16; }
+int colorValue(const QColor &color)
+{
+    return color.red() | color.green() << 8 | color.blue() << 16;
+}
 
 FontDesc fontDesc(const QFont &font, const QColor &color)
 {
@@ -150,7 +156,11 @@ bool isSearchChar(QChar c)
 class ControlsDisabled
 {
 public:
-    explicit ControlsDisabled(data::DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    explicit ControlsDisabled(data::DataSet &dataSet)
+        : m_dataSet(dataSet)
+    {
+        m_dataSet.DisableControls();
+    }
     ~ControlsDisabled() { m_dataSet.EnableControls(); }
     ControlsDisabled(const ControlsDisabled &) = delete;
     ControlsDisabled &operator=(const ControlsDisabled &) = delete;
@@ -166,7 +176,10 @@ private:
 class GridDelegate : public QStyledItemDelegate
 {
 public:
-    explicit GridDelegate(TKivDBGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+    explicit GridDelegate(TKivDBGrid &grid)
+        : QStyledItemDelegate(&grid)
+        , m_grid(grid)
+    {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -215,7 +228,8 @@ public:
         const QRect area = option.rect.adjusted(2, 2, -1, -1);
         const QString search = m_grid.m_search->searchText();
         const bool wrap = m_grid.WordWrap();
-        if (!search.isEmpty() && field && field == m_grid.selectedField() && text.toUpper().contains(search.toUpper())) {
+        if (!search.isEmpty() && field && field == m_grid.selectedField()
+            && text.toUpper().contains(search.toUpper())) {
             if (wrap)
                 drawHighlightedWrapped(*painter, area, text, search, foreground);
             else
@@ -307,8 +321,8 @@ private:
                 ui::DialogService::instance().ErrorBox(errorText(error));
             }
         };
-        QAction *clear = line->addAction(line->style()->standardIcon(QStyle::SP_TitleBarCloseButton),
-                                         QLineEdit::TrailingPosition);
+        QAction *clear =
+            line->addAction(line->style()->standardIcon(QStyle::SP_TitleBarCloseButton), QLineEdit::TrailingPosition);
         clear->setObjectName(QStringLiteral("clearReference"));
         clear->setToolTip(QStringLiteral("Очистить"));
         QObject::connect(clear, &QAction::triggered, line, [run] { run(true); });
@@ -392,7 +406,9 @@ private:
 class GridHeader : public QHeaderView
 {
 public:
-    explicit GridHeader(TKivDBGrid &grid) : QHeaderView(Qt::Horizontal, &grid), m_grid(grid)
+    explicit GridHeader(TKivDBGrid &grid)
+        : QHeaderView(Qt::Horizontal, &grid)
+        , m_grid(grid)
     {
         setSectionsClickable(false);
         setHighlightSections(false);
@@ -490,7 +506,10 @@ private:
 class GridFooter : public QWidget
 {
 public:
-    explicit GridFooter(TKivDBGrid &grid) : QWidget(&grid), m_grid(grid) {}
+    explicit GridFooter(TKivDBGrid &grid)
+        : QWidget(&grid)
+        , m_grid(grid)
+    {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -507,7 +526,9 @@ private:
 class TKivDBGrid::KeyLink : public data::DataLink
 {
 public:
-    explicit KeyLink(TKivDBGrid &grid) : m_grid(grid) {}
+    explicit KeyLink(TKivDBGrid &grid)
+        : m_grid(grid)
+    {}
     void recordChanged(data::Field *field) override { m_grid.keyFieldChanged(field); }
 
 private:
@@ -519,7 +540,8 @@ void TKivDBGrid::keyFieldChanged(data::Field *field)
     if (m_resolving || !field || !m_query || !m_chooser)
         return;
     for (const TKivColumnDesc &column : m_columns) {
-        if (column.Kind != ColumnKind::Reference || column.Reference.isEmpty() || column.KeyFieldName.trimmed().isEmpty())
+        if (column.Kind != ColumnKind::Reference || column.Reference.isEmpty()
+            || column.KeyFieldName.trimmed().isEmpty())
             continue;
         data::Field *key = m_query->FindField(column.KeyFieldName);
         if (key != field)
@@ -541,7 +563,8 @@ void TKivDBGrid::keyFieldChanged(data::Field *field)
 
 // ---------------------------------------------------------------------------
 
-TIncSearchParams::TIncSearchParams(TKivDBGrid &grid) : m_grid(grid)
+TIncSearchParams::TIncSearchParams(TKivDBGrid &grid)
+    : m_grid(grid)
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &grid, [this] { StopSearch(); });
@@ -673,7 +696,9 @@ void DrawCheckBox(QPainter &painter, const QColor &color, const QColor &fontColo
 // ---------------------------------------------------------------------------
 
 TKivDBGrid::TKivDBGrid(QWidget *parent)
-    : QTableView(parent), m_search(std::make_unique<TIncSearchParams>(*this)), m_footer(new GridFooter(*this))
+    : QTableView(parent)
+    , m_search(std::make_unique<TIncSearchParams>(*this))
+    , m_footer(new GridFooter(*this))
 {
     setHorizontalHeader(new GridHeader(*this));
     horizontalHeader()->setSectionsMovable(true);
@@ -787,8 +812,7 @@ void TKivDBGrid::followCurrentRow(int row)
     for (int v = 0; column >= 0 && isColumnHidden(column) && v < m_model->columnCount(); ++v)
         column = horizontalHeader()->logicalIndex(v);
     m_following = true;
-    selectionModel()->setCurrentIndex(m_model->index(row, std::max(column, 0)),
-                                      QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(m_model->index(row, std::max(column, 0)), QItemSelectionModel::ClearAndSelect);
     m_following = false;
     m_footer->update();
 }
@@ -1078,9 +1102,9 @@ void TKivDBGrid::applyOptions()
     const TKivColumnDesc *current = columnOfModel(selectedColumn());
     m_viewEditing = (m_options & dgEditing) && !(current && current->Kind == ColumnKind::Boolean);
     const QAbstractItemView::EditTriggers triggers =
-        (m_options & dgAlwaysShowEditor) ? QAbstractItemView::AllEditTriggers
-                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                               | QAbstractItemView::AnyKeyPressed;
+        (m_options & dgAlwaysShowEditor)
+            ? QAbstractItemView::AllEditTriggers
+            : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
     setEditTriggers(m_viewEditing ? triggers : QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setVisible(m_options & dgTitles);
     verticalHeader()->setVisible(m_options & dgIndicator);
@@ -1183,7 +1207,8 @@ void TKivDBGrid::updateRowHeight()
 {
     const int lines = m_wordWrap ? 2 : 1;
     const int text = lines * fontMetrics().lineSpacing() + 4;
-    const int style = this->style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, verticalHeader());
+    const int style =
+        this->style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, verticalHeader());
     verticalHeader()->setDefaultSectionSize(std::max(style, text));
 }
 
@@ -1313,7 +1338,8 @@ void TKivDBGrid::OrderByTitle(int modelColumn, Qt::KeyboardModifiers modifiers)
     const QString name = field->FieldName();
     TKivOrderingList &ordering = m_query->Ordering();
     const int position = ordering.IndexOf(name);
-    const bool orderable = !field->Lookup() && !field->Calculated() && IsPlainFieldName(m_query->GetFieldExpression(name));
+    const bool orderable =
+        !field->Lookup() && !field->Calculated() && IsPlainFieldName(m_query->GetFieldExpression(name));
     if (!orderable) {
         if (position >= 0) {
             ordering.BeginUpdate();
@@ -1321,8 +1347,8 @@ void TKivDBGrid::OrderByTitle(int modelColumn, Qt::KeyboardModifiers modifiers)
             ordering.EndUpdate();
         } else {
             const QString caption = static_cast<GridHeader *>(horizontalHeader())->captionOf(modelColumn);
-            ui::DialogService::instance().ShowMessage(
-                QStringLiteral("К сожалению, нельзя упорядочить по столбцу \"") + caption + QLatin1Char('"'));
+            ui::DialogService::instance().ShowMessage(QStringLiteral("К сожалению, нельзя упорядочить по столбцу \"")
+                                                      + caption + QLatin1Char('"'));
         }
         return;
     }

@@ -18,7 +18,7 @@ namespace data {
 class DataSetModel;
 class DataSource;
 class Field;
-}
+} // namespace data
 
 namespace controls {
 
@@ -43,8 +43,8 @@ enum TDBGridOption {
     dgCancelOnExit = 1 << 11,
     dgMultiSelect = 1 << 12,
 };
-inline constexpr int kDefaultGridOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines
-                                           | dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit;
+inline constexpr int kDefaultGridOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
+                                           | dgTabs | dgConfirmDelete | dgCancelOnExit;
 
 // Incremental search of a grid: the typed text, the highlight colours and
 // the timer that may end the search 2 s after the last step.

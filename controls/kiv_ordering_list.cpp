@@ -9,8 +9,7 @@ namespace controls {
 
 TKivOrderingList::TKivOrderingList(TKivQuery *query)
     : m_query(query)
-{
-}
+{}
 
 const TKivOrderingList::Entry &TKivOrderingList::at(int index) const
 {
@@ -53,9 +52,15 @@ void TKivOrderingList::EndUpdate()
         Apply();
 }
 
-QString TKivOrderingList::GetFieldName(int index) const { return at(index).name; }
+QString TKivOrderingList::GetFieldName(int index) const
+{
+    return at(index).name;
+}
 
-bool TKivOrderingList::GetDescending(int index) const { return at(index).descending; }
+bool TKivOrderingList::GetDescending(int index) const
+{
+    return at(index).descending;
+}
 
 int TKivOrderingList::IndexOf(const QString &name) const
 {

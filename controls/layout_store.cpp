@@ -18,7 +18,10 @@ int toInt(const QString &text)
     return value;
 }
 
-bool toBool(const QString &text) { return toInt(text) != 0; }
+bool toBool(const QString &text)
+{
+    return toInt(text) != 0;
+}
 
 // Sets "target" from the attribute when it is present.
 void readInt(const XmlNode &n, const char *name, int &target)
@@ -42,7 +45,10 @@ void readText(const XmlNode &n, const char *name, QString &target)
         target = n.attribute(key);
 }
 
-QString indexed(const char *name, int i) { return QString::fromLatin1(name) + QString::number(i); }
+QString indexed(const char *name, int i)
+{
+    return QString::fromLatin1(name) + QString::number(i);
+}
 
 // The count of a list node, or nothing when the node or its count is missing.
 std::optional<int> listCount(const XmlNode *list, const char *attribute)
@@ -80,7 +86,10 @@ QString ReadXmlString(const XmlNode &node, const QString &name, const QString &o
     return n ? n->text() : otherwise;
 }
 
-void WriteXmlInt(XmlNode &node, const QString &name, int value) { WriteXmlString(node, name, QString::number(value)); }
+void WriteXmlInt(XmlNode &node, const QString &name, int value)
+{
+    WriteXmlString(node, name, QString::number(value));
+}
 
 int ReadXmlInt(const XmlNode &node, const QString &name, int otherwise)
 {

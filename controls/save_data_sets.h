@@ -7,7 +7,7 @@
 namespace data {
 class DataSet;
 class StoredProc;
-}
+} // namespace data
 
 namespace controls {
 

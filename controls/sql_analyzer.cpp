@@ -26,7 +26,10 @@ bool isIdentChar(QChar c)
     return isLetter(c) || (u >= '0' && u <= '9') || u == '$';
 }
 
-bool isBlank(QChar c) { return c.unicode() <= ' '; }
+bool isBlank(QChar c)
+{
+    return c.unicode() <= ' ';
+}
 
 // Blanks comments, and with quotesToo quoted texts as well; either way a
 // comment mark inside a quoted text is stepped over, not taken for one.
@@ -146,7 +149,8 @@ qsizetype findKeyword(const QString &c, QLatin1StringView phrase, qsizetype from
 }
 
 // The earliest of several keywords from "from" on, else "otherwise".
-qsizetype firstOf(const QString &c, std::initializer_list<QLatin1StringView> phrases, qsizetype from, qsizetype otherwise)
+qsizetype firstOf(const QString &c, std::initializer_list<QLatin1StringView> phrases, qsizetype from,
+                  qsizetype otherwise)
 {
     qsizetype best = otherwise;
     for (const QLatin1StringView phrase : phrases) {
@@ -191,7 +195,8 @@ bool readIdentifierBack(const QString &t, qsizetype end, qsizetype &start)
     return true;
 }
 
-template <std::size_t N> bool isOneOf(QStringView word, const std::array<QLatin1StringView, N> &words)
+template <std::size_t N>
+bool isOneOf(QStringView word, const std::array<QLatin1StringView, N> &words)
 {
     for (const QLatin1StringView w : words)
         if (word.compare(w, Qt::CaseInsensitive) == 0)
@@ -202,9 +207,9 @@ template <std::size_t N> bool isOneOf(QStringView word, const std::array<QLatin1
 // Words that stand where an alias could, but are part of the expression.
 bool endsExpression(QStringView word)
 {
-    static constexpr std::array<QLatin1StringView, 5> words = {
-        QLatin1StringView("END"), QLatin1StringView("NULL"), QLatin1StringView("TRUE"), QLatin1StringView("FALSE"),
-        QLatin1StringView("UNKNOWN")};
+    static constexpr std::array<QLatin1StringView, 5> words = {QLatin1StringView("END"), QLatin1StringView("NULL"),
+                                                               QLatin1StringView("TRUE"), QLatin1StringView("FALSE"),
+                                                               QLatin1StringView("UNKNOWN")};
     return isOneOf(word, words);
 }
 
@@ -212,12 +217,12 @@ bool endsExpression(QStringView word)
 bool expectsOperand(QStringView word)
 {
     static constexpr std::array<QLatin1StringView, 19> words = {
-        QLatin1StringView("AND"),        QLatin1StringView("OR"),      QLatin1StringView("NOT"),
-        QLatin1StringView("IS"),         QLatin1StringView("LIKE"),    QLatin1StringView("IN"),
-        QLatin1StringView("COLLATE"),    QLatin1StringView("ELSE"),    QLatin1StringView("THEN"),
-        QLatin1StringView("WHEN"),       QLatin1StringView("CASE"),    QLatin1StringView("BETWEEN"),
-        QLatin1StringView("STARTING"),   QLatin1StringView("CONTAINING"), QLatin1StringView("SIMILAR"),
-        QLatin1StringView("ESCAPE"),     QLatin1StringView("WITH"),    QLatin1StringView("DISTINCT"),
+        QLatin1StringView("AND"),      QLatin1StringView("OR"),         QLatin1StringView("NOT"),
+        QLatin1StringView("IS"),       QLatin1StringView("LIKE"),       QLatin1StringView("IN"),
+        QLatin1StringView("COLLATE"),  QLatin1StringView("ELSE"),       QLatin1StringView("THEN"),
+        QLatin1StringView("WHEN"),     QLatin1StringView("CASE"),       QLatin1StringView("BETWEEN"),
+        QLatin1StringView("STARTING"), QLatin1StringView("CONTAINING"), QLatin1StringView("SIMILAR"),
+        QLatin1StringView("ESCAPE"),   QLatin1StringView("WITH"),       QLatin1StringView("DISTINCT"),
         QLatin1StringView("ALL")};
     return isOneOf(word, words);
 }
@@ -266,7 +271,10 @@ QStringView plainNameView(QStringView t)
     return i == n ? name : QStringView();
 }
 
-QString plainName(const QString &expression) { return plainNameView(expression).toString().toUpper(); }
+QString plainName(const QString &expression)
+{
+    return plainNameView(expression).toString().toUpper();
+}
 
 // Splits at the commas of the cleaned copy.
 std::vector<std::pair<qsizetype, qsizetype>> commaPieces(const QString &c)
@@ -308,8 +316,7 @@ qsizetype indexOfCaseless(const QStringList &list, const QString &name)
 
 TSQLAnalyzer::TSQLAnalyzer()
     : m_columns([](const QString &databaseName, const QString &table) { return catalogueColumns(databaseName, table); })
-{
-}
+{}
 
 void TSQLAnalyzer::SetDatabaseName(const QString &name)
 {
@@ -450,7 +457,8 @@ void TSQLAnalyzer::parseSelectList(const QString &text, const QString &c)
             if (before > 0 && !isOperatorChar(piece[before - 1])) {
                 qsizetype wordStart = 0;
                 const bool wordBefore = readIdentifierBack(piece, before, wordStart);
-                const QStringView previous = wordBefore ? QStringView(piece).mid(wordStart, before - wordStart) : QStringView();
+                const QStringView previous =
+                    wordBefore ? QStringView(piece).mid(wordStart, before - wordStart) : QStringView();
                 if (previous.compare(QLatin1StringView("AS"), Qt::CaseInsensitive) == 0) {
                     name = piece.mid(identStart);
                     expression = piece.left(wordStart);
@@ -530,8 +538,9 @@ QStringList TSQLAnalyzer::catalogueColumns(data::Connection &connection, const Q
         "select rdb$field_name from RDB$RELATION_FIELDS  where RDB$RELATION_NAME=:Name and RDB$SYSTEM_FLAG = 0  "
         "order by rdb$field_position"));
     if (names.isEmpty())
-        names = read(QStringLiteral("select rdb$parameter_name from RDB$procedure_parameters  where "
-                                    "RDB$PROCEDURE_NAME=:Name and rdb$parameter_type = 1  order by rdb$parameter_number"));
+        names =
+            read(QStringLiteral("select rdb$parameter_name from RDB$procedure_parameters  where "
+                                "RDB$PROCEDURE_NAME=:Name and rdb$parameter_type = 1  order by rdb$parameter_number"));
     return names;
 }
 
@@ -602,9 +611,9 @@ bool IsAggregateExpression(const QString &text)
                 break;
         }
     }
-    static const std::array<QLatin1StringView, 6> functions = {
-        QLatin1StringView("SUM"), QLatin1StringView("AVG"),   QLatin1StringView("MAX"),
-        QLatin1StringView("MIN"), QLatin1StringView("COUNT"), QLatin1StringView("LIST")};
+    static const std::array<QLatin1StringView, 6> functions = {QLatin1StringView("SUM"),   QLatin1StringView("AVG"),
+                                                               QLatin1StringView("MAX"),   QLatin1StringView("MIN"),
+                                                               QLatin1StringView("COUNT"), QLatin1StringView("LIST")};
     for (const QLatin1StringView f : functions)
         for (qsizetype i = t.indexOf(f); i >= 0; i = t.indexOf(f, i + 1)) {
             if (i > 0 && isIdentChar(t[i - 1]))

@@ -15,7 +15,8 @@ namespace {
 // declaration on bytes, so the text is decoded here and parsed as a string.
 QString fromWin1251(const QByteArray &bytes)
 {
-    return QString::fromStdString(core::win1251ToUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    return QString::fromStdString(
+        core::win1251ToUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 QByteArray toWin1251(const QString &text)

@@ -15,7 +15,9 @@ namespace controls {
 class XmlNode
 {
 public:
-    explicit XmlNode(QString name = QString()) : m_name(std::move(name)) {}
+    explicit XmlNode(QString name = QString())
+        : m_name(std::move(name))
+    {}
 
     [[nodiscard]] const QString &name() const { return m_name; }
     [[nodiscard]] const QString &text() const { return m_text; }

@@ -39,9 +39,10 @@ public:
 
     SortedList() = default;
     explicit SortedList(CompareProc compare, bool duplicates = false, std::size_t delta = 0)
-        : m_compare(std::move(compare)), m_duplicates(duplicates), m_delta(delta)
-    {
-    }
+        : m_compare(std::move(compare))
+        , m_duplicates(duplicates)
+        , m_delta(delta)
+    {}
     SortedList(const SortedList &) = delete;
     SortedList &operator=(const SortedList &) = delete;
     virtual ~SortedList() = default;
@@ -153,8 +154,7 @@ public:
 
     // A secondary list that follows add, insertSort and clear, each in its
     // own order; owned by this list.
-    SortedList &addLinkedList(std::unique_ptr<SortedList> linked)
-        requires std::is_copy_constructible_v<Item>
+    SortedList &addLinkedList(std::unique_ptr<SortedList> linked) requires std::is_copy_constructible_v<Item>
     {
         m_linked.push_back(std::move(linked));
         return *m_linked.back();

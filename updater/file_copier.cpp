@@ -90,8 +90,8 @@ bool copyContents(const std::string &source, const struct stat &sourceStat, cons
     }
     if (ok) {
         const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-        ok = ::fchmod(out.get(), sourceStat.st_mode & 07777) == 0 && ::futimens(out.get(), times) == 0 &&
-             ::fsync(out.get()) == 0;
+        ok = ::fchmod(out.get(), sourceStat.st_mode & 07777) == 0 && ::futimens(out.get(), times) == 0
+             && ::fsync(out.get()) == 0;
     }
     ok = out.close() && ok;
     if (!ok)

@@ -126,8 +126,8 @@ void TView::findTwin()
             form->m_focusPending = !form->FirstShowPending();
         } else {
             const QString question =
-                QStringLiteral("Текущая фирма/подразделение и/или период работы были изменены!!! Открыть \"") +
-                twin->ViewName() + QStringLiteral("\" в новом окне?");
+                QStringLiteral("Текущая фирма/подразделение и/или период работы были изменены!!! Открыть \"")
+                + twin->ViewName() + QStringLiteral("\" в новом окне?");
             if (ui::DialogService::instance().Confirm(question) == ui::Button::Yes) {
                 m_alreadyOpen = false;
                 twin->Context().Assign(current);
@@ -423,8 +423,8 @@ void TView::CheckFormBounds()
         return;
     const QRect s = *screen;
     const QRect f = m_form->frameGeometry().translated(-s.topLeft());
-    if (f.top() >= 0 && f.top() < s.height() && f.left() >= 0 && f.left() < s.width() &&
-        f.top() + f.height() <= s.height() && f.left() + f.width() <= s.width())
+    if (f.top() >= 0 && f.top() < s.height() && f.left() >= 0 && f.left() < s.width()
+        && f.top() + f.height() <= s.height() && f.left() + f.width() <= s.width())
         return;
     FitFormToScreen(true);
 }

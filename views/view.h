@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/services/store_vars.h"
 #include "shell/containers/variant_map.h"
+#include "shell/services/store_vars.h"
 
 #include <QPointer>
 #include <QString>

@@ -21,8 +21,8 @@ int TViewCollector::IndexOf(const QString &Id) const
 void TViewCollector::Register(const QString &Id, const TViewClass *ViewClass)
 {
     if (IndexOf(Id) >= 0)
-        throw rtl::Error(Name + QStringLiteral(" : На идентификатор \"") + Id +
-                         QStringLiteral("\" уже зарегестрирован класс!!!"));
+        throw rtl::Error(Name + QStringLiteral(" : На идентификатор \"") + Id
+                         + QStringLiteral("\" уже зарегестрирован класс!!!"));
     Ids.append(Id);
     Classes.push_back(ViewClass);
 }

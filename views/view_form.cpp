@@ -9,8 +9,8 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
-#include "shell/services/drug_data_module.h"
 #include "shell/services/db_ini_file.h"
+#include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 
@@ -63,8 +63,8 @@ bool isCellEditor(const QWidget *widget)
 // Grids (with their cell editors) and memos keep Enter and the arrow keys.
 bool keepsNavigationKeys(const QWidget *widget)
 {
-    return qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
-           qobject_cast<const QTextEdit *>(widget) || isCellEditor(widget);
+    return qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+           || qobject_cast<const QTextEdit *>(widget) || isCellEditor(widget);
 }
 
 } // namespace

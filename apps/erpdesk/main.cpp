@@ -1,8 +1,8 @@
 #include "platform/ui/dialog_service.h"
 #include "shell/app/erp_application.h"
 #include "shell/app/exception_hook.h"
-#include "shell/services/installation.h"
 #include "shell/app/startup.h"
+#include "shell/services/installation.h"
 
 #include <QTextStream>
 

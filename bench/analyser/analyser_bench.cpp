@@ -33,13 +33,15 @@ QString sixtyLineSelect()
 }
 
 // Nanoseconds per call in the fastest of the rounds.
-template <class F> double best(int rounds, int repeats, F &&f)
+template <class F>
+double best(int rounds, int repeats, F &&f)
 {
-    return bench::bestNanoseconds(rounds, [&] {
-               for (int i = 0; i < repeats; ++i)
-                   f();
-           }) /
-           repeats;
+    return bench::bestNanoseconds(rounds,
+                                  [&] {
+                                      for (int i = 0; i < repeats; ++i)
+                                          f();
+                                  })
+           / repeats;
 }
 
 } // namespace

@@ -53,18 +53,18 @@ void fill(data::Connection &db)
     db.ExecSQL(QStringLiteral("create table goods (id integer not null primary key, name1 varchar(100), "
                               "name2 varchar(100), price double precision, made date, stamp timestamp)"));
     // Two Russian texts of 40 to 100 letters each, different from row to row.
-    db.ExecSQL(QStringLiteral(
-        "execute block as "
-        "declare i integer = 0; "
-        "declare a varchar(400) = 'абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ'; "
-        "begin a = a || a || a; "
-        "while (i < %1) do begin "
-        "insert into goods values (:i, substring(:a from mod(:i * 7, 60) + 1 for 40 + mod(:i, 61)), "
-        "substring(:a from mod(:i * 13, 60) + 1 for 40 + mod(:i * 3, 61)), :i * 1.25, "
-        "dateadd(mod(:i, 3650) day to date '2000-01-01'), "
-        "dateadd(:i second to timestamp '2020-01-01 08:00:00')); "
-        "i = i + 1; end end")
-                  .arg(Rows));
+    db.ExecSQL(
+        QStringLiteral("execute block as "
+                       "declare i integer = 0; "
+                       "declare a varchar(400) = 'абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ'; "
+                       "begin a = a || a || a; "
+                       "while (i < %1) do begin "
+                       "insert into goods values (:i, substring(:a from mod(:i * 7, 60) + 1 for 40 + mod(:i, 61)), "
+                       "substring(:a from mod(:i * 13, 60) + 1 for 40 + mod(:i * 3, 61)), :i * 1.25, "
+                       "dateadd(mod(:i, 3650) day to date '2000-01-01'), "
+                       "dateadd(:i second to timestamp '2020-01-01 08:00:00')); "
+                       "i = i + 1; end end")
+            .arg(Rows));
 }
 
 // (a) The bare loop, on the OO API of the client library.
@@ -201,7 +201,7 @@ double qsqlWalk(const QString &path, Sink &sink)
                 sink.numbers += static_cast<double>(QDate(1899, 12, 30).daysTo(q.value(4).toDate()));
                 const QDateTime ts = q.value(5).toDateTime();
                 sink.numbers += static_cast<double>(QDate(1899, 12, 30).daysTo(ts.date()))
-                    + ts.time().msecsSinceStartOfDay() / 86400000.0;
+                                + ts.time().msecsSinceStartOfDay() / 86400000.0;
             }
         });
         qdb.close();

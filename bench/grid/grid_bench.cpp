@@ -29,8 +29,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     bench::ScratchDatabase scratch(QStringLiteral("grid.fdb"));
     data::Connection &db = scratch.connection();
-    db.ExecSQL(QStringLiteral("create table rows_ (id integer not null primary key, name varchar(20), amount double precision,"
-                              " note varchar(40))"));
+    db.ExecSQL(
+        QStringLiteral("create table rows_ (id integer not null primary key, name varchar(20), amount double precision,"
+                       " note varchar(40))"));
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                               "insert into rows_ values (:i, iif(:i = %1 - 1, 'Z', 'N' || :i), :i * 0.5, "
                               "'note ' || :i || ' in a few words'); "

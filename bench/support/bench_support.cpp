@@ -2,7 +2,8 @@
 
 namespace bench {
 
-ScratchDatabase::ScratchDatabase(const QString &fileName) : m_path(m_dir.filePath(fileName))
+ScratchDatabase::ScratchDatabase(const QString &fileName)
+    : m_path(m_dir.filePath(fileName))
 {
     data::ConnectionParams params;
     params.database = m_path;

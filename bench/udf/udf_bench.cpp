@@ -110,9 +110,9 @@ int main(int argc, char **argv)
         const std::string prefix = "  \xCE\xE1\xF9\xE5\xF1\xF2\xE2\xEE \xF1 \xEE\xE3\xF0\xE0\xED\xE8\xF7\xE5\xED\xED"
                                    "\xEE\xE9 \xEE\xF2\xE2\xE5\xF2\xF1\xF2\xE2\xE5\xED\xED\xEE\xF1\xF2\xFC\xFE "
                                    "\"\xD0\xEE\xEC\xE0\xF8\xEA\xE0\" N ";
-        db.execute("execute block as declare i integer = 0; begin while (i < " + std::to_string(rows) +
-                   ") do begin insert into bench_rows (name, dt) values ('" + prefix +
-                   "' || :i || '  ', cast('01.01.2000' as date) + :i / 1000.0); i = i + 1; end end");
+        db.execute("execute block as declare i integer = 0; begin while (i < " + std::to_string(rows)
+                   + ") do begin insert into bench_rows (name, dt) values ('" + prefix
+                   + "' || :i || '  ', cast('01.01.2000' as date) + :i / 1000.0); i = i + 1; end end");
 
         const std::vector<Contest> contests = {
             {"copy", "ACOPYSTR(name, 3, 20)", "IB_SUBSTR(name, 3, 22)", "substring(name from 3 for 20)"},

@@ -27,16 +27,16 @@ std::string makeScript()
 {
     std::string s;
     for (int t = 0; t < Tables; ++t)
-        s += "create table bench_t" + std::to_string(t) +
-             " (id integer not null primary key, name varchar(40), amount numeric(15,2));\n";
+        s += "create table bench_t" + std::to_string(t)
+             + " (id integer not null primary key, name varchar(40), amount numeric(15,2));\n";
     s += "set term ^ ;\n";
     for (int p = 0; p < Procedures; ++p)
-        s += "create procedure bench_p" + std::to_string(p) + " (x integer) returns (y integer) as\nbegin\n  y = x + " +
-             std::to_string(p) + ";\n  if (y > 1000) then y = 0;\n  suspend;\nend^\n";
+        s += "create procedure bench_p" + std::to_string(p) + " (x integer) returns (y integer) as\nbegin\n  y = x + "
+             + std::to_string(p) + ";\n  if (y > 1000) then y = 0;\n  suspend;\nend^\n";
     s += "set term ; ^\n";
     for (int r = 0; r < Rows; ++r)
-        s += "insert into bench_t" + std::to_string(r % Tables) + " (id, name, amount) values (" + std::to_string(r) +
-             ", 'row; " + std::to_string(r) + "', " + std::to_string(r) + ".25);\n";
+        s += "insert into bench_t" + std::to_string(r % Tables) + " (id, name, amount) values (" + std::to_string(r)
+             + ", 'row; " + std::to_string(r) + "', " + std::to_string(r) + ".25);\n";
     s += "commit;\n";
     return s;
 }

@@ -96,9 +96,9 @@ bool TranslateSource(std::string_view source, TIdentFunc *scope, const QString &
         return true;
     const QChar mark(3);
     const QString what = title.isEmpty() ? cp1251::toUnicode(source.substr(1)) : title;
-    host().showError(mark + QStringLiteral("Ошибка ") + what + QLatin1Char('\n') + mark + QLatin1Char('"') +
-                     translator.errorText() + QLatin1Char('"') + QLatin1Char('\n') + mark +
-                     QStringLiteral("Стр.- %1 Поз.- %2").arg(translator.line() + 1).arg(translator.position() + 1));
+    host().showError(mark + QStringLiteral("Ошибка ") + what + QLatin1Char('\n') + mark + QLatin1Char('"')
+                     + translator.errorText() + QLatin1Char('"') + QLatin1Char('\n') + mark
+                     + QStringLiteral("Стр.- %1 Поз.- %2").arg(translator.line() + 1).arg(translator.position() + 1));
     return false;
 }
 

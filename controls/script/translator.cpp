@@ -774,9 +774,9 @@ Tag TTranslator::expression(CodeList &out, TIdentFunc &func)
     const std::uint8_t operation = m_token;
     GetToken();
     const Tag right = simpleExpression(out, func);
-    const bool allowed =
-        left == right && (left == Tag::Extended || left == Tag::LongInt || left == Tag::String ||
-                          (left == Tag::Pointer && (operation == tok::Equal || operation == tok::NotEqual)));
+    const bool allowed = left == right
+                         && (left == Tag::Extended || left == Tag::LongInt || left == Tag::String
+                             || (left == Tag::Pointer && (operation == tok::Equal || operation == tok::NotEqual)));
     if (!allowed)
         Error(27);
     put(out, operation, Tag::Boolean);

@@ -70,7 +70,8 @@ Error engineError(const IStatus *status, const QTextCodec *codec)
             const ISC_STATUS text = *p++;
             if (inException)
                 exceptionStrings.push_back(statusText(
-                    QByteArray(reinterpret_cast<const char *>(text), static_cast<qsizetype>(value)).constData(), codec));
+                    QByteArray(reinterpret_cast<const char *>(text), static_cast<qsizetype>(value)).constData(),
+                    codec));
             break;
         }
         default:
@@ -130,10 +131,10 @@ ITransaction *Connection::Private::startTransaction(Kind kind)
 {
     checkConnected();
     return withStatus(master, [&](ThrowStatusWrapper &st) {
-        const unsigned char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                          isc_tpb_rec_version, isc_tpb_nowait};
-        const unsigned char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                         isc_tpb_rec_version, isc_tpb_nowait};
+        const unsigned char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                          isc_tpb_nowait};
+        const unsigned char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                         isc_tpb_nowait};
         const unsigned char *tpb = kind == Kind::Write ? writeTpb : readTpb;
         const unsigned size = kind == Kind::Write ? sizeof writeTpb : sizeof readTpb;
         return attachment->startTransaction(&st, size, tpb);
@@ -184,7 +185,10 @@ void Connection::Private::addUser(TransactionUser *user)
         users.push_back(user);
 }
 
-void Connection::Private::removeUser(TransactionUser *user) { std::erase(users, user); }
+void Connection::Private::removeUser(TransactionUser *user)
+{
+    std::erase(users, user);
+}
 
 void Connection::Private::closeCursors() noexcept
 {
@@ -223,9 +227,15 @@ Connection::~Connection()
     d.reset();
 }
 
-Connection *Connection::find(const QString &name) { return registry().value(name.toUpper(), nullptr); }
+Connection *Connection::find(const QString &name)
+{
+    return registry().value(name.toUpper(), nullptr);
+}
 
-QString Connection::name() const { return d->name; }
+QString Connection::name() const
+{
+    return d->name;
+}
 
 void Connection::setName(const QString &name)
 {
@@ -236,7 +246,10 @@ void Connection::setName(const QString &name)
         registry().insert(name.toUpper(), this);
 }
 
-ConnectionParams Connection::params() const { return d->params; }
+ConnectionParams Connection::params() const
+{
+    return d->params;
+}
 
 void Connection::setParams(const ConnectionParams &params)
 {
@@ -271,7 +284,7 @@ void Connection::Open()
     QTextCodec *codec = nullptr;
     if (charset != u"UTF8" && charset != u"UNICODE_FSS") {
         const QByteArray codecName = charset == u"WIN1251" ? QByteArray("Windows-1251")
-            : charset == u"NONE"                           ? QByteArray("ISO-8859-1")
+                                     : charset == u"NONE"  ? QByteArray("ISO-8859-1")
                                                            : charset.toLatin1();
         codec = QTextCodec::codecForName(codecName);
         if (!codec)
@@ -304,9 +317,11 @@ void Connection::Open()
         if (d->create) {
             dpb->insertInt(&st, isc_dpb_page_size, 8192);
             dpb->insertString(&st, isc_dpb_set_db_charset, d->createCharset.toLatin1().constData());
-            d->attachment = provider->createDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            d->attachment =
+                provider->createDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } else {
-            d->attachment = provider->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            d->attachment =
+                provider->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         }
 
         const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
@@ -340,9 +355,18 @@ void Connection::Close()
     emit connectedChanged(false);
 }
 
-bool Connection::Connected() const { return d->attachment != nullptr; }
-int Connection::dialect() const { return d->dialect; }
-int Connection::databaseDialect() const { return d->databaseDialect; }
+bool Connection::Connected() const
+{
+    return d->attachment != nullptr;
+}
+int Connection::dialect() const
+{
+    return d->dialect;
+}
+int Connection::databaseDialect() const
+{
+    return d->databaseDialect;
+}
 
 void Connection::StartTransaction()
 {
@@ -372,7 +396,10 @@ void Connection::Rollback()
     d->explicitTransaction = nullptr;
 }
 
-bool Connection::InTransaction() const { return d->explicitTransaction != nullptr; }
+bool Connection::InTransaction() const
+{
+    return d->explicitTransaction != nullptr;
+}
 
 int Connection::ExecSQL(const QString &sql)
 {
@@ -393,7 +420,8 @@ std::vector<ColumnInfo> Connection::tableColumns(const QString &table)
     query.ParamByName(QStringLiteral("NAME")).setAsString(table.trimmed().toUpper());
     query.Open();
     for (; !query.Eof(); query.Next())
-        columns.push_back(ColumnInfo{query.Fields(0)->AsString(), query.Fields(1)->AsInteger(), query.Fields(2)->IsNull()});
+        columns.push_back(
+            ColumnInfo{query.Fields(0)->AsString(), query.Fields(1)->AsInteger(), query.Fields(2)->IsNull()});
     query.Close();
     if (!columns.empty())
         return columns;
@@ -403,7 +431,8 @@ std::vector<ColumnInfo> Connection::tableColumns(const QString &table)
     query.ParamByName(QStringLiteral("NAME")).setAsString(table.trimmed().toUpper());
     query.Open();
     for (; !query.Eof(); query.Next())
-        columns.push_back(ColumnInfo{query.Fields(0)->AsString(), query.Fields(1)->AsInteger(), query.Fields(2)->IsNull()});
+        columns.push_back(
+            ColumnInfo{query.Fields(0)->AsString(), query.Fields(1)->AsInteger(), query.Fields(2)->IsNull()});
     return columns;
 }
 

@@ -28,7 +28,8 @@ namespace data {
 [[nodiscard]] Error engineError(const Firebird::IStatus *status, const QTextCodec *codec = nullptr);
 
 // Runs body with a throwing status wrapper; engine failures become data::Error.
-template <class F> auto withStatus(Firebird::IMaster *master, F &&body, const QTextCodec *codec = nullptr)
+template <class F>
+auto withStatus(Firebird::IMaster *master, F &&body, const QTextCodec *codec = nullptr)
 {
     Firebird::IStatus *status = master->getStatus();
     Firebird::ThrowStatusWrapper st(status);
@@ -58,7 +59,9 @@ public:
 class Connection::Private
 {
 public:
-    explicit Private(Connection &q) : q(q) {}
+    explicit Private(Connection &q)
+        : q(q)
+    {}
     ~Private();
 
     Connection &q;
@@ -76,7 +79,11 @@ public:
 
     void checkConnected() const;
     // withStatus with this connection's code page for the engine's texts.
-    template <class F> auto run(F &&body) const { return withStatus(master, std::forward<F>(body), codec); }
+    template <class F>
+    auto run(F &&body) const
+    {
+        return withStatus(master, std::forward<F>(body), codec);
+    }
     [[nodiscard]] QByteArray encode(const QString &text) const;
     [[nodiscard]] QString decode(const char *data, qsizetype size) const;
 
@@ -90,8 +97,8 @@ public:
     // a short one committed at once (rolled back when body throws).
     void inTransaction(const std::function<void(Firebird::ITransaction *)> &body);
 
-    std::vector<TransactionUser *> cursors;  // every open cursor
-    std::vector<Statement *> statements; // every prepared statement
+    std::vector<TransactionUser *> cursors; // every open cursor
+    std::vector<Statement *> statements;    // every prepared statement
     void closeCursors() noexcept;
     void addUser(TransactionUser *user);
     void removeUser(TransactionUser *user);

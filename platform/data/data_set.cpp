@@ -12,8 +12,14 @@
 namespace data {
 namespace {
 
-[[noreturn]] void closedError() { throw Error(QStringLiteral("Нельзя выполнить операцию: набор данных закрыт")); }
-[[noreturn]] void readOnlyError() { throw Error(QStringLiteral("Нельзя изменить набор данных только для чтения")); }
+[[noreturn]] void closedError()
+{
+    throw Error(QStringLiteral("Нельзя выполнить операцию: набор данных закрыт"));
+}
+[[noreturn]] void readOnlyError()
+{
+    throw Error(QStringLiteral("Нельзя изменить набор данных только для чтения"));
+}
 
 QVariantList asList(const QVariant &values, size_t count)
 {
@@ -26,7 +32,11 @@ QVariantList asList(const QVariant &values, size_t count)
 struct FlagGuard
 {
     bool &flag;
-    explicit FlagGuard(bool &f) : flag(f) { flag = true; }
+    explicit FlagGuard(bool &f)
+        : flag(f)
+    {
+        flag = true;
+    }
     ~FlagGuard() { flag = false; }
 };
 
@@ -42,7 +52,9 @@ struct DataSet::TempRow
     std::vector<QVariant> calc;
 
     TempRow(DataSet &dataSet, int storage, bool withCalc)
-        : ds(dataSet), savedStorage(dataSet.m_tempStorage), savedCalc(dataSet.m_tempCalc)
+        : ds(dataSet)
+        , savedStorage(dataSet.m_tempStorage)
+        , savedCalc(dataSet.m_tempCalc)
     {
         ds.m_tempStorage = storage;
         if (withCalc && ds.m_calcSlots > 0) {
@@ -80,8 +92,7 @@ void UpdateObject::setDataSet(DataSet *dataSet)
 
 DataSet::DataSet(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 DataSet::~DataSet()
 {
@@ -446,7 +457,10 @@ void DataSet::FetchAll()
     }
 }
 
-bool DataSet::IsEmpty() const { return !Active() || (m_order.empty() && m_state != DataSetState::Insert); }
+bool DataSet::IsEmpty() const
+{
+    return !Active() || (m_order.empty() && m_state != DataSetState::Insert);
+}
 
 int DataSet::RecNo() const
 {
@@ -499,8 +513,14 @@ void DataSet::Last()
     doAfterScroll();
 }
 
-void DataSet::Next() { MoveBy(1); }
-void DataSet::Prior() { MoveBy(-1); }
+void DataSet::Next()
+{
+    MoveBy(1);
+}
+void DataSet::Prior()
+{
+    MoveBy(-1);
+}
 
 int DataSet::MoveBy(int distance)
 {
@@ -686,7 +706,10 @@ void DataSet::rebuildOrder(int keepStorage)
 
 // --- editing -------------------------------------------------------------
 
-bool DataSet::CanModify() const { return !m_readOnly; }
+bool DataSet::CanModify() const
+{
+    return !m_readOnly;
+}
 
 void DataSet::beginEditBuffer(bool fromCurrent)
 {
@@ -919,7 +942,10 @@ void DataSet::Delete()
 
 void DataSet::writeRecord(UpdateKind) {}
 
-bool DataSet::isInsertRow(int row) const { return m_state == DataSetState::Insert && row == m_insertPos; }
+bool DataSet::isInsertRow(int row) const
+{
+    return m_state == DataSetState::Insert && row == m_insertPos;
+}
 
 QVariant DataSet::valueAt(int row, const Field &field)
 {
@@ -977,9 +1003,9 @@ void DataSet::setUpdateObject(UpdateObject *updateObject)
 void DataSet::applyOne(int storage)
 {
     const Row &row = m_rows[static_cast<size_t>(storage)];
-    const UpdateKind kind = row.status == UpdateStatus::Inserted ? UpdateKind::Insert
-        : row.status == UpdateStatus::Deleted                   ? UpdateKind::Delete
-                                                                 : UpdateKind::Modify;
+    const UpdateKind kind = row.status == UpdateStatus::Inserted  ? UpdateKind::Insert
+                            : row.status == UpdateStatus::Deleted ? UpdateKind::Delete
+                                                                  : UpdateKind::Modify;
     TempRow temp(*this, storage, true);
     if (OnUpdateRecord) {
         DataAction action = DataAction::Fail;
@@ -1058,7 +1084,10 @@ void DataSet::CancelUpdates()
 
 // --- controls and notifications ------------------------------------------
 
-void DataSet::DisableControls() { ++m_disableCount; }
+void DataSet::DisableControls()
+{
+    ++m_disableCount;
+}
 
 void DataSet::EnableControls()
 {
@@ -1093,11 +1122,11 @@ void DataSet::notify(DataEvent event, Field *field, int info)
 
 // --- hooks ---------------------------------------------------------------
 
-#define ERP_DATASET_HOOK(hook, event) \
-    void DataSet::hook() \
-    { \
-        if (event) \
-            event(*this); \
+#define ERP_DATASET_HOOK(hook, event)                                                                                  \
+    void DataSet::hook()                                                                                               \
+    {                                                                                                                  \
+        if (event)                                                                                                     \
+            event(*this);                                                                                              \
     }
 ERP_DATASET_HOOK(doBeforeOpen, BeforeOpen)
 ERP_DATASET_HOOK(doAfterOpen, AfterOpen)

@@ -24,7 +24,15 @@ enum class UpdateKind { Modify, Insert, Delete };
 // What the post-error, delete-error and update-record events answer.
 enum class DataAction { Fail, Abort, Retry, Skip, Applied };
 // Notifications a data set sends to its data sources (the original's data events).
-enum class DataEvent { FieldChange, RecordChange, DataSetChange, DataSetScroll, LayoutChange, UpdateRecord, UpdateState };
+enum class DataEvent {
+    FieldChange,
+    RecordChange,
+    DataSetChange,
+    DataSetScroll,
+    LayoutChange,
+    UpdateRecord,
+    UpdateState
+};
 
 enum LocateOption { LocateCaseInsensitive = 1, LocatePartialKey = 2 };
 using LocateOptions = int;
@@ -285,10 +293,10 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     bool m_modified = false;
     bool m_readOnly = false;
-    int m_insertPos = -1;                 // where the record being inserted goes
-    std::vector<QVariant> m_edit;         // data values of the record being edited
-    std::vector<QVariant> m_calc;         // calculated and look-up values of the current record
-    int m_tempStorage = -1;               // reads come from this stored row when >= 0
+    int m_insertPos = -1;         // where the record being inserted goes
+    std::vector<QVariant> m_edit; // data values of the record being edited
+    std::vector<QVariant> m_calc; // calculated and look-up values of the current record
+    int m_tempStorage = -1;       // reads come from this stored row when >= 0
     std::vector<QVariant> *m_tempCalc = nullptr;
     bool m_calculating = false;
     int m_dataSlots = 0;

@@ -15,7 +15,9 @@ constexpr int FetchStep = 256;
 class DataSetModel::Link final : public DataLink
 {
 public:
-    explicit Link(DataSetModel &model) : m_model(model) {}
+    explicit Link(DataSetModel &model)
+        : m_model(model)
+    {}
 
 protected:
     void activeChanged() override { m_model.rebuild(); }
@@ -31,12 +33,17 @@ private:
 DataSetModel::DataSetModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_link(std::make_unique<Link>(*this))
+{}
+
+DataSetModel::~DataSetModel()
 {
+    m_link->setDataSource(nullptr);
 }
 
-DataSetModel::~DataSetModel() { m_link->setDataSource(nullptr); }
-
-DataSource *DataSetModel::dataSource() const { return m_link->dataSource(); }
+DataSource *DataSetModel::dataSource() const
+{
+    return m_link->dataSource();
+}
 
 void DataSetModel::setDataSource(DataSource *source)
 {
@@ -44,7 +51,10 @@ void DataSetModel::setDataSource(DataSource *source)
     rebuild();
 }
 
-DataSet *DataSetModel::dataSet() const { return m_link->active() ? m_link->dataSet() : nullptr; }
+DataSet *DataSetModel::dataSet() const
+{
+    return m_link->active() ? m_link->dataSet() : nullptr;
+}
 
 void DataSetModel::setErrorHandler(std::function<void(const std::exception &)> handler)
 {
@@ -63,7 +73,8 @@ void DataSetModel::report(const std::exception &error) const
 
 Field *DataSetModel::fieldAt(int column) const
 {
-    return column >= 0 && column < static_cast<int>(m_columns.size()) ? m_columns[static_cast<size_t>(column)] : nullptr;
+    return column >= 0 && column < static_cast<int>(m_columns.size()) ? m_columns[static_cast<size_t>(column)]
+                                                                      : nullptr;
 }
 
 int DataSetModel::columnOf(const Field *field) const
@@ -74,7 +85,10 @@ int DataSetModel::columnOf(const Field *field) const
     return -1;
 }
 
-int DataSetModel::currentRow() const { return m_current; }
+int DataSetModel::currentRow() const
+{
+    return m_current;
+}
 
 void DataSetModel::rebuild()
 {
@@ -159,7 +173,10 @@ bool DataSetModel::moveToRow(int row)
     }
 }
 
-int DataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
 {

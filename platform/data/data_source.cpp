@@ -4,7 +4,10 @@
 
 namespace data {
 
-DataLink::~DataLink() { setDataSource(nullptr); }
+DataLink::~DataLink()
+{
+    setDataSource(nullptr);
+}
 
 void DataLink::setDataSource(DataSource *source)
 {
@@ -23,19 +26,24 @@ void DataLink::setDataSource(DataSource *source)
     m_editing = editing();
 }
 
-DataSet *DataLink::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
+DataSet *DataLink::dataSet() const
+{
+    return m_source ? m_source->dataSet() : nullptr;
+}
 
 bool DataLink::active() const
 {
     return m_source && m_source->Enabled() && m_source->dataSet() && m_source->dataSet()->Active();
 }
 
-bool DataLink::editing() const { return active() && dataSet()->isEditing(); }
+bool DataLink::editing() const
+{
+    return active() && dataSet()->isEditing();
+}
 
 DataSource::DataSource(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 DataSource::DataSource(DataSet *dataSet, QObject *parent)
     : QObject(parent)
@@ -81,9 +89,15 @@ void DataSource::Edit()
         m_dataSet->Edit();
 }
 
-void DataSource::addLink(DataLink *link) { m_links.push_back(link); }
+void DataSource::addLink(DataLink *link)
+{
+    m_links.push_back(link);
+}
 
-void DataSource::removeLink(DataLink *link) { std::erase(m_links, link); }
+void DataSource::removeLink(DataLink *link)
+{
+    std::erase(m_links, link);
+}
 
 void DataSource::refreshLinkStates()
 {
@@ -122,23 +136,47 @@ void DataSource::dataEvent(DataEvent event, Field *field, int info)
         if (!link->m_active)
             continue;
         switch (event) {
-        case DataEvent::FieldChange: link->recordChanged(field); break;
-        case DataEvent::RecordChange: link->recordChanged(nullptr); break;
-        case DataEvent::DataSetChange: link->dataSetChanged(); break;
-        case DataEvent::DataSetScroll: link->dataSetScrolled(info); break;
-        case DataEvent::LayoutChange: link->layoutChanged(); break;
-        case DataEvent::UpdateRecord: link->updateData(); break;
-        case DataEvent::UpdateState: break;
+        case DataEvent::FieldChange:
+            link->recordChanged(field);
+            break;
+        case DataEvent::RecordChange:
+            link->recordChanged(nullptr);
+            break;
+        case DataEvent::DataSetChange:
+            link->dataSetChanged();
+            break;
+        case DataEvent::DataSetScroll:
+            link->dataSetScrolled(info);
+            break;
+        case DataEvent::LayoutChange:
+            link->layoutChanged();
+            break;
+        case DataEvent::UpdateRecord:
+            link->updateData();
+            break;
+        case DataEvent::UpdateState:
+            break;
         }
     }
     switch (event) {
-    case DataEvent::FieldChange: emit recordChanged(field); break;
-    case DataEvent::RecordChange: emit recordChanged(nullptr); break;
+    case DataEvent::FieldChange:
+        emit recordChanged(field);
+        break;
+    case DataEvent::RecordChange:
+        emit recordChanged(nullptr);
+        break;
     case DataEvent::DataSetChange:
-    case DataEvent::LayoutChange: emit dataSetChanged(); break;
-    case DataEvent::DataSetScroll: emit dataSetScrolled(info); break;
-    case DataEvent::UpdateRecord: emit updateRecord(); break;
-    case DataEvent::UpdateState: break;
+    case DataEvent::LayoutChange:
+        emit dataSetChanged();
+        break;
+    case DataEvent::DataSetScroll:
+        emit dataSetScrolled(info);
+        break;
+    case DataEvent::UpdateRecord:
+        emit updateRecord();
+        break;
+    case DataEvent::UpdateState:
+        break;
     }
 }
 

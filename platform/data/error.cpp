@@ -10,7 +10,7 @@ namespace {
 
 // Engine codes named here rather than through ibase.h, which this public
 // layer keeps away from its includers.
-constexpr long CodeNoDup = 335544349L;             // isc_no_dup
+constexpr long CodeNoDup = 335544349L;              // isc_no_dup
 constexpr long CodeUniqueKeyViolation = 335544665L; // isc_unique_key_violation
 constexpr long CodeLockConflict = 335544345L;       // isc_lock_conflict
 constexpr long CodeUpdateConflict = 335544451L;     // isc_update_conflict
@@ -21,20 +21,20 @@ constexpr long CodeDeadlock = 335544336L;           // isc_deadlock
 Error::Error(const QString &message)
     : std::runtime_error(message.toStdString())
     , m_message(message)
-{
-}
+{}
 
 Error::Error(EngineInfo info)
     : std::runtime_error(userText(info).toStdString())
     , m_info(std::move(info))
     , m_message(QString::fromStdString(std::runtime_error::what()))
-{
-}
+{}
 
 QString Error::userText(const EngineInfo &info)
 {
     if (info.exceptionNumber != 0)
-        return QStringLiteral("General SQL error. exception %1 %2").arg(info.exceptionNumber).arg(info.exceptionMessage);
+        return QStringLiteral("General SQL error. exception %1 %2")
+            .arg(info.exceptionNumber)
+            .arg(info.exceptionMessage);
     const QString lines = QStringList(info.lines.begin(), info.lines.end()).join(QLatin1Char('\n'));
     const bool keyViolation = std::any_of(info.engineCodes.begin(), info.engineCodes.end(),
                                           [](long c) { return c == CodeUniqueKeyViolation || c == CodeNoDup; });
@@ -58,7 +58,10 @@ bool Error::hasEngineCode(long code) const
     return std::find(m_info.engineCodes.begin(), m_info.engineCodes.end(), code) != m_info.engineCodes.end();
 }
 
-bool Error::isKeyViolation() const { return hasEngineCode(CodeUniqueKeyViolation) || hasEngineCode(CodeNoDup); }
+bool Error::isKeyViolation() const
+{
+    return hasEngineCode(CodeUniqueKeyViolation) || hasEngineCode(CodeNoDup);
+}
 
 bool Error::isLockConflict() const
 {
@@ -79,6 +82,9 @@ QString Error::details() const
     return QStringList(m_info.lines.begin(), m_info.lines.end()).join(QLatin1Char('\n'));
 }
 
-void abortSilently() { throw Abort(); }
+void abortSilently()
+{
+    throw Abort();
+}
 
 } // namespace data

@@ -32,9 +32,9 @@ public:
     {
         int sqlCode = 0;
         QString sqlState;
-        std::vector<long> engineCodes;   // every isc_arg_gds code, in order
-        std::vector<QString> lines;      // the engine's message lines
-        int exceptionNumber = 0;         // a database exception, else 0
+        std::vector<long> engineCodes; // every isc_arg_gds code, in order
+        std::vector<QString> lines;    // the engine's message lines
+        int exceptionNumber = 0;       // a database exception, else 0
         QString exceptionName;
         QString exceptionMessage;
     };

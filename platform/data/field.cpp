@@ -4,13 +4,15 @@
 #include "platform/data/value_convert_p.h"
 #include "platform/rtl/format_settings.h"
 
-
 namespace data {
 
 Field::Field(DataSet &dataSet, const QString &name, FieldType type, FieldKind kind, int size)
-    : m_dataSet(dataSet), m_name(name), m_type(type), m_kind(kind), m_size(size)
-{
-}
+    : m_dataSet(dataSet)
+    , m_name(name)
+    , m_type(type)
+    , m_kind(kind)
+    , m_size(size)
+{}
 
 int Field::Index() const
 {
@@ -20,17 +22,35 @@ int Field::Index() const
     return -1;
 }
 
-QVariant Field::Value() const { return m_dataSet.fieldValue(*this); }
+QVariant Field::Value() const
+{
+    return m_dataSet.fieldValue(*this);
+}
 bool Field::IsNull() const
 {
     const QVariant v = Value();
     return !v.isValid() || v.isNull();
 }
-QString Field::AsString() const { return convert::toString(Value(), m_type); }
-int Field::AsInteger() const { return static_cast<int>(convert::toLargeInt(Value(), m_name)); }
-qlonglong Field::AsLargeInt() const { return convert::toLargeInt(Value(), m_name); }
-double Field::AsFloat() const { return convert::toFloat(Value(), m_name); }
-bool Field::AsBoolean() const { return convert::toBoolean(Value(), m_name); }
+QString Field::AsString() const
+{
+    return convert::toString(Value(), m_type);
+}
+int Field::AsInteger() const
+{
+    return static_cast<int>(convert::toLargeInt(Value(), m_name));
+}
+qlonglong Field::AsLargeInt() const
+{
+    return convert::toLargeInt(Value(), m_name);
+}
+double Field::AsFloat() const
+{
+    return convert::toFloat(Value(), m_name);
+}
+bool Field::AsBoolean() const
+{
+    return convert::toBoolean(Value(), m_name);
+}
 
 QByteArray Field::AsBytes() const
 {
@@ -38,9 +58,15 @@ QByteArray Field::AsBytes() const
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 
-void Field::setValue(const QVariant &value) { m_dataSet.setFieldValue(*this, value); }
+void Field::setValue(const QVariant &value)
+{
+    m_dataSet.setFieldValue(*this, value);
+}
 
-QVariant Field::OldValue() const { return m_dataSet.fieldOldValue(*this); }
+QVariant Field::OldValue() const
+{
+    return m_dataSet.fieldOldValue(*this);
+}
 
 void Field::setVisible(bool visible)
 {
@@ -50,7 +76,10 @@ void Field::setVisible(bool visible)
     m_dataSet.fieldLayoutChanged(); // the grids show one column more or less
 }
 
-QString Field::DisplayText() const { return displayTextOf(Value()); }
+QString Field::DisplayText() const
+{
+    return displayTextOf(Value());
+}
 
 QString Field::displayTextOf(const QVariant &value) const
 {

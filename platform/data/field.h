@@ -120,7 +120,7 @@ private:
     FieldKind m_kind;
     int m_size = 0;
     int m_scale = 0;
-    int m_slot = -1;            // column of the stored row, or of the calculated values
+    int m_slot = -1; // column of the stored row, or of the calculated values
     QString m_originTable;
     QString m_originField;
     bool m_nullable = true;

@@ -4,8 +4,7 @@ namespace data {
 
 MemDataSet::MemDataSet(QObject *parent)
     : DataSet(parent)
-{
-}
+{}
 
 MemDataSet::~MemDataSet() = default;
 
@@ -44,7 +43,10 @@ void MemDataSet::openCursor()
     setFieldDefs(defs);
 }
 
-bool MemDataSet::fetchRow(QByteArray &) { return false; }
+bool MemDataSet::fetchRow(QByteArray &)
+{
+    return false;
+}
 
 void MemDataSet::closeCursor() {}
 

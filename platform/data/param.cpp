@@ -8,7 +8,7 @@ namespace data {
 bool isNumericType(FieldType type)
 {
     return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::BigInt
-        || type == FieldType::Float;
+           || type == FieldType::Float;
 }
 
 bool isDateTimeType(FieldType type)
@@ -37,11 +37,26 @@ void Param::Clear()
     m_bound = true;
 }
 
-QString Param::AsString() const { return convert::toString(m_value, m_type); }
-int Param::AsInteger() const { return static_cast<int>(convert::toLargeInt(m_value, m_name)); }
-qlonglong Param::AsLargeInt() const { return convert::toLargeInt(m_value, m_name); }
-double Param::AsFloat() const { return convert::toFloat(m_value, m_name); }
-bool Param::AsBoolean() const { return convert::toBoolean(m_value, m_name); }
+QString Param::AsString() const
+{
+    return convert::toString(m_value, m_type);
+}
+int Param::AsInteger() const
+{
+    return static_cast<int>(convert::toLargeInt(m_value, m_name));
+}
+qlonglong Param::AsLargeInt() const
+{
+    return convert::toLargeInt(m_value, m_name);
+}
+double Param::AsFloat() const
+{
+    return convert::toFloat(m_value, m_name);
+}
+bool Param::AsBoolean() const
+{
+    return convert::toBoolean(m_value, m_name);
+}
 
 Param *Params::FindParam(const QString &name)
 {

@@ -19,9 +19,9 @@ class Param
 public:
     Param() = default;
     explicit Param(const QString &name, ParamType paramType = ParamType::Input)
-        : m_name(name), m_paramType(paramType)
-    {
-    }
+        : m_name(name)
+        , m_paramType(paramType)
+    {}
 
     [[nodiscard]] QString Name() const { return m_name; }
     [[nodiscard]] ParamType paramType() const { return m_paramType; }

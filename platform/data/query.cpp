@@ -57,7 +57,9 @@ QStringList analyserFieldNames(const QStringList &names)
 class MasterLink final : public DataLink
 {
 public:
-    explicit MasterLink(Query &detail) : m_detail(detail) {}
+    explicit MasterLink(Query &detail)
+        : m_detail(detail)
+    {}
     std::vector<QVariant> lastValues;
 
     void refresh()
@@ -110,7 +112,9 @@ private:
 class Query::Private final : public TransactionUser
 {
 public:
-    explicit Private(Query &q) : q(q) {}
+    explicit Private(Query &q)
+        : q(q)
+    {}
     ~Private() override { releaseCursor(); }
 
     Query &q;
@@ -212,15 +216,17 @@ public:
                 // an expression without alias: no relation, and the engine's
                 // own name for it stands in both places
                 const bool unnamed = c.relation.isEmpty() && c.alias == c.field && !c.field.isEmpty()
-                    && c.field == c.field.toUpper() && !c.alias.isEmpty() && isEngineExpressionName(c.alias);
+                                     && c.field == c.field.toUpper() && !c.alias.isEmpty()
+                                     && isEngineExpressionName(c.alias);
                 raw << (unnamed ? QString() : (c.alias.isEmpty() ? c.field : c.alias));
             } else {
                 raw << (c.alias.isEmpty() ? c.field : c.alias);
             }
         }
-        const QStringList names = presetNames.size() == raw.size()
-            ? presetNames
-            : (naming == FieldNaming::Analyser ? analyserFieldNames(raw) : engineFieldNames(raw));
+        const QStringList names =
+            presetNames.size() == raw.size()
+                ? presetNames
+                : (naming == FieldNaming::Analyser ? analyserFieldNames(raw) : engineFieldNames(raw));
         for (size_t i = 0; i < columns.size(); ++i)
             columns[i].name = names[static_cast<qsizetype>(i)];
     }
@@ -228,16 +234,22 @@ public:
     static bool isEngineExpressionName(const QString &name)
     {
         // the names the engine gives to expressions without an alias
-        static const QStringList names = {
-            QStringLiteral("ADD"), QStringLiteral("SUBTRACT"), QStringLiteral("MULTIPLY"), QStringLiteral("DIVIDE"),
-            QStringLiteral("CONCATENATION"), QStringLiteral("CONSTANT"), QStringLiteral("CAST"), QStringLiteral("CASE"),
-            QStringLiteral("COALESCE"), QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
-            QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("GEN_ID"), QStringLiteral("NULLIF"),
-            QStringLiteral("IIF"), QStringLiteral("SUBSTRING"), QStringLiteral("UPPER"), QStringLiteral("LOWER"),
-            QStringLiteral("TRIM"), QStringLiteral("EXTRACT"), QStringLiteral("NEGATE"), QStringLiteral("SUBQUERY"),
-            QStringLiteral("LIST"), QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("CURRENT_USER"),
-            QStringLiteral("CURRENT_ROLE"), QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_DATE"),
-            QStringLiteral("USER"), QStringLiteral("DECODE")};
+        static const QStringList names = {QStringLiteral("ADD"),           QStringLiteral("SUBTRACT"),
+                                          QStringLiteral("MULTIPLY"),      QStringLiteral("DIVIDE"),
+                                          QStringLiteral("CONCATENATION"), QStringLiteral("CONSTANT"),
+                                          QStringLiteral("CAST"),          QStringLiteral("CASE"),
+                                          QStringLiteral("COALESCE"),      QStringLiteral("COUNT"),
+                                          QStringLiteral("SUM"),           QStringLiteral("AVG"),
+                                          QStringLiteral("MAX"),           QStringLiteral("MIN"),
+                                          QStringLiteral("GEN_ID"),        QStringLiteral("NULLIF"),
+                                          QStringLiteral("IIF"),           QStringLiteral("SUBSTRING"),
+                                          QStringLiteral("UPPER"),         QStringLiteral("LOWER"),
+                                          QStringLiteral("TRIM"),          QStringLiteral("EXTRACT"),
+                                          QStringLiteral("NEGATE"),        QStringLiteral("SUBQUERY"),
+                                          QStringLiteral("LIST"),          QStringLiteral("CURRENT_TIMESTAMP"),
+                                          QStringLiteral("CURRENT_USER"),  QStringLiteral("CURRENT_ROLE"),
+                                          QStringLiteral("CURRENT_TIME"),  QStringLiteral("CURRENT_DATE"),
+                                          QStringLiteral("USER"),          QStringLiteral("DECODE")};
         return names.contains(name);
     }
 
@@ -324,7 +336,8 @@ public:
         if (isPlainIdentifier(name))
             return name;
         if (db().dialect() >= 3)
-            return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                   + QLatin1Char('"');
         throw Error(QStringLiteral("Недопустимое имя объекта базы данных: \"%1\"").arg(name));
     }
 };
@@ -339,8 +352,7 @@ Query::Query(Connection &connection, QObject *parent)
 Query::Query(QObject *parent)
     : DataSet(parent)
     , d(std::make_unique<Private>(*this))
-{
-}
+{}
 
 Query::~Query()
 {
@@ -362,7 +374,10 @@ void Query::setConnection(Connection *connection)
     d->connection = connection;
 }
 
-QString Query::DatabaseName() const { return d->databaseName; }
+QString Query::DatabaseName() const
+{
+    return d->databaseName;
+}
 
 void Query::setDatabaseName(const QString &name)
 {
@@ -372,7 +387,10 @@ void Query::setDatabaseName(const QString &name)
     d->connection = Connection::find(name);
 }
 
-QString Query::SQL() const { return d->sql; }
+QString Query::SQL() const
+{
+    return d->sql;
+}
 
 void Query::setSQL(const QString &sql)
 {
@@ -382,7 +400,10 @@ void Query::setSQL(const QString &sql)
     d->reparse();
 }
 
-bool Query::ParamCheck() const { return d->paramCheck; }
+bool Query::ParamCheck() const
+{
+    return d->paramCheck;
+}
 
 void Query::setParamCheck(bool check)
 {
@@ -394,10 +415,22 @@ void Query::setParamCheck(bool check)
     d->reparse();
 }
 
-Params &Query::params() { return d->params; }
-const Params &Query::params() const { return d->params; }
-int Query::ParamCount() const { return d->params.Count(); }
-Param &Query::ParamByName(const QString &name) { return d->params.ParamByName(name); }
+Params &Query::params()
+{
+    return d->params;
+}
+const Params &Query::params() const
+{
+    return d->params;
+}
+int Query::ParamCount() const
+{
+    return d->params.Count();
+}
+Param &Query::ParamByName(const QString &name)
+{
+    return d->params.ParamByName(name);
+}
 
 void Query::Prepare()
 {
@@ -431,7 +464,10 @@ void Query::UnPrepare()
     d->columns.clear();
 }
 
-bool Query::Prepared() const { return d->statement && d->statement->prepared(); }
+bool Query::Prepared() const
+{
+    return d->statement && d->statement->prepared();
+}
 
 std::vector<ResultColumn> Query::resultColumns()
 {
@@ -457,13 +493,28 @@ void Query::ExecSQL()
         d->statement.reset();
 }
 
-int Query::RowsAffected() const { return d->rowsAffected; }
+int Query::RowsAffected() const
+{
+    return d->rowsAffected;
+}
 
-const std::vector<QVariant> &Query::lastOutputs() const { return d->outputs; }
+const std::vector<QVariant> &Query::lastOutputs() const
+{
+    return d->outputs;
+}
 
-bool Query::RequestLive() const { return d->requestLive; }
-void Query::setRequestLive(bool live) { d->requestLive = live; }
-FieldNaming Query::fieldNaming() const { return d->naming; }
+bool Query::RequestLive() const
+{
+    return d->requestLive;
+}
+void Query::setRequestLive(bool live)
+{
+    d->requestLive = live;
+}
+FieldNaming Query::fieldNaming() const
+{
+    return d->naming;
+}
 
 void Query::setFieldNaming(FieldNaming naming)
 {
@@ -475,7 +526,10 @@ void Query::setFieldNaming(FieldNaming naming)
         d->describeColumns();
 }
 
-QStringList Query::resultNames() const { return d->presetNames; }
+QStringList Query::resultNames() const
+{
+    return d->presetNames;
+}
 
 void Query::setResultNames(const QStringList &names)
 {
@@ -487,7 +541,10 @@ void Query::setResultNames(const QStringList &names)
         d->describeColumns();
 }
 
-DataSource *Query::dataSource() const { return d->master ? d->master->dataSource() : nullptr; }
+DataSource *Query::dataSource() const
+{
+    return d->master ? d->master->dataSource() : nullptr;
+}
 
 void Query::setDataSource(DataSource *master)
 {
@@ -632,8 +689,8 @@ void Query::writeRecord(UpdateKind kind)
         if (columns.isEmpty()) // a record left empty still becomes a row, of the columns' defaults
             sql = QStringLiteral("insert into %1 default values").arg(table);
         else
-            sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")),
-                                                                       marks.join(QStringLiteral(", ")));
+            sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     } else {
         if (kind == UpdateKind::Modify) {
             for (Field *f : writable)
@@ -668,9 +725,9 @@ void Query::writeRecord(UpdateKind kind)
             types.push_back(f->DataType());
         }
         sql = kind == UpdateKind::Modify
-            ? QStringLiteral("update %1 set %2 where %3").arg(table, assignments.join(QStringLiteral(", ")),
-                                                              where.join(QStringLiteral(" and ")))
-            : QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and ")));
+                  ? QStringLiteral("update %1 set %2 where %3")
+                        .arg(table, assignments.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")))
+                  : QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and ")));
     }
     std::vector<BoundValue> bound;
     for (size_t i = 0; i < values.size(); ++i)

@@ -21,10 +21,10 @@ enum class FieldNaming { Engine, Analyser };
 // A result column as the engine describes it (before or after opening).
 struct ResultColumn
 {
-    QString name;      // the field name under the query's naming
-    QString alias;     // as the engine gives it
-    QString field;     // the column of the relation, or the engine's name of an expression
-    QString relation;  // empty for an expression
+    QString name;     // the field name under the query's naming
+    QString alias;    // as the engine gives it
+    QString field;    // the column of the relation, or the engine's name of an expression
+    QString relation; // empty for an expression
     FieldType type = FieldType::Unknown;
     int size = 0;
     int scale = 0;

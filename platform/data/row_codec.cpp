@@ -3,7 +3,8 @@
 namespace data::rowcodec {
 namespace {
 
-template <class T> T readPod(const char *p)
+template <class T>
+T readPod(const char *p)
 {
     T value;
     std::memcpy(&value, p, sizeof value);
@@ -61,10 +62,19 @@ void appendValue(QByteArray &row, const QVariant &value, FieldType type)
         return;
     }
     switch (storageOf(type)) {
-    case Storage::Int32: appendPod<std::int32_t>(row, value.toInt()); break;
-    case Storage::Int64: appendPod<std::int64_t>(row, value.toLongLong()); break;
-    case Storage::Double: appendPod<double>(row, value.toDouble()); break;
-    case Storage::Bool: row.append('\1'); row.append(value.toBool() ? '\1' : '\0'); break;
+    case Storage::Int32:
+        appendPod<std::int32_t>(row, value.toInt());
+        break;
+    case Storage::Int64:
+        appendPod<std::int64_t>(row, value.toLongLong());
+        break;
+    case Storage::Double:
+        appendPod<double>(row, value.toDouble());
+        break;
+    case Storage::Bool:
+        row.append('\1');
+        row.append(value.toBool() ? '\1' : '\0');
+        break;
     case Storage::Text: {
         const QByteArray utf8 = value.toString().toUtf8();
         appendText(row, utf8.constData(), static_cast<std::uint32_t>(utf8.size()));

@@ -20,18 +20,32 @@ enum class Storage : unsigned char { Int32, Int64, Double, Bool, Text, Bytes };
 [[nodiscard]] inline Storage storageOf(FieldType type)
 {
     switch (type) {
-    case FieldType::SmallInt: case FieldType::Integer: return Storage::Int32;
-    case FieldType::BigInt: return Storage::Int64;
-    case FieldType::Float: case FieldType::Date: case FieldType::Time: case FieldType::DateTime: return Storage::Double;
-    case FieldType::Boolean: return Storage::Bool;
-    case FieldType::Blob: return Storage::Bytes;
-    default: return Storage::Text;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return Storage::Int32;
+    case FieldType::BigInt:
+        return Storage::Int64;
+    case FieldType::Float:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return Storage::Double;
+    case FieldType::Boolean:
+        return Storage::Bool;
+    case FieldType::Blob:
+        return Storage::Bytes;
+    default:
+        return Storage::Text;
     }
 }
 
-inline void appendNull(QByteArray &row) { row.append('\0'); }
+inline void appendNull(QByteArray &row)
+{
+    row.append('\0');
+}
 
-template <class T> inline void appendPod(QByteArray &row, T value)
+template <class T>
+inline void appendPod(QByteArray &row, T value)
 {
     row.append('\1');
     row.append(reinterpret_cast<const char *>(&value), sizeof value);

@@ -8,8 +8,8 @@ namespace {
 bool isNameChar(QChar c)
 {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('$')
-        || (c.isLetter() && c.unicode() > 127);
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('$')
+           || (c.isLetter() && c.unicode() > 127);
 }
 
 } // namespace
@@ -30,7 +30,8 @@ ParsedSql parseSqlParameters(const QString &sql)
         if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
             result.sql += QLatin1Char(':');
             i += 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && (isNameChar(sql.at(i + 1)) || sql.at(i + 1) == QLatin1Char('"'))) {
+        } else if (c == QLatin1Char(':') && i + 1 < n
+                   && (isNameChar(sql.at(i + 1)) || sql.at(i + 1) == QLatin1Char('"'))) {
             QString name;
             if (sql.at(i + 1) == QLatin1Char('"')) {
                 const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 2);

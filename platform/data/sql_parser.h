@@ -8,9 +8,9 @@ namespace data {
 // SQL text with named parameters turned into the engine's positional form.
 struct ParsedSql
 {
-    QString sql;            // every :NAME replaced by '?'
-    QStringList positions;  // the parameter name at each '?', upper case, repeats kept
-    QStringList names;      // distinct names in order of first appearance, as first written
+    QString sql;           // every :NAME replaced by '?'
+    QStringList positions; // the parameter name at each '?', upper case, repeats kept
+    QStringList names;     // distinct names in order of first appearance, as first written
 };
 
 // Finds the parameters of a statement (the original platform's parameter

@@ -46,27 +46,53 @@ void engineDateTime(double value, ISC_DATE &date, ISC_TIME &time)
 FieldType fieldTypeOf(unsigned sqlType, int subType, int scale)
 {
     switch (sqlType) {
-    case SQL_TEXT: case SQL_VARYING: return FieldType::String;
-    case SQL_SHORT: return scale < 0 ? FieldType::Float : FieldType::SmallInt;
-    case SQL_LONG: return scale < 0 ? FieldType::Float : FieldType::Integer;
-    case SQL_INT64: return scale < 0 ? FieldType::Float : FieldType::BigInt;
-    case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: return FieldType::Float;
-    case SQL_TIMESTAMP: return FieldType::DateTime;
-    case SQL_TYPE_DATE: return FieldType::Date;
-    case SQL_TYPE_TIME: return FieldType::Time;
-    case SQL_BOOLEAN: return FieldType::Boolean;
-    case SQL_BLOB: return subType == 1 ? FieldType::Memo : FieldType::Blob;
-    default: return FieldType::String;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return FieldType::String;
+    case SQL_SHORT:
+        return scale < 0 ? FieldType::Float : FieldType::SmallInt;
+    case SQL_LONG:
+        return scale < 0 ? FieldType::Float : FieldType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? FieldType::Float : FieldType::BigInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return FieldType::Float;
+    case SQL_TIMESTAMP:
+        return FieldType::DateTime;
+    case SQL_TYPE_DATE:
+        return FieldType::Date;
+    case SQL_TYPE_TIME:
+        return FieldType::Time;
+    case SQL_BOOLEAN:
+        return FieldType::Boolean;
+    case SQL_BLOB:
+        return subType == 1 ? FieldType::Memo : FieldType::Blob;
+    default:
+        return FieldType::String;
     }
 }
 
 unsigned bytesPerChar(unsigned charSet)
 {
     switch (charSet) {
-    case CharsetUtf8: return 4;
-    case CharsetUnicodeFss: return 3;
-    case 5: case 6: case 8: case 44: case 56: case 57: case 64: case 67: case 68: return 2; // the CJK sets
-    default: return 1;
+    case CharsetUtf8:
+        return 4;
+    case CharsetUnicodeFss:
+        return 3;
+    case 5:
+    case 6:
+    case 8:
+    case 44:
+    case 56:
+    case 57:
+    case 64:
+    case 67:
+    case 68:
+        return 2; // the CJK sets
+    default:
+        return 1;
     }
 }
 
@@ -74,10 +100,19 @@ unsigned bytesPerChar(unsigned charSet)
 unsigned fixedSize(unsigned sqlType)
 {
     switch (sqlType) {
-    case SQL_INT64: case SQL_DOUBLE: case SQL_TIMESTAMP: case SQL_BLOB: return 8;
-    case SQL_LONG: case SQL_TYPE_DATE: case SQL_TYPE_TIME: return 4;
-    case SQL_BOOLEAN: return 1;
-    default: return 0;
+    case SQL_INT64:
+    case SQL_DOUBLE:
+    case SQL_TIMESTAMP:
+    case SQL_BLOB:
+        return 8;
+    case SQL_LONG:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return 4;
+    case SQL_BOOLEAN:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -86,14 +121,19 @@ double scaled(long long value, int scale)
     return static_cast<double>(value) / std::pow(10.0, -scale);
 }
 
-template <class T> T readAt(const unsigned char *p)
+template <class T>
+T readAt(const unsigned char *p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <class T> void writeAt(unsigned char *p, T v) { std::memcpy(p, &v, sizeof v); }
+template <class T>
+void writeAt(unsigned char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 std::vector<ColumnDesc> describeColumns(ThrowStatusWrapper &st, IMessageMetadata *meta)
 {
@@ -182,8 +222,9 @@ void Statement::prepare(const QString &sql, ITransaction *transaction)
     db().checkConnected();
     const QByteArray text = db().encode(sql);
     db().run([&](ThrowStatusWrapper &st) {
-        m_statement = db().attachment->prepare(&st, transaction, static_cast<unsigned>(text.size()), text.constData(),
-                                               static_cast<unsigned>(db().dialect), IStatement::PREPARE_PREFETCH_METADATA);
+        m_statement =
+            db().attachment->prepare(&st, transaction, static_cast<unsigned>(text.size()), text.constData(),
+                                     static_cast<unsigned>(db().dialect), IStatement::PREPARE_PREFETCH_METADATA);
         m_type = m_statement->getType(&st);
         m_hasCursor = (m_statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
 
@@ -295,7 +336,8 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
             const bool isBytes = v.value.typeId() == QMetaType::QByteArray;
             if (c.sqlType == SQL_BLOB) {
                 type = SQL_BLOB;
-            } else if ((c.sqlType == SQL_TIMESTAMP || c.sqlType == SQL_TYPE_DATE || c.sqlType == SQL_TYPE_TIME) && !isText) {
+            } else if ((c.sqlType == SQL_TIMESTAMP || c.sqlType == SQL_TYPE_DATE || c.sqlType == SQL_TYPE_TIME)
+                       && !isText) {
                 type = c.sqlType;
             } else if (c.sqlType == SQL_BOOLEAN && !isText) {
                 type = SQL_BOOLEAN;
@@ -348,8 +390,8 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
             break;
         }
         case SQL_BLOB: {
-            const QByteArray bytes = v.value.typeId() == QMetaType::QByteArray ? v.value.toByteArray()
-                                                                               : db().encode(v.value.toString());
+            const QByteArray bytes =
+                v.value.typeId() == QMetaType::QByteArray ? v.value.toByteArray() : db().encode(v.value.toString());
             ISC_QUAD id;
             writeBlob(st, transaction, bytes, id);
             writeAt<ISC_QUAD>(data, id);
@@ -392,7 +434,8 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
     }
 }
 
-void Statement::execute(ITransaction *transaction, const std::vector<BoundValue> &values, std::vector<QVariant> *outputs)
+void Statement::execute(ITransaction *transaction, const std::vector<BoundValue> &values,
+                        std::vector<QVariant> *outputs)
 {
     db().run([&](ThrowStatusWrapper &st) {
         buildInput(st, transaction, values);
@@ -465,22 +508,29 @@ QVariant Statement::columnValue(ThrowStatusWrapper &st, const ColumnDesc &c)
         const auto v = readAt<ISC_INT64>(p);
         return c.scale < 0 ? QVariant(scaled(v, c.scale)) : QVariant(static_cast<qlonglong>(v));
     }
-    case SQL_FLOAT: return QVariant(static_cast<double>(readAt<float>(p)));
-    case SQL_DOUBLE: case SQL_D_FLOAT: return QVariant(readAt<double>(p));
+    case SQL_FLOAT:
+        return QVariant(static_cast<double>(readAt<float>(p)));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QVariant(readAt<double>(p));
     case SQL_TIMESTAMP: {
         const auto ts = readAt<ISC_TIMESTAMP>(p);
         return QVariant(platformDateTime(ts.timestamp_date, ts.timestamp_time));
     }
-    case SQL_TYPE_DATE: return QVariant(platformDateTime(readAt<ISC_DATE>(p), 0));
-    case SQL_TYPE_TIME: return QVariant(static_cast<double>(readAt<ISC_TIME>(p)) / TimeUnitsPerDay);
-    case SQL_BOOLEAN: return QVariant(*p != 0);
+    case SQL_TYPE_DATE:
+        return QVariant(platformDateTime(readAt<ISC_DATE>(p), 0));
+    case SQL_TYPE_TIME:
+        return QVariant(static_cast<double>(readAt<ISC_TIME>(p)) / TimeUnitsPerDay);
+    case SQL_BOOLEAN:
+        return QVariant(*p != 0);
     case SQL_BLOB: {
         const QByteArray bytes = readBlob(st, readAt<ISC_QUAD>(p));
         if (c.subType == 1)
             return db().decode(bytes.constData(), bytes.size());
         return bytes;
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -535,7 +585,8 @@ bool Statement::fetch(QByteArray &row)
             return false;
         }
         // rows of one result are alike in size: one allocation, little slack
-        row.reserve(std::max<qsizetype>(m_lastRowSize + m_lastRowSize / 4, static_cast<qsizetype>(m_outputs.size()) * 9));
+        row.reserve(
+            std::max<qsizetype>(m_lastRowSize + m_lastRowSize / 4, static_cast<qsizetype>(m_outputs.size()) * 9));
         for (const ColumnDesc &c : m_outputs)
             appendColumn(st, row, c);
         m_lastRowSize = row.size();

@@ -17,8 +17,8 @@ namespace data {
 
 struct ColumnDesc
 {
-    QString alias;     // the result name as the engine gives it
-    QString field;     // the column of the relation, or the engine's name of an expression
+    QString alias; // the result name as the engine gives it
+    QString field; // the column of the relation, or the engine's name of an expression
     QString relation;
     unsigned sqlType = 0;
     int subType = 0;
@@ -27,7 +27,7 @@ struct ColumnDesc
     unsigned charSet = 0;
     bool nullable = true;
     FieldType type = FieldType::Unknown;
-    int size = 0;      // characters of a text column
+    int size = 0; // characters of a text column
     unsigned offset = 0;
     unsigned nullOffset = 0;
 };

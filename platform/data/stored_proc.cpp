@@ -19,18 +19,19 @@ public:
 StoredProc::StoredProc(Connection &connection, QObject *parent)
     : Query(connection, parent)
     , d(std::make_unique<Private>())
-{
-}
+{}
 
 StoredProc::StoredProc(QObject *parent)
     : Query(parent)
     , d(std::make_unique<Private>())
-{
-}
+{}
 
 StoredProc::~StoredProc() = default;
 
-QString StoredProc::StoredProcName() const { return d->name; }
+QString StoredProc::StoredProcName() const
+{
+    return d->name;
+}
 
 void StoredProc::setStoredProcName(const QString &name)
 {
@@ -92,10 +93,10 @@ void StoredProc::useStatement(bool selectable)
     QString sql;
     if (selectable)
         sql = QStringLiteral("select * from %1").arg(d->name)
-            + (marks.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", "))));
+              + (marks.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", "))));
     else
         sql = QStringLiteral("execute procedure %1").arg(d->name)
-            + (marks.isEmpty() ? QString() : QStringLiteral(" %1").arg(marks.join(QStringLiteral(", "))));
+              + (marks.isEmpty() ? QString() : QStringLiteral(" %1").arg(marks.join(QStringLiteral(", "))));
     Params old = params();
     setSQL(sql);
     for (const QString &output : std::as_const(d->outputs))

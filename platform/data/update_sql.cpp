@@ -6,18 +6,23 @@
 namespace data {
 namespace {
 
-size_t slot(UpdateKind kind) { return static_cast<size_t>(kind); }
+size_t slot(UpdateKind kind)
+{
+    return static_cast<size_t>(kind);
+}
 
 } // namespace
 
 UpdateSql::UpdateSql(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 UpdateSql::~UpdateSql() = default;
 
-QString UpdateSql::SQL(UpdateKind kind) const { return m_sql[slot(kind)]; }
+QString UpdateSql::SQL(UpdateKind kind) const
+{
+    return m_sql[slot(kind)];
+}
 
 void UpdateSql::setSQL(UpdateKind kind, const QString &sql)
 {

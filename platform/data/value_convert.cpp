@@ -49,18 +49,33 @@ std::optional<double> parseDateText(const QString &text)
 
 } // namespace
 
-double toDateTime(const QDateTime &value) { return rtl::toDateTime(value); }
-QDateTime fromDateTime(double value) { return rtl::fromDateTime(value); }
-double toDate(QDate date) { return rtl::toDate(date); }
+double toDateTime(const QDateTime &value)
+{
+    return rtl::toDateTime(value);
+}
+QDateTime fromDateTime(double value)
+{
+    return rtl::fromDateTime(value);
+}
+double toDate(QDate date)
+{
+    return rtl::toDate(date);
+}
 
 FieldType typeOfVariant(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
         return FieldType::Integer;
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
         return FieldType::BigInt;
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return FieldType::Float;
     case QMetaType::Bool:
         return FieldType::Boolean;
@@ -82,7 +97,8 @@ qlonglong toLargeInt(const QVariant &value, const QString &what)
     if (!value.isValid() || value.isNull())
         return 0;
     switch (value.typeId()) {
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return std::llround(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;

@@ -268,8 +268,8 @@ public:
                 PageRenderer::render(painter, report, i, pxPerMm);
             }
             const QString name = report.pageCount() == 1 ? fileName
-                                                         : info.path() + QLatin1Char('/') + info.completeBaseName() +
-                                                               QStringLiteral("_%1.png").arg(i + 1);
+                                                         : info.path() + QLatin1Char('/') + info.completeBaseName()
+                                                               + QStringLiteral("_%1.png").arg(i + 1);
             if (!image.save(name, "PNG")) {
                 error = QStringLiteral("Не удалось записать файл %1").arg(name);
                 return false;

@@ -448,8 +448,8 @@ bool bothIntegers(const QVariant &a, const QVariant &b)
 {
     auto isInt = [](const QVariant &v) {
         const int t = v.typeId();
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Short ||
-               !v.isValid() || isNull(v);
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Short
+               || !v.isValid() || isNull(v);
     };
     return isInt(a) && isInt(b);
 }
@@ -471,8 +471,8 @@ QVariant arithmetic(Op op, const QVariant &a, const QVariant &b)
     if (op == Op::Add) {
         const bool aText = a.typeId() == QMetaType::QString;
         const bool bText = b.typeId() == QMetaType::QString;
-        if ((aText && bText) || (aText && (isEmpty(b) || isNull(b) || isTextNotNumber(a))) ||
-            (bText && (isEmpty(a) || isNull(a) || isTextNotNumber(b))))
+        if ((aText && bText) || (aText && (isEmpty(b) || isNull(b) || isTextNotNumber(a)))
+            || (bText && (isEmpty(a) || isNull(a) || isTextNotNumber(b))))
             return toText(a) + toText(b);
     }
     if (op == Op::Add && isDateTime(a) && !isDateTime(b))

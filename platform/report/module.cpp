@@ -205,8 +205,8 @@ private:
                 c.lines() << r.readElementText();
             } else if (child == QLatin1String("image") && c.kind() == ComponentKind::ImageList) {
                 c.images() << QByteArray::fromBase64(r.readElementText().trimmed().toLatin1());
-            } else if ((child == QLatin1String("column") && c.kind() == ComponentKind::CrossBuilder) ||
-                       (child == QLatin1String("item") && c.kind() == ComponentKind::SqlList)) {
+            } else if ((child == QLatin1String("column") && c.kind() == ComponentKind::CrossBuilder)
+                       || (child == QLatin1String("item") && c.kind() == ComponentKind::SqlList)) {
                 Variables item;
                 keepAttributes(item, {});
                 c.items().push_back(item);
@@ -316,8 +316,8 @@ private:
         p->marginTop = mmAttr("marginTop", 10);
         p->marginRight = mmAttr("marginRight", 10);
         p->marginBottom = mmAttr("marginBottom", 10);
-        if (p->width < 10 || p->height < 10 || p->marginTop + p->marginBottom >= p->height ||
-            p->marginLeft + p->marginRight >= p->width)
+        if (p->width < 10 || p->height < 10 || p->marginTop + p->marginBottom >= p->height
+            || p->marginLeft + p->marginRight >= p->width)
             bodyError(QStringLiteral("неверный размер страницы %1").arg(p->name));
         while (r.readNextStartElement()) {
             if (r.name() != QLatin1String("band"))
@@ -417,8 +417,8 @@ void writeComponent(QXmlStreamWriter &w, const Component &c);
 
 void writeObject(QXmlStreamWriter &w, const ReportObject &o)
 {
-    const bool registeredName = ObjectRegistry::contains(o.className()) &&
-                                o.className().compare(QLatin1String("object"), Qt::CaseInsensitive) != 0;
+    const bool registeredName = ObjectRegistry::contains(o.className())
+                                && o.className().compare(QLatin1String("object"), Qt::CaseInsensitive) != 0;
     if (registeredName && !o.className().contains(QLatin1Char(' '))) {
         w.writeStartElement(o.className());
     } else {

@@ -59,8 +59,8 @@ QList<QueryParam> QueryComponent::evaluatedParams(const Evaluator *context) cons
                                     .arg(p.name, name(), toText(e.value)));
                 e.value = daysToDateTime(*days);
             }
-        } else if (type == QLatin1String("integer") || type == QLatin1String("float") ||
-                   type == QLatin1String("date")) {
+        } else if (type == QLatin1String("integer") || type == QLatin1String("float")
+                   || type == QLatin1String("date")) {
             e.value = nullValue();
         }
         out << e;

@@ -17,8 +17,8 @@ namespace {
 
 bool isAggregate(const QString &upper)
 {
-    return upper == QLatin1String("SUM") || upper == QLatin1String("COUNT") || upper == QLatin1String("AVG") ||
-           upper == QLatin1String("MIN") || upper == QLatin1String("MAX");
+    return upper == QLatin1String("SUM") || upper == QLatin1String("COUNT") || upper == QLatin1String("AVG")
+           || upper == QLatin1String("MIN") || upper == QLatin1String("MAX");
 }
 
 // Guards against a report that would never end (a band taller than its page
@@ -226,8 +226,8 @@ struct ReportRun
         const bool crossing = cross && &band != cross && cross->width > 0;
         BandSource *crossSource = crossing ? sourceOf(*cross) : nullptr;
         auto inStrip = [&](const ReportObject &o) {
-            return crossing && o.rect().left() >= cross->left - 1e-6 &&
-                   o.rect().left() < cross->left + cross->width - 1e-6;
+            return crossing && o.rect().left() >= cross->left - 1e-6
+                   && o.rect().left() < cross->left + cross->width - 1e-6;
         };
         auto one = [&](const ReportObject &object, double offset) {
             if (!object.script().isEmpty())

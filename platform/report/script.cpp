@@ -33,8 +33,8 @@ public:
             skipSeparators();
             if (atEnd())
                 break;
-            if (peekWord().compare(QLatin1String("end"), Qt::CaseInsensitive) == 0 ||
-                peekWord().compare(QLatin1String("else"), Qt::CaseInsensitive) == 0)
+            if (peekWord().compare(QLatin1String("end"), Qt::CaseInsensitive) == 0
+                || peekWord().compare(QLatin1String("else"), Qt::CaseInsensitive) == 0)
                 fail(QStringLiteral("неожиданное \"%1\"").arg(peekWord()));
             block->children.push_back(statement(0));
         }
@@ -125,8 +125,8 @@ private:
                     m_pos += 2;
                     continue;
                 }
-                if (isWordChar(c) && (m_pos == 0 || !isWordChar(m_text[m_pos - 1])) &&
-                    m_text[qMax(0, m_pos - 1)] != QLatin1Char('.')) {
+                if (isWordChar(c) && (m_pos == 0 || !isWordChar(m_text[m_pos - 1]))
+                    && m_text[qMax(0, m_pos - 1)] != QLatin1Char('.')) {
                     const QString word = peekWord();
                     for (const char *stop : {"then", "else", "end", "begin", "do"}) {
                         if (word.compare(QLatin1String(stop), Qt::CaseInsensitive) == 0)

@@ -98,11 +98,11 @@ bool TextObject::setProperty(const QString &name, const QVariant &value)
 
 QStringList TextObject::propertyNames() const
 {
-    return ReportObject::propertyNames() +
-           QStringList{QStringLiteral("Text"),     QStringLiteral("Align"),     QStringLiteral("VAlign"),
-                       QStringLiteral("Font"),     QStringLiteral("Size"),      QStringLiteral("Bold"),
-                       QStringLiteral("Italic"),   QStringLiteral("Underline"), QStringLiteral("Color"),
-                       QStringLiteral("WordWrap"), QStringLiteral("Stretch"),   QStringLiteral("Format")};
+    return ReportObject::propertyNames()
+           + QStringList{QStringLiteral("Text"),     QStringLiteral("Align"),     QStringLiteral("VAlign"),
+                         QStringLiteral("Font"),     QStringLiteral("Size"),      QStringLiteral("Bold"),
+                         QStringLiteral("Italic"),   QStringLiteral("Underline"), QStringLiteral("Color"),
+                         QStringLiteral("WordWrap"), QStringLiteral("Stretch"),   QStringLiteral("Format")};
 }
 
 void TextObject::prepare(const Evaluator &evaluator, PreparedReport &prepared, PreparedObject &out) const

@@ -186,8 +186,8 @@ struct Layout
 
 bool isExponentAt(QStringView s, qsizetype i)
 {
-    return (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e')) && i + 1 < s.size() &&
-           (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-'));
+    return (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e')) && i + 1 < s.size()
+           && (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-'));
 }
 
 Layout parseLayout(QStringView s)
@@ -418,9 +418,9 @@ bool startsWithCI(QStringView s, qsizetype i, QLatin1StringView word)
 bool twelveHourAhead(QStringView s, qsizetype i)
 {
     const QStringView rest = s.mid(i);
-    return rest.contains(QLatin1StringView("am/pm"), Qt::CaseInsensitive) ||
-           rest.contains(QLatin1StringView("a/p"), Qt::CaseInsensitive) ||
-           rest.contains(QLatin1StringView("ampm"), Qt::CaseInsensitive);
+    return rest.contains(QLatin1StringView("am/pm"), Qt::CaseInsensitive)
+           || rest.contains(QLatin1StringView("a/p"), Qt::CaseInsensitive)
+           || rest.contains(QLatin1StringView("ampm"), Qt::CaseInsensitive);
 }
 
 void appendFormatted(QString &out, QStringView s, QDate date, QTime time, const FormatSettings &st, int depth);
@@ -770,8 +770,8 @@ std::optional<int> tryStrToInt(QStringView text)
     if (i < text.size() && text[i] == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == QLatin1Char('0') &&
-               (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+    } else if (i + 1 < text.size() && text[i] == QLatin1Char('0')
+               && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }

@@ -21,9 +21,13 @@ QString IniFile::defaultPath()
     return folder + QLatin1Char('/') + fileName;
 }
 
-IniFile::IniFile() : IniFile(defaultPath()) {}
+IniFile::IniFile()
+    : IniFile(defaultPath())
+{}
 
-IniFile::IniFile(const QString &path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+IniFile::IniFile(const QString &path)
+    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+{}
 
 IniFile::~IniFile() = default;
 

@@ -24,7 +24,8 @@ const char *const kReadError = "TMailSlotServer: Ошибка чтения со�
 // could plant a socket there and read the worker's messages.
 bool isPrivateFolder(const QByteArray &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::lstat(path.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
@@ -76,7 +77,7 @@ void MailSlotServer::Open(const QString &name)
 {
     Close();
     const QString path = mailSlotPath(name);
-    sockaddr_un address {};
+    sockaddr_un address{};
     if (!fillAddress(path, address))
         throw MailSlotError(kCreateError);
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -97,7 +98,7 @@ void MailSlotServer::ReadMessage(int timeoutMs, QString &text)
 {
     if (m_fd < 0)
         throw MailSlotError(kInfoError);
-    pollfd waiting {m_fd, POLLIN, 0};
+    pollfd waiting{m_fd, POLLIN, 0};
     int ready = 0;
     do {
         ready = ::poll(&waiting, 1, timeoutMs < 0 ? -1 : timeoutMs);
@@ -129,7 +130,7 @@ bool sendMailSlotMessage(const QString &name, const QByteArray &message)
 {
     if (message.size() > kMaxMailSlotMessage)
         return false;
-    sockaddr_un address {};
+    sockaddr_un address{};
     try {
         if (!fillAddress(mailSlotPath(name), address))
             return false;

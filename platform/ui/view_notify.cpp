@@ -6,9 +6,11 @@
 namespace ui {
 
 ViewNotifyEvent::ViewNotifyEvent(int message, int code, QVariant payload)
-    : QEvent(eventType()), m_message(message), m_code(code), m_payload(std::move(payload))
-{
-}
+    : QEvent(eventType())
+    , m_message(message)
+    , m_code(code)
+    , m_payload(std::move(payload))
+{}
 
 QEvent::Type ViewNotifyEvent::eventType()
 {

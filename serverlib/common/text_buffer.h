@@ -32,9 +32,16 @@ struct TextBuffer
 class TextSink
 {
 public:
-    TextSink(char *buffer, std::size_t capacity) noexcept : m_buffer(buffer), m_capacity(capacity) { m_buffer[0] = '\0'; }
+    TextSink(char *buffer, std::size_t capacity) noexcept
+        : m_buffer(buffer)
+        , m_capacity(capacity)
+    {
+        m_buffer[0] = '\0';
+    }
     template <std::size_t Size>
-    explicit TextSink(TextBuffer<Size> &buffer) noexcept : TextSink(buffer.data, buffer.capacity) {}
+    explicit TextSink(TextBuffer<Size> &buffer) noexcept
+        : TextSink(buffer.data, buffer.capacity)
+    {}
 
     void append(std::string_view text) noexcept
     {

@@ -223,8 +223,8 @@ int32_t TVirtaList::createJobsStart(TRouteNode *root, int32_t &counter, int32_t 
     if (!buildsJob(root))
         return 0;
     const WalkResult tree = walk(root, nullptr, MaxJobs, buildsJob);
-    if (tree.cycle || tree.paths > MaxJobs - m_jobs.size() || tree.depth > MaxLevel ||
-        int64_t(counter) + int64_t(tree.paths) > int64_t(INT32_MAX))
+    if (tree.cycle || tree.paths > MaxJobs - m_jobs.size() || tree.depth > MaxLevel
+        || int64_t(counter) + int64_t(tree.paths) > int64_t(INT32_MAX))
         return 0;
 
     std::vector<TJobRec *> built;

@@ -40,14 +40,14 @@ using RecordPtr = std::unique_ptr<ClientCashRecord>;
 struct ClientCashList
 {
     std::mutex mutex;
-    core::SortedList<RecordPtr> records{[](const RecordPtr &a, const RecordPtr &b) {
-        return compareKeys(a->k1, a->k2, a->k3, b->k1, b->k2, b->k3);
-    }};
+    core::SortedList<RecordPtr> records{
+        [](const RecordPtr &a, const RecordPtr &b) { return compareKeys(a->k1, a->k2, a->k3, b->k1, b->k2, b->k3); }};
 
     std::size_t position(std::int32_t k1, std::int32_t k2, std::int32_t k3, bool *found) const
     {
         std::size_t index = 0;
-        *found = records.searchBy([&](const RecordPtr &r) { return compareKeys(r->k1, r->k2, r->k3, k1, k2, k3); }, index);
+        *found =
+            records.searchBy([&](const RecordPtr &r) { return compareKeys(r->k1, r->k2, r->k3, k1, k2, k3); }, index);
         return index;
     }
 };

@@ -11,7 +11,10 @@ namespace {
 class Writer
 {
 public:
-    Writer(const Moment &m, std::size_t maxLength) : m_moment(m), m_max(maxLength) {}
+    Writer(const Moment &m, std::size_t maxLength)
+        : m_moment(m)
+        , m_max(maxLength)
+    {}
 
     void format(std::string_view mask, int depth)
     {
@@ -21,10 +24,10 @@ public:
             const char c = mask[i];
             const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             std::size_t count = 1;
-            while (i + count < mask.size() &&
-                   std::tolower(static_cast<unsigned char>(mask[i + count])) == static_cast<unsigned char>(lower) &&
-                   (lower == 'd' || lower == 'm' || lower == 'y' || lower == 'h' || lower == 'n' || lower == 's' ||
-                    lower == 'z' || lower == 't'))
+            while (i + count < mask.size()
+                   && std::tolower(static_cast<unsigned char>(mask[i + count])) == static_cast<unsigned char>(lower)
+                   && (lower == 'd' || lower == 'm' || lower == 'y' || lower == 'h' || lower == 'n' || lower == 's'
+                       || lower == 'z' || lower == 't'))
                 ++count;
             switch (lower) {
             case '"':

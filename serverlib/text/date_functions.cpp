@@ -47,8 +47,8 @@ Moment momentOf(std::int64_t day, std::uint32_t time)
 
 bool validDate(std::int64_t year, std::int64_t month, std::int64_t day)
 {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= daysInMonth(year, static_cast<int>(month));
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1
+           && day <= daysInMonth(year, static_cast<int>(month));
 }
 
 int monthOfAbbreviation(std::string_view text)
@@ -425,7 +425,8 @@ ServerDate *AGetIncrementDate(const ServerDate *date, const int *unit, const int
     switch (argValue(unit)) {
     case 0:
     case 1: {
-        const std::int64_t total = day * TicksPerDay + ticks + a * (argValue(unit) == 0 ? TicksPerMinute : TicksPerHour);
+        const std::int64_t total =
+            day * TicksPerDay + ticks + a * (argValue(unit) == 0 ? TicksPerMinute : TicksPerHour);
         std::int64_t newDay = total / TicksPerDay;
         std::int64_t rest = total % TicksPerDay;
         if (rest < 0) {

@@ -22,11 +22,12 @@ std::string_view cutKey(std::string_view key)
 } // namespace
 
 KeyValueStore::KeyValueStore()
-    : m_text([](const std::unique_ptr<TextEntry> &a, const std::unique_ptr<TextEntry> &b) { return order(a->key, b->key); },
-             false, GrowStep),
-      m_int([](const std::unique_ptr<IntEntry> &a, const std::unique_ptr<IntEntry> &b) { return order(a->key, b->key); })
-{
-}
+    : m_text(
+        [](const std::unique_ptr<TextEntry> &a, const std::unique_ptr<TextEntry> &b) { return order(a->key, b->key); },
+        false, GrowStep)
+    , m_int(
+          [](const std::unique_ptr<IntEntry> &a, const std::unique_ptr<IntEntry> &b) { return order(a->key, b->key); })
+{}
 
 KeyValueStore &KeyValueStore::instance()
 {
@@ -51,7 +52,8 @@ KeyValueStore::TextEntry *KeyValueStore::find(std::string_view key) const
 KeyValueStore::IntEntry *KeyValueStore::find(std::int32_t key) const
 {
     std::size_t index = 0;
-    const bool found = m_int.searchBy([key](const std::unique_ptr<IntEntry> &entry) { return order(entry->key, key); }, index);
+    const bool found =
+        m_int.searchBy([key](const std::unique_ptr<IntEntry> &entry) { return order(entry->key, key); }, index);
     return found ? m_int[index].get() : nullptr;
 }
 

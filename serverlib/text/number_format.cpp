@@ -233,7 +233,7 @@ std::string applySection(const Section &s, Decimal d, bool withMinus)
 
     std::string out;
     const int extra = static_cast<int>(intText.size()) - s.intPlaces; // digits without a place of their own
-    int intIndex = 0;   // next integer digit place
+    int intIndex = 0;                                                 // next integer digit place
     std::size_t fracIndex = 0;
     bool started = false;
     bool point = false;
@@ -268,8 +268,8 @@ std::string applySection(const Section &s, Decimal d, bool withMinus)
         }
         if (c == '"' || c == '\'') {
             quote = c;
-        } else if (!exponentDone && (c == 'E' || c == 'e') && i + 1 < s.text.size() &&
-                   (s.text[i + 1] == '+' || s.text[i + 1] == '-')) {
+        } else if (!exponentDone && (c == 'E' || c == 'e') && i + 1 < s.text.size()
+                   && (s.text[i + 1] == '+' || s.text[i + 1] == '-')) {
             start();
             exponentDone = true;
             out.push_back(c);

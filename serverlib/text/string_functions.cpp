@@ -158,7 +158,9 @@ char *AALIGNRIGHT(const char *s, const int *width) noexcept
 {
     const std::string_view text = argText(s);
     const int w = argValue(width);
-    const std::size_t n = w < 0 ? 0 : (static_cast<std::size_t>(w) > TextResult::capacity ? TextResult::capacity : static_cast<std::size_t>(w));
+    const std::size_t n = w < 0 ? 0
+                                : (static_cast<std::size_t>(w) > TextResult::capacity ? TextResult::capacity
+                                                                                      : static_cast<std::size_t>(w));
     if (text.size() >= n)
         return textOut(text.substr(text.size() - n));
     auto &out = textResult();
@@ -172,7 +174,9 @@ char *AALIGNLEFT(const char *s, const int *width) noexcept
 {
     const std::string_view text = argText(s);
     const int w = argValue(width);
-    const std::size_t n = w < 0 ? 0 : (static_cast<std::size_t>(w) > TextResult::capacity ? TextResult::capacity : static_cast<std::size_t>(w));
+    const std::size_t n = w < 0 ? 0
+                                : (static_cast<std::size_t>(w) > TextResult::capacity ? TextResult::capacity
+                                                                                      : static_cast<std::size_t>(w));
     if (text.size() >= n)
         return textOut(text.substr(0, n));
     auto &out = textResult();
@@ -233,8 +237,10 @@ char *ANDSStr(const char *text, const double *vatRate, const double *vatSum, con
         const double sum = argValue(vatSum);
         if (argValue(appendVat) == 1 && (rate != 0 || sum != 0)) {
             const std::string amount = formatMask(sum, "#0.00");
-            const std::string_view roubles = std::string_view(amount).substr(0, amount.size() >= 3 ? amount.size() - 3 : 0);
-            const std::string_view kopecks = std::string_view(amount).substr(amount.size() >= 2 ? amount.size() - 2 : 0);
+            const std::string_view roubles =
+                std::string_view(amount).substr(0, amount.size() >= 3 ? amount.size() - 3 : 0);
+            const std::string_view kopecks =
+                std::string_view(amount).substr(amount.size() >= 2 ? amount.size() - 2 : 0);
             work += " \xC2 \xF2.\xF7. \xCD\xC4\xD1 "; // " В т.ч. НДС "
             if (rate != 0) {
                 work += formatGeneral(rate);

@@ -83,7 +83,8 @@ UDF_EXPORT int ARANGETIME(const char *fromHH, const char *toHH, const ServerDate
 UDF_EXPORT double AINCDATE(int days, int months, int years, double dateTime) noexcept;
 UDF_EXPORT ServerDate *ACurrentDate() noexcept;
 UDF_EXPORT ServerDate *AGetFirstDayOfMonth(const ServerDate *date) noexcept;
-UDF_EXPORT ServerDate *AGetIncDate(const ServerDate *date, const int *days, const int *months, const int *years) noexcept;
+UDF_EXPORT ServerDate *AGetIncDate(const ServerDate *date, const int *days, const int *months,
+                                   const int *years) noexcept;
 UDF_EXPORT ServerDate *AGetIncrementDate(const ServerDate *date, const int *unit, const int *amount) noexcept;
 
 // Key/value store
@@ -94,8 +95,8 @@ UDF_EXPORT int ASetStrKey(const int *list, const char *key, const char *v0, cons
                           const char *v3, const int *option) noexcept;
 UDF_EXPORT int AGetKeyOpt(const int *list, const int *key) noexcept;
 UDF_EXPORT char *AGetKeyVal(const int *list, const int *key, const int *index) noexcept;
-UDF_EXPORT int ASetKey(const int *list, const int *key, const char *v0, const char *v1, const char *v2,
-                       const char *v3, const int *option) noexcept;
+UDF_EXPORT int ASetKey(const int *list, const int *key, const char *v0, const char *v1, const char *v2, const char *v3,
+                       const int *option) noexcept;
 
 #ifdef ERP_TEXTUDF_PLUS
 // textudfplus only

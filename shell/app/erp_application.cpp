@@ -5,7 +5,8 @@
 
 namespace shell {
 
-ErpApplication::ErpApplication(int &argc, char **argv) : QApplication(argc, argv)
+ErpApplication::ErpApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
 {
     ui::installRussianTranslations();
 }

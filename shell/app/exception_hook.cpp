@@ -168,7 +168,8 @@ void ExceptionHook::OnException(const QString &message, const QString &senderNam
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-TExceptionsForm::TExceptionsForm(QWidget *parent) : QDialog(parent)
+TExceptionsForm::TExceptionsForm(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("ExceptionsForm"));
     setWindowTitle(QStringLiteral("Неверное действие или ошибка"));

@@ -151,7 +151,8 @@ QString baseTitle()
 }
 
 TDBConnectObjectsForm::TDBConnectObjectsForm(data::Connection &database, QWidget *parent)
-    : QDialog(parent), m_database(database)
+    : QDialog(parent)
+    , m_database(database)
 {
     setObjectName(QStringLiteral("DBConnectObjectsForm"));
     setWindowTitle(QStringLiteral("Подключение к базе"));
@@ -193,7 +194,8 @@ TDBConnectObjectsForm::TDBConnectObjectsForm(data::Connection &database, QWidget
     layout->addLayout(buttons);
     resize(420, sizeHint().height());
 
-    connect(PswEdit, &QLineEdit::textChanged, this, [this](const QString &text) { OkBtn->setEnabled(!text.isEmpty()); });
+    connect(PswEdit, &QLineEdit::textChanged, this,
+            [this](const QString &text) { OkBtn->setEnabled(!text.isEmpty()); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { OkBtnClick(); }, OkBtn); });
     connect(BrowseBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { BrowseBtnClick(); }, BrowseBtn); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -240,7 +242,8 @@ void TDBConnectObjectsForm::BrowseBtnClick()
 bool TDBConnectObjectsForm::Execute(const QString &iniPath)
 {
     sys::IniFile ini(iniPath.isEmpty() ? sys::IniFile::defaultPath() : iniPath);
-    UserEdit->setText(ini.ReadString(QStringLiteral("Login"), QStringLiteral("UserName"), QStringLiteral("администратор")));
+    UserEdit->setText(
+        ini.ReadString(QStringLiteral("Login"), QStringLiteral("UserName"), QStringLiteral("администратор")));
     // The alias of the installation's Firebird root, where a Windows
     // installation named its database file.
     BaseEdit->setText(ini.ReadString(QStringLiteral("Login"), QStringLiteral("Base"), QStringLiteral("DURVABASE")));

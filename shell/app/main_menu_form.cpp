@@ -9,15 +9,15 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
-#include "shell/helpers/code_page_text.h"
-#include "shell/services/db_ini_file.h"
 #include "shell/app/exception_hook.h"
-#include "shell/services/installation.h"
-#include "shell/services/log_file.h"
-#include "shell/services/kiv_memento_list.h"
 #include "shell/app/report_menus.h"
 #include "shell/app/select_period_form.h"
 #include "shell/app/startup.h"
+#include "shell/helpers/code_page_text.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/installation.h"
+#include "shell/services/kiv_memento_list.h"
+#include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
 
 #include <QApplication>
@@ -203,27 +203,56 @@ const MenuLine kMenuLines[] = {
 
 // Buttons of the tool panels, by caption; their commands arrive with the
 // journals and lists they open.
-const char *const kCashButtons[] = {"Банк", "Платёжки", "Кассовые приходы", "Кассовые расходы",
-                                    "Платёжные ведомости", "Авансовые отчёты"};
-const char *const kAccountingButtons[] = {"Счета", "Справки", "Квитанции", "Журнал счетов-фактур", "Доверенности",
-                                          "Векселя исходящие", "Векселя входящие", "Счета-фактуры входящие "};
-const char *const kStoreButtons[] = {"Приходы", "Расходы", "Заказ-наряд", "Инвентаризация", "Изготовление",
-                                     "Входящие акты", "Исходящие акты", "Разукомп- лектация",
-                                     "Конвейерное изготовление"};
-const char *const kPayrollButtons[] = {"Табели", "Расчеты ЗП", "Н/У списком", "Отпуск", "Больничные листы", "Штат",
-                                       "Штатное расписание", "Рабочий календарь", "Графики", "Сдельные наряды",
+const char *const kCashButtons[] = {
+    "Банк", "Платёжки", "Кассовые приходы", "Кассовые расходы", "Платёжные ведомости", "Авансовые отчёты"};
+const char *const kAccountingButtons[] = {
+    "Счета",        "Справки",           "Квитанции",        "Журнал счетов-фактур",
+    "Доверенности", "Векселя исходящие", "Векселя входящие", "Счета-фактуры входящие "};
+const char *const kStoreButtons[] = {
+    "Приходы",       "Расходы",        "Заказ-наряд",        "Инвентаризация",          "Изготовление",
+    "Входящие акты", "Исходящие акты", "Разукомп- лектация", "Конвейерное изготовление"};
+const char *const kPayrollButtons[] = {"Табели",
+                                       "Расчеты ЗП",
+                                       "Н/У списком",
+                                       "Отпуск",
+                                       "Больничные листы",
+                                       "Штат",
+                                       "Штатное расписание",
+                                       "Рабочий календарь",
+                                       "Графики",
+                                       "Сдельные наряды",
                                        "Выгрузка в файл для  расчета  себест-ти"};
 
-const char *const kPayListItems[] = {
-    "Оклады и тарифы", "Оплата по окладу с почасовым коэффициентом", "Аванс плановый ",
-    "Выплаты ЗП через кассу или банк", "Доплаты за вредность", "Доплаты за профмастерство",
-    "Доплаты неосвобожденным бригадирам", "Доплата за сверхурочные", "Коммандировки",
-    "Начисления по сдельным нарядам", "Начисления по путевым листам (АТЦ)", "Премия ИТР", "Премия повременщикам",
-    "Премия сдельщикам", "Премия по приказу", "Премия по эффективности труда",
-    "Премия за прирост объемов производства", "Пособия на детей", "Пособия в ранние сроки беременности",
-    "Пособия по уходу за детьми-инвалидами", "Прочие начисления и удержания", "Ссуда", "Алименты",
-    "Исполнительные листы", "Профвзносы", "Вычеты для НДФЛ", "Дополнительный облагаемый доход для НДФЛ",
-    "Имущественные вычеты", "Налоговые льготы для ЕСН", "Страхование Н/С"};
+const char *const kPayListItems[] = {"Оклады и тарифы",
+                                     "Оплата по окладу с почасовым коэффициентом",
+                                     "Аванс плановый ",
+                                     "Выплаты ЗП через кассу или банк",
+                                     "Доплаты за вредность",
+                                     "Доплаты за профмастерство",
+                                     "Доплаты неосвобожденным бригадирам",
+                                     "Доплата за сверхурочные",
+                                     "Коммандировки",
+                                     "Начисления по сдельным нарядам",
+                                     "Начисления по путевым листам (АТЦ)",
+                                     "Премия ИТР",
+                                     "Премия повременщикам",
+                                     "Премия сдельщикам",
+                                     "Премия по приказу",
+                                     "Премия по эффективности труда",
+                                     "Премия за прирост объемов производства",
+                                     "Пособия на детей",
+                                     "Пособия в ранние сроки беременности",
+                                     "Пособия по уходу за детьми-инвалидами",
+                                     "Прочие начисления и удержания",
+                                     "Ссуда",
+                                     "Алименты",
+                                     "Исполнительные листы",
+                                     "Профвзносы",
+                                     "Вычеты для НДФЛ",
+                                     "Дополнительный облагаемый доход для НДФЛ",
+                                     "Имущественные вычеты",
+                                     "Налоговые льготы для ЕСН",
+                                     "Страхование Н/С"};
 
 // Weekdays and months as the caption writes them, whatever the machine's locale.
 const char *const kWeekdays[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
@@ -274,7 +303,8 @@ void focusWindow(QWidget *window)
 
 } // namespace
 
-TMainMenuForm::TMainMenuForm(QWidget *parent) : QMainWindow(parent)
+TMainMenuForm::TMainMenuForm(QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainMenuForm"));
     setWindowTitle(QStringLiteral("ЗИР: Организация"));
@@ -419,8 +449,8 @@ void TMainMenuForm::createMenus()
             menu->addAction(u(item));
         return menu;
     };
-    popup("SickListPopupMnu", {"Больничные листы по дате начала периода нетрудоспособности",
-                               "Больничные листы по периоду выплаты"});
+    popup("SickListPopupMnu",
+          {"Больничные листы по дате начала периода нетрудоспособности", "Больничные листы по периоду выплаты"});
     popup("VacationPopupMnu", {"Отпуска по началу отпуска", "Отпуска по периоду выплаты"});
     popup("NarPM", {"Индивидуальные", "Бригадные"});
     QMenu *pay = popup("PayPopupMnu", {});
@@ -583,10 +613,10 @@ void TMainMenuForm::SetPeriod(const QDate &start, const QDate &stop)
 
 QString TMainMenuForm::captionFor(const QDate &today, const QString &firm, const QString &databasePath)
 {
-    QString caption = QStringLiteral("ЗИР: Организация - ") + firm + QStringLiteral(" (") +
-                      u(kWeekdays[today.dayOfWeek() - 1]) + QStringLiteral(", ") + QString::number(today.day()) +
-                      QLatin1Char(' ') + u(kMonths[today.month() - 1]) + QLatin1Char(' ') +
-                      QString::number(today.year()) + QStringLiteral(" года)");
+    QString caption = QStringLiteral("ЗИР: Организация - ") + firm + QStringLiteral(" (")
+                      + u(kWeekdays[today.dayOfWeek() - 1]) + QStringLiteral(", ") + QString::number(today.day())
+                      + QLatin1Char(' ') + u(kMonths[today.month() - 1]) + QLatin1Char(' ')
+                      + QString::number(today.year()) + QStringLiteral(" года)");
     if (!databasePath.isEmpty())
         caption += QStringLiteral(" [") + databasePath + QLatin1Char(']');
     return caption;
@@ -775,7 +805,8 @@ void TMainMenuForm::FormShow()
         m_services.loadOwnFirmName();
     if (StartupServices *services = m_services.startup ? m_services.startup() : nullptr) {
         const int firm = StoreVars ? StoreVars->cdClientSelf() : 0;
-        flClientShowDef = services->getOptInteger(firm, QStringLiteral("General"), QStringLiteral("flClientShowDef"), 1);
+        flClientShowDef =
+            services->getOptInteger(firm, QStringLiteral("General"), QStringLiteral("flClientShowDef"), 1);
         flMainShowDef = services->getOptInteger(firm, QStringLiteral("General"), QStringLiteral("flMainShowDef"), 1);
     }
 
@@ -825,7 +856,8 @@ void TMainMenuForm::RestoreLayout(controls::XmlNode &root)
         for (int i = 0; i < reports->childCount(); ++i) {
             const controls::XmlNode *entry = reports->child(i);
             const int tag = strToInt(entry->attribute(QStringLiteral("Tag")));
-            InsertRecentReport(entry->attribute(QStringLiteral("Caption")), tag, entry->attribute(QStringLiteral("Hint")));
+            InsertRecentReport(entry->attribute(QStringLiteral("Caption")), tag,
+                               entry->attribute(QStringLiteral("Hint")));
         }
     }
     const bool maximized = isMaximized();
@@ -876,9 +908,9 @@ void TMainMenuForm::storeLayout()
 bool TMainMenuForm::FormCloseQuery()
 {
     if (ui::ViewFormList::instance().count() > 0) {
-        const ui::Button answer = ui::DialogService::instance().MessageBox(
-            QStringLiteral("Выход"), QStringLiteral("Завершить работу?"), ui::MessageKind::Confirmation,
-            {ui::Button::Yes, ui::Button::No});
+        const ui::Button answer =
+            ui::DialogService::instance().MessageBox(QStringLiteral("Выход"), QStringLiteral("Завершить работу?"),
+                                                     ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No});
         if (answer != ui::Button::Yes)
             return false;
     }
@@ -1037,7 +1069,8 @@ void TMainMenuForm::resizeEvent(QResizeEvent *event)
 bool TMainMenuForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        if (auto *button = qobject_cast<QWidget *>(watched); button && button->objectName() == QLatin1String("PeriodSelect")) {
+        if (auto *button = qobject_cast<QWidget *>(watched);
+            button && button->objectName() == QLatin1String("PeriodSelect")) {
             dropDown(PeriodPM, button);
             return true;
         }

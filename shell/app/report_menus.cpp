@@ -102,7 +102,8 @@ void ReportCatalogue::BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool, Q
         // The form may not be shown yet: what counts is whether the panel is meant to be.
         item->setChecked(panel->isVisibleTo(form));
         QObject::connect(item, &QAction::toggled, panel, &QWidget::setVisible);
-        QObject::connect(menu, &QMenu::aboutToShow, item, [item, panel, form] { item->setChecked(panel->isVisibleTo(form)); });
+        QObject::connect(menu, &QMenu::aboutToShow, item,
+                         [item, panel, form] { item->setChecked(panel->isVisibleTo(form)); });
     }
     if (auto *button = qobject_cast<QToolButton *>(panelsButton)) {
         button->setMenu(menu);

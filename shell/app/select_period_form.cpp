@@ -10,7 +10,8 @@
 
 namespace shell {
 
-TSelectPeriodForm::TSelectPeriodForm(QWidget *parent) : QDialog(parent)
+TSelectPeriodForm::TSelectPeriodForm(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("SelectPeriod"));
     setWindowTitle(QStringLiteral("Период"));

@@ -8,12 +8,12 @@
 #include "platform/system/mail_slot.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/exception_hook.h"
-#include "shell/services/log_file.h"
 #include "shell/app/login.h"
 #include "shell/app/main_menu_form.h"
-#include "shell/services/kiv_memento_list.h"
-#include "shell/services/drug_data_module.h"
 #include "shell/services/db_ini_file.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/kiv_memento_list.h"
+#include "shell/services/log_file.h"
 #include "shell/services/session_user.h"
 #include "shell/services/store_vars.h"
 
@@ -21,9 +21,9 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QSysInfo>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -56,7 +56,9 @@ QString lookUp(const QStringList &lines, const QString &name)
 class DatabaseServices : public StartupServices
 {
 public:
-    explicit DatabaseServices(data::Connection &database) : m_database(database) {}
+    explicit DatabaseServices(data::Connection &database)
+        : m_database(database)
+    {}
 
     void openSettings(const QString &applicationKey) override
     {
@@ -290,15 +292,20 @@ std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &s)
 bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
 {
     g.VodkaModeGlb = s.readBool(0, QStringLiteral("General"), QStringLiteral("VODKA"), false);
-    g.cdClientSelf = strToInt(s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClient"), QStringLiteral("1")));
+    g.cdClientSelf = strToInt(
+        s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClient"), QStringLiteral("1")));
     g.cdClientSelfDep = g.cdClientSelf;
-    g.cdClientGroup = strToInt(s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClientGroup"), QStringLiteral("0")));
+    g.cdClientGroup = strToInt(
+        s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClientGroup"), QStringLiteral("0")));
 
-    g.cdMoneyDefaultGlb = strToInt(s.getOptString(g.cdClientSelf, QStringLiteral("General"), QStringLiteral("cdMoneyDefault"), QStringLiteral("1")));
+    g.cdMoneyDefaultGlb = strToInt(s.getOptString(g.cdClientSelf, QStringLiteral("General"),
+                                                  QStringLiteral("cdMoneyDefault"), QStringLiteral("1")));
     s.loadFormats(g.cdClientSelf);
-    g.cdClientRoznicaGlb = s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientRoznica"), 0);
+    g.cdClientRoznicaGlb =
+        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientRoznica"), 0);
     g.cdClientStoreGlb = s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientStore"), 0);
-    g.cdClientProductGlb = s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientProduct"), 0);
+    g.cdClientProductGlb =
+        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientProduct"), 0);
 
     if (const auto product = s.getClientInfo(g.cdClientProductGlb)) {
         g.ClientProductGlb = product->name;
@@ -324,11 +331,11 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
             g.cdAccountClientSelfGlb = choice->cdAccount;
             g.cdClientSelfParentGlb = choice->cdClientParent;
             const ui::Button answer = ui::DialogService::instance().MessageDlg(
-                QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "), ui::MessageKind::Information,
-                {ui::Button::Ok, ui::Button::Cancel}, ui::Button::Ok);
+                QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "),
+                ui::MessageKind::Information, {ui::Button::Ok, ui::Button::Cancel}, ui::Button::Ok);
             if (answer == ui::Button::Ok)
-                s.setOptString(kSharedScope, cdClientUserGlb, CurrentUserFullName(),
-                               QStringLiteral("General"), QStringLiteral("cdClient"), QString::number(choice->cdClient));
+                s.setOptString(kSharedScope, cdClientUserGlb, CurrentUserFullName(), QStringLiteral("General"),
+                               QStringLiteral("cdClient"), QString::number(choice->cdClient));
         } else {
             chosen = false;
         }
@@ -387,7 +394,8 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
             WriteLog(QStringLiteral("Отчёт не выполнен: нет права на фирму %1").arg(g.cdClientSelf));
             return 0;
         }
-        WriteLog(QStringLiteral("Отчёт %1 (%2) не выполнен: модуль отчётов недоступен").arg(arguments.value(3), arguments.value(4)));
+        WriteLog(QStringLiteral("Отчёт %1 (%2) не выполнен: модуль отчётов недоступен")
+                     .arg(arguments.value(3), arguments.value(4)));
         return 0;
     }
 
@@ -481,7 +489,9 @@ int RunErpDesk(const QStringList &arguments)
     parts.createMainWindow = [&] {
         mainWindow = std::make_unique<TMainMenuForm>();
         MainWindowServices windowServices;
-        windowServices.startup = [&]() -> StartupServices * { return database.Connected() ? &parts.services() : nullptr; };
+        windowServices.startup = [&]() -> StartupServices * {
+            return database.Connected() ? &parts.services() : nullptr;
+        };
         windowServices.connectDialog = [&] { return ShowConnectDialog(database); };
         windowServices.loadOwnFirmName = [] { LoadOwnFirmName(); };
         mainWindow->setServices(std::move(windowServices));

@@ -27,10 +27,10 @@ enum class StartMode { ConnectDialog, CommandLineLogin, ReportWorker };
 struct StartupGlobals
 {
     QString title;
-    QString startDate;           // StoreVars' period, date texts
+    QString startDate; // StoreVars' period, date texts
     QString stopDate;
-    int cdClientSelf = 0;        // the current firm
-    int cdClientSelfDep = 0;     // the firm of the department
+    int cdClientSelf = 0;    // the current firm
+    int cdClientSelfDep = 0; // the firm of the department
     int cdClientGroup = 0;
     bool VodkaModeGlb = false;
     int cdSignClientSelfGlb = 0;
@@ -99,8 +99,8 @@ public:
     virtual void closeSettings() = 0;
     virtual QString getOptString(int firm, const QString &section, const QString &key, const QString &defaultValue) = 0;
     virtual void loadFormats(int firm) = 0;
-    virtual void setOptString(int firm, int user, const QString &userName, const QString &section,
-                              const QString &key, const QString &value) = 0;
+    virtual void setOptString(int firm, int user, const QString &userName, const QString &section, const QString &key,
+                              const QString &value) = 0;
     virtual std::optional<ClientInfo> getClientInfo(int client) = 0;
     virtual QString readClientGroupName(int group) = 0;
     virtual bool firmAllowed(int firm) = 0;

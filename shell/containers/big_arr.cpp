@@ -264,16 +264,16 @@ void TBigArr::Clear()
 
 bool TBigArr::CanGrow() const
 {
-    return m_count < m_capacity ||
-           AvailVirtualMemory() >= static_cast<std::int64_t>(m_delta) * m_elemSize + kPageRecordBytes;
+    return m_count < m_capacity
+           || AvailVirtualMemory() >= static_cast<std::int64_t>(m_delta) * m_elemSize + kPageRecordBytes;
 }
 
 namespace {
 
 void writeAll(const TAbstractArr &array, QIODevice &stream, const void *data, std::size_t size)
 {
-    if (size > 0 &&
-        stream.write(static_cast<const char *>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+    if (size > 0
+        && stream.write(static_cast<const char *>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
         array.Fail(TAbstractArr::DiskError);
 }
 

@@ -26,8 +26,8 @@ QString HexWord(std::uint16_t w)
 
 QString HexLong(std::uint32_t l)
 {
-    return HexWord(static_cast<std::uint16_t>(l >> 16)) + QLatin1Char(':') +
-           HexWord(static_cast<std::uint16_t>(l & 0xFFFF));
+    return HexWord(static_cast<std::uint16_t>(l >> 16)) + QLatin1Char(':')
+           + HexWord(static_cast<std::uint16_t>(l & 0xFFFF));
 }
 
 void PadLeftInPlace(QString &s, std::uint8_t w)

@@ -29,10 +29,13 @@ const QString kNoEnd = QStringLiteral("1899-12-30");
 } // namespace
 
 tDBIniFile::tDBIniFile()
-    : m_iniRead(newQuery()), m_iniWrite(newQuery()), m_spare(newQuery()), m_keyList(newQuery()), m_read(newQuery()),
-      m_write(newQuery())
-{
-}
+    : m_iniRead(newQuery())
+    , m_iniWrite(newQuery())
+    , m_spare(newQuery())
+    , m_keyList(newQuery())
+    , m_read(newQuery())
+    , m_write(newQuery())
+{}
 
 tDBIniFile::~tDBIniFile() = default;
 
@@ -40,7 +43,8 @@ void tDBIniFile::Open(const QString &application, const QString &databaseName)
 {
     m_application = application;
     const std::pair<data::Query *, QString> statements[] = {
-        {m_iniRead.get(), QStringLiteral("select StrVal from get_ini_val (:application, :section, :keyident, :DValStr)")},
+        {m_iniRead.get(),
+         QStringLiteral("select StrVal from get_ini_val (:application, :section, :keyident, :DValStr)")},
         {m_iniWrite.get(), QStringLiteral("execute procedure set_ini_val (:application, :section,:keyident, :strval)")},
         {m_keyList.get(), QStringLiteral("select keyident, strval from ini_get_keyvals (:application, :username, "
                                          ":section) order by keyident")},
@@ -159,7 +163,8 @@ void tDBIniFile::SetOptString(int firm, int userKey, const QString &userName, co
 {
     data::Query &q = *m_write;
     q.ParamByName(QStringLiteral("DATETERMINATE")).setAsString(endDate.isEmpty() ? kNoEnd : dateTextForServer(endDate));
-    q.ParamByName(QStringLiteral("DATESTART")).setAsString(startDate.isEmpty() ? kNoStart : dateTextForServer(startDate));
+    q.ParamByName(QStringLiteral("DATESTART"))
+        .setAsString(startDate.isEmpty() ? kNoStart : dateTextForServer(startDate));
     q.ParamByName(QStringLiteral("APPLICATION")).setAsString(m_application);
     q.ParamByName(QStringLiteral("CDCLIENTSELF")).setAsInteger(firm);
     q.ParamByName(QStringLiteral("CDCLIENTUSER")).setAsInteger(userKey);
@@ -202,8 +207,8 @@ void tDBIniFile::LoadDateFormat(int firm)
     const QString on = today();
     const QString format = GetOptString(firm, 0, on, QStringLiteral("General"), QStringLiteral("DateFormat"),
                                         QStringLiteral("dd.mm.yyyy"));
-    const QString separator = GetOptString(firm, 0, on, QStringLiteral("General"), QStringLiteral("DateSeparator"),
-                                           QStringLiteral("."));
+    const QString separator =
+        GetOptString(firm, 0, on, QStringLiteral("General"), QStringLiteral("DateSeparator"), QStringLiteral("."));
     // An empty stored value keeps what is in force.
     if (!format.isEmpty())
         rtl::formatSettings().shortDateFormat = format;
@@ -255,7 +260,8 @@ QString NormalizeDecimalSeparator(const QString &text)
 bool settingToInt(const QString &text, int &value)
 {
     bool ok = false;
-    if (text.size() > 2 && text.at(0) == QLatin1Char('0') && (text.at(1) == QLatin1Char('x') || text.at(1) == QLatin1Char('X'))) {
+    if (text.size() > 2 && text.at(0) == QLatin1Char('0')
+        && (text.at(1) == QLatin1Char('x') || text.at(1) == QLatin1Char('X'))) {
         const QString digits = text.mid(2);
         const qlonglong v = digits.toLongLong(&ok, 16);
         // Eight hexadecimal digits may stand for a negative integer.

@@ -30,8 +30,8 @@ public:
 
     // Explicit scope: firm, options code and the on-date as a date text in
     // the short date format in force.
-    QString GetOptString(int firm, int optionsCode, const QString &onDate, const QString &section,
-                         const QString &key, const QString &defaultValue);
+    QString GetOptString(int firm, int optionsCode, const QString &onDate, const QString &section, const QString &key,
+                         const QString &defaultValue);
     int GetOptInteger(int firm, int optionsCode, const QString &onDate, const QString &section, const QString &key,
                       int defaultValue);
     double GetOptFloat(int firm, int optionsCode, const QString &onDate, const QString &section, const QString &key,
@@ -46,15 +46,15 @@ public:
     bool ReadBool(const QString &section, const QString &key, bool defaultValue);
 
     // Empty dates mean from 01.01.1900 with no end. Errors reach the caller.
-    void SetOptString(int firm, int userKey, const QString &userName, const QString &startDate,
-                      const QString &endDate, int optionsCode, const QString &description, int optionSys,
-                      const QString &section, const QString &key, const QString &value);
-    void SetOptInteger(int firm, int userKey, const QString &userName, const QString &startDate,
-                       const QString &endDate, int optionsCode, const QString &description, int optionSys,
-                       const QString &section, const QString &key, int value);
-    void SetOptFloat(int firm, int userKey, const QString &userName, const QString &startDate,
-                     const QString &endDate, int optionsCode, const QString &description, int optionSys,
-                     const QString &section, const QString &key, double value);
+    void SetOptString(int firm, int userKey, const QString &userName, const QString &startDate, const QString &endDate,
+                      int optionsCode, const QString &description, int optionSys, const QString &section,
+                      const QString &key, const QString &value);
+    void SetOptInteger(int firm, int userKey, const QString &userName, const QString &startDate, const QString &endDate,
+                       int optionsCode, const QString &description, int optionSys, const QString &section,
+                       const QString &key, int value);
+    void SetOptFloat(int firm, int userKey, const QString &userName, const QString &startDate, const QString &endDate,
+                     int optionsCode, const QString &description, int optionSys, const QString &section,
+                     const QString &key, double value);
     void SetOptBool(int firm, int userKey, const QString &userName, const QString &startDate, const QString &endDate,
                     int optionsCode, const QString &description, int optionSys, const QString &section,
                     const QString &key, bool value);

@@ -8,12 +8,12 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
+#include "shell/helpers/string_utils.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/installation.h"
 #include "shell/services/log_file.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
-#include "shell/helpers/string_utils.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -36,7 +36,10 @@ std::unique_ptr<data::Query> openOn(const QString &sql, const Bindings &bindings
     return q;
 }
 
-QVariant key(int value) { return QVariant(value); }
+QVariant key(int value)
+{
+    return QVariant(value);
+}
 
 std::unique_ptr<data::StoredProc> procedure(const QString &name)
 {
@@ -49,9 +52,11 @@ std::unique_ptr<data::StoredProc> procedure(const QString &name)
 } // namespace
 
 TDrugDataModule::TDrugDataModule(QObject *parent)
-    : QObject(parent), m_mainBase(std::make_unique<data::Connection>(kMainDatabase)),
-      m_getCatPrice(procedure(QStringLiteral("GET_CAT_PRICE"))),
-      m_copyCalcOpt(procedure(QStringLiteral("COPY_CALCOPTIONS"))), m_getPrice(procedure(QStringLiteral("GET_PRICE")))
+    : QObject(parent)
+    , m_mainBase(std::make_unique<data::Connection>(kMainDatabase))
+    , m_getCatPrice(procedure(QStringLiteral("GET_CAT_PRICE")))
+    , m_copyCalcOpt(procedure(QStringLiteral("COPY_CALCOPTIONS")))
+    , m_getPrice(procedure(QStringLiteral("GET_PRICE")))
 {
     DateLimitHook = [this](double &date) { return DateLimit(date); };
 }
@@ -83,8 +88,8 @@ bool TDrugDataModule::DateLimit(double &date)
 }
 
 void TDrugDataModule::GetPrice(int cdDocumIn, int cdMainIn, int cdClientSelfIn, int cdClientIn, int cdMovePriceFrom,
-                               int cdManufacturerIn, const QString &docDateIn, const QString &priceField,
-                               double &price, bool &isScf, QVariant &cdCategory)
+                               int cdManufacturerIn, const QString &docDateIn, const QString &priceField, double &price,
+                               bool &isScf, QVariant &cdCategory)
 {
     data::StoredProc &sp = *m_getPrice;
     sp.Prepare();
@@ -231,11 +236,12 @@ bool GetClientInfo(int cdClient, QString &name, int &cdSignClient, int &cdClient
 void GetClientName(int cdClient, QString &name)
 {
     QVariant value;
-    name = DrugDataModule && DrugDataModule->SelectSingleValue(
-                                 QStringLiteral("select Client from ClientRef where cdClient = :C"), value,
-                                 {{QStringLiteral("C"), key(cdClient)}})
-               ? value.toString()
-               : QString();
+    name =
+        DrugDataModule
+                && DrugDataModule->SelectSingleValue(QStringLiteral("select Client from ClientRef where cdClient = :C"),
+                                                     value, {{QStringLiteral("C"), key(cdClient)}})
+            ? value.toString()
+            : QString();
 }
 
 bool GetParentClient(int cdClient, int &cdParent, QString &parentName)
@@ -466,9 +472,11 @@ int GetPriceCalcFlags(int cdClientSelf, double onDate)
         return 0;
     const QString on = rtl::dateToStr(onDate);
     int flags = 0;
-    if (DBIni->GetOptInteger(cdClientSelf, 0, on, QStringLiteral("PricesCalc"), QStringLiteral("RECALCFROMWONDS"), 0) == 1)
+    if (DBIni->GetOptInteger(cdClientSelf, 0, on, QStringLiteral("PricesCalc"), QStringLiteral("RECALCFROMWONDS"), 0)
+        == 1)
         flags += 128;
-    if (DBIni->GetOptInteger(cdClientSelf, 0, on, QStringLiteral("PricesCalc"), QStringLiteral("RECALCNDSINCLUDE"), 0) == 1)
+    if (DBIni->GetOptInteger(cdClientSelf, 0, on, QStringLiteral("PricesCalc"), QStringLiteral("RECALCNDSINCLUDE"), 0)
+        == 1)
         flags += 256;
     return flags;
 }
@@ -522,8 +530,8 @@ double GetNDSRate(int cdClient, int cdClientSelf, int cdClientParent, int cdClie
     if (exempt) {
         const bool sameGroup = (cdClientSelfParent == cdClientParent && cdClientSelfParent != 0)
                                || (cdClientSelfParent == cdClient && cdClient != 0)
-                               || (cdClientSelf == cdClientParent && cdClientSelf != 0)
-                               || cdClient == 1005 || cdClient == 1006;
+                               || (cdClientSelf == cdClientParent && cdClientSelf != 0) || cdClient == 1005
+                               || cdClient == 1006;
         if (sameGroup)
             return 0;
     }

@@ -37,12 +37,13 @@ public:
     bool DateLimit(double &date);
 
     void GetPrice(int cdDocumIn, int cdMainIn, int cdClientSelfIn, int cdClientIn, int cdMovePriceFrom,
-                  int cdManufacturerIn, const QString &docDateIn, const QString &priceField, double &price,
-                  bool &isScf, QVariant &cdCategory);
+                  int cdManufacturerIn, const QString &docDateIn, const QString &priceField, double &price, bool &isScf,
+                  QVariant &cdCategory);
     void CopyCalcOptions(int cdMainFrom, int cdMainTo, int cdClientSelf, double onDate);
 
     // True and Value := the first column when the result has exactly one row.
-    bool SelectSingleValue(const QString &sql, QVariant &value, const std::vector<std::pair<QString, QVariant>> &bindings = {});
+    bool SelectSingleValue(const QString &sql, QVariant &value,
+                           const std::vector<std::pair<QString, QVariant>> &bindings = {});
 
 private:
     std::unique_ptr<data::Connection> m_mainBase;

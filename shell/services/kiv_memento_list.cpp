@@ -6,10 +6,11 @@
 namespace shell {
 
 TKivMementoList::TKivMementoList()
-    : m_read(std::make_unique<data::Query>()), m_write(std::make_unique<data::Query>())
+    : m_read(std::make_unique<data::Query>())
+    , m_write(std::make_unique<data::Query>())
 {
-    m_read->setSQL(QStringLiteral(
-        "select Body from obj$repository  where Name=:Name and cdClientUser = :cdClientUser"));
+    m_read->setSQL(
+        QStringLiteral("select Body from obj$repository  where Name=:Name and cdClientUser = :cdClientUser"));
     m_write->setSQL(QStringLiteral(
         "select Name, cdClientUser, Body from obj$repository  where Name=:Name and cdClientUser = :cdClientUser"));
     m_write->setRequestLive(true);

@@ -55,8 +55,8 @@ void WriteLog(const QString &text)
     // when another copy of the program appended in between.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw LogError(QStringLiteral("Не удалось открыть журнал %1: %2").arg(path, file.errorString()).toStdString());
-    const QString entry = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                          QLatin1Char(' ') + text + QStringLiteral("\r\n");
+    const QString entry = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                          + QLatin1Char(' ') + text + QStringLiteral("\r\n");
     const QByteArray bytes = toWin1251(entry);
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw LogError(

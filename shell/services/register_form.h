@@ -20,10 +20,10 @@ class TRegisterForm
 public:
     struct Entry
     {
-        QString name;                  // at most 100 characters
-        QPointer<QWidget> *instance;   // the single instance's variable
+        QString name;                // at most 100 characters
+        QPointer<QWidget> *instance; // the single instance's variable
         FormMaker formClass;
-        FormMaker factory;             // used instead of formClass when set
+        FormMaker factory; // used instead of formClass when set
     };
 
     void AddForm(const QString &name, QPointer<QWidget> *instance, FormMaker formClass, FormMaker factory);

@@ -52,8 +52,7 @@ void registerReopenDefault(const QString &code, const QString &condition, const 
 
 TReopenQuery::TReopenQuery(QObject *parent)
     : data::Query(parent)
-{
-}
+{}
 
 TReopenQuery::~TReopenQuery() = default;
 

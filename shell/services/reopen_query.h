@@ -44,8 +44,8 @@ public:
     explicit TReopenQuery(QObject *parent = nullptr);
     ~TReopenQuery() override;
 
-    QStringList sqlColums, sqlTables, sqlFromTables, sqlWhere, sqlMainWhere, sqlGroupBy, sqlOrderBy,
-        sqlTablesDefault, sqlWhereDefault;
+    QStringList sqlColums, sqlTables, sqlFromTables, sqlWhere, sqlMainWhere, sqlGroupBy, sqlOrderBy, sqlTablesDefault,
+        sqlWhereDefault;
     QString fltIdentCode;
     QString DefaultCode;
     QString ReopenKey;

@@ -19,6 +19,9 @@ struct SessionUser
 };
 
 [[nodiscard]] SessionUser &sessionUser();
-[[nodiscard]] inline QString CurrentUserFullName() { return shell::UserFIOGlb; }
+[[nodiscard]] inline QString CurrentUserFullName()
+{
+    return shell::UserFIOGlb;
+}
 
 } // namespace shell

@@ -126,8 +126,7 @@ QStringList scriptParamNames(const QString &text)
 
 TSQLScript::TSQLScript(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 TSQLScript::~TSQLScript() = default;
 
@@ -210,8 +209,8 @@ void TSQLScript::runStatements(data::Connection &connection)
                 }
                 throw data::Error(e.message() + QStringLiteral(". ") + where);
             } catch (const std::exception &e) {
-                throw rtl::Error(QString::fromUtf8(e.what()) + QStringLiteral(". SQL script error at line number: %1")
-                                                                   .arg(statement.lastLine));
+                throw rtl::Error(QString::fromUtf8(e.what())
+                                 + QStringLiteral(". SQL script error at line number: %1").arg(statement.lastLine));
             }
         }
         if (own)

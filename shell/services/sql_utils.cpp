@@ -7,8 +7,8 @@
 #include "platform/rtl/errors.h"
 #include "shell/services/store_vars.h"
 
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 
 namespace shell {
 
@@ -79,9 +79,10 @@ void SetSessionContext(const QString &nameSpace, const QString &name, const QVar
 {
     result = QVariant();
     const bool clear = !value.isValid() || value.isNull();
-    const QString sql = QStringLiteral("select RDB$SET_CONTEXT(cast(:NS as varchar(80)), cast(:NAME as varchar(80)), %1) "
-                                       "from jobs_empty")
-                            .arg(clear ? QStringLiteral("null") : QStringLiteral("cast(:VAL as varchar(255))"));
+    const QString sql =
+        QStringLiteral("select RDB$SET_CONTEXT(cast(:NS as varchar(80)), cast(:NAME as varchar(80)), %1) "
+                       "from jobs_empty")
+            .arg(clear ? QStringLiteral("null") : QStringLiteral("cast(:VAL as varchar(255))"));
     Bindings bindings{{QStringLiteral("NS"), nameSpace}, {QStringLiteral("NAME"), name}};
     if (!clear)
         bindings.emplace_back(QStringLiteral("VAL"), value.toString());
@@ -199,10 +200,22 @@ data::Connection *FindDatabase(const QString &databaseName)
     return data::Connection::find(databaseName);
 }
 
-void ErrorBox(const QString &text) { ui::DialogService::instance().ErrorBox(text); }
-void InfoBox(const QString &text) { ui::DialogService::instance().InfoBox(text); }
-ui::Button Confirm(const QString &text) { return ui::DialogService::instance().Confirm(text); }
-ui::Button AskYesNoCancel(const QString &text) { return ui::DialogService::instance().AskYesNoCancel(text); }
+void ErrorBox(const QString &text)
+{
+    ui::DialogService::instance().ErrorBox(text);
+}
+void InfoBox(const QString &text)
+{
+    ui::DialogService::instance().InfoBox(text);
+}
+ui::Button Confirm(const QString &text)
+{
+    return ui::DialogService::instance().Confirm(text);
+}
+ui::Button AskYesNoCancel(const QString &text)
+{
+    return ui::DialogService::instance().AskYesNoCancel(text);
+}
 
 bool ShiftPressed()
 {
@@ -240,8 +253,7 @@ void BroadcastToViewForms(int message, int code, const QVariant &payload)
 
 void NotifyViewForms(int cdDocum, int cdMove)
 {
-    BroadcastToViewForms(ui::WM_VIEWNOTIFY, kNotifyShowMove,
-                         QVariant::fromValue(ui::MoveAndDocum{cdMove, cdDocum}));
+    BroadcastToViewForms(ui::WM_VIEWNOTIFY, kNotifyShowMove, QVariant::fromValue(ui::MoveAndDocum{cdMove, cdDocum}));
 }
 
 } // namespace shell

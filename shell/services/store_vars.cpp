@@ -36,9 +36,18 @@ static void setKey(int &stored, int key, bool &changed)
     }
 }
 
-void TStoreVars::SetcdClientSelf(int key) { setKey(m_cdClientSelf, key, m_changed); }
-void TStoreVars::SetcdClientGroup(int key) { setKey(m_cdClientGroup, key, m_changed); }
-void TStoreVars::SetcdClientFirm(int key) { setKey(m_cdClientFirm, key, m_changed); }
+void TStoreVars::SetcdClientSelf(int key)
+{
+    setKey(m_cdClientSelf, key, m_changed);
+}
+void TStoreVars::SetcdClientGroup(int key)
+{
+    setKey(m_cdClientGroup, key, m_changed);
+}
+void TStoreVars::SetcdClientFirm(int key)
+{
+    setKey(m_cdClientFirm, key, m_changed);
+}
 
 void TStoreVars::Assign(const TStoreVars &other)
 {
@@ -51,8 +60,8 @@ void TStoreVars::Assign(const TStoreVars &other)
 
 bool TStoreVars::SameContext(const TStoreVars &other) const
 {
-    return m_startDate == other.m_startDate && m_stopDate == other.m_stopDate
-           && m_cdClientSelf == other.m_cdClientSelf && m_cdClientGroup == other.m_cdClientGroup;
+    return m_startDate == other.m_startDate && m_stopDate == other.m_stopDate && m_cdClientSelf == other.m_cdClientSelf
+           && m_cdClientGroup == other.m_cdClientGroup;
 }
 
 QString OwnFirmName;
@@ -113,7 +122,7 @@ const PriceKind kPriceKinds[] = {
 
 // Module keys and versions of the product family.
 const std::pair<const char *, const char *> kVersions[] = {
-    {"ZIR", "3.1.0"}, {"OS", "3.1.0"}, {"REPORT", "3.1.0"},
+    {"ZIR", "3.1.0"},   {"OS", "3.1.0"},       {"REPORT", "3.1.0"},
     {"KASSA", "3.1.0"}, {"ZARPLATA", "3.1.0"}, {"OBMEN", "3.1.0"},
 };
 
@@ -134,8 +143,9 @@ QString priceKindsSql()
         if (!lines.isEmpty())
             lines << QStringLiteral("union");
         // Fixed texts of the program: no user value reaches this select.
-        lines << QStringLiteral("select %1 as PriceNum, cast('%2' as varchar(30)) as Rus, cast('%3' as varchar(30)) as F "
-                                "from jobs_empty")
+        lines << QStringLiteral(
+                     "select %1 as PriceNum, cast('%2' as varchar(30)) as Rus, cast('%3' as varchar(30)) as F "
+                     "from jobs_empty")
                      .arg(k.num)
                      .arg(QString::fromUtf8(k.rus), QString::fromLatin1(k.field));
     }

@@ -9,12 +9,12 @@
 #include "platform/ui/dialog_service.h"
 #include "tests/support/database_test.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using controls::ColumnKind;
@@ -93,10 +96,7 @@ protected:
     {
         return grid->dataModel()->columnOf(query->FieldByName(QString::fromUtf8(field)));
     }
-    void selectColumn(const char *field)
-    {
-        grid->setSelectedColumn(modelColumn(field));
-    }
+    void selectColumn(const char *field) { grid->setSelectedColumn(modelColumn(field)); }
     [[nodiscard]] QString current(const char *field = "NAME") const
     {
         return query->FieldByName(QString::fromUtf8(field))->AsString();
@@ -122,7 +122,9 @@ protected:
     }
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        const QString text = code == Qt::Key_Backspace ? QStringLiteral("\b") : code == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        const QString text = code == Qt::Key_Backspace ? QStringLiteral("\b")
+                             : code == Qt::Key_Space   ? QStringLiteral(" ")
+                                                       : QString();
         QKeyEvent event(QEvent::KeyPress, code, modifiers, text);
         QApplication::sendEvent(grid.get(), &event);
     }
@@ -338,12 +340,11 @@ TEST_F(GridTest, IncrementalSearchFollowsTheKeyRules)
     EXPECT_EQ(current(), QStringLiteral("Сидоров"));
     grid->grab(); // highlighted occurrences draw
     EXPECT_EQ(grid->drawErrorCount(), 0);
-    type(QStringLiteral("щ"));                     // no value contains it: dropped, cursor stays
+    type(QStringLiteral("щ")); // no value contains it: dropped, cursor stays
     EXPECT_EQ(search.searchText(), QStringLiteral("ров"));
     EXPECT_EQ(current(), QStringLiteral("Сидоров"));
-    type(QStringLiteral("!"));                     // not a search key
+    type(QStringLiteral("!")); // not a search key
     EXPECT_EQ(search.searchText(), QStringLiteral("ров"));
-
 
     // the text stays until Backspace takes its last letter
     EXPECT_FALSE(search.timer().isActive());
@@ -591,7 +592,9 @@ namespace {
 class NamedAddFields : public controls::AdditionalFields
 {
 public:
-    explicit NamedAddFields(QString key) : m_key(std::move(key)) {}
+    explicit NamedAddFields(QString key)
+        : m_key(std::move(key))
+    {}
     [[nodiscard]] bool Modified() const override { return false; }
     void Save() override {}
     void setModified(bool) override {}
@@ -839,8 +842,8 @@ TEST_F(GridTest, LeavingTheGridCancelsAnUntouchedNewRecord)
         c.target->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(query->State(), c.cancelled ? data::DataSetState::Browse
-                                 : c.insert  ? data::DataSetState::Insert
-                                             : data::DataSetState::Edit);
+                                  : c.insert  ? data::DataSetState::Insert
+                                              : data::DataSetState::Edit);
         query->Cancel();
         EXPECT_EQ(grid->dataModel()->rowCount(), 3);
     }
@@ -875,9 +878,9 @@ TEST_F(GridTest, ShiftArrowsMarkRowsWithMultiSelect)
         {Qt::Key_Down, Qt::ShiftModifier, "3", "1,2,3"},
         {Qt::Key_Up, Qt::ShiftModifier, "2", "1,2"}, // back towards the start unmarks
         {Qt::Key_Up, Qt::ShiftModifier, "1", "1"},
-        {Qt::Key_Up, Qt::ShiftModifier, "1", "1"},   // nothing above the first row
-        {Qt::Key_Shift, Qt::NoModifier, "1", "1"},   // released: the next run starts anew
-        {Qt::Key_Down, Qt::NoModifier, "2", "1"},    // a plain move keeps the marks
+        {Qt::Key_Up, Qt::ShiftModifier, "1", "1"}, // nothing above the first row
+        {Qt::Key_Shift, Qt::NoModifier, "1", "1"}, // released: the next run starts anew
+        {Qt::Key_Down, Qt::NoModifier, "2", "1"},  // a plain move keeps the marks
         {Qt::Key_Down, Qt::ShiftModifier, "3", "1,2,3"},
         {Qt::Key_Down, Qt::ShiftModifier, "4", "1,2,3,4"},
     };

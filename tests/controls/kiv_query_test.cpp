@@ -1,7 +1,7 @@
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
-#include "controls/xml_node.h"
 #include "controls/save_data_sets.h"
+#include "controls/xml_node.h"
 #include "platform/data/connection.h"
 #include "platform/data/stored_proc.h"
 #include "tests/support/database_test.h"
@@ -11,7 +11,10 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using controls::TKivQuery;
@@ -77,9 +80,10 @@ TEST_F(TKivQueryTest, ConditionsFilterRowsAsTheServerCompares)
 {
     TKivQuery q(db());
     // the own condition has an OR: the filter must still narrow all of it
-    q.SetSQL(QStringLiteral("select c.cdclient, c.name, c.amount * 2, c.amount, upper(c.name),\r\n"
-                            "  (select first 1 x.name from clients x where x.cdclient = c.cdclient)\r\nfrom clients c\r\n"
-                            "where c.cdclient > 1 or c.cdclient = 1\r\norder by c.cdclient\r\n"));
+    q.SetSQL(
+        QStringLiteral("select c.cdclient, c.name, c.amount * 2, c.amount, upper(c.name),\r\n"
+                       "  (select first 1 x.name from clients x where x.cdclient = c.cdclient)\r\nfrom clients c\r\n"
+                       "where c.cdclient > 1 or c.cdclient = 1\r\norder by c.cdclient\r\n"));
     q.Open();
     EXPECT_EQ(q.fieldNames(), (QStringList{"CDCLIENT", "NAME", "COLUMN1", "AMOUNT", "COLUMN2", "COLUMN3"}));
     q.SetFiltered(true);
@@ -127,7 +131,8 @@ TEST_F(TKivQueryTest, FilterSwitchRebuildsOnceAndLeavesExecutedStatementsAlone)
     q.SetFiltered(true);
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(q.Active());
-    EXPECT_EQ(q.effectiveSQL(), QStringLiteral("select c.cdclient, c.name from clients c where (c.cdclient= '2')  order by c.cdclient"));
+    EXPECT_EQ(q.effectiveSQL(),
+              QStringLiteral("select c.cdclient, c.name from clients c where (c.cdclient= '2')  order by c.cdclient"));
     EXPECT_EQ(keys(q), QStringList{"2"});
 
     // the same query reused for an update writes every row, not the filtered one
@@ -259,8 +264,10 @@ TEST_F(TKivQueryTest, QueryLayoutRestoresOrderingConditionsTotalsAndFilter)
     controls::XmlNode node(QStringLiteral("Grid1"));
     controls::SaveQueryLayout(node, &q);
     // a stored kind outside the operator table is ignored
-    node.find(QStringLiteral("qClients"))->find(QStringLiteral("CONDITIONS"))->child(0)->setAttribute(
-        QStringLiteral("KIND"), 42);
+    node.find(QStringLiteral("qClients"))
+        ->find(QStringLiteral("CONDITIONS"))
+        ->child(0)
+        ->setAttribute(QStringLiteral("KIND"), 42);
     const std::unique_ptr<controls::XmlNode> stored = controls::XmlNode::fromXml(node.toXml());
     ASSERT_TRUE(stored);
 

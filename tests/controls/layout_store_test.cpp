@@ -6,7 +6,10 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using namespace controls;
@@ -91,7 +94,8 @@ TEST(LayoutStoreTest, EmptyNodeGivesTheDefaults)
 
 TEST(LayoutStoreTest, FontStylesAndBadNumbers)
 {
-    const std::pair<const char *, const char *> styles[] = {{"1010", "1010"}, {"01", "0100"}, {"", "0000"}, {"1111", "1111"}};
+    const std::pair<const char *, const char *> styles[] = {
+        {"1010", "1010"}, {"01", "0100"}, {"", "0000"}, {"1111", "1111"}};
     for (const auto &[text, expected] : styles) {
         FontDesc f;
         StrToFontStyle(QString::fromLatin1(text), f);

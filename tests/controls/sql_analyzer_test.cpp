@@ -6,7 +6,10 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using controls::TSQLAnalyzer;
@@ -48,7 +51,8 @@ QStringList fakeColumns(const QString &, const QString &table)
 TEST(TSQLAnalyzerTest, RebuildsTheStatementExactly)
 {
     const RebuildCase cases[] = {
-        {"nothing to add", "select a from t where x = 1\r\norder by a\r\n", "", "", "select a from t where x = 1\r\norder by a\r\n"},
+        {"nothing to add", "select a from t where x = 1\r\norder by a\r\n", "", "",
+         "select a from t where x = 1\r\norder by a\r\n"},
         {"no where", "select a from t", "b = 2", "", "select a from t where b = 2 "},
         {"no where before group by", "select a, sum(b) from t group by a", "a > 1", "",
          "select a, sum(b) from t where a > 1  group by a"},
@@ -61,18 +65,18 @@ TEST(TSQLAnalyzerTest, RebuildsTheStatementExactly)
         {"condition and order together", "select a from t where x = 1\r\norder by a", "y = 2", "a",
          "select a from t where (x = 1) and (y = 2)\r\n order by a"},
         {"order by without own one", "select a from t\r\n", "", "a", "select a from t order by a"},
-        {"subselect keywords unseen", "select a, (select max(b) from u where u.k = t.k order by 1) m from t", "c = 1", "",
-         "select a, (select max(b) from u where u.k = t.k order by 1) m from t where c = 1 "},
+        {"subselect keywords unseen", "select a, (select max(b) from u where u.k = t.k order by 1) m from t", "c = 1",
+         "", "select a, (select max(b) from u where u.k = t.k order by 1) m from t where c = 1 "},
         {"keywords in a quoted text unseen", "select a from t where n = ' order by ' and m = 'x where'", "c = 1", "",
          "select a from t where (n = ' order by ' and m = 'x where') and (c = 1)"},
         {"block comment unseen", "select a from t /* where x order by y */ group by a", "c = 1", "",
          "select a from t where c = 1  /* where x order by y */ group by a"},
-        {"trailing line comment keeps the condition out of it", "select a from t where x = 1 -- order by here", "c = 1", "b",
-         "select a from t where (x = 1) and (c = 1) order by b"},
+        {"trailing line comment keeps the condition out of it", "select a from t where x = 1 -- order by here", "c = 1",
+         "b", "select a from t where (x = 1) and (c = 1) order by b"},
         {"line comment inside where", "select a from t where x = 1 -- note\r\n or y = 2\r\norder by a", "c = 1", "",
          "select a from t where (x = 1 -- note\r\n or y = 2) and (c = 1)\r\norder by a"},
-        {"procedure arguments unseen", "select r.rest from get_rest(:d, 'where') r having count(*) > 0", "r.rest > 0", "",
-         "select r.rest from get_rest(:d, 'where') r where r.rest > 0  having count(*) > 0"},
+        {"procedure arguments unseen", "select r.rest from get_rest(:d, 'where') r having count(*) > 0", "r.rest > 0",
+         "", "select r.rest from get_rest(:d, 'where') r where r.rest > 0  having count(*) > 0"},
         {"plan kept before order by", "select a from t plan (t natural) order by a", "b = 1", "c",
          "select a from t where b = 1  plan (t natural)  order by c"},
         {"in list and quoted text end the where", "select a from t where x in (1, 2) and n = 'a'\r\n", "c = 1", "",
@@ -107,11 +111,12 @@ TEST(TSQLAnalyzerTest, NamesAndExpressionsOfTheSelectList)
                             "  'a, b' Label, d.Name, cast(o.d as date) Made /* c, d */, c.f || c.g, case when 1 = 1 "
                             "then 2 else 3 end, count(*) cnt\r\nfrom Clients C left join Orders o on o.cdClient = "
                             "C.cdClient, docs d"));
-    const QStringList names = {"CDCLIENT", "NAME",    "TOTAL",   "COLUMN1", "COLUMN2", "LABEL",
-                               "NAME_1",   "MADE",    "COLUMN3", "COLUMN4", "CNT"};
-    const QStringList expressions = {"C.cdClient", "C . Name",       "sum(o.Amount)", "o.a + o.b",
-                                     "o.x * 2",    "'a, b'",         "d.Name",        "cast(o.d as date)",
-                                     "c.f || c.g", "case when 1 = 1 then 2 else 3 end", "count(*)"};
+    const QStringList names = {"CDCLIENT", "NAME", "TOTAL",   "COLUMN1", "COLUMN2", "LABEL",
+                               "NAME_1",   "MADE", "COLUMN3", "COLUMN4", "CNT"};
+    const QStringList expressions = {
+        "C.cdClient", "C . Name", "sum(o.Amount)",     "o.a + o.b",  "o.x * 2",
+        "'a, b'",     "d.Name",   "cast(o.d as date)", "c.f || c.g", "case when 1 = 1 then 2 else 3 end",
+        "count(*)"};
     EXPECT_EQ(a.FieldExpression(QStringLiteral("total")), QStringLiteral("sum(o.Amount)"));
     EXPECT_EQ(a.Names(), names);
     EXPECT_EQ(a.Expressions(), expressions);
@@ -187,17 +192,24 @@ TEST(TSQLAnalyzerTest, AnalysesOnlyAfterTheStatementChanges)
 
 TEST(TSQLAnalyzerTest, ClassifiesExpressions)
 {
-    const std::pair<const char *, bool> plain[] = {
-        {"Name", true}, {" c . Name ", true}, {"c.\tName", true}, {"a || b", false}, {"upper(a)", false}, {"", false},
-        {"a.b.c", false}};
+    const std::pair<const char *, bool> plain[] = {{"Name", true},    {" c . Name ", true}, {"c.\tName", true},
+                                                   {"a || b", false}, {"upper(a)", false},  {"", false},
+                                                   {"a.b.c", false}};
     for (const auto &[text, expected] : plain)
         EXPECT_EQ(controls::IsPlainFieldName(QString::fromUtf8(text)), expected) << text;
 
-    const std::pair<const char *, bool> aggregate[] = {
-        {"SUMMA", false},        {"'SUM(x)'", false},      {"/* max(a) */ a", false}, {"sum (a)", true},
-        {"count(*)", true},      {"Count (distinct a)", true}, {"x.list", false},     {"list(a, ',')", true},
-        {"-- min(a)\n a", false}, {"coalesce(max(a), 0)", true},
-        {"(select count(*) from t x where x.k = c.k)", false}, {"sum(a) + (select max(b) from u)", true}};
+    const std::pair<const char *, bool> aggregate[] = {{"SUMMA", false},
+                                                       {"'SUM(x)'", false},
+                                                       {"/* max(a) */ a", false},
+                                                       {"sum (a)", true},
+                                                       {"count(*)", true},
+                                                       {"Count (distinct a)", true},
+                                                       {"x.list", false},
+                                                       {"list(a, ',')", true},
+                                                       {"-- min(a)\n a", false},
+                                                       {"coalesce(max(a), 0)", true},
+                                                       {"(select count(*) from t x where x.k = c.k)", false},
+                                                       {"sum(a) + (select max(b) from u)", true}};
     for (const auto &[text, expected] : aggregate)
         EXPECT_EQ(controls::IsAggregateExpression(QString::fromUtf8(text)), expected) << text;
 }

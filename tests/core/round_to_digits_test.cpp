@@ -18,9 +18,17 @@ TEST(RoundToDigitsTest, RoundsHalvesToEvenAndOnlyTheFractionForNonNegativeDigits
 {
     // -3.5 keeps -3: its fraction -0.5 rounds to the even 0, the integer part stays.
     const RoundCase cases[] = {
-        {1.125, 2, 1.12},   {1.135, 2, 1.14},  {2.5, 0, 2.0},       {3.5, 0, 3.0},
-        {-2.5, 0, -2.0},    {-3.5, 0, -3.0},   {1234.5678, 2, 1234.57}, {0.123456789, 8, 0.12345679},
-        {-1.005, 1, -1.0},  {19.999, 2, 20.0}, {5e15 + 0.5, 0, 5e15 + 0.5 - 0.5},
+        {1.125, 2, 1.12},
+        {1.135, 2, 1.14},
+        {2.5, 0, 2.0},
+        {3.5, 0, 3.0},
+        {-2.5, 0, -2.0},
+        {-3.5, 0, -3.0},
+        {1234.5678, 2, 1234.57},
+        {0.123456789, 8, 0.12345679},
+        {-1.005, 1, -1.0},
+        {19.999, 2, 20.0},
+        {5e15 + 0.5, 0, 5e15 + 0.5 - 0.5},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(core::RoundToDigits(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
@@ -29,7 +37,7 @@ TEST(RoundToDigitsTest, RoundsHalvesToEvenAndOnlyTheFractionForNonNegativeDigits
 TEST(RoundToDigitsTest, RoundsTheWholeValueForNegativeDigits)
 {
     const RoundCase cases[] = {
-        {1250, -2, 1200}, {1350, -2, 1400}, {1249.9, -2, 1200}, {-1250, -2, -1200},
+        {1250, -2, 1200}, {1350, -2, 1400}, {1249.9, -2, 1200},         {-1250, -2, -1200},
         {15, -1, 20},     {25, -1, 20},     {123456789, -8, 100000000},
     };
     for (const auto &c : cases)
@@ -50,7 +58,8 @@ TEST(RoundToDigitsTest, DigitsOutsideTheRangeAndNonFiniteValuesComeBackUnchanged
     EXPECT_EQ(core::RoundToDigits(1.23456789012, -9), 1.23456789012);
     EXPECT_EQ(core::RoundToDigits(7.777, std::numeric_limits<int>::min()), 7.777);
     EXPECT_TRUE(std::isnan(core::RoundToDigits(std::nan(""), 2)));
-    EXPECT_EQ(core::RoundToDigits(std::numeric_limits<double>::infinity(), -2), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(core::RoundToDigits(std::numeric_limits<double>::infinity(), -2),
+              std::numeric_limits<double>::infinity());
 }
 
 } // namespace

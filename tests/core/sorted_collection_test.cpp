@@ -124,7 +124,10 @@ TEST(SortedCollectionTest, OwningListFreesEachItemOnce)
 {
     struct Counted
     {
-        Counted(int *counter, int k) : freed(counter), key(k) {}
+        Counted(int *counter, int k)
+            : freed(counter)
+            , key(k)
+        {}
         ~Counted() { ++*freed; }
         int *freed;
         int key;

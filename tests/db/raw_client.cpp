@@ -65,7 +65,8 @@ struct RawConnection::Private
         status->dispose();
     }
 
-    template <class F> auto guarded(F &&body)
+    template <class F>
+    auto guarded(F &&body)
     {
         ThrowStatusWrapper st(status);
         try {
@@ -81,7 +82,8 @@ struct RawConnection::Private
         guarded([&](ThrowStatusWrapper &st) {
             ITransaction *tra = attachment->startTransaction(&st, 0, nullptr);
             try {
-                IStatement *stmt = attachment->prepare(&st, tra, 0, sql.c_str(), 1, IStatement::PREPARE_PREFETCH_METADATA);
+                IStatement *stmt =
+                    attachment->prepare(&st, tra, 0, sql.c_str(), 1, IStatement::PREPARE_PREFETCH_METADATA);
                 TextMessage in;
                 buildTextMessage(st, master, static_cast<unsigned>(params.size()), in);
                 for (unsigned i = 0; i < params.size(); ++i) {
@@ -151,7 +153,8 @@ RawConnection::RawConnection(const std::string &database, const std::string &use
         dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
         IProvider *provider = d->master->getDispatcher();
         try {
-            d->attachment = provider->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            d->attachment =
+                provider->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } catch (...) {
             provider->release();
             dpb->dispose();

@@ -12,7 +12,10 @@ namespace {
 class RuntimeTest : public support::FreshDatabaseTest
 {
 protected:
-    void SetUp() override { m_db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), "SYSDBA", ""); }
+    void SetUp() override
+    {
+        m_db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), "SYSDBA", "");
+    }
 
     std::unique_ptr<dbtest::RawConnection> m_db;
 };
@@ -38,7 +41,8 @@ TEST_F(RuntimeTest, ModuleOutsideTheUdfFolderIsRefused)
     EXPECT_THROW(
         {
             m_db->execute("declare external function erp_escape integer returns integer by value "
-                          "entry_point 'erp_probe' module_name '" + module + "'");
+                          "entry_point 'erp_probe' module_name '"
+                          + module + "'");
             m_db->select("select erp_escape(1) from jobs_empty");
         },
         std::runtime_error);

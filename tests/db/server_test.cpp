@@ -17,7 +17,8 @@ protected:
 
 TEST_F(ServerTest, TestUserConnectsOverTcpWithItsPassword)
 {
-    dbtest::RawConnection db(remotePath(), support::serverUser().toStdString(), support::serverPassword().toStdString());
+    dbtest::RawConnection db(remotePath(), support::serverUser().toStdString(),
+                             support::serverPassword().toStdString());
     const auto rows = db.select("select trim(mon$remote_protocol), current_user from mon$attachments "
                                 "where mon$attachment_id = current_connection");
     ASSERT_EQ(rows.size(), 1u);
@@ -42,7 +43,8 @@ TEST_F(ServerTest, UnknownUserIsRefused)
 
 TEST_F(ServerTest, ServerAndEmbeddedEngineShareOneDatabaseFile)
 {
-    dbtest::RawConnection remote(remotePath(), support::serverUser().toStdString(), support::serverPassword().toStdString());
+    dbtest::RawConnection remote(remotePath(), support::serverUser().toStdString(),
+                                 support::serverPassword().toStdString());
     dbtest::RawConnection local(databasePath().toStdString(), "SYSDBA", "");
     local.execute("create table share_probe (n integer)");
     local.execute("grant all on share_probe to public");
@@ -52,7 +54,8 @@ TEST_F(ServerTest, ServerAndEmbeddedEngineShareOneDatabaseFile)
 
 TEST_F(ServerTest, LoginOtherThanTheOwnerGetsKeysFromNextKey)
 {
-    dbtest::RawConnection db(remotePath(), support::serverUser().toStdString(), support::serverPassword().toStdString());
+    dbtest::RawConnection db(remotePath(), support::serverUser().toStdString(),
+                             support::serverPassword().toStdString());
     const auto first = db.select("select res from next_key('ClientRef')");
     const auto second = db.select("execute procedure next_key 'CLIENTREF'");
     ASSERT_EQ(first.size(), 1u);

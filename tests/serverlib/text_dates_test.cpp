@@ -10,19 +10,18 @@ using udftest::TextModuleTest;
 namespace {
 
 class TextDateTest : public TextModuleTest
-{
-};
+{};
 
 // A timestamp expression as "YYYY-MM-DD HH:MM:SS" (dialect 1 would show a
 // timestamp as its date alone).
 std::string stamp(const std::string &e)
 {
     const auto part = [&](const char *name, int width) {
-        return "lpad(cast(extract(" + std::string(name) + " from " + e + ") as integer), " + std::to_string(width) +
-               ", '0')";
+        return "lpad(cast(extract(" + std::string(name) + " from " + e + ") as integer), " + std::to_string(width)
+               + ", '0')";
     };
-    return part("year", 4) + " || '-' || " + part("month", 2) + " || '-' || " + part("day", 2) + " || ' ' || " +
-           part("hour", 2) + " || ':' || " + part("minute", 2) + " || ':' || " + part("second", 2);
+    return part("year", 4) + " || '-' || " + part("month", 2) + " || '-' || " + part("day", 2) + " || ' ' || "
+           + part("hour", 2) + " || ':' || " + part("minute", 2) + " || ':' || " + part("second", 2);
 }
 
 } // namespace

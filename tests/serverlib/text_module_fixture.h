@@ -49,6 +49,9 @@ protected:
 
 std::string moduleName(const ::testing::TestParamInfo<TextModule> &info);
 // Test names and messages show the module by name.
-inline void PrintTo(const TextModule &module, std::ostream *os) { *os << module.name; }
+inline void PrintTo(const TextModule &module, std::ostream *os)
+{
+    *os << module.name;
+}
 
 } // namespace udftest

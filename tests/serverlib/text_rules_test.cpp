@@ -92,29 +92,44 @@ TEST_P(TextRulesTest, EveryDeclaredFunctionSurvivesExtremeArguments)
     const std::vector<std::function<std::string(int)>> profiles = {
         [](int type) -> std::string {
             switch (type) {
-            case SmallIntType: return "-32768";
-            case IntegerType: return "-2147483647 - 1";
-            case DoubleType: return "-1e308";
-            case TimestampType: return "cast('01.01.0001' as date)";
-            default: return "''";
+            case SmallIntType:
+                return "-32768";
+            case IntegerType:
+                return "-2147483647 - 1";
+            case DoubleType:
+                return "-1e308";
+            case TimestampType:
+                return "cast('01.01.0001' as date)";
+            default:
+                return "''";
             }
         },
         [](int type) -> std::string {
             switch (type) {
-            case SmallIntType: return "32767";
-            case IntegerType: return "2147483647";
-            case DoubleType: return "1e308";
-            case TimestampType: return "cast('31.12.9999 23:59:59' as date)";
-            default: return "rpad('', 5000, 'ё%-;$')";
+            case SmallIntType:
+                return "32767";
+            case IntegerType:
+                return "2147483647";
+            case DoubleType:
+                return "1e308";
+            case TimestampType:
+                return "cast('31.12.9999 23:59:59' as date)";
+            default:
+                return "rpad('', 5000, 'ё%-;$')";
             }
         },
         [](int type) -> std::string {
             switch (type) {
-            case SmallIntType: return "-1";
-            case IntegerType: return "-1";
-            case DoubleType: return "-0.5";
-            case TimestampType: return "cast('29.02.2000 12:00' as date)";
-            default: return "'-'";
+            case SmallIntType:
+                return "-1";
+            case IntegerType:
+                return "-1";
+            case DoubleType:
+                return "-0.5";
+            case TimestampType:
+                return "cast('29.02.2000 12:00' as date)";
+            default:
+                return "'-'";
             }
         },
     };
@@ -142,12 +157,12 @@ TEST_P(TextRulesTest, ResultsOfConcurrentConnectionsNeverMix)
                 std::string upper = mine;
                 std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
                 for (int i = 0; i < 10; ++i) {
-                    const auto rows = connection.select(
-                        "with recursive r (n) as (select 1 from rdb$database union all "
-                        "select n + 1 from r where n < 1000) "
-                        "select count(*) from r where ACOPYSTR(?, 1, 4000) is distinct from ? "
-                        "or AUPCASESTR(?) is distinct from ?",
-                        {mine, mine, mine, upper});
+                    const auto rows =
+                        connection.select("with recursive r (n) as (select 1 from rdb$database union all "
+                                          "select n + 1 from r where n < 1000) "
+                                          "select count(*) from r where ACOPYSTR(?, 1, 4000) is distinct from ? "
+                                          "or AUPCASESTR(?) is distinct from ?",
+                                          {mine, mine, mine, upper});
                     wrong += rows.size() == 1 ? std::stol(rows[0][0].value_or("1")) : 1;
                 }
             } catch (const std::exception &e) {
@@ -180,9 +195,9 @@ TEST(TextDeclarationsTest, TextudfDeclaresTheSharedFunctionsExactlyAsTextudfplus
 {
     const auto plus = udftest::scriptStatements(udftest::sourcePath(udftest::textudfplusModule().script));
     const auto base = udftest::scriptStatements(udftest::sourcePath(udftest::textudfModule().script));
-    const std::vector<std::string> plusOnly = {"SETCOMPNAME", "GETCOMPNAME", "FloatToStrF", "FloatToStrFormatF",
-                                               "AddClientCash", "GetClientCashFirst", "GetClientCash",
-                                               "GetClientCashNext", "GetClientCashInteger", "GetClientCashString"};
+    const std::vector<std::string> plusOnly = {
+        "SETCOMPNAME",        "GETCOMPNAME",   "FloatToStrF",       "FloatToStrFormatF",    "AddClientCash",
+        "GetClientCashFirst", "GetClientCash", "GetClientCashNext", "GetClientCashInteger", "GetClientCashString"};
     std::vector<std::string> expected;
     for (std::string statement : plus) {
         const bool only = std::any_of(plusOnly.begin(), plusOnly.end(), [&](const std::string &entry) {

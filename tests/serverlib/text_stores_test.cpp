@@ -17,8 +17,7 @@ protected:
 };
 
 class TextPlusTest : public TextModuleTest
-{
-};
+{};
 
 } // namespace
 
@@ -87,7 +86,8 @@ TEST_P(KeyValueStoreTest, ForgedOrStaleHandlesFindAndStoreNothing)
 {
     const std::string h = list();
     db().value("ASETSTRKEY(" + h + ", 'k', 'v', '', '', '', 1)");
-    for (const std::string &bad : std::vector<std::string>{"0", "-1", "2147483647", std::to_string(std::stoi(h) + 1000)}) {
+    for (const std::string &bad :
+         std::vector<std::string>{"0", "-1", "2147483647", std::to_string(std::stoi(h) + 1000)}) {
         expectTexts({
             {"AGETSTRKEYOPT(" + bad + ", 'k')", "-100"},
             {"AGETSTRKEYVAL(" + bad + ", 'k', 0)", "NULL"},

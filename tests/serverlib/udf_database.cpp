@@ -71,7 +71,8 @@ std::vector<std::string> scriptStatements(const std::string &path)
 }
 
 ModuleDatabase::ModuleDatabase(const std::string &module, const std::string &scriptPath)
-    : m_dir(QDir::tempPath() + QStringLiteral("/erp-udf-XXXXXX")), m_module(module)
+    : m_dir(QDir::tempPath() + QStringLiteral("/erp-udf-XXXXXX"))
+    , m_module(module)
 {
     m_path = m_dir.filePath(QStringLiteral("udf.fdb")).toStdString();
     createEmptyDatabase(m_path);
@@ -89,7 +90,8 @@ std::optional<std::string> ModuleDatabase::value(const std::string &expression, 
     return rows[0][0];
 }
 
-std::optional<std::string> ModuleDatabase::rawValue(const std::string &expression, const std::vector<std::string> &params)
+std::optional<std::string> ModuleDatabase::rawValue(const std::string &expression,
+                                                    const std::vector<std::string> &params)
 {
     const auto rows = m_win1251->select("select " + expression + " from rdb$database", params);
     if (rows.size() != 1 || rows[0].size() != 1)

@@ -4,9 +4,15 @@ namespace support {
 
 std::unique_ptr<TemporaryDatabase> DatabaseTest::s_database;
 
-void DatabaseTest::SetUpTestSuite() { s_database = std::make_unique<TemporaryDatabase>(); }
+void DatabaseTest::SetUpTestSuite()
+{
+    s_database = std::make_unique<TemporaryDatabase>();
+}
 
-void DatabaseTest::TearDownTestSuite() { s_database.reset(); }
+void DatabaseTest::TearDownTestSuite()
+{
+    s_database.reset();
+}
 
 QString DatabaseTest::databasePath()
 {

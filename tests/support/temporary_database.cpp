@@ -11,8 +11,7 @@ namespace support {
 
 TemporaryDatabase::TemporaryDatabase()
     : TemporaryDatabase(testDatabaseTemplate())
-{
-}
+{}
 
 TemporaryDatabase::TemporaryDatabase(const QString &templatePath)
     : m_dir(QDir::tempPath() + QStringLiteral("/erp-test-XXXXXX"))
@@ -23,8 +22,7 @@ TemporaryDatabase::TemporaryDatabase(const QString &templatePath)
         return;
     }
     if (!QFile::copy(templatePath, m_path)) {
-        ADD_FAILURE() << "cannot copy the test database " << templatePath.toStdString()
-                      << " (is the build complete?)";
+        ADD_FAILURE() << "cannot copy the test database " << templatePath.toStdString() << " (is the build complete?)";
         return;
     }
     // QFile::copy keeps the template's permissions; the engine needs to write.

@@ -18,10 +18,22 @@ void setDefault(const char *name, const char *value)
 
 } // namespace
 
-QString sourceDir() { return fromEnv("ERP_SOURCE_DIR", ERP_SOURCE_DIR); }
-QString buildDir() { return fromEnv("ERP_BUILD_DIR", ERP_BUILD_DIR); }
-QString firebirdRoot() { return fromEnv("FIREBIRD", ERP_FIREBIRD_ROOT_DIR); }
-QString testDatabaseTemplate() { return fromEnv("ERP_TEST_DATABASE", ERP_TEST_DATABASE_FILE); }
+QString sourceDir()
+{
+    return fromEnv("ERP_SOURCE_DIR", ERP_SOURCE_DIR);
+}
+QString buildDir()
+{
+    return fromEnv("ERP_BUILD_DIR", ERP_BUILD_DIR);
+}
+QString firebirdRoot()
+{
+    return fromEnv("FIREBIRD", ERP_FIREBIRD_ROOT_DIR);
+}
+QString testDatabaseTemplate()
+{
+    return fromEnv("ERP_TEST_DATABASE", ERP_TEST_DATABASE_FILE);
+}
 
 int serverPort()
 {
@@ -30,8 +42,14 @@ int serverPort()
     return ok ? port : ERP_FB_SERVER_PORT;
 }
 
-QString serverUser() { return fromEnv("ERP_FB_TEST_USER", "ERPTEST"); }
-QString serverPassword() { return fromEnv("ERP_FB_TEST_PASSWORD", "erptest"); }
+QString serverUser()
+{
+    return fromEnv("ERP_FB_TEST_USER", "ERPTEST");
+}
+QString serverPassword()
+{
+    return fromEnv("ERP_FB_TEST_PASSWORD", "erptest");
+}
 
 QString serverDatabase(const QString &path)
 {

@@ -14,8 +14,8 @@ TEST(ScrambledText, ScriptLinesKeepTheirNumbersAcrossBlankLinesAndLineEnds)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("1.upd"));
     const QByteArray file =
-        QByteArray::fromStdString(updater::EncodeString("commit;", 0)) + "\r\n\r\n   \n" +
-        QByteArray::fromStdString(updater::EncodeString(updater::toWin1251(QStringLiteral("-- Склад")), 40)) + "\n";
+        QByteArray::fromStdString(updater::EncodeString("commit;", 0)) + "\r\n\r\n   \n"
+        + QByteArray::fromStdString(updater::EncodeString(updater::toWin1251(QStringLiteral("-- Склад")), 40)) + "\n";
     updatertest::writeFile(path, file);
     const auto text = updater::readScrambledTextFile(path);
     ASSERT_TRUE(text);

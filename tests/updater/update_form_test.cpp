@@ -53,8 +53,8 @@ TEST_F(UpdateFormTest, PathsComeFromTheSettingsFileAndGoBackOnClose)
         s.setValue(QStringLiteral("Admin/Password"), QStringLiteral("kept"));
     }
     auto form = makeForm();
-    ASSERT_TRUE(edit(*form, "BasePathE") && edit(*form, "SourcePathE") && edit(*form, "FireBirdPathE") &&
-                edit(*form, "instDirE"));
+    ASSERT_TRUE(edit(*form, "BasePathE") && edit(*form, "SourcePathE") && edit(*form, "FireBirdPathE")
+                && edit(*form, "instDirE"));
     EXPECT_EQ(edit(*form, "BasePathE")->text(), QStringLiteral("/data/ЗИР.fdb"));
     EXPECT_EQ(edit(*form, "SourcePathE")->text(), QStringLiteral("/media/update"));
     EXPECT_EQ(edit(*form, "FireBirdPathE")->text(), QString());

@@ -33,9 +33,9 @@ TEST(ViewCollectorTest, SecondRegistrationInAnyLetterCaseRaisesTheDuplicateMessa
             collector.Register(QString::fromUtf8(c.second), views::viewClass<OtherView>());
             ADD_FAILURE() << c.second;
         } catch (const std::exception &e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("References : На идентификатор \"") +
-                                                       QString::fromUtf8(c.second) +
-                                                       QStringLiteral("\" уже зарегестрирован класс!!!"));
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("References : На идентификатор \"")
+                                                       + QString::fromUtf8(c.second)
+                                                       + QStringLiteral("\" уже зарегестрирован класс!!!"));
         }
         EXPECT_EQ(collector.Ids, QStringList{QString::fromUtf8(c.first)});
         EXPECT_EQ(collector.Classes.size(), 1u);

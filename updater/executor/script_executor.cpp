@@ -171,10 +171,10 @@ struct ScriptExecutor::Private
     {
         ThrowStatusWrapper st(db.status);
         ITransaction *tra = mainTransaction(st);
-        IStatement *stmt = db.attachment->prepare(
-            &st, tra, static_cast<unsigned>(statement.text.size()), statement.text.c_str(), dialect,
-            IStatement::PREPARE_PREFETCH_TYPE | IStatement::PREPARE_PREFETCH_FLAGS |
-                IStatement::PREPARE_PREFETCH_OUTPUT_PARAMETERS);
+        IStatement *stmt = db.attachment->prepare(&st, tra, static_cast<unsigned>(statement.text.size()),
+                                                  statement.text.c_str(), dialect,
+                                                  IStatement::PREPARE_PREFETCH_TYPE | IStatement::PREPARE_PREFETCH_FLAGS
+                                                      | IStatement::PREPARE_PREFETCH_OUTPUT_PARAMETERS);
         ITransaction *ddl = nullptr;
         try {
             const unsigned type = stmt->getType(&st);

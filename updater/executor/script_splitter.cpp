@@ -8,8 +8,8 @@ namespace {
 bool isIdentifierChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
-           u >= 0x80;
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$'
+           || u >= 0x80;
 }
 
 char closingOf(char open)
@@ -82,9 +82,9 @@ bool ScriptSplitter::atAlternativeQuote() const
 {
     // q'<open> ... <close>' where q does not end a longer word
     const char c = m_text[m_pos];
-    return (c == 'q' || c == 'Q') && m_pos + 2 < m_text.size() && m_text[m_pos + 1] == '\'' &&
-           (m_pos == 0 || !isIdentifierChar(m_text[m_pos - 1])) && m_text[m_pos + 2] != ' ' &&
-           m_text[m_pos + 2] != '\t' && m_text[m_pos + 2] != '\r' && m_text[m_pos + 2] != '\n';
+    return (c == 'q' || c == 'Q') && m_pos + 2 < m_text.size() && m_text[m_pos + 1] == '\''
+           && (m_pos == 0 || !isIdentifierChar(m_text[m_pos - 1])) && m_text[m_pos + 2] != ' '
+           && m_text[m_pos + 2] != '\t' && m_text[m_pos + 2] != '\r' && m_text[m_pos + 2] != '\n';
 }
 
 void ScriptSplitter::skipAlternativeQuoted()

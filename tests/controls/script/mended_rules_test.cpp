@@ -49,8 +49,9 @@ TEST_F(MendedRulesTest, PointerBuiltinsCheckWhatAHandleNames)
         // A handle cannot be forged from a number through a variable of another type.
         {decl + "begin ok := SetVar(@MAIN, 'P', @l) end.", "SETVAR: указатель не адресует переменную типа POINTER"},
         {decl + "begin ok := AddIdent(@MAIN, 'T', 40, nil) end.", "ADDIDENT: неверный код типа 40"},
-        {decl + "begin ok := AddIdent(@MAIN, 'T', 33, nil); ok := SearchIdent(@MAIN, 'T', @p);\n"
-                "  ok := FreeIdent(@MAIN, 'T'); r := LongIntPtr(p) end.",
+        {decl
+             + "begin ok := AddIdent(@MAIN, 'T', 33, nil); ok := SearchIdent(@MAIN, 'T', @p);\n"
+               "  ok := FreeIdent(@MAIN, 'T'); r := LongIntPtr(p) end.",
          "LONGINTPTR: недействительный указатель"},
         {decl + "begin exec(@l, nil) end.", "EXEC: указатель не адресует функцию"},
         {decl + "begin exec(nil, nil) end.", "EXEC: указатель не адресует функцию"},
@@ -116,8 +117,8 @@ TEST_F(MendedRulesTest, DeepNestingInsideDeepRecursionEndsBeforeTheStackDoes)
     TExecuterCode executer;
     executer.setMaxCallDepth(100000); // capped by the engine
     EXPECT_EQ(executer.maxCallDepth(), 2048);
-    EXPECT_EQ(runError("var r: longint; func f(n: longint): longint; begin " + ifs + "if n > 0 then f := f(n - 1) + 1" +
-                           ends + " end; begin r := f(100000) end.",
+    EXPECT_EQ(runError("var r: longint; func f(n: longint): longint; begin " + ifs + "if n > 0 then f := f(n - 1) + 1"
+                           + ends + " end; begin r := f(100000) end.",
                        &executer),
               QStringLiteral("Превышена допустимая глубина вложенности вызовов (2048)"));
 }

@@ -220,9 +220,9 @@ TEST_F(TranslateSourceTest, CompileFailureIsShownInThreeMarkedLines)
     EXPECT_FALSE(TranslateSource(bytes("#begin x := 1 end."), &scope, QString()));
     ASSERT_EQ(host.errors.size(), 1);
     const QChar m(3);
-    EXPECT_EQ(host.errors[0], m + QStringLiteral("Ошибка begin x := 1 end.\n") + m +
-                                  QStringLiteral("\"не известеый идетификатор\"\n") + m +
-                                  QStringLiteral("Стр.- 1 Поз.- 9"));
+    EXPECT_EQ(host.errors[0], m + QStringLiteral("Ошибка begin x := 1 end.\n") + m
+                                  + QStringLiteral("\"не известеый идетификатор\"\n") + m
+                                  + QStringLiteral("Стр.- 1 Поз.- 9"));
 
     host.errors.clear();
     writeFile("bad.trn", "begin\n  y := 1 end.");

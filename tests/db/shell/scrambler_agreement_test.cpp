@@ -9,8 +9,7 @@
 namespace {
 
 class ScramblerAgreementTest : public support::DatabaseTest
-{
-};
+{};
 
 TEST_F(ScramblerAgreementTest, DatabaseDecodesWhatTheClientsDefaultCodingEncodes)
 {

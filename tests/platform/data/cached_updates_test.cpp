@@ -20,7 +20,8 @@ protected:
         query = std::make_unique<data::Query>(db());
         query->setSQL(QStringLiteral("select id, name, price from goods order by id"));
         query->setCachedUpdates(true);
-        update.setModifySQL(QStringLiteral("update goods set id = :ID, name = :NAME, price = :PRICE where id = :OLD_ID"));
+        update.setModifySQL(
+            QStringLiteral("update goods set id = :ID, name = :NAME, price = :PRICE where id = :OLD_ID"));
         update.setInsertSQL(QStringLiteral("insert into goods (id, name, price) values (:ID, :NAME, :PRICE)"));
         update.setDeleteSQL(QStringLiteral("delete from goods where id = :OLD_ID"));
         update.setDataSet(query.get());
@@ -37,7 +38,8 @@ protected:
         q.setSQL(QStringLiteral("select id, name, price from goods order by id"));
         QStringList rows;
         for (q.Open(); !q.Eof(); q.Next())
-            rows << QStringLiteral("%1 %2 %3").arg(q.Fields(0)->AsString(), q.Fields(1)->AsString(), q.Fields(2)->AsString());
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(q.Fields(0)->AsString(), q.Fields(1)->AsString(), q.Fields(2)->AsString());
         return rows.join(QStringLiteral("; "));
     }
 

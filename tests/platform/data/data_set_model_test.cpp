@@ -72,8 +72,7 @@ TEST_F(DataSetModelTest, EditingThroughTheModelEditsTheDataSet)
 }
 
 class DataSetModelQueryTest : public datatest::ConnectedTest
-{
-};
+{};
 
 TEST_F(DataSetModelQueryTest, RowsArriveAsTheViewAsksForThem)
 {

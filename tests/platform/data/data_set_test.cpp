@@ -35,9 +35,7 @@ protected:
     // Records every event under its name, and the state at the time.
     void recordEvents()
     {
-        const auto rec = [this](const char *name) {
-            return [this, name](DataSet &) { events.push_back(name); };
-        };
+        const auto rec = [this](const char *name) { return [this, name](DataSet &) { events.push_back(name); }; };
         ds.BeforeOpen = rec("BeforeOpen");
         ds.AfterOpen = rec("AfterOpen");
         ds.BeforeClose = rec("BeforeClose");
@@ -79,15 +77,28 @@ TEST_F(DataSetTest, EventsFireInTheOriginalOrder)
     const std::vector<Step> steps = {
         {"next", [&] { ds.Next(); }, {"BeforeScroll", "AfterScroll"}},
         {"edit", [&] { ds.Edit(); }, {"BeforeEdit", "AfterEdit"}},
-        {"post", [&] { field("PRICE").setAsFloat(25); ds.Post(); }, {"BeforePost", "AfterPost"}},
+        {"post",
+         [&] {
+             field("PRICE").setAsFloat(25);
+             ds.Post();
+         },
+         {"BeforePost", "AfterPost"}},
         {"insert", [&] { ds.Insert(); }, {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
         {"cancel", [&] { ds.Cancel(); }, {"BeforeCancel", "AfterCancel"}},
         {"append and post",
-         [&] { ds.Append(); field("ID").setAsInteger(4); ds.Post(); },
+         [&] {
+             ds.Append();
+             field("ID").setAsInteger(4);
+             ds.Post();
+         },
          {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}},
         {"delete", [&] { ds.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
         {"scroll with a pending edit posts it first",
-         [&] { ds.Edit(); field("PRICE").setAsFloat(1); ds.Prior(); },
+         [&] {
+             ds.Edit();
+             field("PRICE").setAsFloat(1);
+             ds.Prior();
+         },
          {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
         {"close", [&] { ds.Close(); }, {"BeforeClose", "AfterClose"}},
         {"open", [&] { ds.Open(); }, {"BeforeOpen", "AfterOpen"}}, // a data set in code opens empty: no scroll

@@ -15,8 +15,7 @@ namespace {
 using datatest::ConnectedTest;
 
 class QueryTest : public ConnectedTest
-{
-};
+{};
 
 TEST_F(QueryTest, SelectReadsRowsInOrderWithTypedFields)
 {
@@ -38,7 +37,7 @@ TEST_F(QueryTest, SelectReadsRowsInOrderWithTypedFields)
     EXPECT_TRUE(q.FieldByName(QStringLiteral("MADE"))->IsNull());
     EXPECT_EQ(q.RecordCount(), 3);
 }
-}
+} // namespace
 
 namespace {
 
@@ -54,8 +53,7 @@ struct BindCase
 };
 
 class BindingTest : public ConnectedTest, public ::testing::WithParamInterface<BindCase>
-{
-};
+{};
 
 TEST_P(BindingTest, ValueRoundTripsThroughParameterAndField)
 {
@@ -92,14 +90,30 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"Numeric", "numeric(15,2)", QVariant(99.25), data::FieldType::Float, data::FieldType::Float, {}},
         BindCase{"DateTime", "date", QVariant(45323.75), data::FieldType::DateTime, data::FieldType::DateTime, {}},
         BindCase{"DateBeforeEpoch", "date", QVariant(-10.0), data::FieldType::DateTime, data::FieldType::DateTime, {}},
-        BindCase{"RussianText", "varchar(30)", QVariant(QStringLiteral("Ёлки-палки, «кавычки»")),
-                 data::FieldType::String, data::FieldType::String, {}},
-        BindCase{"EmptyTextIsNotNull", "varchar(5)", QVariant(QStringLiteral("")), data::FieldType::String,
-                 data::FieldType::String, {}},
-        BindCase{"TextBlob", "blob sub_type 1", QVariant(QString(QStringLiteral("Длинный текст ")).repeated(5000)),
-                 data::FieldType::Memo, data::FieldType::Memo, {}},
-        BindCase{"BinaryBlob", "blob sub_type 0", QVariant(QByteArray("\0\1\2\xff", 4).repeated(20000)),
-                 data::FieldType::Blob, data::FieldType::Blob, {}},
+        BindCase{"RussianText",
+                 "varchar(30)",
+                 QVariant(QStringLiteral("Ёлки-палки, «кавычки»")),
+                 data::FieldType::String,
+                 data::FieldType::String,
+                 {}},
+        BindCase{"EmptyTextIsNotNull",
+                 "varchar(5)",
+                 QVariant(QStringLiteral("")),
+                 data::FieldType::String,
+                 data::FieldType::String,
+                 {}},
+        BindCase{"TextBlob",
+                 "blob sub_type 1",
+                 QVariant(QString(QStringLiteral("Длинный текст ")).repeated(5000)),
+                 data::FieldType::Memo,
+                 data::FieldType::Memo,
+                 {}},
+        BindCase{"BinaryBlob",
+                 "blob sub_type 0",
+                 QVariant(QByteArray("\0\1\2\xff", 4).repeated(20000)),
+                 data::FieldType::Blob,
+                 data::FieldType::Blob,
+                 {}},
         BindCase{"Boolean", "boolean", QVariant(true), data::FieldType::Boolean, data::FieldType::Boolean, {}},
         BindCase{"NullInteger", "integer", QVariant(), data::FieldType::Integer, data::FieldType::Integer, {}},
         BindCase{"NullText", "varchar(5)", QVariant(), data::FieldType::String, data::FieldType::String, {}}),

@@ -23,8 +23,9 @@ bool endsAtFirstClosing(QStringView text, const data::SqlRegion &r)
         return !inside.replace(QString(2, quote), QString()).contains(quote);
     }
     case data::SqlLex::LineComment:
-        return r.closed ? text[r.end] == QLatin1Char('\n') && !text.mid(r.begin, r.end - r.begin).contains(QLatin1Char('\n'))
-                        : r.end == text.size() && !rest.contains(QLatin1Char('\n'));
+        return r.closed
+                   ? text[r.end] == QLatin1Char('\n') && !text.mid(r.begin, r.end - r.begin).contains(QLatin1Char('\n'))
+                   : r.end == text.size() && !rest.contains(QLatin1Char('\n'));
     case data::SqlLex::BlockComment:
         return r.closed ? r.end - r.begin >= 4 && text.mid(r.end - 2, 2) == QLatin1StringView("*/")
                               && !text.mid(r.begin + 2, r.end - r.begin - 4).contains(QLatin1StringView("*/"))

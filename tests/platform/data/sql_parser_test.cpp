@@ -16,8 +16,7 @@ struct ParseCase
 };
 
 class SqlParserTest : public ::testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 TEST_P(SqlParserTest, FindsParametersOutsideQuotesAndComments)
 {
@@ -30,13 +29,28 @@ TEST_P(SqlParserTest, FindsParametersOutsideQuotesAndComments)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqlParserTest,
     ::testing::Values(
-        ParseCase{"NamesInCode", "select * from t where a = :A and b = :b", "select * from t where a = ? and b = ?", {"A", "B"}},
+        ParseCase{"NamesInCode",
+                  "select * from t where a = :A and b = :b",
+                  "select * from t where a = ? and b = ?",
+                  {"A", "B"}},
         ParseCase{"SameNameAnyCase", "where a = :Key or c = :KEY", "where a = ? or c = ?", {"KEY", "KEY"}},
-        ParseCase{"QuotedTextsDoNotCount", "where s = ':NOT' and d = \":NOR\" and x = :X", "where s = ':NOT' and d = \":NOR\" and x = ?", {"X"}},
+        ParseCase{"QuotedTextsDoNotCount",
+                  "where s = ':NOT' and d = \":NOR\" and x = :X",
+                  "where s = ':NOT' and d = \":NOR\" and x = ?",
+                  {"X"}},
         ParseCase{"DoubledApostrophe", "where s = 'it''s :NO' and x=:X", "where s = 'it''s :NO' and x=?", {"X"}},
-        ParseCase{"Comments", "select 1 /* :NO */ from t -- :NONE\nwhere x=:X", "select 1 /* :NO */ from t -- :NONE\nwhere x=?", {"X"}},
-        ParseCase{"CommentOpeningStarDoesNotClose", "select /*/ :NO */ 1 from t where x=:X", "select /*/ :NO */ 1 from t where x=?", {"X"}},
-        ParseCase{"DoubleColonAndQuotedName", "select a::b, :\"Quoted Name\" from t", "select a:b, ? from t", {"QUOTED NAME"}},
+        ParseCase{"Comments",
+                  "select 1 /* :NO */ from t -- :NONE\nwhere x=:X",
+                  "select 1 /* :NO */ from t -- :NONE\nwhere x=?",
+                  {"X"}},
+        ParseCase{"CommentOpeningStarDoesNotClose",
+                  "select /*/ :NO */ 1 from t where x=:X",
+                  "select /*/ :NO */ 1 from t where x=?",
+                  {"X"}},
+        ParseCase{"DoubleColonAndQuotedName",
+                  "select a::b, :\"Quoted Name\" from t",
+                  "select a:b, ? from t",
+                  {"QUOTED NAME"}},
         ParseCase{"DigitsUnderscoreDollar", "where (x=:A1)and(y=:B_2$)", "where (x=?)and(y=?)", {"A1", "B_2$"}},
         ParseCase{"UnclosedQuote", "where s = 'unclosed :X", "where s = 'unclosed :X", {}},
         ParseCase{"LoneColon", "where a = : B", "where a = : B", {}}),

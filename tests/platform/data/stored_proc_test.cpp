@@ -66,8 +66,9 @@ TEST_F(StoredProcTest, SelectableProcedureThatWritesStillWorks)
 TEST_F(StoredProcTest, SelectableProcedureThatInsertsCommitsWhatItDid)
 {
     exec(QStringLiteral("create table journal (n integer)"));
-    exec(QStringLiteral("create procedure log_and_count returns (total integer) as "
-                        "begin insert into journal values (1); select count(*) from journal into :total; suspend; end"));
+    exec(
+        QStringLiteral("create procedure log_and_count returns (total integer) as "
+                       "begin insert into journal values (1); select count(*) from journal into :total; suspend; end"));
     data::Query q(db());
     q.setSQL(QStringLiteral("select total from log_and_count"));
     q.Open();
@@ -97,8 +98,9 @@ TEST_F(StoredProcTest, DatabaseExceptionReadsAsTheExceptionWindowExpects)
         EXPECT_GT(e.exceptionNumber(), 0);
         EXPECT_EQ(e.exceptionName(), QStringLiteral("E_NEXT_KEY_UNKNOWN_TABLE"));
         EXPECT_EQ(e.exceptionMessage(), QStringLiteral("Нет генератора ключей для таблицы NOWHERE"));
-        EXPECT_EQ(e.message(), QStringLiteral("General SQL error. exception %1 Нет генератора ключей для таблицы NOWHERE")
-                                   .arg(e.exceptionNumber()));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("General SQL error. exception %1 Нет генератора ключей для таблицы NOWHERE")
+                      .arg(e.exceptionNumber()));
         EXPECT_TRUE(e.details().contains(QStringLiteral("NEXT_KEY"))) << e.details().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("line"))) << "where it arose stays out of the user's text";
         EXPECT_EQ(e.sqlCode(), -836);
@@ -106,8 +108,7 @@ TEST_F(StoredProcTest, DatabaseExceptionReadsAsTheExceptionWindowExpects)
 }
 
 class ErrorTextTest : public datatest::ConnectedTest
-{
-};
+{};
 
 TEST_F(ErrorTextTest, ConstraintViolationsNameTheirConstraint)
 {
@@ -122,14 +123,16 @@ TEST_F(ErrorTextTest, ConstraintViolationsNameTheirConstraint)
         const char *constraint;
         bool keyViolation;
     };
-    for (const Case &c : {Case{"insert into master_t values (1)", "Key violation.", "PK_MASTER_T", true},
-                          Case{"insert into detail_t values (1, 5)", "General SQL error.", "FK_DETAIL_MASTER", false}}) {
+    for (const Case &c :
+         {Case{"insert into master_t values (1)", "Key violation.", "PK_MASTER_T", true},
+          Case{"insert into detail_t values (1, 5)", "General SQL error.", "FK_DETAIL_MASTER", false}}) {
         try {
             exec(QString::fromLatin1(c.sql));
             FAIL() << c.sql;
         } catch (const data::Error &e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromLatin1(c.prefix))) << e.what();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("constraint \"%1\"").arg(QString::fromLatin1(c.constraint))))
+            EXPECT_TRUE(
+                e.message().contains(QStringLiteral("constraint \"%1\"").arg(QString::fromLatin1(c.constraint))))
                 << e.what();
             EXPECT_EQ(e.constraintName(), QString::fromLatin1(c.constraint));
             EXPECT_EQ(e.isKeyViolation(), c.keyViolation);

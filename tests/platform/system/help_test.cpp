@@ -51,11 +51,13 @@ TEST_F(HelpTest, TopicsOpenTheirPageOrTheContents)
     EXPECT_EQ(sys::CallHtmlHelp(sys::kHelpContext, 7), 1);
     EXPECT_EQ(sys::CallHtmlHelp(sys::kHelpContents, 0), 1);
     EXPECT_EQ(sys::CallHtmlHelp(99, 0), 0);
-    EXPECT_EQ(opened, (QStringList{dir.filePath(QStringLiteral("topic-2001.html")), dir.filePath(QStringLiteral("index.html")),
-                                   dir.filePath(QStringLiteral("index.html"))}));
+    EXPECT_EQ(opened,
+              (QStringList{dir.filePath(QStringLiteral("topic-2001.html")), dir.filePath(QStringLiteral("index.html")),
+                           dir.filePath(QStringLiteral("index.html"))}));
 }
 
 TEST(HelpFolderTest, IsNamedAfterTheProgramBesideIt)
 {
-    EXPECT_TRUE(sys::helpFolder().endsWith(QStringLiteral("/platform_system_test-help"))) << sys::helpFolder().toStdString();
+    EXPECT_TRUE(sys::helpFolder().endsWith(QStringLiteral("/platform_system_test-help")))
+        << sys::helpFolder().toStdString();
 }

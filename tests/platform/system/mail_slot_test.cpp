@@ -63,7 +63,8 @@ TEST_F(MailSlotTest, LimitsAndFailuresGiveTheSlotsMessages)
         EXPECT_STREQ(e.what(), "TMailSlotServer: Ошибка сбора информации!");
     }
 
-    for (const QString &bad : {QStringLiteral("../x"), QStringLiteral(""), QStringLiteral(".hidden"), QStringLiteral("a/b")}) {
+    for (const QString &bad :
+         {QStringLiteral("../x"), QStringLiteral(""), QStringLiteral(".hidden"), QStringLiteral("a/b")}) {
         try {
             server.Open(bad);
             FAIL() << bad.toStdString();

@@ -11,37 +11,37 @@ std::string combPlanBlock(const CombPlan &p)
   declare e integer; declare d integer; declare r integer; declare restart integer = 0; declare i integer;
 begin
   l = acreatelist();
-  root = asrcins(l, 0, 0, 0, 1, 1, 1, 1, 0, )" +
-           n(p.rootNormTime) + R"();
+  root = asrcins(l, 0, 0, 0, 1, 1, 1, 1, 0, )"
+           + n(p.rootNormTime) + R"();
   calls = 2;
-  while (c < )" +
-           n(p.chains) + R"() do begin
+  while (c < )"
+           + n(p.chains) + R"() do begin
     p = root;
     j = 0;
-    while (j < )" +
-           n(p.chainLength) + R"() do begin
-      p = asrcins(l, p, c * 100000 + j + 1, 0, 1, 1, 1, mod(c * )" +
-           n(p.chainLength) + R"( + j, )" + n(p.equipment) + R"() + 1, 0, )" + n(p.normTime) + R"();
+    while (j < )"
+           + n(p.chainLength) + R"() do begin
+      p = asrcins(l, p, c * 100000 + j + 1, 0, 1, 1, 1, mod(c * )"
+           + n(p.chainLength) + R"( + j, )" + n(p.equipment) + R"() + 1, 0, )" + n(p.normTime) + R"();
       j = j + 1;
     end
     calls = calls + j;
     c = c + 1;
   end
-  jobs = acreate_jobs_start(l, root, 0, 1, )" +
-           n(p.dueHours) + R"(, 1);
+  jobs = acreate_jobs_start(l, root, 0, 1, )"
+           + n(p.dueHours) + R"(, 1);
   calls = calls + 1;
   e = 1;
-  while (e <= )" +
-           n(p.equipment) + R"() do begin
-    r = job_addcdmainequipgroup(l, e, (e - 1) / )" +
-           n(p.groupSize) + R"(, '');
+  while (e <= )"
+           + n(p.equipment) + R"() do begin
+    r = job_addcdmainequipgroup(l, e, (e - 1) / )"
+           + n(p.groupSize) + R"(, '');
     calls = calls + 1;
-    d = )" +
-           n(p.firstDay) + R"(;
-    while (d <= )" +
-           n(p.lastDay) + R"() do begin
-      r = job_addcdmainequipreserv(l, e, d * 24, )" +
-           n(p.freeHours) + R"();
+    d = )" + n(p.firstDay)
+           + R"(;
+    while (d <= )"
+           + n(p.lastDay) + R"() do begin
+      r = job_addcdmainequipreserv(l, e, d * 24, )"
+           + n(p.freeHours) + R"();
       calls = calls + 1;
       d = d + 1;
     end

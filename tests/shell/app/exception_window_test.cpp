@@ -28,8 +28,10 @@ TEST(ExtractUserErrorTextTest, ChoosesTheUsersPartOfAMessage)
         {"General SQL error. exception 12", "2"},
         {"Key violation.\nviolation of FOREIGN KEY constraint \"FK_ECONOMYSINGLELIST_CREDIT\" on table",
          "Попытка задать для проводки КРЕДИТ, отсутствующий в справочнике счетов"},
-        {"constraint \"INTEG_310\"", "Попытка задать для проводки ДЕБЕТ. АНАЛИТ., отсутствующий в справочнике  аналитических счетов"},
-        {"violation of FOREIGN KEY constraint \"FK_OTHER\" on table", "violation of FOREIGN KEY constraint \"FK_OTHER\" on table"},
+        {"constraint \"INTEG_310\"",
+         "Попытка задать для проводки ДЕБЕТ. АНАЛИТ., отсутствующий в справочнике  аналитических счетов"},
+        {"violation of FOREIGN KEY constraint \"FK_OTHER\" on table",
+         "violation of FOREIGN KEY constraint \"FK_OTHER\" on table"},
         {"", ""},
     };
     for (const Case &c : cases)

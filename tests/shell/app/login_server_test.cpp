@@ -1,7 +1,7 @@
 #include "platform/data/connection.h"
 #include "platform/ui/dialog_service.h"
-#include "tests/shell/services/installation_file.h"
 #include "shell/app/login.h"
+#include "tests/shell/services/installation_file.h"
 #include "tests/support/database_test.h"
 #include "tests/support/test_environment.h"
 

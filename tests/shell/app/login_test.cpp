@@ -2,9 +2,9 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
-#include "tests/shell/services/installation_file.h"
 #include "shell/app/login.h"
 #include "shell/services/session_user.h"
+#include "tests/shell/services/installation_file.h"
 #include "tests/support/database_test.h"
 
 #include <QFile>
@@ -47,7 +47,8 @@ TEST_F(LoginTest, ARightPasswordConnectsUnderTheGroupLoginWithTheUsersIdentity)
 
 TEST_F(LoginTest, WrongNamesAndPasswordsLeaveTheConnectionClosed)
 {
-    for (const auto &[user, password] : {std::pair{"кассир", "wrong"}, std::pair{"никто", "kassa"}, std::pair{"кассир", ""}}) {
+    for (const auto &[user, password] :
+         {std::pair{"кассир", "wrong"}, std::pair{"никто", "kassa"}, std::pair{"кассир", ""}}) {
         EXPECT_FALSE(shell::LoginDatabase(m_db, databasePath(), QString::fromUtf8(user), QString::fromUtf8(password)));
         EXPECT_FALSE(m_db.Connected());
     }

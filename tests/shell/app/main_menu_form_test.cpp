@@ -1,9 +1,9 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/main_menu_form.h"
-#include "shell/services/kiv_memento_list.h"
 #include "shell/app/report_menus.h"
 #include "shell/app/select_period_form.h"
+#include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/shell/app/fake_startup_services.h"
 #include "tests/shell/app/main_window_stand_ins.h"
@@ -12,11 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -443,7 +443,8 @@ TEST_F(MainWindowTest, TheReportMenusComeFromTheRegisteredCatalogue)
     } unregister;
 
     form.show();
-    EXPECT_EQ(catalogue->calls, (QStringList{"ReportMnu:ReportMnu", "MainMenu:ReportMain", "QuickRepStartP:ReportMnu"}));
+    EXPECT_EQ(catalogue->calls,
+              (QStringList{"ReportMnu:ReportMnu", "MainMenu:ReportMain", "QuickRepStartP:ReportMnu"}));
     const auto texts = [](QMenu *menu) {
         QStringList result;
         for (QAction *item : menu->actions())
@@ -457,12 +458,14 @@ TEST_F(MainWindowTest, TheReportMenusComeFromTheRegisteredCatalogue)
     form.InsertRecentReport(QStringLiteral("Касса за день"), 31, QStringLiteral("0102"))->trigger();
     EXPECT_EQ(catalogue->ran, (QList<int>{42, 31}));
     form.findChild<QAction *>(QStringLiteral("RebuildReportsItem"))->trigger();
-    EXPECT_EQ(texts(form.ReportsMI), (QStringList{"Касса за день", "-", "Остатки по складу", "-", "Аналитический отчет"}));
+    EXPECT_EQ(texts(form.ReportsMI),
+              (QStringList{"Касса за день", "-", "Остатки по складу", "-", "Аналитический отчет"}));
 
     // Only the recent reports are kept; the catalogue's own come back from it.
     ASSERT_TRUE(form.close());
     const QString body = shell::KivMementoList().Load(QStringLiteral("Главное окно"));
-    EXPECT_TRUE(body.contains(QStringLiteral("<CashReports><CashRep0 Caption=\"Касса за день\" Tag=\"31\" Hint=\"0102\"/></CashReports>")))
+    EXPECT_TRUE(body.contains(
+        QStringLiteral("<CashReports><CashRep0 Caption=\"Касса за день\" Tag=\"31\" Hint=\"0102\"/></CashReports>")))
         << body.toStdString();
 }
 

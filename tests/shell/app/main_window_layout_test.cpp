@@ -3,9 +3,9 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/services/db_ini_file.h"
 #include "shell/app/exception_hook.h"
 #include "shell/app/main_menu_form.h"
+#include "shell/services/db_ini_file.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/shell/app/main_window_stand_ins.h"
@@ -80,7 +80,8 @@ protected:
         for (QAction *item : form.ReportsMI->actions()) {
             if (item->property("Tag").toInt() == -1)
                 break;
-            items << QStringLiteral("%1/%2/%3").arg(item->text()).arg(item->property("Tag").toInt()).arg(item->toolTip());
+            items
+                << QStringLiteral("%1/%2/%3").arg(item->text()).arg(item->property("Tag").toInt()).arg(item->toolTip());
         }
         return items;
     }
@@ -152,14 +153,13 @@ TEST_F(MainWindowLayoutTest, TheLayoutComesBackForItsOwnUserOnly)
 
 TEST_F(MainWindowLayoutTest, ARecentReportWithoutAnIntegerTagStopsTheRestoring)
 {
-    storeBody(1101, QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"Win1251\"?><MainMenuForm>"
-        "<CashReports><CashRep2 Caption=\"Первый\" Tag=\"7\" Hint=\"FF00\"/>"
-        "<CashRep1 Caption=\"Сломанный\" Tag=\"семь\" Hint=\"FF00\"/>"
-        "<CashRep0 Caption=\"Третий\" Tag=\"9\" Hint=\"FF00\"/></CashReports>"
-        "<SIZE Left=\"10\" Top=\"10\" Width=\"640\" Height=\"200\"/>"
-        "<Maximized>0</Maximized><LastClientSelfFilter>3</LastClientSelfFilter>"
-        "<StoreP_Visible>0</StoreP_Visible></MainMenuForm>"));
+    storeBody(1101, QStringLiteral("<?xml version=\"1.0\" encoding=\"Win1251\"?><MainMenuForm>"
+                                   "<CashReports><CashRep2 Caption=\"Первый\" Tag=\"7\" Hint=\"FF00\"/>"
+                                   "<CashRep1 Caption=\"Сломанный\" Tag=\"семь\" Hint=\"FF00\"/>"
+                                   "<CashRep0 Caption=\"Третий\" Tag=\"9\" Hint=\"FF00\"/></CashReports>"
+                                   "<SIZE Left=\"10\" Top=\"10\" Width=\"640\" Height=\"200\"/>"
+                                   "<Maximized>0</Maximized><LastClientSelfFilter>3</LastClientSelfFilter>"
+                                   "<StoreP_Visible>0</StoreP_Visible></MainMenuForm>"));
     shell::TMainMenuForm form;
     form.resize(900, 600);
     form.show();

@@ -61,7 +61,11 @@ inline void deliver()
 class ContextScope
 {
 public:
-    ContextScope() : m_saved(shell::StoreVars) { shell::StoreVars = new shell::TStoreVars; }
+    ContextScope()
+        : m_saved(shell::StoreVars)
+    {
+        shell::StoreVars = new shell::TStoreVars;
+    }
     ~ContextScope()
     {
         delete shell::StoreVars;

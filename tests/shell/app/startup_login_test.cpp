@@ -2,11 +2,11 @@
 #include "platform/data/query.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/services/drug_data_module.h"
-#include "shell/services/db_ini_file.h"
-#include "shell/services/log_file.h"
 #include "shell/app/login.h"
 #include "shell/app/startup.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
 #include "tests/shell/services/installation_file.h"
 #include "tests/shell/services/services_fixture.h"
@@ -119,7 +119,8 @@ TEST_F(ProgramLoginTest, ACommandLineLoginFillsTheWorkingContextAndTakesTheFirms
 TEST_F(ProgramLoginTest, AFailedLoginLeavesTheContextUntouched)
 {
     m_parts.messageLoop = [] { return 0; };
-    EXPECT_EQ(shell::RunProgramBody({databasePath(), QStringLiteral("бухгалтер"), QStringLiteral("wrong")}, m_parts), 1);
+    EXPECT_EQ(shell::RunProgramBody({databasePath(), QStringLiteral("бухгалтер"), QStringLiteral("wrong")}, m_parts),
+              1);
     EXPECT_FALSE(module->MainBase().Connected());
     EXPECT_EQ(answerer.asked.size(), 2); // the wrong password, then the failed start
     EXPECT_EQ(shell::StoreVars->cdClientSelf(), 0);

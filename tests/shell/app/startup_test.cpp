@@ -1,7 +1,7 @@
 #include "platform/ui/dialog_service.h"
-#include "shell/services/log_file.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/app/startup.h"
+#include "shell/services/log_file.h"
 #include "tests/shell/app/fake_startup_services.h"
 
 #include <QTemporaryDir>
@@ -18,10 +18,10 @@ using apptest::FakeServices;
 TEST(StartModeTest, TheArgumentCountChoosesTheMode)
 {
     using shell::StartMode;
-    const std::pair<int, StartMode> cases[] = {
-        {0, StartMode::ConnectDialog}, {1, StartMode::ConnectDialog}, {2, StartMode::ConnectDialog},
-        {3, StartMode::CommandLineLogin}, {4, StartMode::CommandLineLogin},
-        {5, StartMode::ReportWorker}, {7, StartMode::ReportWorker}};
+    const std::pair<int, StartMode> cases[] = {{0, StartMode::ConnectDialog},    {1, StartMode::ConnectDialog},
+                                               {2, StartMode::ConnectDialog},    {3, StartMode::CommandLineLogin},
+                                               {4, StartMode::CommandLineLogin}, {5, StartMode::ReportWorker},
+                                               {7, StartMode::ReportWorker}};
     for (const auto &[count, mode] : cases)
         EXPECT_EQ(shell::startModeFor(count), mode) << count;
 }
@@ -54,7 +54,6 @@ TEST(WorkerMessageTest, TheFourteenNamesFillTheGlobals)
         EXPECT_THROW(shell::ReadWorkerMessage(QString::fromUtf8(bad), other), std::runtime_error) << bad;
     }
 }
-
 
 class FirmCheckTest : public ::testing::Test
 {
@@ -108,7 +107,8 @@ TEST_F(FirmCheckTest, AnUnusableFirmOpensTheListAndOkStoresTheChoice)
     answers.answer(ui::Button::Ok);
     EXPECT_TRUE(shell::ReadWorkingContext(s, g));
     EXPECT_EQ(s.stored, QStringList{QStringLiteral("1004/General/cdClient=1011")});
-    EXPECT_EQ(answers.messageTexts().last(), QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "));
+    EXPECT_EQ(answers.messageTexts().last(),
+              QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "));
     EXPECT_EQ(g.ClientSelfGlb, QStringLiteral("ООО «Василёк»"));
     EXPECT_EQ(g.cdClientSelfParentGlb, 1004);
 }
@@ -118,7 +118,7 @@ TEST_F(FirmCheckTest, AChosenFirmWithoutTheRightIsRefusedAndTheListShownAgain)
     s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("1030");
     const shell::FirmChoice own{1004, 3, QStringLiteral("АО «Северная звезда»"), QVariant(1), 0};
     s.choices = {own};
-    answers.answer(ui::Button::Ok);  // the refusal
+    answers.answer(ui::Button::Ok);     // the refusal
     answers.answer(ui::Button::Cancel); // not the default from now on
     EXPECT_TRUE(shell::ReadWorkingContext(s, g));
     EXPECT_EQ(s.chooseCalls, 2);

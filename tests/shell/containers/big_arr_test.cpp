@@ -200,16 +200,16 @@ TEST(BigArrTest, StreamForms)
     // One page of six rows (growing by two stays far below the page limit):
     // "   x " packed (3 + 1 blanks), "  x " unchanged (2 + 1), "", "a",
     // five blanks packed, " ab   " packed (1 + 3).
-    const QByteArray expected = QByteArray("\x06\0\0\0\x20\0\0\0", 8) + QByteArray("\x06\0\x17\0", 4) +
-                                QByteArray("\x04x\x03\x01\0"
-                                           "\x04  x "
-                                           "\0"
-                                           "\x01"
-                                           "a"
-                                           "\x03\x05\0\0"
-                                           "\x05"
-                                           "ab\x01\x03\0",
-                                           23);
+    const QByteArray expected = QByteArray("\x06\0\0\0\x20\0\0\0", 8) + QByteArray("\x06\0\x17\0", 4)
+                                + QByteArray("\x04x\x03\x01\0"
+                                             "\x04  x "
+                                             "\0"
+                                             "\x01"
+                                             "a"
+                                             "\x03\x05\0\0"
+                                             "\x05"
+                                             "ab\x01\x03\0",
+                                             23);
     EXPECT_EQ(packed.data().toHex(' '), expected.toHex(' '));
 
     for (QBuffer *stream : {&plain, &packed}) {
@@ -245,23 +245,27 @@ TEST(BigArrTest, BadStreamsFailAndLeaveTheArrayEmpty)
         {QByteArray("\xFF\xFF\xFF\xFF\x04\0\0\0", 8), shell::TAbstractArr::BadArraySize, false},
         {head + QByteArray("abcd", 4), shell::TAbstractArr::DiskError, false},        // one row of two
         {head + QByteArray("\x03\0\x02\0", 4), shell::TAbstractArr::DiskError, true}, // more rows than counted
-        {head + QByteArray("\x02\0\x04\0"
-                           "\x05xyz",
-                           8),
+        {head
+             + QByteArray("\x02\0\x04\0"
+                          "\x05xyz",
+                          8),
          shell::TAbstractArr::DiskError, true}, // string past the page
-        {head + QByteArray("\x02\0\x06\0"
-                           "\x02xy\x01y"
-                           "\0",
-                           10),
+        {head
+             + QByteArray("\x02\0\x06\0"
+                          "\x02xy\x01y"
+                          "\0",
+                          10),
          shell::TAbstractArr::DiskError, true},
-        {head + QByteArray("\x02\0\x06\0"
-                           "\x04x\x09\x09\0"
-                           "\0",
-                           10),
+        {head
+             + QByteArray("\x02\0\x06\0"
+                          "\x04x\x09\x09\0"
+                          "\0",
+                          10),
          shell::TAbstractArr::DiskError, true}, // unpacks wider than a row
-        {head + QByteArray("\x02\0\x03\0"
-                           "\0\0\0",
-                           7),
+        {head
+             + QByteArray("\x02\0\x03\0"
+                          "\0\0\0",
+                          7),
          shell::TAbstractArr::DiskError, true}, // bytes left over
     };
     for (const Case &c : cases) {

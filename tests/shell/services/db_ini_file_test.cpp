@@ -22,7 +22,8 @@ TEST_F(DBIniFileTest, ReadsTheRowThatAppliesByFirmUserAndDate)
     auto &ini = openIni();
     set(1004, 0, QString(), QString(), QStringLiteral("K"), QStringLiteral("shared"));
     set(1010, 0, QString(), QString(), QStringLiteral("K"), QStringLiteral("firm"));
-    set(1010, 0, QStringLiteral("01.03.2026"), QStringLiteral("31.03.2026"), QStringLiteral("K"), QStringLiteral("march"));
+    set(1010, 0, QStringLiteral("01.03.2026"), QStringLiteral("31.03.2026"), QStringLiteral("K"),
+        QStringLiteral("march"));
     set(1010, 1102, QStringLiteral("01.06.2026"), QString(), QStringLiteral("K"), QStringLiteral("mine"));
 
     const struct
@@ -45,9 +46,9 @@ TEST_F(DBIniFileTest, ReadsTheRowThatAppliesByFirmUserAndDate)
 
     // Another user of the same firm does not see the first user's own row.
     loginAs(servicestest::kSklad);
-    EXPECT_EQ(ini.GetOptString(1010, 0, QStringLiteral("02.06.2026"), QStringLiteral("Test"), QStringLiteral("K"),
-                               QString()),
-              QStringLiteral("firm"));
+    EXPECT_EQ(
+        ini.GetOptString(1010, 0, QStringLiteral("02.06.2026"), QStringLiteral("Test"), QStringLiteral("K"), QString()),
+        QStringLiteral("firm"));
 }
 
 TEST_F(DBIniFileTest, ShortReadsTakeTheContextsFirmAndStopDate)
@@ -66,18 +67,20 @@ TEST_F(DBIniFileTest, TypedReadersConvertOrFallBackToTheirDefaults)
 {
     auto &ini = openIni();
     const QChar saved = rtl::formatSettings().decimalSeparator;
-    const std::pair<const char *, const char *> stored[] = {{"Hex", "0x1F"}, {"Bare", "0x"}, {"Word", "abc"},
-                                                            {"Comma", "12,5"}, {"Point", "12.5"}};
+    const std::pair<const char *, const char *> stored[] = {
+        {"Hex", "0x1F"}, {"Bare", "0x"}, {"Word", "abc"}, {"Comma", "12,5"}, {"Point", "12.5"}};
     for (const auto &[key, value] : stored)
         set(1004, 0, QString(), QString(), QString::fromLatin1(key), QString::fromLatin1(value));
     auto integer = [&](const char *key) {
-        return ini.GetOptInteger(1010, 0, QStringLiteral("01.01.2026"), QStringLiteral("Test"), QString::fromLatin1(key), 5);
+        return ini.GetOptInteger(1010, 0, QStringLiteral("01.01.2026"), QStringLiteral("Test"),
+                                 QString::fromLatin1(key), 5);
     };
     EXPECT_EQ(integer("Hex"), 31);
     EXPECT_EQ(integer("Bare"), 5);
     EXPECT_EQ(integer("Word"), 5);
     EXPECT_EQ(integer("Missing"), 5);
-    EXPECT_FALSE(ini.GetOptBool(1010, 0, QStringLiteral("01.01.2026"), QStringLiteral("Test"), QStringLiteral("Word"), false));
+    EXPECT_FALSE(
+        ini.GetOptBool(1010, 0, QStringLiteral("01.01.2026"), QStringLiteral("Test"), QStringLiteral("Word"), false));
 
     for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
         rtl::formatSettings().decimalSeparator = sep;
@@ -88,8 +91,9 @@ TEST_F(DBIniFileTest, TypedReadersConvertOrFallBackToTheirDefaults)
                 << key << " with separator " << sep.toLatin1();
     }
     EXPECT_TRUE(answerer.asked.isEmpty());
-    EXPECT_DOUBLE_EQ(ini.GetOptFloat(1010, 0, QStringLiteral("01.01.2026"), QStringLiteral("Test"), QStringLiteral("Word"), 2.5),
-                     2.5);
+    EXPECT_DOUBLE_EQ(
+        ini.GetOptFloat(1010, 0, QStringLiteral("01.01.2026"), QStringLiteral("Test"), QStringLiteral("Word"), 2.5),
+        2.5);
     ASSERT_EQ(answerer.asked.size(), 1);
     EXPECT_EQ(answerer.asked[0].text,
               QStringLiteral("Тест. Ошибка чтения настройки.\nWord = abc\nСообщите разработчику."));

@@ -25,7 +25,7 @@ TEST_F(DataModuleTest, RightsAreTheCurrentUsersOwnByFirm)
         int firm;
         bool allowed;
     } cases[] = {
-        {kBuh, 1010, true},   {kBuh, 1011, true},   {kBuh, 1020, false},
+        {kBuh, 1010, true},   {kBuh, 1011, true},    {kBuh, 1020, false},
         {kSklad, 1020, true}, {kSklad, 1010, false}, {kAdmin, 1020, true}, // cdOn 0 and the administrators
     };
     for (const auto &c : cases) {
@@ -111,14 +111,16 @@ TEST_F(DataModuleTest, ClientLookUps)
     EXPECT_FALSE(shell::ReadClientGroupName(777, group));
 
     QStringList row;
-    shell::FillStringsFromRow(QStringLiteral("select cdClient, cdPriceNum from ClientDetailRef where cdClient = 1030"), row);
+    shell::FillStringsFromRow(QStringLiteral("select cdClient, cdPriceNum from ClientDetailRef where cdClient = 1030"),
+                              row);
     EXPECT_EQ(row, (QStringList{QStringLiteral("CDCLIENT=1030"), QStringLiteral("CDPRICENUM=2")}));
 }
 
 TEST_F(DataModuleTest, ChildDocumentsByState)
 {
     asOwner(QStringLiteral("insert into documref (cddocum, cdsigndocum) values (1, 1)"));
-    asOwner(QStringLiteral("insert into documref (cddocum, cddocumparent, cdsigndocum, cdsignstate) values (2, 1, 28, 3)"));
+    asOwner(
+        QStringLiteral("insert into documref (cddocum, cddocumparent, cdsigndocum, cdsignstate) values (2, 1, 28, 3)"));
     EXPECT_TRUE(shell::HasChildDocum(1, 28));
     EXPECT_FALSE(shell::HasChildDocum(1, 29));
     EXPECT_FALSE(shell::HasChildDocum(0, 28));
@@ -146,7 +148,8 @@ TEST_F(DataModuleTest, VatRateAndText)
     openIni();
     EXPECT_DOUBLE_EQ(shell::GetNDSRate(1030, 1010, 1004, 1004, QVariant(), -1, rtl::toDate(QDate(2026, 1, 1)), true), 0)
         << "firms of one parent trade without VAT";
-    EXPECT_DOUBLE_EQ(shell::GetNDSRate(1005, 1010, 0, 0, QVariant(), -1, rtl::toDate(QDate(2026, 1, 1)), false), 20) << "from the setting";
+    EXPECT_DOUBLE_EQ(shell::GetNDSRate(1005, 1010, 0, 0, QVariant(), -1, rtl::toDate(QDate(2026, 1, 1)), false), 20)
+        << "from the setting";
     EXPECT_DOUBLE_EQ(shell::GetNDSRate(1030, 1010, 0, 0, QVariant(10.0), -1, 0, false), 10);
     EXPECT_DOUBLE_EQ(shell::GetNDSRate(1030, 1010, 0, 0, QVariant(10.0), 0, 0, false), 0);
     EXPECT_DOUBLE_EQ(shell::MinNonZero(5, 0), 5);
@@ -175,7 +178,8 @@ TEST_F(DataModuleTest, VatRateAndText)
 
 TEST_F(DataModuleTest, PayPeriodsAndTheirErrors)
 {
-    asOwner(QStringLiteral("insert into periodref (cdperiod, fromdate, todate) values (7, '2091-01-01', '2091-01-31')"));
+    asOwner(
+        QStringLiteral("insert into periodref (cdperiod, fromdate, todate) values (7, '2091-01-01', '2091-01-31')"));
     EXPECT_EQ(shell::GetPayPeriod(rtl::toDate(QDate(2091, 1, 15))), 7);
     try {
         (void)shell::GetPayPeriod(rtl::toDate(QDate(2095, 1, 15)));
@@ -197,8 +201,8 @@ TEST_F(DataModuleTest, CardNumberComesFromTheTrackThatFitsTheMask)
 {
     auto &ini = openIni();
     auto set = [&](const char *key, const char *value) {
-        ini.SetOptString(1004, 0, QString(), QString(), QString(), 0, QString(), 0, QStringLiteral("DiscountCardReader"),
-                         QString::fromLatin1(key), QString::fromLatin1(value));
+        ini.SetOptString(1004, 0, QString(), QString(), QString(), 0, QString(), 0,
+                         QStringLiteral("DiscountCardReader"), QString::fromLatin1(key), QString::fromLatin1(value));
     };
     QString number = QStringLiteral("old");
     shell::ExtractCardNumber(QStringLiteral(";1234567?"), number);

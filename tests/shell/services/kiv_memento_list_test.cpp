@@ -1,6 +1,6 @@
 #include "platform/data/connection.h"
-#include "platform/data/query.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "shell/services/kiv_memento_list.h"
 #include "tests/support/database_test.h"
 
@@ -17,9 +17,12 @@ protected:
         params.database = databasePath();
         m_db.setParams(params);
         m_db.Open();
-        m_db.ExecSQL(QStringLiteral("insert into obj$repository (Name, cdClientUser, Body) values ('MainForm', 1101, '<a/>')"));
-        m_db.ExecSQL(QStringLiteral("insert into obj$repository (Name, cdClientUser, Body) values ('MainForm', 1102, '<b/>')"));
-        m_db.ExecSQL(QStringLiteral("insert into obj$repository (Name, cdClientUser, Body) values ('NullBody', 1101, null)"));
+        m_db.ExecSQL(
+            QStringLiteral("insert into obj$repository (Name, cdClientUser, Body) values ('MainForm', 1101, '<a/>')"));
+        m_db.ExecSQL(
+            QStringLiteral("insert into obj$repository (Name, cdClientUser, Body) values ('MainForm', 1102, '<b/>')"));
+        m_db.ExecSQL(
+            QStringLiteral("insert into obj$repository (Name, cdClientUser, Body) values ('NullBody', 1101, null)"));
         m_store.setDatabaseName(QStringLiteral("MEMENTO_TEST"));
         m_store.setUserKey(1101);
     }
@@ -43,7 +46,8 @@ TEST_F(MementoListTest, ReadsOnlyTheOwnUsersBlobsAndCachesThem)
     EXPECT_EQ(m_store.Load(QStringLiteral("MainForm")), QStringLiteral("<a/>"));
     EXPECT_EQ(m_store.Load(QStringLiteral("NullBody")), QString());
     EXPECT_EQ(m_store.Load(QStringLiteral("Missing")), QString());
-    m_db.ExecSQL(QStringLiteral("update obj$repository set Body = '<changed/>' where cdClientUser = 1101 and Name = 'MainForm'"));
+    m_db.ExecSQL(QStringLiteral(
+        "update obj$repository set Body = '<changed/>' where cdClientUser = 1101 and Name = 'MainForm'"));
     EXPECT_EQ(m_store.Load(QStringLiteral("MAINFORM")), QStringLiteral("<a/>")) << "from the cache";
     m_store.Store(QStringLiteral("Grid"), QStringLiteral("<g/>"));
     EXPECT_EQ(m_store.Load(QStringLiteral("grid")), QStringLiteral("<g/>"));

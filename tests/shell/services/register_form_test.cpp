@@ -63,7 +63,8 @@ TEST_F(FormRegistryTest, FurtherInstancesLeaveTheSingleOneAndAreFreedOnTheirOwn)
 TEST_F(FormRegistryTest, TheFactoryIsPreferredAndNamesAreCutTo100Characters)
 {
     const QString longName = QString(120, QLatin1Char('A'));
-    shell::RegisterForm(longName, &m_first, [] { return named("class"); }, [] { return named("factory"); });
+    shell::RegisterForm(
+        longName, &m_first, [] { return named("class"); }, [] { return named("factory"); });
     EXPECT_EQ(shell::registeredForms()->ListForm().front().name.size(), 100);
     QWidget *form = shell::GetRegisteredForm(longName.left(100));
     ASSERT_NE(form, nullptr);

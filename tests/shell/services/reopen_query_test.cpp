@@ -14,24 +14,29 @@ TEST(ReopenQueryTextTest, AssemblesTheSelectFromItsParts)
     shell::TReopenQuery q;
     q.sqlColums = {QStringLiteral("select ID")};
     q.sqlTables = {QStringLiteral("T_ITEMS")};
-    EXPECT_EQ(q.assembleSQL(), (QStringList{QStringLiteral("select ID"), QStringLiteral("From "), QStringLiteral("T_ITEMS")}));
+    EXPECT_EQ(q.assembleSQL(),
+              (QStringList{QStringLiteral("select ID"), QStringLiteral("From "), QStringLiteral("T_ITEMS")}));
 
     q.sqlMainWhere = {QStringLiteral("  ")};
     EXPECT_EQ(q.assembleSQL().size(), 3) << "a blank fixed condition is none";
     q.sqlWhere = {QStringLiteral("ID > 1")};
-    EXPECT_EQ(q.assembleSQL(), (QStringList{QStringLiteral("select ID"), QStringLiteral("From "), QStringLiteral("T_ITEMS"),
-                                            QStringLiteral("Where "), QStringLiteral("ID > 1")}));
+    EXPECT_EQ(q.assembleSQL(),
+              (QStringList{QStringLiteral("select ID"), QStringLiteral("From "), QStringLiteral("T_ITEMS"),
+                           QStringLiteral("Where "), QStringLiteral("ID > 1")}));
     q.sqlMainWhere = {QStringLiteral("ID < 9")};
     q.sqlOrderBy = {QStringLiteral("ID")};
-    EXPECT_EQ(q.assembleSQL().mid(3), (QStringList{QStringLiteral("Where "), QStringLiteral("ID > 1"), QStringLiteral("and"),
-                                                   QStringLiteral("ID < 9"), QStringLiteral("Order By "), QStringLiteral("ID")}));
+    EXPECT_EQ(q.assembleSQL().mid(3),
+              (QStringList{QStringLiteral("Where "), QStringLiteral("ID > 1"), QStringLiteral("and"),
+                           QStringLiteral("ID < 9"), QStringLiteral("Order By "), QStringLiteral("ID")}));
 
     shell::TReopenQuery p;
     p.sqlColums = {QStringLiteral("select *")};
     p.sqlFromTables = {QStringLiteral("GET_ALL_USERS")};
-    EXPECT_EQ(p.assembleSQL(), (QStringList{QStringLiteral("select *"), QStringLiteral("From "), QStringLiteral("GET_ALL_USERS")}));
+    EXPECT_EQ(p.assembleSQL(),
+              (QStringList{QStringLiteral("select *"), QStringLiteral("From "), QStringLiteral("GET_ALL_USERS")}));
     p.sqlTables = {QStringLiteral("T")};
-    EXPECT_EQ(p.assembleSQL().mid(2), (QStringList{QStringLiteral("T"), QStringLiteral(","), QStringLiteral("GET_ALL_USERS")}));
+    EXPECT_EQ(p.assembleSQL().mid(2),
+              (QStringList{QStringLiteral("T"), QStringLiteral(","), QStringLiteral("GET_ALL_USERS")}));
 }
 
 class ReopenQueryTest : public ItemsTest

@@ -3,8 +3,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/services/drug_data_module.h"
 #include "shell/services/db_ini_file.h"
+#include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
 

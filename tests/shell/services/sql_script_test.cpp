@@ -27,8 +27,8 @@ TEST(ScriptSplitTest, StatementsEndOutsideLiteralsAndComments)
         {"a 'it''s;'; b", true, {{"a 'it''s;'", 0}, {"b", 0}}},
     };
     for (const auto &c : cases) {
-        const auto got = shell::splitScript(QString::fromUtf8(c.text).split(QLatin1Char('\n')), c.semicolon,
-                                            QLatin1Char('^'));
+        const auto got =
+            shell::splitScript(QString::fromUtf8(c.text).split(QLatin1Char('\n')), c.semicolon, QLatin1Char('^'));
         ASSERT_EQ(got.size(), c.statements.size()) << c.text;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].text, QString::fromUtf8(c.statements[i].first)) << c.text;

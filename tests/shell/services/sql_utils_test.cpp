@@ -40,11 +40,13 @@ TEST_F(SqlUtilsTest, SessionContextSetsAndClears)
                              result);
     EXPECT_EQ(result.toInt(), 0);
     QVariant stored;
-    shell::SelectValue(QStringLiteral("select rdb$get_context('USER_SESSION', 'NOCHECKDOCCHANGE') from jobs_empty"), stored);
+    shell::SelectValue(QStringLiteral("select rdb$get_context('USER_SESSION', 'NOCHECKDOCCHANGE') from jobs_empty"),
+                       stored);
     EXPECT_EQ(stored.toString(), QStringLiteral("it's"));
     shell::SetSessionContext(QStringLiteral("USER_SESSION"), QStringLiteral("NOCHECKDOCCHANGE"), QVariant(), result);
     EXPECT_EQ(result.toInt(), 1);
-    shell::SelectValue(QStringLiteral("select rdb$get_context('USER_SESSION', 'NOCHECKDOCCHANGE') from jobs_empty"), stored);
+    shell::SelectValue(QStringLiteral("select rdb$get_context('USER_SESSION', 'NOCHECKDOCCHANGE') from jobs_empty"),
+                       stored);
     EXPECT_TRUE(stored.isNull());
 }
 
