@@ -81,7 +81,8 @@ void TCustomJPEGImage::LoadFromStream(QIODevice *stream)
 void TCustomJPEGImage::LoadFromBytes(const QByteArray &bytes)
 {
     // Decode first: a picture that fails leaves the previous bytes and view.
-    const QImage decoded = decodeJpeg(bytes, m_decode, [this](int p) { reportProgress(p); }, m_progressStep);
+    const QImage decoded = decodeJpeg(
+        bytes, m_decode, [this](int p) { reportProgress(p); }, m_progressStep);
     m_bytes = bytes;
     m_bitmap = QImage();
     m_bitmapChanged = false;
@@ -107,7 +108,8 @@ void TCustomJPEGImage::decode()
     // A bitmap set directly has no bytes to decode again.
     if (m_bitmapChanged)
         return;
-    m_picture = decodeJpeg(m_bytes, m_decode, [this](int p) { reportProgress(p); }, m_progressStep);
+    m_picture = decodeJpeg(
+        m_bytes, m_decode, [this](int p) { reportProgress(p); }, m_progressStep);
     update();
 }
 
@@ -130,7 +132,8 @@ QByteArray TCustomJPEGImage::encoded()
     options.grayScale = m_decode.grayScale;
     options.quality = m_quality;
     options.progressive = m_progressive;
-    return encodeJpeg(source, options, [this](int p) { reportProgress(p); }, m_progressStep);
+    return encodeJpeg(
+        source, options, [this](int p) { reportProgress(p); }, m_progressStep);
 }
 
 void TCustomJPEGImage::SaveToStream(QIODevice *stream)

@@ -2,36 +2,17 @@
 
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/field_data_link.h"
 
 namespace controls {
 
-// The control's data link: every change of the source's data reaches
-// dataChange, the post of the record reaches updateData.
-class TDBJPEGImage::Link : public data::DataLink
-{
-public:
-    explicit Link(TDBJPEGImage &owner)
-        : m_owner(owner)
-    {}
-
-protected:
-    void activeChanged() override { m_owner.dataChange(); }
-    void dataSetChanged() override { m_owner.dataChange(); }
-    void recordChanged(data::Field *field) override
-    {
-        if (!field || field == m_owner.field())
-            m_owner.dataChange();
-    }
-    void updateData() override { m_owner.updateData(); }
-
-private:
-    TDBJPEGImage &m_owner;
-};
-
 TDBJPEGImage::TDBJPEGImage(QWidget *parent)
     : TCustomJPEGImage(parent)
-    , m_link(std::make_unique<Link>(*this))
-{}
+    , m_link(std::make_unique<data::FieldDataLink>())
+{
+    m_link->onDataChange = [this] { dataChange(); };
+    m_link->onUpdateData = [this] { updateData(); };
+}
 
 TDBJPEGImage::~TDBJPEGImage()
 {
@@ -45,21 +26,17 @@ data::DataSource *TDBJPEGImage::DataSource() const
 
 void TDBJPEGImage::setDataSource(data::DataSource *source)
 {
-    if (source == m_link->dataSource())
-        return;
-    if (auto *old = m_link->dataSource())
-        disconnect(old, &QObject::destroyed, this, nullptr);
     m_link->setDataSource(source);
-    // A source freed first must not leave a dangling link.
-    if (source)
-        connect(source, &QObject::destroyed, this, [this] { m_link->setDataSource(nullptr); });
-    dataChange();
+}
+
+QString TDBJPEGImage::DataField() const
+{
+    return m_link->fieldName();
 }
 
 void TDBJPEGImage::setDataField(const QString &name)
 {
-    m_dataField = name;
-    dataChange();
+    m_link->setFieldName(name);
     if (!m_pictureLoaded)
         LoadPicture();
 }
@@ -75,9 +52,7 @@ void TDBJPEGImage::setAutoDisplay(bool value)
 
 data::Field *TDBJPEGImage::field() const
 {
-    if (m_dataField.isEmpty() || !m_link->active())
-        return nullptr;
-    return m_link->dataSet()->FindField(m_dataField);
+    return m_link->field();
 }
 
 void TDBJPEGImage::LoadPicture()
@@ -128,11 +103,7 @@ void TDBJPEGImage::pictureChanged()
         return;
     m_pictureLoaded = true;
     // Into edit state, then the field takes the picture at once.
-    if (auto *source = m_link->dataSource()) {
-        if (!m_link->editing())
-            source->Edit();
-    }
-    if (m_link->editing())
+    if (m_link->edit())
         updateData();
 }
 

@@ -9,6 +9,7 @@
 namespace data {
 class DataSource;
 class Field;
+class FieldDataLink;
 } // namespace data
 
 namespace controls {
@@ -24,7 +25,7 @@ public:
     explicit TDBJPEGImage(QWidget *parent = nullptr);
     ~TDBJPEGImage() override;
 
-    [[nodiscard]] QString DataField() const { return m_dataField; }
+    [[nodiscard]] QString DataField() const;
     void setDataField(const QString &name);
     [[nodiscard]] data::DataSource *DataSource() const;
     void setDataSource(data::DataSource *source);
@@ -40,12 +41,10 @@ protected:
     void pictureChanged() override;
 
 private:
-    class Link;
     void dataChange();
     void updateData();
 
-    std::unique_ptr<Link> m_link;
-    QString m_dataField;
+    std::unique_ptr<data::FieldDataLink> m_link;
     bool m_autoDisplay = false;
     bool m_pictureLoaded = false;
     bool m_loading = false;

@@ -181,7 +181,7 @@ int runDecode(DecodeJob &job, ErrorManager &err)
         break;
     }
     info.dct_method = dctOf(o.dctMethod);
-    info.dither_mode = o.dither == TDither::None ? JDITHER_NONE
+    info.dither_mode = o.dither == TDither::None      ? JDITHER_NONE
                        : o.dither == TDither::Ordered ? JDITHER_ORDERED
                                                       : JDITHER_FS;
     if (o.fastProcessing) {
@@ -317,8 +317,8 @@ QByteArray encodeJpeg(const QImage &image, const JpegEncodeOptions &options, con
 {
     if (image.isNull())
         return QByteArray();
-    const QImage rgb = image.format() == QImage::Format_Grayscale8 ? image
-                                                                   : image.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb =
+        image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_RGB888);
     EncodeJob job;
     job.rgb = &rgb;
     job.options = &options;

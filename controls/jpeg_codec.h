@@ -38,7 +38,7 @@ struct JpegEncodeOptions
     TDCTMethod dctMethod = TDCTMethod::Integ;
     bool fastProcessing = false; // Huffman tables are optimised only without it
     bool grayScale = false;
-    int quality = 75;            // 0..100, baseline not forced
+    int quality = 75; // 0..100, baseline not forced
     bool progressive = false;
 };
 

@@ -4,6 +4,7 @@
 #include "controls/rtf_document.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/field_data_link.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/helpers/code_page_text.h"
@@ -13,41 +14,13 @@
 
 namespace controls {
 
-class TobDBRichEdit::Link : public data::DataLink
-{
-public:
-    explicit Link(TobDBRichEdit &owner)
-        : m_owner(owner)
-    {}
-
-protected:
-    void activeChanged() override { m_owner.loadField(); }
-    void dataSetChanged() override
-    {
-        if (!(editing() && m_owner.document()->isModified()))
-            m_owner.loadField();
-    }
-    void recordChanged(data::Field *field) override
-    {
-        // Our own write must not reload the text under the cursor.
-        if (!m_owner.m_loading && (!field || field == m_owner.field()) && !m_owner.document()->isModified())
-            m_owner.loadField();
-    }
-    void editingChanged() override
-    {
-        if (!editing() && m_owner.document()->isModified())
-            m_owner.loadField(); // cancelled: back to the stored text
-    }
-    void updateData() override { m_owner.updateData(); }
-
-private:
-    TobDBRichEdit &m_owner;
-};
-
 TobDBRichEdit::TobDBRichEdit(QWidget *parent)
     : QTextEdit(parent)
-    , m_link(std::make_unique<Link>(*this))
+    , m_link(std::make_unique<data::FieldDataLink>())
 {
+    m_link->onDataChange = [this] { dataChange(); };
+    m_link->onEditingChange = [this] { editingChange(); };
+    m_link->onUpdateData = [this] { updateData(); };
     setAcceptRichText(false); // pasted HTML would bring formats RTF cannot keep
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ui::guarded([this] { userChanged(); }); });
 }
@@ -78,27 +51,37 @@ data::DataSource *TobDBRichEdit::DataSource() const
 
 void TobDBRichEdit::setDataSource(data::DataSource *source)
 {
-    if (source == m_link->dataSource())
-        return;
-    if (auto *old = m_link->dataSource())
-        disconnect(old, &QObject::destroyed, this, nullptr);
     m_link->setDataSource(source);
-    if (source)
-        connect(source, &QObject::destroyed, this, [this] { m_link->setDataSource(nullptr); });
-    loadField();
+}
+
+QString TobDBRichEdit::DataField() const
+{
+    return m_link->fieldName();
 }
 
 void TobDBRichEdit::setDataField(const QString &name)
 {
-    m_dataField = name;
+    m_link->setFieldName(name);
+}
+
+void TobDBRichEdit::dataChange()
+{
+    // Our own write, or a change of another field while the user types, must
+    // not reload the text under the cursor.
+    if (m_loading || (m_link->editing() && document()->isModified()))
+        return;
     loadField();
+}
+
+void TobDBRichEdit::editingChange()
+{
+    if (!m_link->editing() && document()->isModified())
+        loadField(); // cancelled: back to the stored text
 }
 
 data::Field *TobDBRichEdit::field() const
 {
-    if (m_dataField.isEmpty() || !m_link->active())
-        return nullptr;
-    return m_link->dataSet()->FindField(m_dataField);
+    return m_link->field();
 }
 
 void TobDBRichEdit::loadField()
@@ -179,10 +162,7 @@ void TobDBRichEdit::userChanged()
 {
     if (m_loading || !document()->isModified())
         return;
-    if (auto *source = m_link->dataSource()) {
-        if (!m_link->editing())
-            source->Edit();
-    }
+    m_link->edit();
 }
 
 void TobDBRichEdit::updateData()

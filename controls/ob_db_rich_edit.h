@@ -11,6 +11,7 @@
 namespace data {
 class DataSource;
 class Field;
+class FieldDataLink;
 } // namespace data
 
 namespace controls {
@@ -31,7 +32,7 @@ public:
     [[nodiscard]] TobRichEditPanel *RichEditPanel() const { return m_panel; }
     void setRichEditPanel(TobRichEditPanel *panel);
 
-    [[nodiscard]] QString DataField() const { return m_dataField; }
+    [[nodiscard]] QString DataField() const;
     void setDataField(const QString &name);
     [[nodiscard]] data::DataSource *DataSource() const;
     void setDataSource(data::DataSource *source);
@@ -49,17 +50,17 @@ protected:
 
 private:
     friend class TobRichEditPanel;
-    class Link;
     void forgetPanel() { m_panel = nullptr; }
     void loadField();
+    void dataChange();
+    void editingChange();
     void updateData();
     void userChanged();
     // Before the first change of a partly read text: false keeps it read-only.
     bool mayEdit();
 
-    std::unique_ptr<Link> m_link;
+    std::unique_ptr<data::FieldDataLink> m_link;
     QPointer<TobRichEditPanel> m_panel;
-    QString m_dataField;
     bool m_loading = false;
     bool m_partlyRead = false;
     bool m_asked = false;

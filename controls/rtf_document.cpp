@@ -401,9 +401,8 @@ private:
     static QChar symbolOf(const QByteArray &word)
     {
         static const QHash<QByteArray, char16_t> symbols = {
-            {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
-            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-            {"enspace", 0x2002},
+            {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018},  {"rquote", 0x2019},
+            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
         };
         const auto it = symbols.constFind(word);
         return it == symbols.constEnd() ? QChar() : QChar(*it);
@@ -411,26 +410,25 @@ private:
     // Destinations that hold no text of the document.
     static bool isSkippedDestination(const QByteArray &word)
     {
-        static const QList<QByteArray> words = {"stylesheet", "info",     "listtable", "listoverridetable",
-                                                "rsidtbl",    "revtbl",   "filetbl",   "xmlnstbl",
-                                                "fldinst",    "pgdsctbl", "author",    "operator",
-                                                "title",      "subject",  "keywords",  "comment"};
+        static const QList<QByteArray> words = {
+            "stylesheet", "info",     "listtable", "listoverridetable", "rsidtbl", "revtbl",  "filetbl",  "xmlnstbl",
+            "fldinst",    "pgdsctbl", "author",    "operator",          "title",   "subject", "keywords", "comment"};
         return words.contains(word);
     }
     // Content this editor cannot keep: saving would lose it.
     static bool isLostContent(const QByteArray &word)
     {
-        static const QList<QByteArray> words = {"pict",    "object", "shp",    "shppict", "nonshppict", "field",
-                                                "trowd",   "cell",   "row",    "intbl",   "nestcell",   "header",
-                                                "footer",  "headerl", "headerr", "footerl", "footerr",  "footnote",
-                                                "annotation", "bkmkstart", "chftn", "page"};
+        static const QList<QByteArray> words = {
+            "pict",    "object",   "shp",        "shppict",   "nonshppict", "field",   "trowd",   "cell",
+            "row",     "intbl",    "nestcell",   "header",    "footer",     "headerl", "headerr", "footerl",
+            "footerr", "footnote", "annotation", "bkmkstart", "chftn",      "page"};
         return words.contains(word);
     }
     // Of those, the destinations whose text we do not show.
     static bool isLostDestination(const QByteArray &word)
     {
-        static const QList<QByteArray> words = {"pict",    "object",  "shp",     "shppict", "nonshppict",
-                                                "header",  "footer",  "headerl", "headerr", "footerl",
+        static const QList<QByteArray> words = {"pict",    "object",   "shp",       "shppict", "nonshppict",
+                                                "header",  "footer",   "headerl",   "headerr", "footerl",
                                                 "footerr", "footnote", "annotation"};
         return words.contains(word);
     }

@@ -56,11 +56,13 @@ TEST(JpegCodecTest, ProgressFiresAtEachStepOnceAndNeverAtZero)
 {
     const QByteArray jpeg = sampleJpeg(20, 400);
     std::vector<int> decoded;
-    (void)decodeJpeg(jpeg, trueColor(), [&](int p) { decoded.push_back(p); }, 25);
+    (void)decodeJpeg(
+        jpeg, trueColor(), [&](int p) { decoded.push_back(p); }, 25);
     EXPECT_EQ(decoded, (std::vector<int>{25, 50, 75, 100}));
 
     std::vector<int> encoded;
-    (void)encodeJpeg(samplePicture(20, 400), {}, [&](int p) { encoded.push_back(p); }, 25);
+    (void)encodeJpeg(
+        samplePicture(20, 400), {}, [&](int p) { encoded.push_back(p); }, 25);
     EXPECT_EQ(encoded, (std::vector<int>{25, 50, 75, 100}));
 }
 

@@ -34,9 +34,9 @@ QString runsOf(const QTextDocument &doc)
         QString text;
         const auto align = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
         runs << QStringLiteral("¶%1").arg(align == Qt::AlignRight     ? "r"
-                                           : align == Qt::AlignHCenter ? "c"
-                                           : align == Qt::AlignJustify ? "j"
-                                                                       : "l");
+                                          : align == Qt::AlignHCenter ? "c"
+                                          : align == Qt::AlignJustify ? "j"
+                                                                      : "l");
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             QString key;
