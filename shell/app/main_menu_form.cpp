@@ -823,7 +823,7 @@ void TMainMenuForm::showHelp()
         ui::DialogService::instance().ErrorBox(QStringLiteral("Не удалось открыть справку: ") + contents);
     else
         ui::DialogService::instance().InfoBox(
-            QStringLiteral("Справка не установлена.\nСтраницы справки (index.html и остальные) кладутся в папку %1")
+            QStringLiteral("Справка не установлена.\nСтраницы справки (index.html и остальные) кладутся в папку\n%1")
                 .arg(QDir::toNativeSeparators(sys::helpFolder())));
 }
 

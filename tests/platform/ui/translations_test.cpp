@@ -2,6 +2,9 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
 
@@ -19,4 +22,7 @@ TEST(TranslationsTest, StandardButtonsAndCalendarsSpeakRussian)
     EXPECT_EQ(calendar.locale().language(), QLocale::Russian);
     EXPECT_EQ(calendar.locale().standaloneMonthName(12), QStringLiteral("декабрь"));
     EXPECT_EQ(calendar.locale().dayName(1, QLocale::ShortFormat), QStringLiteral("пн"));
+
+    // The file dialog's type column.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Папка"));
 }
