@@ -6,6 +6,8 @@
 #include "platform/rtl/errors.h"
 #include "shell/services/store_vars.h"
 
+#include <QScopedValueRollback>
+
 namespace views {
 
 namespace {
@@ -111,14 +113,7 @@ void TDocumVisibleCalculator::Recalc(int Index)
     v[NDS_P] = rate.toDouble();
     v[SummaDocumVisible] = sum.toDouble();
 
-    const bool wasBusy = m_busy;
-    m_busy = true;
-    struct Restore
-    {
-        bool &busy;
-        bool value;
-        ~Restore() { busy = value; }
-    } restore{m_busy, wasBusy};
+    const QScopedValueRollback<bool> busy(m_busy, true);
     for (int i = 1; i < kSlotCount; ++i)
         if (data::Field *field = m_fields[static_cast<size_t>(i)])
             field->setAsFloat(v[static_cast<size_t>(i)]);

@@ -8,6 +8,7 @@
 #include "shell/services/store_vars.h"
 
 #include <QDate>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -170,12 +171,7 @@ void TVisibleCalculator::FieldChange(int index)
 {
     if (m_busy || !m_active || !m_fields[static_cast<size_t>(index)])
         return;
-    m_busy = true;
-    struct Release
-    {
-        bool &busy;
-        ~Release() { busy = false; }
-    } release{m_busy};
+    const QScopedValueRollback<bool> busy(m_busy, true);
     Recalc(index);
 }
 
@@ -233,14 +229,7 @@ void TVisibleCalculator::Recalc(int FieldIndex)
 
     // Writing back fires the other fields' handlers: none of them may start
     // a recalculation of its own, also when Recalc was called directly.
-    const bool wasBusy = m_busy;
-    m_busy = true;
-    struct Restore
-    {
-        bool &busy;
-        bool value;
-        ~Restore() { busy = value; }
-    } restore{m_busy, wasBusy};
+    const QScopedValueRollback<bool> busy(m_busy, true);
     for (int i = 1; i < kFieldCount; ++i)
         if (data::Field *field = m_fields[static_cast<size_t>(i)])
             field->setAsFloat(V(i));
