@@ -221,6 +221,8 @@ TEST_F(OpenersTest, ANewActIsCopiedOnTheServerAndMadeByTheActCard)
 
 TEST_F(OpenersTest, PromissoryNoteIsFoundByItsBoundNumberAndCopied)
 {
+    insertDocument(9040, 50, 1030, 0, QStringLiteral("12"));
+    insertDocument(9041, 50, 1030, 0, QStringLiteral("12"), 1011); // another firm's
     answerer.answerInput(QStringLiteral("12'x"));
     EXPECT_EQ(views::CopyPromissoryNote(), 0);
     EXPECT_EQ(answerer.messageTexts(), QStringList{QStringLiteral("Вексель с номером 12'x не найден.")});
@@ -237,11 +239,15 @@ TEST_F(OpenersTest, PromissoryNoteIsFoundByItsBoundNumberAndCopied)
     EXPECT_EQ(selectOne(QStringLiteral("select CDSIGNDOCUM from DOCUMREF where CDDOCUM = %1").arg(copied)).toInt(), 49);
     EXPECT_EQ(selectOne(QStringLiteral("select DOCNUMBER from DOCUMREF where CDDOCUM = %1").arg(copied)).toString(),
               QStringLiteral("12"));
+    EXPECT_EQ(selectOne(QStringLiteral("select CDDOCUMPARENT from DOCUMREF where CDDOCUM = %1").arg(copied)).toInt(),
+              9040)
+        << "the note of the working firm";
     EXPECT_FALSE(db().InTransaction());
 }
 
 TEST_F(OpenersTest, AFailingNoteCopyLeavesNothingBehind)
 {
+    insertDocument(9040, 50, 1030, 0, QStringLiteral("12"));
     asOwner(QStringLiteral("create exception E_TEST_COPY 'copy failed'"));
     asOwner(QStringLiteral("ALTER PROCEDURE COPY_VECSEL (CDDOCUMFROM INTEGER) RETURNS (CDDOCUMTO INTEGER) AS BEGIN "
                            "INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM) VALUES (9099, 49); "
