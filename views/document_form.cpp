@@ -5,6 +5,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/guarded.h"
