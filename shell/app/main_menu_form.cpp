@@ -1,6 +1,9 @@
 #include "shell/app/main_menu_form.h"
 
+#include "controls/glyphs.h"
+#include "controls/kiv_date_dialog.h"
 #include "controls/layout_store.h"
+#include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
 #include "core/installation_settings.h"
 #include "platform/rtl/date_parsing.h"
@@ -12,7 +15,6 @@
 #include "platform/ui/view_notify.h"
 #include "shell/app/exception_hook.h"
 #include "shell/app/report_menus.h"
-#include "shell/app/select_period_form.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/db_ini_file.h"
@@ -547,17 +549,15 @@ void TMainMenuForm::createMenus()
 
 QAbstractButton *TMainMenuForm::addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint)
 {
-    auto *button = new QToolButton(bar);
+    auto *button = new controls::TobSpeedButton(bar);
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(hint);
-    button->setAutoRaise(true);
-    // The glyph of the same name, when the icon theme has one.
-    const QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull()) {
-        button->setIcon(icon);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
+    // The picture of the same name alone; a button without one shows its text.
+    if (!name.isEmpty() && controls::hasGlyph(name))
+        button->GlyphParams().SetBmpName(name);
+    else
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(button);
     awaitCommand(button);
     return button;
@@ -832,7 +832,15 @@ void TMainMenuForm::SelectPeriodClick()
 {
     QDate start = StoreVars ? textDate(StoreVars->StartDate()) : QDate();
     QDate stop = StoreVars ? textDate(StoreVars->StopDate()) : QDate();
-    const auto choose = m_services.choosePeriod ? m_services.choosePeriod : ExecuteSelectPeriod;
+    const auto choose =
+        m_services.choosePeriod ? m_services.choosePeriod : [](QWidget *parent, QDate &from, QDate &to) {
+            double first = rtl::toDate(from), last = rtl::toDate(to);
+            if (!controls::SelectPeriod(first, last, parent))
+                return false;
+            from = rtl::dateOf(first);
+            to = rtl::dateOf(last);
+            return true;
+        };
     if (choose(this, start, stop))
         SetPeriod(start, stop);
 }

@@ -1,9 +1,10 @@
 #include "platform/system/help.h"
+#include "controls/kiv_date_panel.h"
+#include "platform/rtl/date_time.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/app/report_menus.h"
-#include "shell/app/select_period_form.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/shell/app/fake_startup_services.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -597,20 +600,26 @@ TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)
     EXPECT_TRUE(form.StoreP->isVisible());
 }
 
-TEST(SelectPeriodFormTest, APeriodThatEndsBeforeItStartsIsRefused)
+TEST_F(MainWindowTest, ThePeriodButtonOpensTheTwoCalendarPeriodDialog)
 {
-    ui::ScriptedAnswerer answers;
-    shell::TSelectPeriodForm form;
-    EXPECT_EQ(form.objectName(), QStringLiteral("SelectPeriod"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Период"));
-    form.setPeriod(QDate(2026, 5, 1), QDate(2026, 4, 30));
-    form.OkBtn->click();
-    EXPECT_EQ(form.result(), QDialog::Rejected);
-    EXPECT_EQ(answers.messages().size(), 1u);
-    form.StopEdit->setDate(QDate(2026, 5, 31));
-    form.OkBtn->click();
-    EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(form.stopDate(), QDate(2026, 5, 31));
+    form.SetPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Период"));
+        auto *first = dialog->findChild<controls::TKivDatePanel *>(QStringLiteral("FirstPanel"));
+        auto *second = dialog->findChild<controls::TKivDatePanel *>(QStringLiteral("SecondPanel"));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(rtl::dateOf(first->GetDate()), QDate(2026, 3, 1));
+        first->SetDate(rtl::toDate(QDate(2026, 4, 1)));
+        second->SetDate(rtl::toDate(QDate(2026, 4, 30)));
+        dialog->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    auto *button = form.MainSBP->findChild<QAbstractButton *>(QStringLiteral("PeriodSelect"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().isEmpty() || !qobject_cast<QToolButton *>(button)->icon().isNull());
+    button->click();
+    EXPECT_EQ(panelText(2), QStringLiteral("Рабочий период с 01.04.2026 по 30.04.2026"));
 }
 
 } // namespace
