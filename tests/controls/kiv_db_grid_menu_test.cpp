@@ -1,8 +1,10 @@
 #include "grid_commands_fixture.h"
 
 #include "controls/kiv_draw_conditions.h"
+#include "controls/kiv_draw_conditions_editor.h"
 #include "controls/kiv_print_db_grid.h"
 #include "platform/data/field.h"
+#include "platform/report/preview_window.h"
 #include "platform/report/report.h"
 #include "platform/report/script_exp_list.h"
 
@@ -215,6 +217,52 @@ TEST_F(GridPrintTest, PrintsThePrintableColumnsAndWritesEachRowOnce)
     grid->MenuItemClick(Print);
     EXPECT_FALSE(pages.front().landscape);
     EXPECT_EQ(report::ScriptExpList().size(), 4); // a new print starts the list again
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the coloured grid, its menu, the colouring editor and the print
+// preview, written only when ERP_SCREENSHOT_DIR names a folder.
+TEST_F(GridMenuTest, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ERP_SCREENSHOT_DIR not set";
+    openGrid();
+    controls::TKivDrawCondition &big = grid->DrawConditions().Add();
+    big.SetCondition(QStringLiteral("Поле_Целое('QTY') > 10"));
+    big.SetDefaultBackground(false);
+    big.SetBackground(QColor(255, 220, 120));
+    big.SetComment(QStringLiteral("Большие партии"));
+    controls::TKivDrawCondition &price = grid->DrawConditions().Add();
+    price.SetCondition(QStringLiteral("Заголовок = 'Цена'"));
+    price.SetDefaultBackground(false);
+    price.SetBackground(QColor(190, 230, 190));
+    grid->grab().save(folder + QStringLiteral("/grid-coloured.png"));
+    grid->MenuPopup();
+    grid->PopupMenu()->popup(grid->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    grid->PopupMenu()->grab().save(folder + QStringLiteral("/grid-menu.png"));
+    grid->PopupMenu()->hide();
+    controls::TKivDrawConditionsEditor editor(grid->DrawConditions());
+    controls::TKivCollectionEditForm *window = editor.Open();
+    window->show();
+    QCoreApplication::processEvents();
+    window->grab().save(folder + QStringLiteral("/colouring-editor.png"));
+    editor.Close();
+    controls::TKivPrintDBGrid::setPreviewer([&](report::Report &r) {
+        ASSERT_TRUE(r.prepare());
+        report::PreviewWindow preview;
+        preview.setReport(&r);
+        preview.resize(900, 700);
+        preview.show();
+        QCoreApplication::processEvents();
+        preview.grab().save(folder + QStringLiteral("/print-preview.png"));
+    });
+    grid->PrintGrid(true);
+    controls::TKivPrintDBGrid::setPreviewer(nullptr);
 }
 
 } // namespace
