@@ -1,6 +1,9 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/layout_store.h"
 
+#include "controls/controls_disabled.h"
+#include "controls/font_desc.h"
+#include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_query.h"
 #include "controls/save_data_sets.h"
 #include "controls/sql_analyzer.h"
@@ -12,6 +15,7 @@
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/number_format.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,45 +86,13 @@ bool isNull(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-// Layouts keep colours as the original's $00BBGGRR values; negative ones
-// name system colours, which leave the palette's own.
-int colorValue(const QColor &color)
-{
-    return color.red() | color.green() << 8 | color.blue() << 16;
-}
-
-FontDesc fontDesc(const QFont &font, const QColor &color)
-{
-    FontDesc desc;
-    desc.name = font.family();
-    desc.size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    desc.color = colorValue(color);
-    desc.bold = font.bold();
-    desc.italic = font.italic();
-    desc.underline = font.underline();
-    desc.strikeOut = font.strikeOut();
-    return desc;
-}
-
-QFont fontOf(const FontDesc &desc)
-{
-    QFont font(desc.name);
-    if (desc.size > 0)
-        font.setPointSize(desc.size);
-    font.setBold(desc.bold);
-    font.setItalic(desc.italic);
-    font.setUnderline(desc.underline);
-    font.setStrikeOut(desc.strikeOut);
-    return font;
-}
-
 // The widget takes the font and, unless it names a system colour, its colour.
 void applyFont(QWidget &widget, const FontDesc &desc, QPalette::ColorRole role)
 {
     widget.setFont(fontOf(desc));
     QPalette palette = widget.palette();
     if (desc.color >= 0)
-        palette.setColor(role, QColor(desc.color & 0xFF, (desc.color >> 8) & 0xFF, (desc.color >> 16) & 0xFF));
+        palette.setColor(role, colorOf(desc.color));
     widget.setPalette(palette);
 }
 
@@ -152,23 +125,6 @@ bool isSearchChar(QChar c)
     return u == ' ' || (u >= '*' && u <= ';') || u == '=' || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')
            || u == '\\' || u == '_' || (u >= 0x0410 && u <= 0x044F);
 }
-
-// Re-enables the data set's controls however the walk ends.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(data::DataSet &dataSet)
-        : m_dataSet(dataSet)
-    {
-        m_dataSet.DisableControls();
-    }
-    ~ControlsDisabled() { m_dataSet.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    data::DataSet &m_dataSet;
-};
 
 } // namespace
 
@@ -204,7 +160,7 @@ public:
         bool failed = false;
         try {
             if (!selected && !marked && m_grid.onRowColors)
-                m_grid.onRowColors(m_grid, background, font);
+                m_grid.onRowColors(m_grid, index.row(), captionOfColumn(index.column()), background, foreground, font);
         } catch (const std::exception &error) {
             m_grid.reportDrawError(error);
             failed = true;
@@ -299,6 +255,8 @@ public:
 
 private:
     static constexpr const char *ShownValue = "erpShownValue";
+
+    [[nodiscard]] QString captionOfColumn(int logical) const;
 
     // The reference cell's editor: the text (typed only with direct input),
     // a button that clears the value and one that opens the choice.
@@ -504,6 +462,16 @@ private:
     int m_pressed = -1;
 };
 
+QString GridDelegate::captionOfColumn(int logical) const
+{
+    return m_grid.titleCaptionOf(logical);
+}
+
+QString TKivDBGrid::titleCaptionOf(int modelColumn) const
+{
+    return static_cast<GridHeader *>(horizontalHeader())->captionOf(modelColumn);
+}
+
 class GridFooter : public QWidget
 {
 public:
@@ -701,6 +669,12 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     , m_search(std::make_unique<TIncSearchParams>(*this))
     , m_footer(new GridFooter(*this))
 {
+    m_drawConditions = std::make_unique<TKivDrawConditions>(this);
+    connect(m_drawConditions.get(), &TKivDrawConditions::changed, this, [this] { viewport()->update(); });
+    connect(this, &TKivDBGrid::columnsApplied, this, [this] { m_drawConditions->fieldsChanged(); });
+    viewport()->installEventFilter(this);
+    onRowColors = [](TKivDBGrid &grid, int row, const QString &title, QColor &background, QColor &foreground,
+                     QFont &font) { return grid.DrawConditions().ApplyTo(font, foreground, background, row, title); };
     setHorizontalHeader(new GridHeader(*this));
     horizontalHeader()->setSectionsMovable(true);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnMoved(); });
@@ -711,6 +685,7 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     SetOptions(kDefaultGridOptions);
     updateRowHeight();
     m_footer->hide();
+    createMenu();
     // The grid's in-place editors are its own: only focus going to another
     // control counts as leaving the grid.
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
@@ -731,6 +706,9 @@ bool TKivDBGrid::FilterMarkShown() const
 
 bool TKivDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // Rules that ignore the column are tried once per row of a paint.
+    if (watched == viewport() && event->type() == QEvent::Paint)
+        m_drawConditions->startPaint();
     if (watched != m_corner || event->type() != QEvent::Paint)
         return QTableView::eventFilter(watched, event);
     static_cast<QObject *>(m_corner)->event(event);
@@ -867,6 +845,7 @@ data::Field *TKivDBGrid::selectedField() const
 // field of the query does.
 void TKivDBGrid::applyColumns()
 {
+    emit columnsApplied();
     if (!m_model)
         return;
     QHeaderView *header = horizontalHeader();
@@ -1123,7 +1102,7 @@ GridLayoutDesc TKivDBGrid::layoutDesc() const
 {
     GridLayoutDesc layout;
     layout.Columns = m_columns;
-    layout.DrawConditions = m_drawConditions;
+    layout.DrawConditions = m_drawConditions->descs();
     QHeaderView *titles = horizontalHeader();
     layout.ParentFont = !testAttribute(Qt::WA_SetFont) && !titles->testAttribute(Qt::WA_SetFont);
     layout.Font = fontDesc(font(), palette().color(QPalette::Text));
@@ -1147,7 +1126,7 @@ void TKivDBGrid::applyLayoutDesc(const GridLayoutDesc &layout)
     SetOptions(options);
     setObOptions(flag(m_obOptions, kdgShowZeroes, layout.ShowZeroes));
     SetIncSearch(layout.IncSearch);
-    m_drawConditions = layout.DrawConditions;
+    m_drawConditions->setDescs(layout.DrawConditions);
     if (layout.ParentFont) {
         inheritFont(*this);
         inheritFont(*horizontalHeader());
@@ -1156,6 +1135,11 @@ void TKivDBGrid::applyLayoutDesc(const GridLayoutDesc &layout)
         applyFont(*horizontalHeader(), layout.TitleFont, QPalette::ButtonText);
     }
     SetColumns(layout.Columns);
+}
+
+void TKivDBGrid::SetDrawConditions(const std::vector<TKivDrawConditionDesc> &rules)
+{
+    m_drawConditions->setDescs(rules);
 }
 
 void TKivDBGrid::StoreLayout()
@@ -1616,10 +1600,9 @@ void TKivDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TKivDBGrid::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (onCommandsMenu)
-        onCommandsMenu(*this, event);
-    else
-        QTableView::contextMenuEvent(event);
+    ui::guarded([&] { MenuPopup(); }, this);
+    m_menu->popup(event->globalPos());
+    event->accept();
 }
 
 } // namespace controls

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
+
+class QMenu;
 #include <QTimer>
 
 #include <functional>
@@ -23,6 +25,7 @@ class Field;
 namespace controls {
 
 class TKivDBGrid;
+class TKivDrawConditions;
 class TKivQuery;
 
 enum TKivDBGridOption { kdgPostOnReturnPress = 1, kdgMultySelect = 2, kdgShowZeroes = 4 };
@@ -129,6 +132,8 @@ public:
     [[nodiscard]] int selectedColumn() const;
     void setSelectedColumn(int modelColumn);
     [[nodiscard]] data::Field *selectedField() const;
+    // The title a model column shows (its description's caption, else the field's).
+    [[nodiscard]] QString titleCaptionOf(int modelColumn) const;
 
     [[nodiscard]] int obOptions() const { return m_obOptions; }
     void setObOptions(int options);
@@ -191,9 +196,9 @@ public:
     [[nodiscard]] int drawErrorCount() const { return m_drawErrors; }
     void reportDrawError(const std::exception &error);
 
-    // The row-colouring rules the grid keeps for its layout.
-    [[nodiscard]] const std::vector<TKivDrawConditionDesc> &DrawConditions() const { return m_drawConditions; }
-    void SetDrawConditions(const std::vector<TKivDrawConditionDesc> &rules) { m_drawConditions = rules; }
+    // The row-colouring rules, tried for every data cell; a change repaints.
+    [[nodiscard]] TKivDrawConditions &DrawConditions() const { return *m_drawConditions; }
+    void SetDrawConditions(const std::vector<TKivDrawConditionDesc> &rules);
     // The grid's settings as its layout stores them, and their application.
     [[nodiscard]] GridLayoutDesc layoutDesc() const;
     void applyLayoutDesc(const GridLayoutDesc &layout);
@@ -203,9 +208,24 @@ public:
     bool RestoreDefaultLayout();
     [[nodiscard]] const XmlNode &defaultLayout() const { return m_defaults; }
 
-    // Hooks for the later colouring rules, commands and columns editor.
-    std::function<bool(TKivDBGrid &, QColor &background, QFont &font)> onRowColors;
-    std::function<void(TKivDBGrid &, QContextMenuEvent *)> onCommandsMenu;
+    // The colours of a data cell of a model row in the column titled title;
+    // by default the row-colouring rules. True when it changed them.
+    std::function<bool(TKivDBGrid &, int row, const QString &title, QColor &background, QColor &foreground,
+                       QFont &font)>
+        onRowColors;
+
+    // The grid's own popup menu (filter, search mode, marking, printing,
+    // export, colouring, settings); items carry their command as data.
+    [[nodiscard]] QMenu *PopupMenu() const { return m_menu; }
+    [[nodiscard]] QAction *menuItem(int tag) const;
+    // Enables, checks and captions the items for the grid's state.
+    void MenuPopup();
+    void MenuItemClick(int tag);
+    // The access check of the column and colouring editors: the code typed
+    // into "Пароль" must equal the installation's [Grid] EditorsCode.
+    bool CheckEditorsAccess(const QString &title);
+    // The two print commands: portrait or landscape through the grid printer.
+    void PrintGrid(bool landscape);
     // Replaces the double-click's edit state when set.
     std::function<void(TKivDBGrid &)> onDblClick;
 
@@ -214,6 +234,10 @@ public:
 
     [[nodiscard]] QWidget *footer() const { return m_footer; }
     [[nodiscard]] int footerHeight() const;
+
+signals:
+    // The columns were applied anew (descriptions set, query reopened).
+    void columnsApplied();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -246,6 +270,8 @@ private:
     void updateRowHeight();
     void columnMoved();
     void columnResized(int logical, int size);
+    void createMenu();
+    void UpdateMenuItem(QAction *item, bool isQuery, bool browsing);
 
     TKivQuery *m_query = nullptr;
     std::unique_ptr<data::DataSource> m_source;
@@ -264,7 +290,8 @@ private:
     bool m_dontClickSort = false;
     bool m_footerVisible = true;
     int m_options = kDefaultGridOptions;
-    std::vector<TKivDrawConditionDesc> m_drawConditions;
+    std::unique_ptr<TKivDrawConditions> m_drawConditions;
+    QMenu *m_menu = nullptr;
     XmlNode m_defaults{QStringLiteral("DEFAULTS")};
     bool m_defaultsStored = false;
     bool m_searchTyping = false;

@@ -523,7 +523,9 @@ void countGridWarnings(QtMsgType type, const QMessageLogContext &context, const 
 TEST_F(GridTest, FailingCellDrawingShowsMarksAndLogsOnce)
 {
     openGrid();
-    grid->onRowColors = [](TKivDBGrid &, QColor &, QFont &) -> bool { throw std::runtime_error("rule failed"); };
+    grid->onRowColors = [](TKivDBGrid &, int, const QString &, QColor &, QColor &, QFont &) -> bool {
+        throw std::runtime_error("rule failed");
+    };
     g_gridWarnings = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countGridWarnings);
     grid->grab();
