@@ -60,6 +60,13 @@ bool isCellEditor(const QWidget *widget)
     return false;
 }
 
+// A control that handles Enter and Escape itself (a reference edit's key
+// box) says so; the window's rules must not also act on them.
+bool keepsEnterEscape(const QWidget *widget)
+{
+    return widget && widget->property("keepsEnterEscape").toBool();
+}
+
 // Grids (with their cell editors) and memos keep Enter and the arrow keys.
 bool keepsNavigationKeys(const QWidget *widget)
 {
@@ -352,7 +359,7 @@ void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         // Taking the focus from a cell editor would store the edit the
         // user means to cancel: the grid gets that Esc.
         if (QWidget *active = focusWidget()) {
-            if (!isCellEditor(active))
+            if (!isCellEditor(active) && !keepsEnterEscape(active))
                 active->clearFocus();
         } else {
             close();
@@ -365,7 +372,8 @@ void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         if (Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             break;
         QWidget *active = focusWidget();
-        if (active && keepsNavigationKeys(active))
+        if (active
+            && (keepsNavigationKeys(active) || (Key != Qt::Key_Down && Key != Qt::Key_Up && keepsEnterEscape(active))))
             break;
         // The key was meant for the control just left; the next one must not
         // take it as its own (a combo box would change its value).
