@@ -38,19 +38,6 @@ namespace {
 constexpr int kDefaultWidthMin = 200;
 constexpr int kDefaultHeightMin = 100;
 
-// The tool panel's buttons.
-QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint, QStyle::StandardPixmap icon)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setFixedSize(24, 24);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 // A grid's in-place editor: the grid handles its keys (Esc cancels the edit).
 bool isCellEditor(const QWidget *widget)
 {
@@ -75,6 +62,20 @@ bool keepsNavigationKeys(const QWidget *widget)
 }
 
 } // namespace
+
+QAbstractButton *TViewForm::makeSpeedButton(QWidget *parent, const QString &name, const QString &hint,
+                                            QStyle::StandardPixmap icon, bool toggles)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setFixedSize(24, 24);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(toggles);
+    return button;
+}
 
 TViewForm::TViewForm(QWidget *parent)
     : QMainWindow(parent)
