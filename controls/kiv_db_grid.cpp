@@ -5,6 +5,7 @@
 #include "controls/font_desc.h"
 #include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
 #include "controls/save_data_sets.h"
 #include "controls/sql_analyzer.h"
 #include "platform/data/data_set_model.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcGrid, "erp.grid")
 
@@ -504,29 +506,99 @@ private:
     TKivDBGrid &m_grid;
 };
 
+namespace {
+
+// Whether a change of field concerns a reference column: its key field, or a
+// field one of its context's items is bound to (the item's expression names
+// that field of its data set).
+bool concernsColumn(const data::Field &field, const data::Field *key, const TobContext *context)
+{
+    if (&field == key)
+        return true;
+    if (!context)
+        return false;
+    for (int i = 0; i < context->Items().Count(); ++i) {
+        const TobContextItem &item = context->Items().GetItem(i);
+        if (item.DataSet() == &field.dataSet()
+            && item.Expression().trimmed().compare(field.FieldName(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The grid writes reference values under this flag: its own writes must not
+// resolve the text again.
+class ResolvingGuard
+{
+public:
+    explicit ResolvingGuard(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~ResolvingGuard() { m_flag = false; }
+    ResolvingGuard(const ResolvingGuard &) = delete;
+    ResolvingGuard &operator=(const ResolvingGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+ReferenceChooser *TKivDBGrid::referenceChooser() const
+{
+    return m_chooser ? m_chooser : ReferenceChooser::defaultChooser();
+}
+
+TobContext *TKivDBGrid::columnContext(const TKivColumnDesc &column) const
+{
+    return FindContextByName(this, column.Context);
+}
+
 void TKivDBGrid::keyFieldChanged(data::Field *field)
 {
-    if (m_resolving || !field || !m_query || !m_chooser)
+    ReferenceChooser *chooser = referenceChooser();
+    if (m_resolving || !field || !m_query || !chooser)
         return;
-    for (const TKivColumnDesc &column : m_columns) {
+    // A copy: writing a field may make the window change the columns.
+    const std::vector<TKivColumnDesc> columns = m_columns;
+    for (const TKivColumnDesc &column : columns) {
         if (column.Kind != ColumnKind::Reference || column.Reference.isEmpty()
             || column.KeyFieldName.trimmed().isEmpty())
             continue;
         data::Field *key = m_query->FindField(column.KeyFieldName);
-        if (key != field)
+        if (!key)
+            continue;
+        TobContext *context = columnContext(column);
+        if (!concernsColumn(*field, key, context))
             continue;
         data::Field *target = m_query->FindField(column.FieldName);
         QString text = target ? target->AsString() : QString();
-        m_resolving = true;
+        bool accept = false;
+        const ResolvingGuard resolving(m_resolving);
+        chooser->GetValue(column.Reference, key->AsInteger(), text, accept, context);
+        if (!accept || !m_query->CanModify())
+            continue;
+        if (target && !column.RefValNoUse)
+            target->setAsString(text);
+        if (context)
+            ApplyContextToFields(*m_query, *context);
+    }
+}
+
+void TKivDBGrid::releaseChoosers() noexcept
+{
+    const QSet<QString> names = std::exchange(m_openedChoosers, {});
+    ReferenceChooser *chooser = referenceChooser();
+    if (!chooser)
+        return;
+    for (const QString &name : names) {
         try {
-            if (m_chooser->getValue(column, key->AsInteger(), text) && m_query->CanModify() && target
-                && !column.RefValNoUse)
-                target->setAsString(text);
-        } catch (...) {
-            m_resolving = false;
-            throw;
+            chooser->ReleaseInstance(name);
+        } catch (const std::exception &error) {
+            qCWarning(lcGrid) << "releasing the reference window" << name << "failed:" << error.what();
         }
-        m_resolving = false;
     }
 }
 
@@ -726,6 +798,7 @@ bool TKivDBGrid::eventFilter(QObject *watched, QEvent *event)
 TKivDBGrid::~TKivDBGrid()
 {
     disconnect(m_focusWatch);
+    releaseChoosers();
     setQuery(nullptr);
 }
 
@@ -801,6 +874,7 @@ void TKivDBGrid::followCurrentRow(int row)
 
 void TKivDBGrid::SetColumns(const std::vector<TKivColumnDesc> &columns)
 {
+    releaseChoosers(); // the columns that chose go with their descriptions
     m_columns = columns;
     applyColumns();
     updateFooterGeometry();
@@ -1427,7 +1501,8 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
         return false;
     if (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert)
         m_query->Insert();
-    if (column.Reference.isEmpty() || !m_chooser)
+    ReferenceChooser *chooser = referenceChooser();
+    if (column.Reference.isEmpty() || !chooser)
         return false;
     data::Field *key = nullptr;
     int code = 0;
@@ -1439,21 +1514,30 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
     }
     data::Field *field = m_query->FindField(column.FieldName);
     QString text = field ? field->AsString() : QString();
-    if (!m_chooser->choose(column, clear, code, text) || !m_query->CanModify())
-        return false;
-    m_resolving = true;
-    try {
-        if (!m_query->isEditing())
-            m_query->Edit();
-        if (key)
-            key->setAsInteger(code);
-        if (field && !column.RefValNoUse)
-            field->setAsString(text);
-    } catch (...) {
-        m_resolving = false;
-        throw;
+    TobContext *context = columnContext(column);
+    bool accept = false;
+    // The window kept for the next choice has this name; only a column of no
+    // kind releases it (a kind names a window the form shares).
+    const QString instance = column.Reference + QLatin1Char('_') + column.ReferenceKind;
+    if (clear) {
+        chooser->ZeroValue(column.Reference, code, text, accept, context);
+        m_openedChoosers.remove(instance);
+    } else {
+        if (column.ReferenceKind.isEmpty())
+            m_openedChoosers.insert(instance);
+        chooser->InputValue(column.Reference, column.ReferenceKind, code, text, accept, context);
     }
-    m_resolving = false;
+    if (!accept || !m_query->CanModify())
+        return false;
+    const ResolvingGuard resolving(m_resolving);
+    if (!m_query->isEditing())
+        m_query->Edit();
+    if (key)
+        key->setAsInteger(code);
+    if (field && !column.RefValNoUse)
+        field->setAsString(text);
+    if (context)
+        ApplyContextToFields(*m_query, *context);
     return true;
 }
 

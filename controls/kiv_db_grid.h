@@ -1,11 +1,13 @@
 #pragma once
 
 #include "controls/grid_layout_desc.h"
+#include "controls/reference_chooser.h"
 #include "controls/xml_node.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTableView>
 
@@ -94,18 +96,6 @@ struct TSelectionParams
     QColor FontColor{255, 255, 255};
 };
 
-// What a reference column asks when the user chooses or clears a value; the
-// reference collector of the application implements it.
-class ReferenceChooser
-{
-public:
-    virtual ~ReferenceChooser() = default;
-    // Choose (clear false) or clear a value; false when the user declined.
-    virtual bool choose(const TKivColumnDesc &column, bool clear, int &code, QString &text) = 0;
-    // The text of a code set in another way; false when the code is unknown.
-    virtual bool getValue(const TKivColumnDesc &column, int code, QString &text) = 0;
-};
-
 // The data grid over a TKivQuery: columns from their descriptions, its own
 // drawing of cells, ordering by title, a footer of the query's running totals,
 // incremental search and row marking by key.
@@ -183,8 +173,17 @@ public:
     // Ctrl+Delete: deletes the current record, after "Удалить запись?" with
     // dgConfirmDelete; a failed delete shows its error and keeps the row.
     bool DeleteRecord();
+    // The references the reference columns ask; the application's default
+    // (ReferenceChooser::defaultChooser) unless one is set here.
     void setReferenceChooser(ReferenceChooser *chooser) { m_chooser = chooser; }
+    [[nodiscard]] ReferenceChooser *referenceChooser() const;
+    // Chooses (clear false) or clears the value of a reference column in the
+    // current record; after an accepted answer the column's context writes
+    // its field list into the record. True when the record was written.
     bool ChooseReference(const TKivColumnDesc &column, bool clear);
+    // The parameter context a column names, resolved now (the window's
+    // contexts, then "Owner.Name" of an application object); null for none.
+    [[nodiscard]] TobContext *columnContext(const TKivColumnDesc &column) const;
 
     // The total of a column's field under the column, empty when none.
     [[nodiscard]] QString footerText(const TKivColumnDesc &column) const;
@@ -284,6 +283,11 @@ private:
     TSelectionParams m_selection;
     QStringList m_selectedKeys;
     ReferenceChooser *m_chooser = nullptr;
+    // Instance names of the reference windows chosen from through columns:
+    // the chooser keeps such a window for the next choice until the grid
+    // releases it.
+    QSet<QString> m_openedChoosers;
+    void releaseChoosers() noexcept;
     QWidget *m_footer = nullptr;
     QFont m_footerFont;
     int m_obOptions = kdgShowZeroes;
