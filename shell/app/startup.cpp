@@ -8,6 +8,7 @@
 #include "platform/system/mail_slot.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/exceptions_form.h"
 #include "shell/app/login.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/services/db_ini_file.h"

@@ -2,12 +2,11 @@
 
 #include "platform/data/data_source.h"
 #include "platform/data/query.h"
-#include "platform/rtl/format_settings.h"
+#include "shell/services/keypad_decimal_filter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QStandardPaths>
 
 namespace shell {
@@ -227,27 +226,6 @@ void LoadOwnFirmName()
     q.Open();
     if (!q.IsEmpty())
         OwnFirmName = q.FieldByName(QStringLiteral("Client"))->AsString();
-}
-
-bool KeypadDecimalFilter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return QObject::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (!(key->modifiers() & Qt::KeypadModifier))
-        return false;
-    // With NumLock off the key is Delete, which stays as it is.
-    if (key->key() != Qt::Key_Period && key->key() != Qt::Key_Comma)
-        return false;
-    const QChar sep = rtl::formatSettings().decimalSeparator;
-    const QString text(sep);
-    if (key->text() == text)
-        return false;
-    const int code = sep == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_Period;
-    QKeyEvent replaced(key->type(), code, key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                       key->nativeModifiers(), text, key->isAutoRepeat(), static_cast<quint16>(key->count()));
-    QCoreApplication::sendEvent(watched, &replaced);
-    return true;
 }
 
 } // namespace shell

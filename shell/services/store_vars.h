@@ -3,7 +3,6 @@
 #include "platform/rtl/variant.h"
 #include "shell/containers/variant_map.h"
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -114,15 +113,5 @@ void ForceFolders(const QString &path);
 
 // OwnFirmName := the name of client 1004; database errors propagate.
 void LoadOwnFirmName();
-
-// Makes the keypad's decimal key type the decimal separator in force, in
-// every edit of the program. Installed on the application by InitializeGlobals.
-class KeypadDecimalFilter : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
 
 } // namespace shell
