@@ -82,7 +82,7 @@ TEST_F(LogFileTest, UnwritableLogRaises)
 TEST(LogFilePathTest, NamedAfterTheProgram)
 {
     const QString path = shell::logFilePath();
-    EXPECT_TRUE(path.endsWith(QStringLiteral("/shell_helpers_test.log"))) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/shell_services_files_test.log"))) << path.toStdString();
 }
 
 } // namespace
