@@ -61,17 +61,8 @@ public:
         : m_database(database)
     {}
 
-    void openSettings(const QString &applicationKey) override
-    {
-        if (!DBIni)
-            DBIni = new tDBIniFile;
-        DBIni->Open(applicationKey, m_database.name());
-    }
-    void closeSettings() override
-    {
-        delete DBIni;
-        DBIni = nullptr;
-    }
+    void openSettings(const QString &applicationKey) override { CreateDBIni().Open(applicationKey, m_database.name()); }
+    void closeSettings() override { FreeDBIni(); }
 
     QString getOptString(int firm, const QString &section, const QString &key, const QString &defaultValue) override
     {
@@ -450,9 +441,7 @@ int RunErpDesk(const QStringList &arguments)
         {
             setAfterLogin(nullptr);
             InstallExceptionHook(nullptr);
-            delete DBIni;
-            DBIni = nullptr;
-            FinalizeGlobals();
+            FinalizeGlobals(); // DBIni with the rest
             DrugDataModule = nullptr;
         }
     };

@@ -99,6 +99,11 @@ extern data::DataSource *PriceKindsSource;
 // Created and opened by the program after login.
 extern tDBIniFile *DBIni;
 
+// DBIni's one owner: CreateDBIni makes it when missing, FreeDBIni (and
+// FinalizeGlobals) frees it.
+tDBIniFile &CreateDBIni();
+void FreeDBIni();
+
 // The program's folder when it is writable, else the user's standard data
 // folder. ExtDocs and Temp lie below it; Temp is created when missing.
 void InitializeGlobals(const QString &programFolder);
