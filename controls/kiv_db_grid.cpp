@@ -14,7 +14,8 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/number_format.h"
 #include "platform/ui/dialog_service.h"
 
 #include <QAbstractButton>

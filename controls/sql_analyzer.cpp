@@ -344,6 +344,8 @@ void TSQLAnalyzer::analyse()
     m_whereBodyStart = 0;
     m_insertPos = static_cast<int>(m_sql.size());
     m_orderPos = m_endPos = static_cast<int>(m_sql.size()) + 1;
+    m_union = false;
+    m_unionOrderPos = -1;
     if (!m_sql.isEmpty())
         split();
     m_needsAnalysis = false;
@@ -379,6 +381,18 @@ void TSQLAnalyzer::split()
     const qsizetype order = findKeyword(c, QLatin1StringView("ORDER BY"), insert);
     m_orderPos = static_cast<int>(order >= 0 ? order : behindLastNonBlank(c, n, insert)) + 1;
     m_endPos = static_cast<int>(n) + 1;
+
+    // Parenthesised parts are blanked in the cleaned copy: only a UNION of
+    // the statement itself is found, and the ORDER BY after its last one.
+    qsizetype lastUnion = -1;
+    for (qsizetype at = findKeyword(c, QLatin1StringView("UNION"), 0); at >= 0;
+         at = findKeyword(c, QLatin1StringView("UNION"), at + 5))
+        lastUnion = at;
+    if (lastUnion >= 0) {
+        m_union = true;
+        const qsizetype unionOrder = findKeyword(c, QLatin1StringView("ORDER BY"), lastUnion);
+        m_unionOrderPos = static_cast<int>(unionOrder);
+    }
 
     parseTables(from < 0 ? QString() : both.blanked.mid(fromBody, fromEnd - fromBody));
     // the select list, trimmed, with its cleaned copy
@@ -550,6 +564,18 @@ QString TSQLAnalyzer::GetResultSQL()
         analyse();
     if (m_sql.isEmpty())
         return m_sql;
+    if (m_union) {
+        if (m_addWhere.isEmpty() && m_orderBy.isEmpty())
+            return m_sql;
+        // A new ordering replaces the statement's own, which stays inside otherwise.
+        const qsizetype bodyEnd = !m_orderBy.isEmpty() && m_unionOrderPos >= 0 ? m_unionOrderPos : m_sql.size();
+        QString result = QStringLiteral("select * from (") + m_sql.left(bodyEnd).trimmed() + QLatin1Char(')');
+        if (!m_addWhere.isEmpty())
+            result += QLatin1String(" where ") + m_addWhere;
+        if (!m_orderBy.isEmpty())
+            result += QLatin1String(" order by ") + m_orderBy;
+        return result;
+    }
     const qsizetype insert = m_insertPos;
     const qsizetype order = m_orderPos - 1;
     QString result;
@@ -580,7 +606,10 @@ QString TSQLAnalyzer::FieldExpression(const QString &name)
     if (m_needsAnalysis)
         analyse();
     const qsizetype i = indexOfCaseless(m_names, name.trimmed());
-    return i < 0 ? QString() : m_expressions[i];
+    if (i < 0)
+        return QString();
+    // Over the derived table of a UNION a column is known by its result name.
+    return m_union ? m_names[i] : m_expressions[i];
 }
 
 bool IsPlainFieldName(const QString &text)

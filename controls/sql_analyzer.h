@@ -89,6 +89,10 @@ private:
     int m_insertPos = 0;
     int m_orderPos = 1;
     int m_endPos = 1;
+    // A UNION at the top level: filter and ordering wrap the whole statement
+    // as a derived table and name its columns by their result names.
+    bool m_union = false;
+    int m_unionOrderPos = -1; // 0-based start of the statement's own ORDER BY, -1 without
     ColumnSource m_columns;
 };
 

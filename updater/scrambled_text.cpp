@@ -1,22 +1,16 @@
 #include "updater/scrambled_text.h"
 
+#include "core/code_page.h"
 #include "updater/string_scrambler_seam.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextCodec>
 
 namespace updater {
 namespace {
 
 constexpr int LogLineMinimum = 1000;
 constexpr std::size_t ScramblerLimit = 10000;
-
-QTextCodec *win1251()
-{
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
-    return codec;
-}
 
 bool isBlankLine(const QByteArray &line)
 {
@@ -31,12 +25,13 @@ bool isBlankLine(const QByteArray &line)
 
 std::string toWin1251(const QString &text)
 {
-    return win1251()->fromUnicode(text).toStdString();
+    // The one 1251 table of core: a character 1251 lacks becomes "?".
+    return core::utf8ToWin1251(text.toStdString());
 }
 
 QString fromWin1251(const std::string &bytes)
 {
-    return win1251()->toUnicode(bytes.data(), static_cast<int>(bytes.size()));
+    return QString::fromStdString(core::win1251ToUtf8(bytes));
 }
 
 std::optional<std::string> readScrambledTextFile(const QString &fileName)

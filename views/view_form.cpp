@@ -4,7 +4,7 @@
 #include "controls/xml_node.h"
 #include "platform/data/connection.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/system/help.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"

@@ -24,6 +24,7 @@ void DataLink::setDataSource(DataSource *source)
         activeChanged();
     }
     m_editing = editing();
+    dataSourceChanged();
 }
 
 DataSet *DataLink::dataSet() const

@@ -34,6 +34,8 @@ protected:
     virtual void layoutChanged() { dataSetChanged(); }
     // Write the control's value into its field: the record is about to be posted.
     virtual void updateData() {}
+    // After setDataSource() bound the link to another source (or to none).
+    virtual void dataSourceChanged() {}
 
 private:
     friend class DataSource;

@@ -9,7 +9,9 @@
 #include "platform/data/sql_parser.h"
 #include "platform/data/statement_p.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -38,17 +40,32 @@ QStringList engineFieldNames(const QStringList &names)
 
 QStringList analyserFieldNames(const QStringList &names)
 {
-    QStringList upper;
-    int unnamed = 0;
+    // Every name given in the list is taken; a made-up name skips the taken
+    // ones, so an alias NAME_1 or COLUMN1 never meets a renamed repeat.
+    QSet<QString> taken;
     for (const QString &name : names)
-        upper << (name.trimmed().isEmpty() ? QStringLiteral("COLUMN%1").arg(++unnamed) : name.trimmed().toUpper());
-    // each later entry with the same name gets NAME_1, NAME_2 ... in list order
-    QStringList result = upper;
-    for (int i = 0; i < result.size(); ++i) {
-        int n = 0;
-        for (int j = i + 1; j < result.size(); ++j)
-            if (upper[j] == upper[i] && result[j] == upper[j])
-                result[j] = upper[i] + QLatin1Char('_') + QString::number(++n);
+        if (!name.trimmed().isEmpty())
+            taken.insert(name.trimmed().toUpper());
+    const auto fresh = [&taken](const QString &stem, int &counter) {
+        QString candidate;
+        do
+            candidate = stem + QString::number(++counter);
+        while (taken.contains(candidate));
+        taken.insert(candidate);
+        return candidate;
+    };
+    int unnamed = 0;
+    QHash<QString, int> repeats;
+    QSet<QString> used;
+    QStringList result;
+    result.reserve(names.size());
+    for (const QString &name : names) {
+        QString upper = name.trimmed().isEmpty() ? fresh(QStringLiteral("COLUMN"), unnamed) : name.trimmed().toUpper();
+        // each later entry with the same name gets NAME_1, NAME_2 ... in list order
+        if (used.contains(upper))
+            upper = fresh(upper + QLatin1Char('_'), repeats[upper]);
+        used.insert(upper);
+        result << upper;
     }
     return result;
 }

@@ -4,7 +4,7 @@
 #include "platform/report/expression_p.h"
 #include "platform/report/format.h"
 #include "platform/report/value.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_parsing.h"
 
 #include <QDateTime>
 

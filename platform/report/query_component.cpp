@@ -5,7 +5,7 @@
 #include "platform/report/module.h"
 #include "platform/report/text_template.h"
 #include "platform/report/value.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_parsing.h"
 
 namespace report {
 

@@ -44,6 +44,32 @@ bool fillAddress(const QString &path, sockaddr_un &address)
 
 } // namespace
 
+namespace {
+
+// Without a runtime folder the slots live in the user's own cache folder: a
+// name in the shared temporary folder could be taken first by another user.
+QString fallbackSlotBase()
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || !QDir::isAbsolutePath(home))
+            throw MailSlotError(kCreateError);
+        cache = home + QStringLiteral("/.cache");
+    }
+    const QByteArray bytes = QFile::encodeName(cache);
+    if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST)
+        throw MailSlotError(kCreateError);
+    struct stat st
+    {};
+    if (::stat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 022) != 0)
+        throw MailSlotError(kCreateError);
+    return cache;
+}
+
+} // namespace
+
 QString mailSlotFolder()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -51,7 +77,7 @@ QString mailSlotFolder()
     if (!base.isEmpty() && QFileInfo(base).isDir())
         folder = base + QStringLiteral("/zir-slots");
     else
-        folder = QDir::tempPath() + QStringLiteral("/zir-slots-%1").arg(::getuid());
+        folder = fallbackSlotBase() + QStringLiteral("/zir-slots");
     const QByteArray bytes = QFile::encodeName(folder);
     if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST)
         throw MailSlotError(kCreateError);

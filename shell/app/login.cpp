@@ -6,6 +6,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/transaction.h"
 #include "platform/system/ini_file.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
@@ -87,6 +88,9 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
 
     QString groupPassword;
     {
+        // The database counts the try before it compares the password, which
+        // needs a writing transaction: a read-only one gets no answer.
+        data::Transaction counted(database);
         data::Query query(database);
         query.setSQL(QStringLiteral("select cdClientUserLog, cdClientGroupLog, UserNameGroupLog, GroupPsw, Name "
                                     "from ConnectingToBase(:UserName, :Psw)"));
@@ -95,6 +99,7 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
         query.Open();
         if (query.IsEmpty()) {
             query.Close();
+            counted.commit();
             database.Close();
             ui::DialogService::instance().ErrorBox(QStringLiteral("Неверное имя или пароль."));
             return false;
@@ -105,6 +110,7 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
         user.UserFIOGlb = query.FieldByName(QStringLiteral("Name"))->AsString();
         groupPassword = DecodeString(query.FieldByName(QStringLiteral("GroupPsw"))->AsString());
         query.Close();
+        counted.commit();
     }
     if (groupPassword.isEmpty())
         groupPassword = typed;

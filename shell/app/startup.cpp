@@ -4,7 +4,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/system/mail_slot.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/exception_hook.h"

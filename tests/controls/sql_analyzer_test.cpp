@@ -213,3 +213,56 @@ TEST(TSQLAnalyzerTest, ClassifiesExpressions)
     for (const auto &[text, expected] : aggregate)
         EXPECT_EQ(controls::IsAggregateExpression(QString::fromUtf8(text)), expected) << text;
 }
+
+TEST(TSQLAnalyzerTest, MadeUpNamesSkipNamesTheListAlreadyHas)
+{
+    struct Case
+    {
+        const char *sql;
+        QStringList names;
+    } const cases[] = {
+        // the second NAME would become NAME_1, which an alias already is
+        {"select c.Name, d.Name_1, e.Name from Clients c, Docs d, Emps e", {"NAME", "NAME_1", "NAME_2"}},
+        {"select c.Name, e.Name, d.x Name_1 from Clients c, Docs d, Emps e", {"NAME", "NAME_2", "NAME_1"}},
+        {"select 1 + 1, c.y Column1 from Clients c", {"COLUMN2", "COLUMN1"}},
+        {"select c.a, c.a, c.b A_1 from Clients c", {"A", "A_2", "A_1"}},
+    };
+    for (const auto &c : cases) {
+        TSQLAnalyzer a;
+        a.SetSQL(QString::fromUtf8(c.sql));
+        a.GetResultSQL(); // analyses
+        EXPECT_EQ(a.Names(), c.names) << c.sql;
+        EXPECT_EQ(QStringList(a.Names()).removeDuplicates(), 0) << c.sql;
+    }
+    TSQLAnalyzer a;
+    a.SetSQL(QStringLiteral("select c.Name, d.Name_1, e.Name from Clients c, Docs d, Emps e"));
+    EXPECT_EQ(a.FieldExpression(QStringLiteral("NAME_2")), QStringLiteral("e.Name"));
+    EXPECT_EQ(a.FieldExpression(QStringLiteral("NAME_1")), QStringLiteral("d.Name_1"));
+}
+
+TEST(TSQLAnalyzerTest, FilterAndOrderingOfAUnionWrapTheWholeStatement)
+{
+    const RebuildCase cases[] = {
+        {"untouched without filter or ordering", "select a, b from t where a > 1 union select c, d from u", "", "",
+         "select a, b from t where a > 1 union select c, d from u"},
+        {"a WHERE in the first branch", "select a, b from t where a > 1 union select c, d from u", "A = 2", "",
+         "select * from (select a, b from t where a > 1 union select c, d from u) where A = 2"},
+        {"no WHERE at all: every branch is filtered", "select a from t union all select c from u", "A = 2", "A",
+         "select * from (select a from t union all select c from u) where A = 2 order by A"},
+        {"a new ordering replaces the statement's own", "select a from t union select c from u order by 1", "",
+         "A desc", "select * from (select a from t union select c from u) order by A desc"},
+        {"the own ordering stays inside under a filter", "select a from t union select c from u order by 1", "A = 2",
+         "", "select * from (select a from t union select c from u order by 1) where A = 2"},
+        {"a union inside a sub-select is not the statement's",
+         "select a from t where a in (select x from v union select y from w)", "a = 2", "",
+         "select a from t where (a in (select x from v union select y from w)) and (a = 2)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rebuilt(c.sql, c.addWhere, c.orderBy), QString::fromUtf8(c.expected)) << c.what;
+
+    TSQLAnalyzer a;
+    a.SetSQL(QStringLiteral("select p.Kind as PriceKind, p.Name from Prices p union select 0, 'Нет' from Jobs_Empty"));
+    a.GetResultSQL();
+    EXPECT_EQ(a.Names(), (QStringList{"PRICEKIND", "NAME"}));
+    EXPECT_EQ(a.FieldExpression(QStringLiteral("pricekind")), QStringLiteral("PRICEKIND"));
+}

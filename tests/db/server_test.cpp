@@ -52,8 +52,12 @@ TEST_F(ServerTest, ServerAndEmbeddedEngineShareOneDatabaseFile)
     EXPECT_EQ(local.select("select n from share_probe")[0][0].value_or(""), "5");
 }
 
-TEST_F(ServerTest, LoginOtherThanTheOwnerGetsKeysFromNextKey)
+TEST_F(ServerTest, GroupLoginOtherThanTheOwnerGetsKeysFromNextKey)
 {
+    // Only group logins get keys; the test user becomes one.
+    dbtest::RawConnection(databasePath().toStdString(), "SYSDBA", "")
+        .execute("insert into usergroupref (cdusergroup, usergroup, grouplogin) values (500, 'Тест', ?)",
+                 {support::serverUser().toStdString()});
     dbtest::RawConnection db(remotePath(), support::serverUser().toStdString(),
                              support::serverPassword().toStdString());
     const auto first = db.select("select res from next_key('ClientRef')");

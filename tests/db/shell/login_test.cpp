@@ -100,8 +100,11 @@ TEST_F(LoginTest, WrongPasswordsUnknownUsersAndBrokenCodingsGiveNoRow)
         {"", m_coder->encode("admin")},
         {"Администраторов Алексей Петрович", m_coder->encode("admin")}, // the full name is no login
     };
-    for (const auto &[user, coded] : cases)
+    for (const auto &[user, coded] : cases) {
+        // More than five failures in a row would close the login; that is tested apart.
+        m_db->execute("delete from login_failures");
         EXPECT_TRUE(login(*m_db, user, coded).empty()) << user << " / " << coded;
+    }
 }
 
 TEST_F(LoginTest, PaddedCodingIsReadLikeTheUnpaddedOne)

@@ -92,4 +92,33 @@ TEST_F(MailSlotTest, AFolderOthersCanOpenIsRefused)
     EXPECT_FALSE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), "x"));
 }
 
+TEST_F(MailSlotTest, WithoutARuntimeFolderTheSlotsLiveInTheUsersOwnCacheFolder)
+{
+    // A folder of the old fallback name, taken first and open to all, is not used.
+    const QString squatted = QDir::tempPath() + QStringLiteral("/zir-slots-%1").arg(::getuid());
+    const bool made = QDir().mkdir(squatted);
+    ::chmod(QFile::encodeName(squatted).constData(), 0777);
+    const QString savedCache = qEnvironmentVariable("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", (m_runtime.path() + QStringLiteral("/cache")).toUtf8());
+
+    const QString folder = sys::mailSlotFolder();
+    EXPECT_EQ(folder, m_runtime.path() + QStringLiteral("/cache/zir-slots"));
+    struct stat st
+    {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    sys::MailSlotServer server;
+    server.Open(QStringLiteral("ReportSlot"));
+    EXPECT_TRUE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), "x"));
+
+    // A cache folder others may write is refused.
+    ::chmod(QFile::encodeName(m_runtime.path() + QStringLiteral("/cache")).constData(), 0777);
+    EXPECT_THROW(sys::mailSlotFolder(), sys::MailSlotError);
+
+    qputenv("XDG_CACHE_HOME", savedCache.toUtf8());
+    if (made)
+        QDir().rmdir(squatted);
+}
+
 } // namespace

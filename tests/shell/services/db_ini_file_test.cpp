@@ -13,7 +13,11 @@ protected:
     void set(int firm, int user, const QString &from, const QString &to, const QString &key, const QString &value,
              int code = 0)
     {
-        openIni().SetOptString(firm, user, QString(), from, to, code, QString(), 0, QStringLiteral("Test"), key, value);
+        if (firm == 1004 && user == 0 && from.isEmpty() && to.isEmpty() && code == 0)
+            setShared(QStringLiteral("Test"), key, value);
+        else
+            openIni().SetOptString(firm, user, QString(), from, to, code, QString(), 0, QStringLiteral("Test"), key,
+                                   value);
     }
 };
 
@@ -102,7 +106,7 @@ TEST_F(DBIniFileTest, TypedReadersConvertOrFallBackToTheirDefaults)
 
 TEST_F(DBIniFileTest, EmptyDatesStoreTheOpenValidity)
 {
-    set(1004, 0, QString(), QString(), QStringLiteral("Open"), QStringLiteral("x"));
+    set(1004, 1102, QString(), QString(), QStringLiteral("Open"), QStringLiteral("x"));
     data::Query q(module->MainBase());
     q.setSQL(QStringLiteral("select extract(year from DATESTART), extract(year from DATETERMINATE), "
                             "extract(day from DATETERMINATE) from OPTIONS_CONSTS where KEYIDENT = 'Open'"));
@@ -119,6 +123,10 @@ TEST_F(DBIniFileTest, AFailedWriteReachesTheCaller)
     EXPECT_THROW(set(1010, 1103, QString(), QString(), QStringLiteral("K"), QStringLiteral("v")), std::exception);
     EXPECT_THROW(openIni().SetOptString(1010, 0, QString(), QString(), QString(), 0, QString(), 0, QString(),
                                         QStringLiteral("K"), QStringLiteral("v")),
+                 std::exception);
+    // Settings shared by all firms are the administrators'.
+    EXPECT_THROW(openIni().SetOptString(1004, 0, QString(), QString(), QString(), 0, QString(), 0,
+                                        QStringLiteral("Test"), QStringLiteral("K"), QStringLiteral("v")),
                  std::exception);
 }
 

@@ -199,10 +199,9 @@ namespace {
 
 TEST_F(DataModuleTest, CardNumberComesFromTheTrackThatFitsTheMask)
 {
-    auto &ini = openIni();
+    openIni();
     auto set = [&](const char *key, const char *value) {
-        ini.SetOptString(1004, 0, QString(), QString(), QString(), 0, QString(), 0,
-                         QStringLiteral("DiscountCardReader"), QString::fromLatin1(key), QString::fromLatin1(value));
+        setShared(QStringLiteral("DiscountCardReader"), QString::fromLatin1(key), QString::fromLatin1(value));
     };
     QString number = QStringLiteral("old");
     shell::ExtractCardNumber(QStringLiteral(";1234567?"), number);

@@ -2,6 +2,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/quoting.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
@@ -94,6 +95,14 @@ protected:
         owner.Open();
         owner.ExecSQL(sql);
         owner.Close();
+    }
+
+    // A setting shared by all firms, which only an administrator or the
+    // owner may write.
+    void setShared(const QString &section, const QString &key, const QString &value)
+    {
+        asOwner(QStringLiteral("execute procedure set_opt_keyval('ZOBRAN', 1004, 0, '', '', '', 0, '', 0, %1, %2, %3)")
+                    .arg(data::quoted(section), data::quoted(key), data::quoted(value)));
     }
 
     shell::tDBIniFile &openIni()
