@@ -9,6 +9,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/stored_proc.h"
+#include "platform/report/evaluator.h"
 #include "platform/report/expression.h"
 #include "platform/system/excel.h"
 #include "shell/services/sql_utils.h"

@@ -4,6 +4,7 @@
 #include "controls/sql_analyzer.h"
 #include "core/code_page.h"
 #include "core/upcase_1251.h"
+#include "platform/data/quoting.h"
 
 #include <QRegularExpression>
 
@@ -18,17 +19,17 @@ struct Operator
 };
 
 const Operator operators[TKivCondition::KindCount] = {
-    {"=", "= '%1'"},
-    {"<=", "<= '%1'"},
-    {"<", "< '%1'"},
-    {">", "> '%1'"},
-    {">=", ">= '%1'"},
-    {"<>", "<> '%1'"},
-    {"содержит", " like '%1'"},
+    {"=", "= %1"},
+    {"<=", "<= %1"},
+    {"<", "< %1"},
+    {">", "> %1"},
+    {">=", ">= %1"},
+    {"<>", "<> %1"},
+    {"содержит", " like %1"},
     {"список содержит", " in (%1)"},
     {"список не содержит", " not in (%1)"},
-    {"начинается с", " starting with '%1'"},
-    {"не содержит", " not like '%1'"},
+    {"начинается с", " starting with %1"},
+    {"не содержит", " not like %1"},
 };
 
 constexpr int kindLike = 6;
@@ -115,22 +116,21 @@ QStringList TKivCondition::operatorNames()
 
 QString TKivCondition::preparedValue() const
 {
-    QString value = m_value;
-    value.replace(QLatin1Char('\''), QLatin1String("''"));
+    QString value = m_considerCase ? m_value : upCaseLikeServer(m_value);
+    // An empty value is compared as an empty text, never as null.
+    auto literal = [](const QString &text) { return data::quoted(text.isNull() ? QString(QLatin1String("")) : text); };
     if (m_kind == kindIn || m_kind == kindNotIn) {
         static const QRegularExpression blanksAroundComma(QStringLiteral("\\s*,\\s*"));
         value.replace(blanksAroundComma, QStringLiteral(","));
         QStringList items = value.split(QLatin1Char(','));
         for (QString &item : items)
-            item = QLatin1Char('\'') + item + QLatin1Char('\'');
-        value = items.join(QLatin1Char(','));
-    } else if ((m_kind == kindLike || m_kind == kindNotLike) && !value.contains(QLatin1Char('_'))
-               && !value.contains(QLatin1Char('%'))) {
-        value = QLatin1Char('%') + value + QLatin1Char('%');
+            item = literal(item);
+        return items.join(QLatin1Char(','));
     }
-    if (!m_considerCase)
-        value = upCaseLikeServer(value);
-    return value;
+    if ((m_kind == kindLike || m_kind == kindNotLike) && !value.contains(QLatin1Char('_'))
+        && !value.contains(QLatin1Char('%')))
+        value = QLatin1Char('%') + value + QLatin1Char('%');
+    return literal(value);
 }
 
 QString TKivCondition::GetSQLText() const
@@ -142,7 +142,7 @@ QString TKivCondition::GetSQLText() const
         return {};
     if (!m_considerCase && !m_isNumeric && !m_isDateTime)
         expression = QStringLiteral("UpCaseStr (") + expression + QStringLiteral(") ");
-    // the value is quoted by preparedValue(); nothing of it reaches the text unquoted
+    // preparedValue() gives the value as SQL literals through data::quoted
     return expression + QString::fromUtf8(operators[m_kind].templ).arg(preparedValue());
 }
 

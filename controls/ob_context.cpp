@@ -2,6 +2,7 @@
 
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/report/evaluator.h"
 #include "platform/report/expression.h"
 #include "platform/rtl/errors.h"
 

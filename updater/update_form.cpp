@@ -1,6 +1,6 @@
 #include "updater/update_form.h"
 
-#include "updater/open_dir_form.h"
+#include "updater/open_dir_f.h"
 #include "updater/update_settings.h"
 
 #include <QApplication>

@@ -8,17 +8,38 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
 #include "shell/services/kiv_memento_list.h"
+#include "shell/services/log_file.h"
 #include "shell/services/sql_utils.h"
 #include "views/view_form.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <exception>
 #include <optional>
 
 namespace views {
 
 namespace {
+
+// Tells the log what a recovery swallowed; the log itself failing leaves
+// only stderr.
+void logSwallowed(const char *where) noexcept
+{
+    QString what = QStringLiteral("неизвестная ошибка");
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        what = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    try {
+        shell::WriteLog(QStringLiteral("%1: %2").arg(QLatin1String(where), what));
+    } catch (...) {
+        std::fprintf(stderr, "%s: %s\n", where, what.toLocal8Bit().constData());
+    }
+}
 
 // Never matched to an open twin.
 constexpr int kUniqueID = -10000;
@@ -154,6 +175,7 @@ void TView::loadStoredState()
         LoadState(*m_stateXML);
     } catch (...) {
         // an unreadable state is no reason to refuse the window: start afresh
+        logSwallowed("view state not read");
         m_stateXML = emptyState();
     }
 }
@@ -173,10 +195,12 @@ void TView::storeState() noexcept
         shell::KivMementoList().Store(name, storedText(*m_stateXML));
     } catch (...) {
         // the next opening starts from defaults rather than from a half-written state
+        logSwallowed("view state not stored");
         try {
             if (!name.isEmpty())
                 shell::KivMementoList().Store(name, QString());
         } catch (...) {
+            logSwallowed("view state not cleared");
         }
     }
 }
@@ -276,6 +300,7 @@ bool TView::CreateForm(bool SelectMode)
                 form->LoadSettings(GetFormNode());
             } catch (...) {
                 // a stored layout that does not fit leaves the design layout
+                logSwallowed("window layout not applied");
             }
             form->SetSelectMode(SelectMode);
             form->Init(SelectMode, cancel);
@@ -361,6 +386,7 @@ int TView::ShowModal()
             form->SaveSettings(GetFormNode());
         } catch (...) {
             // the layout is a convenience; the result stands
+            logSwallowed("window layout not saved");
         }
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/evaluator.h"
 #include "platform/report/expression.h"
 #include "platform/report/report_object.h"
 

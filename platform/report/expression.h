@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -50,35 +49,6 @@ namespace report {
 class Evaluator;
 struct ExpressionNode;
 
-// One call of a function as the resolvers see it.
-class FunctionCall
-{
-public:
-    [[nodiscard]] const QString &name() const;
-    [[nodiscard]] int argCount() const;
-    // The argument's source text, trimmed; empty for an absent argument.
-    [[nodiscard]] QString argText(int index) const;
-    // Evaluates the argument in the caller's context; empty when absent.
-    [[nodiscard]] QVariant arg(int index) const;
-    [[nodiscard]] const Evaluator &evaluator() const { return m_evaluator; }
-
-private:
-    friend class Evaluator;
-    FunctionCall(const Evaluator &evaluator, const ExpressionNode &node, int depth)
-        : m_evaluator(evaluator)
-        , m_node(node)
-        , m_depth(depth)
-    {}
-    const Evaluator &m_evaluator;
-    const ExpressionNode &m_node;
-    int m_depth;
-};
-
-// Answers true when it knows the name and then sets value.
-using NameResolver = std::function<bool(const QString &name, QVariant &value)>;
-// Answers true when it handles the function and then sets result.
-using FunctionResolver = std::function<bool(const FunctionCall &call, QVariant &result)>;
-
 // A parsed expression; cheap to copy, immutable, shareable between evaluators.
 class Expression
 {
@@ -95,54 +65,6 @@ private:
     friend class Evaluator;
     QString m_text;
     std::shared_ptr<const ExpressionNode> m_root;
-};
-
-// Evaluates expressions against its resolvers. Holds no global state: nested
-// evaluations (a function that evaluates through another evaluator) are safe.
-class Evaluator
-{
-public:
-    Evaluator() = default;
-    Evaluator(NameResolver names, FunctionResolver functions);
-
-    void setNameResolver(NameResolver resolver) { m_names = std::move(resolver); }
-    void setFunctionResolver(FunctionResolver resolver) { m_functions = std::move(resolver); }
-
-    // Throws report::Error for a syntax error, an unknown function, a wrong
-    // argument or a division by zero. An empty text gives an empty value.
-    [[nodiscard]] QVariant evaluate(const QString &text) const;
-    [[nodiscard]] QVariant evaluate(const Expression &expression) const;
-
-private:
-    friend class FunctionCall;
-    QVariant eval(const ExpressionNode &node, int depth) const;
-    QVariant call(const ExpressionNode &node, int depth) const;
-    QVariant builtin(const FunctionCall &call, bool &known) const;
-
-    NameResolver m_names;
-    FunctionResolver m_functions;
-};
-
-// Splits a text object's text into literal pieces and "[expression]" pieces
-// (brackets nest: "[IF([A] > 0, 'x', 'y')]" is one piece) and evaluates it:
-// each bracketed value is formatted through format when not empty.
-class TextTemplate
-{
-public:
-    struct Piece
-    {
-        bool isExpression = false;
-        QString text;
-        Expression expression;
-    };
-    TextTemplate() = default;
-    explicit TextTemplate(const QString &text); // throws report::Error
-    [[nodiscard]] QString evaluate(const Evaluator &evaluator, const QString &format = {}) const;
-    [[nodiscard]] const QList<Piece> &pieces() const { return m_pieces; }
-    [[nodiscard]] bool hasExpressions() const;
-
-private:
-    QList<Piece> m_pieces;
 };
 
 } // namespace report

@@ -1,6 +1,6 @@
 #include "platform/report/function_library.h"
 
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
 
 #include <QHash>
 

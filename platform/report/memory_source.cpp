@@ -1,6 +1,6 @@
 #include "platform/report/memory_source.h"
 
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
 
 namespace report {
 

@@ -7,6 +7,7 @@
 #include "platform/report/object_registry.h"
 #include "platform/report/query_component.h"
 #include "platform/report/report.h"
+#include "platform/report/text_template.h"
 #include "platform/report/user_data_set.h"
 #include "platform/report/value.h"
 

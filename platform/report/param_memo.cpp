@@ -2,6 +2,7 @@
 
 #include "platform/report/error.h"
 #include "platform/report/prepared_report.h"
+#include "platform/report/text_template.h"
 #include "platform/report/value.h"
 
 namespace report {

@@ -1,8 +1,9 @@
 #include "platform/report/query_component.h"
 
 #include "platform/report/error.h"
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
 #include "platform/report/module.h"
+#include "platform/report/text_template.h"
 #include "platform/report/value.h"
 #include "platform/rtl/date_parsing.h"
 

@@ -4,6 +4,7 @@
 #include "platform/report/error.h"
 #include "platform/report/function_library.h"
 #include "platform/report/text_object.h"
+#include "platform/report/text_template.h"
 #include "platform/report/value.h"
 
 #include <QDialog>

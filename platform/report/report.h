@@ -3,7 +3,7 @@
 #include "platform/report/band.h"
 #include "platform/report/component.h"
 #include "platform/report/dialog_page.h"
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/variables.h"
 

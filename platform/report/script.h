@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
 
 #include <functional>
 #include <memory>

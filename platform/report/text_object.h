@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
 #include "platform/report/report_object.h"
+#include "platform/report/text_template.h"
 
 namespace report {
 

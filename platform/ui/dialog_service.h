@@ -4,9 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <deque>
 #include <optional>
-#include <vector>
 
 class QWidget;
 
@@ -115,39 +113,6 @@ private:
     QString m_title;
     QPointer<WaitForm> m_wait;
     bool m_waiting = false;
-};
-
-// For tests: answers in the order given, records every question. A question
-// with no answer left is answered with its default button (a cancelled input
-// box) and counted in unanswered().
-class ScriptedAnswerer : public DialogAnswerer
-{
-public:
-    ScriptedAnswerer();
-    ~ScriptedAnswerer() override; // uninstalls itself when still installed
-
-    void answer(Button button);
-    void answerInput(const std::optional<QString> &text);
-
-    Button message(const MessageRequest &request) override;
-    std::optional<QString> input(const InputRequest &request) override;
-    void waitChanged(const QString &text) override;
-
-    [[nodiscard]] const std::vector<MessageRequest> &messages() const { return m_messages; }
-    [[nodiscard]] const std::vector<InputRequest> &inputs() const { return m_inputs; }
-    [[nodiscard]] const std::vector<QString> &waits() const { return m_waits; }
-    [[nodiscard]] int unanswered() const { return m_unanswered; }
-    // The texts of every message asked, in order.
-    [[nodiscard]] QStringList messageTexts() const;
-
-private:
-    std::deque<Button> m_buttons;
-    std::deque<std::optional<QString>> m_texts;
-    std::vector<MessageRequest> m_messages;
-    std::vector<InputRequest> m_inputs;
-    std::vector<QString> m_waits;
-    int m_unanswered = 0;
-    DialogAnswerer *m_previous = nullptr;
 };
 
 } // namespace ui

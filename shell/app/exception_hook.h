@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <exception>
@@ -8,9 +7,7 @@
 #include <optional>
 #include <vector>
 
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
+class QObject;
 
 // The end of every exception that escapes an event handler: first the table
 // of message filters, which turns a few known database errors into plain
@@ -61,32 +58,5 @@ private:
 };
 
 void InstallExceptionHook(ExceptionSink *window);
-
-// The exception window: the user's text, the whole message behind a details
-// button, OK. One instance, reused for every exception.
-class TExceptionsForm : public QDialog, public ExceptionSink
-{
-    Q_OBJECT
-
-public:
-    explicit TExceptionsForm(QWidget *parent = nullptr);
-
-    void HandleException(const QString &message, const QString &senderName) override;
-    void SpeedButton1Click();
-
-    // Shows the window modally; tests replace it so that nothing blocks.
-    void setModalRunner(std::function<void(TExceptionsForm &)> runner) { m_runModal = std::move(runner); }
-
-    QPlainTextEdit *Memo1 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QPlainTextEdit *Memo2 = nullptr;
-    QPushButton *OkBtn = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    std::function<void(TExceptionsForm &)> m_runModal;
-};
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/app/login.h"
 
+#include "shell/app/db_connect_objects_form.h"
+
 #include "core/installation_settings.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
@@ -29,8 +31,6 @@
 namespace shell {
 
 namespace {
-
-constexpr int kMaxArgument = 255;
 
 std::function<void(data::Connection &)> &afterLogin()
 {
@@ -76,9 +76,9 @@ ConnectUser ConnectUser::fromSettings(const core::InstallationSettings &settings
 bool LoginDatabase(data::Connection &database, const QString &serverPath, const QString &userName,
                    const QString &password)
 {
-    const QString path = serverPath.left(kMaxArgument);
-    const QString name = userName.left(kMaxArgument);
-    const QString typed = password.left(kMaxArgument);
+    const QString path = serverPath.left(kMaxLoginText);
+    const QString name = userName.left(kMaxLoginText);
+    const QString typed = password.left(kMaxLoginText);
     SessionUser &user = sessionUser();
     user.DatabasePathGlb = path;
     user.LoginNameGlb = name;
@@ -162,123 +162,6 @@ void setBaseTitle(const QString &title)
 QString baseTitle()
 {
     return titleBase();
-}
-
-TDBConnectObjectsForm::TDBConnectObjectsForm(data::Connection &database, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
-{
-    setObjectName(QStringLiteral("DBConnectObjectsForm"));
-    setWindowTitle(QStringLiteral("Подключение к базе"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-    BaseEdit = new QLineEdit(this);
-    BaseEdit->setObjectName(QStringLiteral("BaseEdit"));
-    BrowseBtn = new QPushButton(QStringLiteral("..."), this);
-    BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
-    BrowseBtn->setAutoDefault(false);
-    UserEdit = new QLineEdit(this);
-    UserEdit->setObjectName(QStringLiteral("UserEdit"));
-    UserEdit->setMaxLength(31);
-    PswEdit = new QLineEdit(this);
-    PswEdit->setObjectName(QStringLiteral("PswEdit"));
-    PswEdit->setMaxLength(32);
-    PswEdit->setEchoMode(QLineEdit::Password);
-    OkBtn = new QPushButton(QStringLiteral("ОК"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    OkBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-
-    auto *base = new QHBoxLayout;
-    base->addWidget(BaseEdit, 1);
-    base->addWidget(BrowseBtn);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("База:"), base);
-    form->addRow(QStringLiteral("Пользователь:"), UserEdit);
-    form->addRow(QStringLiteral("Пароль:"), PswEdit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    resize(420, sizeHint().height());
-
-    connect(PswEdit, &QLineEdit::textChanged, this,
-            [this](const QString &text) { OkBtn->setEnabled(!text.isEmpty()); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { OkBtnClick(); }, OkBtn); });
-    connect(BrowseBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { BrowseBtnClick(); }, BrowseBtn); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-    m_login = [this](const QString &path, const QString &user, const QString &password) {
-        return LoginDatabase(m_database, path, user, password);
-    };
-    m_runModal = [](QDialog &dialog) { return dialog.exec(); };
-}
-
-void TDBConnectObjectsForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    PswEdit->setFocus();
-}
-
-void TDBConnectObjectsForm::OkBtnClick()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = false;
-    try {
-        ok = m_login(BaseEdit->text().left(kMaxArgument), UserEdit->text().left(kMaxArgument),
-                     PswEdit->text().left(kMaxArgument));
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    QGuiApplication::restoreOverrideCursor();
-    if (ok) {
-        accept();
-        return;
-    }
-    // Typing again replaces the refused password instead of adding to it.
-    PswEdit->selectAll();
-    PswEdit->setFocus();
-}
-
-void TDBConnectObjectsForm::BrowseBtnClick()
-{
-    const QString start = QFileInfo(BaseEdit->text()).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Файл базы данных"), start,
-                                                      QStringLiteral("Файл базы данных (*.fdb *.gdb)"));
-    if (!file.isEmpty() && QFileInfo::exists(file))
-        BaseEdit->setText(file);
-}
-
-bool TDBConnectObjectsForm::Execute(const QString &iniPath)
-{
-    sys::IniFile ini(iniPath.isEmpty() ? sys::IniFile::defaultPath() : iniPath);
-    UserEdit->setText(
-        ini.ReadString(QStringLiteral("Login"), QStringLiteral("UserName"), QStringLiteral("администратор")));
-    // The alias of the installation's Firebird root, where a Windows
-    // installation named its database file.
-    BaseEdit->setText(ini.ReadString(QStringLiteral("Login"), QStringLiteral("Base"), QStringLiteral("DURVABASE")));
-    PswEdit->clear();
-    const int result = m_runModal(*this);
-    ini.WriteString(QStringLiteral("Login"), QStringLiteral("UserName"), UserEdit->text());
-    // Only a database that let the user in is offered next time.
-    if (result == QDialog::Accepted)
-        ini.WriteString(QStringLiteral("Login"), QStringLiteral("Base"), BaseEdit->text());
-    PswEdit->clear();
-    if (result != QDialog::Accepted)
-        return false;
-    const SessionUser &user = sessionUser();
-    const QString title = QStringLiteral("%1 (%2/%3)").arg(baseTitle(), user.DatabasePathGlb, user.UserFIOGlb);
-    ui::DialogService::instance().setApplicationTitle(title);
-    return true;
 }
 
 bool ShowConnectDialog(data::Connection &database, const QString &iniPath)

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
-
-class QLineEdit;
-class QPushButton;
 
 namespace core {
 class InstallationSettings;
@@ -31,7 +27,10 @@ struct ConnectUser
     [[nodiscard]] static ConnectUser fromSettings(const core::InstallationSettings &settings);
 };
 
-// Each text is cut to 255 characters. True when the second stage connected
+// The longest path, name or password a login passes on.
+inline constexpr int kMaxLoginText = 255;
+
+// Each text is cut to kMaxLoginText characters. True when the second stage connected
 // and the user values were set; false (with an error box, the connection
 // closed) for a wrong name or password.
 // throws data::Error when the first stage cannot connect
@@ -45,42 +44,6 @@ void setAfterLogin(std::function<void(data::Connection &)> hook);
 // builds "<base> (<path>/<full name>)" from it afresh.
 void setBaseTitle(const QString &title);
 [[nodiscard]] QString baseTitle();
-
-// The connect dialog (caption "Подключение к базе").
-class TDBConnectObjectsForm : public QDialog
-{
-    Q_OBJECT
-
-public:
-    using LoginFunction = std::function<bool(const QString &path, const QString &user, const QString &password)>;
-
-    TDBConnectObjectsForm(data::Connection &database, QWidget *parent = nullptr);
-
-    // The INI file's [Login] keys in and out around the modal dialog; true
-    // when it closed with OK.
-    bool Execute(const QString &iniPath = QString());
-    // Tests replace the login and the modal loop.
-    void setLoginFunction(LoginFunction login) { m_login = std::move(login); }
-    void setModalRunner(std::function<int(QDialog &)> runner) { m_runModal = std::move(runner); }
-
-    void OkBtnClick();
-    void BrowseBtnClick();
-
-    QLineEdit *BaseEdit = nullptr;
-    QPushButton *BrowseBtn = nullptr;
-    QLineEdit *UserEdit = nullptr;
-    QLineEdit *PswEdit = nullptr;
-    QPushButton *OkBtn = nullptr;
-    QPushButton *CancelBtn = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    data::Connection &m_database;
-    LoginFunction m_login;
-    std::function<int(QDialog &)> m_runModal;
-};
 
 // Shows the dialog; the result is whether the connection is open afterwards.
 bool ShowConnectDialog(data::Connection &database, const QString &iniPath = QString());

@@ -8,6 +8,7 @@
 #include "platform/system/mail_slot.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/exceptions_form.h"
 #include "shell/app/login.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/services/db_ini_file.h"
@@ -61,17 +62,8 @@ public:
         : m_database(database)
     {}
 
-    void openSettings(const QString &applicationKey) override
-    {
-        if (!DBIni)
-            DBIni = new tDBIniFile;
-        DBIni->Open(applicationKey, m_database.name());
-    }
-    void closeSettings() override
-    {
-        delete DBIni;
-        DBIni = nullptr;
-    }
+    void openSettings(const QString &applicationKey) override { CreateDBIni().Open(applicationKey, m_database.name()); }
+    void closeSettings() override { FreeDBIni(); }
 
     QString getOptString(int firm, const QString &section, const QString &key, const QString &defaultValue) override
     {
@@ -476,9 +468,7 @@ int RunErpDesk(const QStringList &arguments)
         {
             setAfterLogin(nullptr);
             InstallExceptionHook(nullptr);
-            delete DBIni;
-            DBIni = nullptr;
-            FinalizeGlobals();
+            FinalizeGlobals(); // DBIni with the rest
             DrugDataModule = nullptr;
         }
     };

@@ -11,12 +11,6 @@ namespace shell {
 
 namespace {
 
-ReopenSearchDialogFactory &dialogFactory()
-{
-    static ReopenSearchDialogFactory factory;
-    return factory;
-}
-
 struct Default
 {
     QString condition;
@@ -39,11 +33,6 @@ QStringList withoutBlankLines(const QStringList &lines)
 }
 
 } // namespace
-
-void setReopenSearchDialogFactory(ReopenSearchDialogFactory factory)
-{
-    dialogFactory() = std::move(factory);
-}
 
 void registerReopenDefault(const QString &code, const QString &condition, const QString &tables)
 {
@@ -212,9 +201,9 @@ void TReopenQuery::Search()
     const bool wasOpen = Active();
     bool searched = false;
     if (!m_dialog) {
-        if (!dialogFactory())
+        m_dialog = makeReopenSearchDialog();
+        if (!m_dialog)
             throw rtl::Error(QStringLiteral("Окно поиска недоступно"));
-        m_dialog = dialogFactory()();
     }
     if (!fltIdentCode.isEmpty())
         m_dialog->setIdentCode(fltIdentCode);

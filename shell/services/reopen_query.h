@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/query.h"
+#include "shell/services/reopen_search_dialog.h"
 
 #include <QStringList>
 
@@ -8,23 +9,6 @@
 #include <memory>
 
 namespace shell {
-
-class TReopenQuery;
-
-// The search dialog a reopen query shows: it writes its conditions into the
-// query's sqlWhere and sqlTables and answers whether the user pressed OK.
-class ReopenSearchDialog
-{
-public:
-    virtual ~ReopenSearchDialog() = default;
-    virtual void setIdentCode(const QString &code) = 0;
-    virtual bool execute(TReopenQuery &query) = 0;
-};
-
-// Makes the search dialog on a query's first search; set by the program
-// once the dialog exists.
-using ReopenSearchDialogFactory = std::function<std::unique_ptr<ReopenSearchDialog>()>;
-void setReopenSearchDialogFactory(ReopenSearchDialogFactory factory);
 
 // A registered default: conditions and tables for a DefaultCode.
 void registerReopenDefault(const QString &code, const QString &condition, const QString &tables);

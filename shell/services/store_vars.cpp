@@ -2,12 +2,12 @@
 
 #include "platform/data/data_source.h"
 #include "platform/data/query.h"
-#include "platform/rtl/format_settings.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/keypad_decimal_filter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QStandardPaths>
 
 namespace shell {
@@ -96,6 +96,49 @@ TStoreVars *StoreVars = nullptr;
 data::Query *PriceKindsQuery = nullptr;
 data::DataSource *PriceKindsSource = nullptr;
 tDBIniFile *DBIni = nullptr;
+
+namespace {
+
+// The one owner of each process-wide object; the globals above only point
+// at them (tests point StoreVars at objects of their own).
+struct Owned
+{
+    std::unique_ptr<TStoreVars> storeVars;
+    std::unique_ptr<data::Query> priceKindsQuery;
+    std::unique_ptr<data::DataSource> priceKindsSource;
+    std::unique_ptr<tDBIniFile> dbIni;
+};
+
+Owned &owned()
+{
+    static Owned objects;
+    return objects;
+}
+
+void freePriceKinds()
+{
+    // The source first: it listens to the query.
+    owned().priceKindsSource.reset();
+    PriceKindsSource = nullptr;
+    owned().priceKindsQuery.reset();
+    PriceKindsQuery = nullptr;
+}
+
+} // namespace
+
+tDBIniFile &CreateDBIni()
+{
+    if (!owned().dbIni)
+        owned().dbIni = std::make_unique<tDBIniFile>();
+    DBIni = owned().dbIni.get();
+    return *DBIni;
+}
+
+void FreeDBIni()
+{
+    DBIni = nullptr;
+    owned().dbIni.reset();
+}
 
 namespace {
 
@@ -189,28 +232,27 @@ void InitializeGlobals(const QString &programFolder)
         app->installEventFilter(s_keypadFilter);
     }
 
-    delete StoreVars;
-    StoreVars = new TStoreVars;
+    owned().storeVars = std::make_unique<TStoreVars>();
+    StoreVars = owned().storeVars.get();
     for (const auto &[key, version] : kVersions)
         StoreVars->Versions.SetValue(QString::fromLatin1(key), rtl::Variant(QString::fromLatin1(version)));
 
-    delete PriceKindsSource;
-    delete PriceKindsQuery;
-    PriceKindsQuery = new data::Query;
+    freePriceKinds();
+    owned().priceKindsQuery = std::make_unique<data::Query>();
+    PriceKindsQuery = owned().priceKindsQuery.get();
     PriceKindsQuery->setDatabaseName(kMainDatabase);
     PriceKindsQuery->setSQL(priceKindsSql());
-    PriceKindsSource = new data::DataSource;
+    owned().priceKindsSource = std::make_unique<data::DataSource>();
+    PriceKindsSource = owned().priceKindsSource.get();
     PriceKindsSource->setDataSet(PriceKindsQuery);
 }
 
 void FinalizeGlobals()
 {
-    delete PriceKindsSource;
-    PriceKindsSource = nullptr;
-    delete PriceKindsQuery;
-    PriceKindsQuery = nullptr;
-    delete StoreVars;
+    FreeDBIni();
+    freePriceKinds();
     StoreVars = nullptr;
+    owned().storeVars.reset();
     if (s_keypadFilter) {
         delete s_keypadFilter;
         s_keypadFilter = nullptr;
@@ -227,27 +269,6 @@ void LoadOwnFirmName()
     q.Open();
     if (!q.IsEmpty())
         OwnFirmName = q.FieldByName(QStringLiteral("Client"))->AsString();
-}
-
-bool KeypadDecimalFilter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return QObject::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (!(key->modifiers() & Qt::KeypadModifier))
-        return false;
-    // With NumLock off the key is Delete, which stays as it is.
-    if (key->key() != Qt::Key_Period && key->key() != Qt::Key_Comma)
-        return false;
-    const QChar sep = rtl::formatSettings().decimalSeparator;
-    const QString text(sep);
-    if (key->text() == text)
-        return false;
-    const int code = sep == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_Period;
-    QKeyEvent replaced(key->type(), code, key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                       key->nativeModifiers(), text, key->isAutoRepeat(), static_cast<quint16>(key->count()));
-    QCoreApplication::sendEvent(watched, &replaced);
-    return true;
 }
 
 } // namespace shell

@@ -3,7 +3,6 @@
 #include "platform/rtl/variant.h"
 #include "shell/containers/variant_map.h"
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -100,6 +99,11 @@ extern data::DataSource *PriceKindsSource;
 // Created and opened by the program after login.
 extern tDBIniFile *DBIni;
 
+// DBIni's one owner: CreateDBIni makes it when missing, FreeDBIni (and
+// FinalizeGlobals) frees it.
+tDBIniFile &CreateDBIni();
+void FreeDBIni();
+
 // The program's folder when it is writable, else the user's standard data
 // folder. ExtDocs and Temp lie below it; Temp is created when missing.
 void InitializeGlobals(const QString &programFolder);
@@ -114,15 +118,5 @@ void ForceFolders(const QString &path);
 
 // OwnFirmName := the name of client 1004; database errors propagate.
 void LoadOwnFirmName();
-
-// Makes the keypad's decimal key type the decimal separator in force, in
-// every edit of the program. Installed on the application by InitializeGlobals.
-class KeypadDecimalFilter : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
 
 } // namespace shell

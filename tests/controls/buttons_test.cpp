@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/dialog_service.h"
+#include "tests/support/scripted_answerer.h"
 #include "tests/support/database_test.h"
 
 #include <QImage>

@@ -15,6 +15,7 @@
 #include "platform/ui/guarded.h"
 #include "shell/services/drug_data_module.h"
 
+#include "tests/support/scripted_answerer.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>

@@ -8,6 +8,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
 #include "tests/support/database_test.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QAction>
 #include <QApplication>

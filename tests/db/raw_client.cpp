@@ -1,5 +1,7 @@
 #include "tests/db/raw_client.h"
 
+#include "core/engine_ref.h"
+
 #include <firebird/Interface.h>
 
 #include <cstring>
@@ -22,25 +24,20 @@ std::string statusText(IStatus *status)
 // Input message of N VARCHAR(TextSize) parameters in the connection's charset.
 struct TextMessage
 {
+    core::EngineRef<IMessageMetadata> metadata;
     IMessageMetadata *meta = nullptr;
     std::vector<unsigned char> buffer;
-
-    ~TextMessage()
-    {
-        if (meta)
-            meta->release();
-    }
 };
 
 void buildTextMessage(ThrowStatusWrapper &st, IMaster *master, unsigned count, TextMessage &msg)
 {
-    IMetadataBuilder *builder = master->getMetadataBuilder(&st, count);
+    const core::EngineRef<IMetadataBuilder> builder(master->getMetadataBuilder(&st, count));
     for (unsigned i = 0; i < count; ++i) {
         builder->setType(&st, i, SQL_VARYING + 1);
         builder->setLength(&st, i, TextSize);
     }
-    msg.meta = builder->getMetadata(&st);
-    builder->release();
+    msg.metadata.reset(builder->getMetadata(&st));
+    msg.meta = msg.metadata.get();
     msg.buffer.assign(msg.meta->getMessageLength(&st), 0);
 }
 
@@ -54,14 +51,8 @@ struct RawConnection::Private
 
     ~Private()
     {
-        if (attachment) {
-            ThrowStatusWrapper st(status);
-            try {
-                attachment->detach(&st);
-            } catch (const FbException &) {
-                attachment->release();
-            }
-        }
+        ThrowStatusWrapper st(status);
+        core::detachOrRelease(attachment, st);
         status->dispose();
     }
 

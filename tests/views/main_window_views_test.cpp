@@ -3,6 +3,7 @@
 #include "shell/app/main_menu_form.h"
 #include "tests/views/test_views.h"
 
+#include "tests/support/scripted_answerer.h"
 #include <QAction>
 #include <QMenu>
 

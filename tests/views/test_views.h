@@ -3,6 +3,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
 #include "shell/services/store_vars.h"
+#include "tests/support/scripted_answerer.h"
 #include "views/view.h"
 #include "views/view_form.h"
 

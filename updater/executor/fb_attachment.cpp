@@ -1,5 +1,6 @@
 #include "updater/executor/fb_attachment.h"
 
+#include "core/engine_ref.h"
 #include "updater/executor/fb_attachment_p.h"
 
 #include <algorithm>
@@ -16,32 +17,21 @@ constexpr unsigned TextSize = 32000;
 
 struct TextMessage
 {
+    core::EngineRef<IMessageMetadata> metadata;
     IMessageMetadata *meta = nullptr;
     std::vector<unsigned char> buffer;
 
     TextMessage(ThrowStatusWrapper &st, IMaster *master, unsigned count, unsigned size = TextSize)
     {
-        IMetadataBuilder *builder = master->getMetadataBuilder(&st, count);
-        try {
-            for (unsigned i = 0; i < count; ++i) {
-                builder->setType(&st, i, SQL_VARYING + 1);
-                builder->setLength(&st, i, size);
-            }
-            meta = builder->getMetadata(&st);
-        } catch (...) {
-            builder->release();
-            throw;
+        const core::EngineRef<IMetadataBuilder> builder(master->getMetadataBuilder(&st, count));
+        for (unsigned i = 0; i < count; ++i) {
+            builder->setType(&st, i, SQL_VARYING + 1);
+            builder->setLength(&st, i, size);
         }
-        builder->release();
+        metadata.reset(builder->getMetadata(&st));
+        meta = metadata.get();
         buffer.assign(meta->getMessageLength(&st), 0);
     }
-    ~TextMessage()
-    {
-        if (meta)
-            meta->release();
-    }
-    TextMessage(const TextMessage &) = delete;
-    TextMessage &operator=(const TextMessage &) = delete;
 };
 
 int databaseDialect(ThrowStatusWrapper &st, IAttachment *attachment)
@@ -68,14 +58,8 @@ std::string statusText(IStatus *status)
 
 FbAttachment::Private::~Private()
 {
-    if (attachment) {
-        ThrowStatusWrapper st(status);
-        try {
-            attachment->detach(&st);
-        } catch (const FbException &) {
-            attachment->release();
-        }
-    }
+    ThrowStatusWrapper st(status);
+    core::detachOrRelease(attachment, st);
     status->dispose();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/report/error.h"
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
+#include "platform/report/text_template.h"
 #include "platform/report/value.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // Random texts for the expression evaluator, the text templates and the
 // script parser: errors are report::Error, never a crash or a hang.
 #include "platform/report/error.h"
-#include "platform/report/expression.h"
+#include "platform/report/evaluator.h"
 #include "platform/report/script.h"
+#include "platform/report/text_template.h"
 
 #include <QString>
 

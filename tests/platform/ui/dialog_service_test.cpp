@@ -1,4 +1,5 @@
 #include "platform/ui/dialog_service.h"
+#include "tests/support/scripted_answerer.h"
 
 #include "platform/ui/wait_form.h"
 

@@ -1,7 +1,9 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/exceptions_form.h"
 #include "shell/services/log_file.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

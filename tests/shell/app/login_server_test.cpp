@@ -3,6 +3,7 @@
 #include "shell/app/login.h"
 #include "tests/shell/services/installation_file.h"
 #include "tests/support/database_test.h"
+#include "tests/support/scripted_answerer.h"
 #include "tests/support/test_environment.h"
 
 #include <QFile>

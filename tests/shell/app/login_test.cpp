@@ -4,10 +4,13 @@
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/exceptions_form.h"
+#include "shell/app/db_connect_objects_form.h"
 #include "shell/app/login.h"
 #include "shell/services/session_user.h"
 #include "tests/shell/services/installation_file.h"
 #include "tests/support/database_test.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QFile>
 #include <QGuiApplication>

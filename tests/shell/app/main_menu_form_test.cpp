@@ -9,6 +9,7 @@
 #include "shell/services/store_vars.h"
 #include "tests/shell/app/fake_startup_services.h"
 #include "tests/shell/app/main_window_stand_ins.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QAbstractButton>
 #include <QAction>

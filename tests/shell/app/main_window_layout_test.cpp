@@ -10,6 +10,7 @@
 #include "shell/services/store_vars.h"
 #include "tests/shell/app/main_window_stand_ins.h"
 #include "tests/support/database_test.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QAction>
 #include <QMenu>

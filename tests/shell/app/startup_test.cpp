@@ -3,6 +3,7 @@
 #include "shell/app/startup.h"
 #include "shell/services/log_file.h"
 #include "tests/shell/app/fake_startup_services.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QTemporaryDir>
 

@@ -59,10 +59,7 @@ protected:
 
     void TearDown() override
     {
-        if (shell::DBIni) {
-            delete shell::DBIni;
-            shell::DBIni = nullptr;
-        }
+        shell::FreeDBIni();
         shell::DrugDataModule = nullptr;
         module.reset();
         shell::FinalizeGlobals();
@@ -110,10 +107,8 @@ protected:
 
     shell::tDBIniFile &openIni()
     {
-        if (!shell::DBIni) {
-            shell::DBIni = new shell::tDBIniFile;
-            shell::DBIni->Open(QStringLiteral("ZOBRAN"), shell::kMainDatabase);
-        }
+        if (!shell::DBIni)
+            shell::CreateDBIni().Open(QStringLiteral("ZOBRAN"), shell::kMainDatabase);
         return *shell::DBIni;
     }
 

@@ -1,6 +1,7 @@
 // Scripts in both terminator modes, their errors and transaction, and the
 // update objects that run them for cached updates.
 #include "platform/data/error.h"
+#include "shell/services/script_update_sql.h"
 #include "shell/services/sql_script.h"
 #include "tests/shell/services/items_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "updater/open_dir_form.h"
+#include "updater/open_dir_f.h"
 
 #include <QAction>
 #include <QFileInfo>
