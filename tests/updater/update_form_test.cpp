@@ -92,7 +92,10 @@ TEST_F(UpdateFormTest, RunEndsWithTheFinalMessageAndTheError)
     form->findChild<QToolButton *>(QStringLiteral("UpdateBtn"))->click();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], QStringLiteral("I:Обновление завершено с ошибкой!!!"));
-    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("E:Папку обновления"))) << messages[1].toStdString();
+    // the window lists what was refused
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("E:Обновление не выполняется")));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("Папку обновления \"%1\" может изменять").arg(update)))
+        << messages[1].toStdString();
 }
 
 TEST_F(UpdateFormTest, WindowIsNotResizable)
