@@ -21,6 +21,15 @@ int main(int argc, char **argv)
     // Scripts and the log are scrambled with the installation's own key.
     std::string why;
     const auto settings = core::InstallationSettings::locate(QFile::encodeName(programFolder).toStdString());
+    // A key others may choose would let them write scripts run as the database's administrator.
+    if (settings.othersMayWrite()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Обновление"),
+                              QStringLiteral("Файл настроек установки \"%1\" могут изменять другие пользователи: "
+                                             "обновление не выполняется. Сделайте его доступным для записи только "
+                                             "владельцу (chmod 600).")
+                                  .arg(QString::fromStdString(settings.path())));
+        return 1;
+    }
     const auto key = core::ScramblerKey::fromSettings(settings, &why);
     if (!key) {
         QMessageBox::critical(nullptr, QStringLiteral("Обновление"),
