@@ -9,7 +9,8 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/number_format.h"
 #include "platform/ui/dialog_service.h"
 
 #include <QAbstractButton>
@@ -754,8 +755,10 @@ void TKivDBGrid::setQuery(TKivQuery *query)
 {
     if (query == m_query && (query || !m_model))
         return;
-    if (m_query)
+    if (m_query) {
         m_query->onRepaint = nullptr;
+        m_query->UnregisterGrid(this);
+    }
     m_query = query;
     m_keyLink.reset();
     setModel(nullptr);
@@ -773,6 +776,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
     m_keyLink = std::make_unique<KeyLink>(*this);
     m_keyLink->setDataSource(m_source.get());
     setModel(m_model.get());
+    query->RegisterGrid(this);
     query->onRepaint = [this](TKivQuery &) {
         viewport()->update();
         if (m_corner)
@@ -1542,6 +1546,12 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
             DeleteRecord();
             event->accept();
             viewport()->update();
+            return;
+        } else if (key == Qt::Key_Escape && state() != QAbstractItemView::EditingState && m_query
+                   && m_query->isEditing()) {
+            // Escape outside a cell editor gives up the record being edited.
+            m_query->Cancel();
+            event->accept();
             return;
         } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m_obOptions & kdgPostOnReturnPress) && m_query
                    && m_query->isEditing()) {

@@ -1,5 +1,6 @@
 #include "controls/kiv_query.h"
 
+#include "controls/kiv_db_grid.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/field_type.h"
@@ -23,6 +24,31 @@ TKivQuery::TKivQuery(QObject *parent)
 TKivQuery::~TKivQuery()
 {
     m_destroying = true;
+}
+
+void TKivQuery::RegisterGrid(TKivDBGrid *grid)
+{
+    if (!grid)
+        return;
+    std::erase_if(m_grids, [](const QPointer<QObject> &g) { return g.isNull(); });
+    for (const QPointer<QObject> &g : m_grids)
+        if (g == grid)
+            return;
+    m_grids.emplace_back(grid);
+}
+
+void TKivQuery::UnregisterGrid(TKivDBGrid *grid)
+{
+    std::erase_if(m_grids, [grid](const QPointer<QObject> &g) { return g.isNull() || g == grid; });
+}
+
+std::vector<TKivDBGrid *> TKivQuery::Grids() const
+{
+    std::vector<TKivDBGrid *> grids;
+    for (const QPointer<QObject> &g : m_grids)
+        if (auto *grid = qobject_cast<TKivDBGrid *>(g.data()))
+            grids.push_back(grid);
+    return grids;
 }
 
 void TKivQuery::init()

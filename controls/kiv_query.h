@@ -6,11 +6,15 @@
 #include "controls/sql_analyzer.h"
 #include "platform/data/query.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace controls {
+
+class TKivDBGrid;
 
 // Modified additional fields of a query, saved with it (they come later; the
 // query only asks through this).
@@ -100,6 +104,12 @@ public:
 
     [[nodiscard]] bool isDestroying() const { return m_destroying; }
 
+    // The grids showing this query (a grid registers itself when bound); a
+    // nil grid or one already present is ignored, a destroyed one drops out.
+    void RegisterGrid(TKivDBGrid *grid);
+    void UnregisterGrid(TKivDBGrid *grid);
+    [[nodiscard]] std::vector<TKivDBGrid *> Grids() const;
+
 protected:
     void openCursor() override;
     void doAfterOpen() override;
@@ -130,6 +140,7 @@ private:
     QString m_filterText;
     bool m_filtered = false;
     bool m_destroying = false;
+    std::vector<QPointer<QObject>> m_grids;
     std::vector<double> m_totals;
     std::vector<double> m_oldValues;
 };

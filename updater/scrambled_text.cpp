@@ -1,11 +1,12 @@
 #include "updater/scrambled_text.h"
 
+#include "core/code_page.h"
 #include "updater/string_scrambler_seam.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextCodec>
+#include <QStringDecoder>
 
 #include <sys/stat.h>
 
@@ -14,12 +15,6 @@ namespace {
 
 constexpr int LogLineMinimum = 1000;
 constexpr std::size_t ScramblerLimit = 10000;
-
-QTextCodec *win1251()
-{
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
-    return codec;
-}
 
 bool isBlankLine(const QByteArray &line)
 {
@@ -34,12 +29,13 @@ bool isBlankLine(const QByteArray &line)
 
 std::string toWin1251(const QString &text)
 {
-    return win1251()->fromUnicode(text).toStdString();
+    // The one 1251 table of core: a character 1251 lacks becomes "?".
+    return core::utf8ToWin1251(text.toStdString());
 }
 
 QString fromWin1251(const std::string &bytes)
 {
-    return win1251()->toUnicode(bytes.data(), static_cast<int>(bytes.size()));
+    return QString::fromStdString(core::win1251ToUtf8(bytes));
 }
 
 std::optional<std::string> readScrambledTextFile(const QString &fileName)
@@ -61,6 +57,54 @@ std::optional<std::string> readScrambledTextFile(const QString &fileName)
         text += '\n';
     }
     return text;
+}
+
+bool scrambleTextFile(const QString &plainFile, const QString &scrambledFile, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QFile in(plainFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Не удалось прочитать \"%1\": %2").arg(plainFile, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    const bool isUtf8 = !utf8.hasError();
+
+    QByteArray out;
+    const QList<QByteArray> lines = bytes.split('\n');
+    const QStringList textLines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The last line break ends the file; it starts no empty line.
+        if (i == lines.size() - 1 && lines.at(i).isEmpty())
+            break;
+        QByteArray line = lines.at(i);
+        if (isUtf8) {
+            QString plain = textLines.value(i);
+            if (plain.endsWith(QLatin1Char('\r')))
+                plain.chop(1);
+            const std::u32string chars = plain.toStdU32String();
+            for (const char32_t c : chars)
+                if (core::win1251ByteOf(c) < 0)
+                    return fail(QStringLiteral("Строка %1: символ, которого нет в кодировке Windows-1251").arg(i + 1));
+            line = QByteArray::fromStdString(toWin1251(plain));
+        } else if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (static_cast<std::size_t>(line.size()) > ScramblerLimit)
+            return fail(QStringLiteral("Строка %1 длиннее %2 байт").arg(i + 1).arg(ScramblerLimit));
+        if (!isBlankLine(line))
+            out += QByteArray::fromStdString(
+                EncodeString(std::string_view(line.constData(), static_cast<std::size_t>(line.size())), 0));
+        out += "\r\n";
+    }
+    QSaveFile file(scrambledFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+        return fail(QStringLiteral("Не удалось записать \"%1\": %2").arg(scrambledFile, file.errorString()));
+    return true;
 }
 
 // The log holds the failing statements of the database's scripts: only its

@@ -21,6 +21,14 @@ namespace updater {
 // scrambled text
 [[nodiscard]] std::optional<std::string> readScrambledTextFile(const QString &fileName);
 
+// Scrambles a plain script into an update script as readScrambledTextFile
+// reads it: each line on its own line, a blank line left empty. The plain
+// file is UTF-8 text (taken as Windows-1251 bytes when it is not valid
+// UTF-8). The output replaces an old file only once it is complete. false on
+// failure (a character Windows-1251 lacks, a line over the scrambler's 10000
+// bytes, a file that cannot be read or written), with the reason in Russian.
+bool scrambleTextFile(const QString &plainFile, const QString &scrambledFile, QString *error = nullptr);
+
 // Writes the run log anew, one scrambled line per entry (padded to at least
 // 1000 characters) and a last line with "\r\n" and the time as
 // "dd.mm.yyyy hh:nn:ss". An entry beyond the scrambler's 10000 bytes is

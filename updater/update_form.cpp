@@ -169,11 +169,16 @@ void TUpdateForm::UpdateBtnClick()
     const bool ok = runner.Run({SourcePathE->text(), BasePathE->text(), FireBirdPathE->text(), instDirE->text()});
     m_running = false;
     UpdateBtn->setEnabled(true);
-    setWindowTitle(QStringLiteral("Обновление завершено"));
-    m_messages(MessageKind::Information, ok ? QStringLiteral("Обновление завершено успешено")
-                                            : QStringLiteral("Обновление завершено с ошибкой!!!"));
-    if (!ok && !runner.lastError().isEmpty())
-        m_messages(MessageKind::Error, runner.lastError());
+    if (ok) {
+        setWindowTitle(QStringLiteral("Обновление завершено"));
+        m_messages(MessageKind::Information, QStringLiteral("Обновление завершено успешено"));
+        return;
+    }
+    // The cause first, under an error sign, then the verdict.
+    setWindowTitle(QStringLiteral("Обновление завершено с ошибкой"));
+    const QString verdict = QStringLiteral("Обновление завершено с ошибкой!!!");
+    const QString cause = runner.lastError().trimmed();
+    m_messages(MessageKind::Error, cause.isEmpty() ? verdict : cause + QStringLiteral("\n\n") + verdict);
 }
 
 void TUpdateForm::BasePathBtnClick()

@@ -317,6 +317,7 @@ QString UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
     m_log << QString::number(current);
     m_error = false;
     int applied = 0;
+    m_scriptError.clear();
     try {
         QDir dir(scriptsFolder);
         const QStringList names = dir.entryList({QStringLiteral("*.upd")}, QDir::Files | QDir::Hidden, QDir::Name);
@@ -352,9 +353,15 @@ QString UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
             if (!exclusive)
                 ++current;
             ++applied;
-            if (m_error)
-                raise(QStringLiteral("Ошибка выполнения файла обновления \"%1\": обновление базы данных остановлено")
-                          .arg(script.fileName));
+            if (m_error) {
+                // The engine's own words tell the administrator what to mend.
+                QString text = QStringLiteral("Ошибка выполнения файла обновления \"%1\": обновление базы данных "
+                                              "остановлено")
+                                   .arg(script.fileName);
+                if (!m_scriptError.isEmpty())
+                    text += QLatin1Char('\n') + m_scriptError;
+                raise(text);
+            }
         }
     } catch (...) {
         clearRoutineSources();
@@ -416,6 +423,8 @@ int UpdateRunner::ScriptErrorCallback(const char *statement, const char *errorTe
 
 void UpdateRunner::onScriptError(const char *statement, const char *errorText)
 {
+    if (!m_error)
+        m_scriptError = fromWin1251(errorText ? errorText : "").trimmed();
     m_error = true;
     m_log << QStringLiteral("------- STATEMENT --------") << QStringLiteral("------- %1 --------").arg(m_currentScript)
           << fromWin1251(statement ? statement : "") << QStringLiteral("-------   ERROR   --------")

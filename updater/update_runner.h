@@ -96,6 +96,7 @@ private:
     QStringList m_log;
     bool m_error = false;
     QString m_lastError;
+    QString m_scriptError; // the first failing statement's error of the current script
     int m_currentScript = 0;
     std::unique_ptr<FbAttachment> m_db;
     std::string m_connectionText; // holds the password: never logged or stored

@@ -157,6 +157,10 @@ protected:
     // default raises "Abstract method called: TView.FormClass".
     [[nodiscard]] virtual std::unique_ptr<TViewForm> FormClass();
 
+    // The key changes once a new record is saved; only descendants that
+    // know what it names change it.
+    void setID(int value) { m_id = value; }
+
     // Places the prepared form, shows it modeless and tells the main window
     // (code 1). Ownership is the caller's business (Show, or the reference
     // collector for its resident views).

@@ -1,10 +1,11 @@
 #include "views/view_form.h"
 
 #include "controls/layout_store.h"
+#include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
 #include "platform/data/connection.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/system/help.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
@@ -25,10 +26,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QToolButton>
 #include <QWindow>
 
 namespace views {
@@ -39,15 +38,13 @@ constexpr int kDefaultWidthMin = 200;
 constexpr int kDefaultHeightMin = 100;
 
 // The tool panel's buttons.
-QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint, QStyle::StandardPixmap icon)
+QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint, const QString &glyph)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new controls::TobSpeedButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->GlyphParams().SetBmpName(glyph);
     button->setFixedSize(24, 24);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -87,10 +84,9 @@ TViewForm::TViewForm(QWidget *parent)
     auto *panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(2, 2, 2, 2);
     panelLayout->setSpacing(6);
-    HelpContextBtn = makeSpeedButton(panel, QStringLiteral("HelpContextBtn"), QStringLiteral("Справка"),
-                                     QStyle::SP_DialogHelpButton);
-    CloseBtn =
-        makeSpeedButton(panel, QStringLiteral("CloseBtn"), QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton);
+    HelpContextBtn =
+        makeSpeedButton(panel, QStringLiteral("HelpContextBtn"), QStringLiteral("Справка"), QStringLiteral("Help"));
+    CloseBtn = makeSpeedButton(panel, QStringLiteral("CloseBtn"), QStringLiteral("Закрыть"), QStringLiteral("Exit"));
     panelLayout->addWidget(HelpContextBtn);
     panelLayout->addWidget(CloseBtn);
     panelLayout->addStretch(); // further buttons go before it (addSpeedButton)

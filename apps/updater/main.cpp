@@ -1,7 +1,13 @@
 // updater: brings an installation up to date from an update folder.
+//
+//   updater                          the update window
+//   updater --scramble FILE [OUT]    scrambles a plain SQL script into an
+//                                    update script (OUT, by default FILE with
+//                                    the extension .upd) with the installation's key
 #include "core/installation_settings.h"
 #include "core/string_scrambler.h"
 #include "platform/ui/translations.h"
+#include "updater/scrambled_text.h"
 #include "updater/update_form.h"
 #include "updater/update_settings.h"
 
@@ -11,33 +17,76 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// Scripts and the log are scrambled with the installation's own key; the
+// reason when its settings are unusable.
+std::optional<QString> useInstallationKey(const QString &programFolder)
+{
+    std::string why;
+    const auto settings = core::InstallationSettings::locate(QFile::encodeName(programFolder).toStdString());
+    // A key others may choose would let them write scripts run as the database's administrator.
+    if (settings.othersMayWrite())
+        return QStringLiteral("Файл настроек установки \"%1\" могут изменять другие пользователи: обновление не "
+                              "выполняется. Сделайте его доступным для записи только владельцу (chmod 600).")
+            .arg(QString::fromStdString(settings.path()));
+    const auto key = core::ScramblerKey::fromSettings(settings, &why);
+    if (!key)
+        return QStringLiteral("Неверные настройки установки \"%1\": %2")
+            .arg(QString::fromStdString(settings.path()), QString::fromStdString(why));
+    core::setScramblerKey(*key);
+    return std::nullopt;
+}
+
+int scramble(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 3 || arguments.size() > 4) {
+        std::fputs("usage: updater --scramble FILE [OUTPUT.upd]\n", stderr);
+        return 2;
+    }
+    if (const auto why = useInstallationKey(QCoreApplication::applicationDirPath())) {
+        std::fprintf(stderr, "%s\n", why->toLocal8Bit().constData());
+        return 1;
+    }
+    const QString plain = arguments.at(2);
+    const QFileInfo info(plain);
+    const QString output =
+        arguments.size() == 4 ? arguments.at(3) : info.dir().filePath(info.completeBaseName() + QStringLiteral(".upd"));
+    if (QFileInfo(output).absoluteFilePath() == info.absoluteFilePath()) {
+        std::fputs("updater: the script would replace its own plain text; name another output\n", stderr);
+        return 2;
+    }
+    QString error;
+    if (!updater::scrambleTextFile(plain, output, &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%s\n", QFile::encodeName(output).constData());
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--scramble") == 0)
+        return scramble(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("updater"));
     ui::installRussianTranslations();
     const QString programFolder = QApplication::applicationDirPath();
 
-    // Scripts and the log are scrambled with the installation's own key.
-    std::string why;
-    const auto settings = core::InstallationSettings::locate(QFile::encodeName(programFolder).toStdString());
-    // A key others may choose would let them write scripts run as the database's administrator.
-    if (settings.othersMayWrite()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Обновление"),
-                              QStringLiteral("Файл настроек установки \"%1\" могут изменять другие пользователи: "
-                                             "обновление не выполняется. Сделайте его доступным для записи только "
-                                             "владельцу (chmod 600).")
-                                  .arg(QString::fromStdString(settings.path())));
+    if (const auto why = useInstallationKey(programFolder)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Обновление"), *why);
         return 1;
     }
-    const auto key = core::ScramblerKey::fromSettings(settings, &why);
-    if (!key) {
-        QMessageBox::critical(nullptr, QStringLiteral("Обновление"),
-                              QStringLiteral("Неверные настройки установки \"%1\": %2")
-                                  .arg(QString::fromStdString(settings.path()), QString::fromStdString(why)));
-        return 1;
-    }
-    core::setScramblerKey(*key);
 
     updater::UpdateOptions options;
     options.executorPath = QDir(programFolder).filePath(QStringLiteral("updater_executor.so"));

@@ -7,7 +7,7 @@
 #include "platform/report/page_renderer.h"
 #include "platform/report/report.h"
 #include "platform/report/value.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/number_format.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -135,9 +135,16 @@ ITransaction *Connection::Private::startTransaction(Kind kind)
                                           isc_tpb_nowait};
         const unsigned char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                          isc_tpb_nowait};
-        const unsigned char *tpb = kind == Kind::Write ? writeTpb : readTpb;
-        const unsigned size = kind == Kind::Write ? sizeof writeTpb : sizeof readTpb;
-        return attachment->startTransaction(&st, size, tpb);
+        const unsigned char snapshotTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
+        switch (kind) {
+        case Kind::Write:
+            return attachment->startTransaction(&st, sizeof writeTpb, writeTpb);
+        case Kind::Snapshot:
+            return attachment->startTransaction(&st, sizeof snapshotTpb, snapshotTpb);
+        case Kind::ReadOnly:
+            break;
+        }
+        return attachment->startTransaction(&st, sizeof readTpb, readTpb);
     });
 }
 

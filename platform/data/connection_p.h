@@ -87,7 +87,8 @@ public:
     [[nodiscard]] QByteArray encode(const QString &text) const;
     [[nodiscard]] QString decode(const char *data, qsizetype size) const;
 
-    enum class Kind { Write, ReadOnly };
+    // Snapshot: a writing transaction in concurrency (repeatable read) isolation.
+    enum class Kind { Write, ReadOnly, Snapshot };
     Firebird::ITransaction *startTransaction(Kind kind);
     void commit(Firebird::ITransaction *&transaction);
     // Never throws: for cleanup paths.

@@ -2,7 +2,8 @@
 
 #include "platform/data/data_set.h"
 #include "platform/data/value_convert_p.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/number_format.h"
 
 namespace data {
 

@@ -1,18 +1,25 @@
 #include "platform/data/transaction.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/connection_p.h"
 #include "platform/data/error.h"
 
 #include <QtDebug>
 
 namespace data {
 
-Transaction::Transaction(Connection &connection)
+Transaction::Transaction(Connection &connection, Isolation isolation)
     : m_connection(connection)
 {
     if (connection.InTransaction())
         throw Error(QStringLiteral("Транзакция уже активна"));
-    connection.StartTransaction();
+    if (isolation == Isolation::Snapshot) {
+        Connection::Private &engine = connection.engine();
+        engine.checkConnected();
+        engine.explicitTransaction = engine.startTransaction(Connection::Private::Kind::Snapshot);
+    } else {
+        connection.StartTransaction();
+    }
     m_active = true;
 }
 

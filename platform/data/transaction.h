@@ -4,6 +4,11 @@ namespace data {
 
 class Connection;
 
+// ReadCommitted: the connection's usual writing transaction. Snapshot: every
+// statement sees the database as it was when the transaction started
+// (repeatable read), for work that must read one consistent state.
+enum class Isolation { ReadCommitted, Snapshot };
+
 // The connection's explicit transaction held by scope: starts it, and rolls
 // it back when the scope ends without commit() (a failure is logged, not
 // thrown). Commit explicitly:
@@ -13,7 +18,7 @@ class Connection;
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    explicit Transaction(Connection &connection, Isolation isolation = Isolation::ReadCommitted);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -1,8 +1,10 @@
 #include "platform/data/value_convert_p.h"
 
 #include "platform/data/error.h"
+#include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/number_format.h"
 
 #include <cmath>
 

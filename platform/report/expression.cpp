@@ -3,7 +3,7 @@
 #include "platform/report/error.h"
 #include "platform/report/format.h"
 #include "platform/report/value.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_parsing.h"
 
 #include <cmath>
 

@@ -2,7 +2,9 @@
 
 #include "platform/report/value.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/number_format.h"
 
 namespace report {
 

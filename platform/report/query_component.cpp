@@ -4,7 +4,7 @@
 #include "platform/report/expression.h"
 #include "platform/report/module.h"
 #include "platform/report/value.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_parsing.h"
 
 namespace report {
 

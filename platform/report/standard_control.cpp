@@ -4,8 +4,8 @@
 #include "platform/report/format.h"
 #include "platform/report/report_object.h"
 #include "platform/report/value.h"
+#include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,11 @@
 #include "platform/rtl/variant.h"
 
+#include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/number_format.h"
+#include "platform/rtl/number_parsing.h"
 
 #include <QDateTime>
 

@@ -25,7 +25,7 @@ QString captionOf(MessageKind kind)
     case MessageKind::Plain:
         break;
     }
-    return QGuiApplication::applicationDisplayName();
+    return DialogService::instance().applicationTitle();
 }
 
 QString buttonText(Button b)
@@ -214,7 +214,7 @@ Button DialogService::AskYesNoCancel(const QString &text)
 {
     MessageRequest request;
     request.kind = MessageKind::Confirmation;
-    request.caption = QGuiApplication::applicationDisplayName();
+    request.caption = m_title;
     request.text = text;
     request.buttons = {Button::Yes, Button::No, Button::Cancel};
     request.defaultButton = Button::No;

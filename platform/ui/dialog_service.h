@@ -64,6 +64,11 @@ public:
 
     // The parent of the boxes; the active window when unset.
     void setParentWindow(QWidget *parent);
+    // The application's title, the caption of the plain boxes. Kept here and
+    // not as Qt's application display name, which X11 appends to the title
+    // of every window.
+    void setApplicationTitle(const QString &title) { m_title = title; }
+    [[nodiscard]] QString applicationTitle() const { return m_title; }
 
     // An error box with an OK button.
     void ErrorBox(const QString &text);
@@ -103,6 +108,7 @@ private:
 
     DialogAnswerer *m_answerer = nullptr;
     QPointer<QWidget> m_parent;
+    QString m_title;
     QPointer<WaitForm> m_wait;
     bool m_waiting = false;
 };

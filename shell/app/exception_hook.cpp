@@ -214,7 +214,8 @@ void TExceptionsForm::HandleException(const QString &message, const QString &sen
 {
     const QString text = trimControls(message);
     try {
-        WriteLog(text);
+        // Where it arose is for whoever reads the log, not for the user.
+        WriteLog(senderName.isEmpty() ? text : text + QStringLiteral("\r\n") + senderName);
     } catch (const std::exception &e) {
         // The window must still appear; the failure is told once, not at
         // every exception.
@@ -226,7 +227,7 @@ void TExceptionsForm::HandleException(const QString &message, const QString &sen
     }
     if (!text.isEmpty() && text.toUpper().contains(QLatin1String("ACCESS VIOLATION")))
         return;
-    Memo2->setPlainText(senderName.isEmpty() ? text : text + QLatin1Char('\n') + senderName);
+    Memo2->setPlainText(text);
     Memo1->setPlainText(userErrorText(text));
     ui::DialogService::instance().HideWait();
     while (QGuiApplication::overrideCursor())
@@ -236,8 +237,9 @@ void TExceptionsForm::HandleException(const QString &message, const QString &sen
 
 void TExceptionsForm::SpeedButton1Click()
 {
-    Memo2->setVisible(!Memo2->isVisible());
-    QWidget *bottom = Memo2->isVisible() ? static_cast<QWidget *>(Memo2) : static_cast<QWidget *>(OkBtn);
+    Memo2->setVisible(Memo2->isHidden());
+    SpeedButton1->setText(Memo2->isHidden() ? QStringLiteral("Подробнее >>") : QStringLiteral("Скрыть <<"));
+    QWidget *bottom = !Memo2->isHidden() ? static_cast<QWidget *>(Memo2) : static_cast<QWidget *>(OkBtn);
     if (layout())
         layout()->activate();
     resize(width(), bottom->geometry().bottom() + 1 + 2);

@@ -2,6 +2,7 @@
 
 #include "core/installation_settings.h"
 #include "platform/data/connection.h"
+#include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/transaction.h"
@@ -84,7 +85,14 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
 
     const ConnectUser connectUser = ConnectUser::fromSettings(installationSettings());
     database.Close();
-    connectAs(database, path, connectUser.login, connectUser.password);
+    try {
+        connectAs(database, path, connectUser.login, connectUser.password);
+    } catch (const data::Error &e) {
+        // The user reads which database failed; the engine's own (English)
+        // words stay behind the exception window's details.
+        throw data::Error(QStringLiteral("{*Не удалось открыть базу данных: %1*}\n").arg(path)
+                          + QString::fromUtf8(e.what()));
+    }
 
     QString groupPassword;
     {
@@ -232,8 +240,13 @@ void TDBConnectObjectsForm::OkBtnClick()
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
-    if (ok)
+    if (ok) {
         accept();
+        return;
+    }
+    // Typing again replaces the refused password instead of adding to it.
+    PswEdit->selectAll();
+    PswEdit->setFocus();
 }
 
 void TDBConnectObjectsForm::BrowseBtnClick()
@@ -256,13 +269,15 @@ bool TDBConnectObjectsForm::Execute(const QString &iniPath)
     PswEdit->clear();
     const int result = m_runModal(*this);
     ini.WriteString(QStringLiteral("Login"), QStringLiteral("UserName"), UserEdit->text());
-    ini.WriteString(QStringLiteral("Login"), QStringLiteral("Base"), BaseEdit->text());
+    // Only a database that let the user in is offered next time.
+    if (result == QDialog::Accepted)
+        ini.WriteString(QStringLiteral("Login"), QStringLiteral("Base"), BaseEdit->text());
     PswEdit->clear();
     if (result != QDialog::Accepted)
         return false;
     const SessionUser &user = sessionUser();
     const QString title = QStringLiteral("%1 (%2/%3)").arg(baseTitle(), user.DatabasePathGlb, user.UserFIOGlb);
-    QGuiApplication::setApplicationDisplayName(title);
+    ui::DialogService::instance().setApplicationTitle(title);
     return true;
 }
 

@@ -1,17 +1,20 @@
 #include "shell/app/main_menu_form.h"
 
+#include "controls/glyphs.h"
+#include "controls/kiv_date_dialog.h"
 #include "controls/layout_store.h"
+#include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
 #include "core/installation_settings.h"
+#include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/system/help.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/exception_hook.h"
 #include "shell/app/report_menus.h"
-#include "shell/app/select_period_form.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/db_ini_file.h"
@@ -22,10 +25,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -254,15 +264,86 @@ const char *const kPayListItems[] = {"Оклады и тарифы",
                                      "Налоговые льготы для ЕСН",
                                      "Страхование Н/С"};
 
-// Weekdays and months as the caption writes them, whatever the machine's locale.
-const char *const kWeekdays[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
-const char *const kMonths[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
-                               "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+// Marks the items this window makes from its tables; true once a command is set.
+const char *const kCommandProperty = "erpCommand";
+// A button's own hint, kept while its tool tip says it is unavailable.
+const char *const kHintProperty = "erpHint";
 
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// A caption laid out for two lines of a narrow button ("Разукомп- лектация",
+// "для  расчета") shown on one: the break hyphen and the doubled blanks go.
+QString oneLineCaption(const QString &caption)
+{
+    QString text = caption;
+    static const QRegularExpression breakHyphen(QStringLiteral("(\\w)- (\\w)"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    text.replace(breakHyphen, QStringLiteral("\\1\\2"));
+    return text.simplified();
+}
+
+// Alt alone puts the menu bar into keyboard mode, as desktop programs do;
+// the stock style of Linux leaves that off.
+class AltNavigationStyle : public QProxyStyle
+{
+public:
+    AltNavigationStyle()
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// The first letter of each caption not taken by one before it becomes its
+// accelerator, so that Alt and that letter open the menu.
+void assignMnemonics(const QList<QAction *> &items)
+{
+    QString used;
+    for (QAction *item : items) {
+        QString text = item->text();
+        if (item->isSeparator() || text.isEmpty() || text.contains(QLatin1Char('&')))
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar letter = text.at(i).toLower();
+            if (!letter.isLetter() || used.contains(letter))
+                continue;
+            used += letter;
+            text.insert(i, QLatin1Char('&'));
+            item->setText(text);
+            break;
+        }
+    }
+}
+
+// A status bar panel: as wide as its text, the text cut with "…" when the
+// window is too narrow for it, never drawn over its neighbour.
+class StatusPanel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(text()) + 2 * margin() + 12, QLabel::sizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect().adjusted(margin() + 2, 0, -margin() - 2, 0);
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 QString dateText(const QDate &date)
 {
@@ -315,12 +396,11 @@ TMainMenuForm::TMainMenuForm(QWidget *parent)
     auto *bar = statusBar();
     bar->setObjectName(QStringLiteral("MainBar"));
     bar->setSizeGripEnabled(false);
-    const int widths[] = {90, 60, 300, 200};
+    // Each panel as wide as its text, the user's taking what is left.
     for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(bar);
+        m_panels[i] = new StatusPanel(bar);
         m_panels[i]->setObjectName(QStringLiteral("MainBarPanel%1").arg(i));
-        m_panels[i]->setFixedWidth(widths[i]);
-        bar->addWidget(m_panels[i]);
+        bar->addWidget(m_panels[i], i == 3 ? 1 : 0);
     }
     ui::setMainWindow(this);
     resize(900, 600);
@@ -374,17 +454,17 @@ void TMainMenuForm::createMenus()
         if (line.name)
             item->setObjectName(QLatin1String(line.name));
         item->setVisible(!line.hidden);
+        if (!item->isSeparator())
+            awaitCommand(item);
     }
 
-    auto *exit = bar->findChild<QAction *>(QStringLiteral("ExitItem"));
-    exit->setShortcut(QKeySequence(Qt::Key_F10));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    bar->findChild<QAction *>(QStringLiteral("GoodsItem"))->setShortcut(QKeySequence(Qt::Key_F9));
-    connect(bar->findChild<QAction *>(QStringLiteral("SelectPeriodItem")), &QAction::triggered, this,
-            [this] { ui::guarded([this] { SelectPeriodClick(); }, this); });
-    connect(bar->findChild<QAction *>(QStringLiteral("RebuildReportsItem")), &QAction::triggered, this,
-            [this] { ui::guarded([this] { RebuildReportMenus(); }, this); });
-    connect(bar->findChild<QAction *>(QStringLiteral("FixCursorItem")), &QAction::triggered, this, [] {
+    const auto tableItem = [bar](const char *name) { return bar->findChild<QAction *>(QLatin1String(name)); };
+    tableItem("ExitItem")->setShortcut(QKeySequence(Qt::Key_F10));
+    setCommand(tableItem("ExitItem"), [this] { close(); });
+    tableItem("GoodsItem")->setShortcut(QKeySequence(Qt::Key_F9));
+    setCommand(tableItem("SelectPeriodItem"), [this] { SelectPeriodClick(); });
+    setCommand(tableItem("RebuildReportsItem"), [this] { RebuildReportMenus(); });
+    setCommand(tableItem("FixCursorItem"), [] {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     });
@@ -417,7 +497,7 @@ void TMainMenuForm::createMenus()
     QAction *contents = help->addAction(QStringLiteral("Справка"));
     contents->setObjectName(QStringLiteral("HelpItem"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(contents, &QAction::triggered, this, [] { (void)sys::CallHtmlHelp(1, 0); });
+    connect(contents, &QAction::triggered, this, [this] { ui::guarded([this] { showHelp(); }, this); });
     QAction *about = help->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("AboutItem"));
     connect(about, &QAction::triggered, this, [this] {
@@ -431,7 +511,9 @@ void TMainMenuForm::createMenus()
     ReportMnu = new QMenu(this);
     ReportMnu->setObjectName(QStringLiteral("ReportMnu"));
     ReportMnu->addSeparator();
-    ReportMnu->addAction(QStringLiteral("Аналитический отчет"))->setObjectName(QStringLiteral("AnalyticItem"));
+    QAction *analytic = ReportMnu->addAction(QStringLiteral("Аналитический отчет"));
+    analytic->setObjectName(QStringLiteral("AnalyticItem"));
+    awaitCommand(analytic);
 
     PeriodPM = new QMenu(this);
     PeriodPM->setObjectName(QStringLiteral("PeriodPM"));
@@ -446,7 +528,7 @@ void TMainMenuForm::createMenus()
         auto *menu = new QMenu(this);
         menu->setObjectName(QLatin1String(name));
         for (const char *item : items)
-            menu->addAction(u(item));
+            awaitCommand(menu->addAction(u(item)));
         return menu;
     };
     popup("SickListPopupMnu",
@@ -455,23 +537,29 @@ void TMainMenuForm::createMenus()
     popup("NarPM", {"Индивидуальные", "Бригадные"});
     QMenu *pay = popup("PayPopupMnu", {});
     for (const char *item : kPayListItems)
-        pay->addAction(u(item));
+        awaitCommand(pay->addAction(u(item)));
+
+    // A disabled item says why when the pointer rests on it.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setToolTipsVisible(true);
+    assignMnemonics(bar->actions());
+    bar->setStyle(new AltNavigationStyle);
+    bar->style()->setParent(bar);
 }
 
 QAbstractButton *TMainMenuForm::addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint)
 {
-    auto *button = new QToolButton(bar);
+    auto *button = new controls::TobSpeedButton(bar);
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(hint);
-    button->setAutoRaise(true);
-    // The glyph of the same name, when the icon theme has one.
-    const QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull()) {
-        button->setIcon(icon);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
+    // The picture of the same name alone; a button without one shows its text.
+    if (!name.isEmpty() && controls::hasGlyph(name))
+        button->GlyphParams().SetBmpName(name);
+    else
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(button);
+    awaitCommand(button);
     return button;
 }
 
@@ -509,21 +597,17 @@ void TMainMenuForm::createToolBar()
         addButton(MainSBP, QLatin1String(b.name), u(b.text), u(b.hint));
 
     auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
-    connect(button("FirmSelect"), &QAbstractButton::clicked, this,
-            [this] { ui::guarded([this] { FirmSelectClick(); }, this); });
-    connect(button("PeriodSelect"), &QAbstractButton::clicked, this,
-            [this] { ui::guarded([this] { SelectPeriodClick(); }, this); });
+    setCommand(button("FirmSelect"), [this] { FirmSelectClick(); });
+    setCommand(button("PeriodSelect"), [this] { SelectPeriodClick(); });
     button("PeriodSelect")->installEventFilter(this);
-    connect(button("Reports"), &QAbstractButton::clicked, this,
-            [this, button] { dropDown(ReportMnu, button("Reports")); });
-    connect(button("Exit"), &QAbstractButton::clicked, this, &QWidget::close);
-    connect(button("Connect"), &QAbstractButton::clicked, this,
-            [this] { ui::guarded([this] { ReloginClick(); }, this); });
-    connect(button("Panels"), &QAbstractButton::clicked, this, [this, button] {
+    setCommand(button("Reports"), [this, button] { dropDown(ReportMnu, button("Reports")); });
+    setCommand(button("Exit"), [this] { close(); });
+    setCommand(button("Connect"), [this] { ReloginClick(); });
+    setCommand(button("Panels"), [this, button] {
         auto *tool = qobject_cast<QToolButton *>(button("Panels"));
         dropDown(tool && tool->menu() ? tool->menu() : PanelsMI, button("Panels"));
     });
-    connect(button("Help"), &QAbstractButton::clicked, this, [this] {
+    setCommand(button("Help"), [this] {
         if (auto *help = menuBar()->findChild<QAction *>(QStringLiteral("HelpItem")))
             help->trigger();
     });
@@ -556,7 +640,7 @@ void TMainMenuForm::createPanels()
 
     const auto fill = [this](QToolBar *panel, const auto &captions) {
         for (const char *caption : captions)
-            addButton(panel, QString(), u(caption), u(caption));
+            addButton(panel, QString(), oneLineCaption(u(caption)), oneLineCaption(u(caption)));
     };
     fill(KassaP, kCashButtons);
     fill(BuhP, kAccountingButtons);
@@ -572,7 +656,7 @@ void TMainMenuForm::createPanels()
             if (b->text() != u(caption))
                 continue;
             QMenu *menu = findChild<QMenu *>(QLatin1String(menuName));
-            connect(b, &QAbstractButton::clicked, this, [menu, b] { dropDown(menu, b); });
+            setCommand(b, [menu, b] { dropDown(menu, b); });
         }
     }
 }
@@ -582,13 +666,62 @@ QAction *TMainMenuForm::mainFormItem() const
     return WindowsMI->findChild<QAction *>(QStringLiteral("MainFormItem"));
 }
 
+void TMainMenuForm::awaitCommand(QObject *item)
+{
+    item->setProperty(kCommandProperty, false);
+    if (auto *action = qobject_cast<QAction *>(item)) {
+        action->setEnabled(false);
+        action->setToolTip(unavailableHint());
+    } else if (auto *button = qobject_cast<QAbstractButton *>(item)) {
+        button->setProperty(kHintProperty, button->toolTip());
+        button->setEnabled(false);
+        const QString hint = button->toolTip();
+        button->setToolTip(hint.isEmpty() ? unavailableHint() : hint + QLatin1Char('\n') + unavailableHint());
+    }
+}
+
+bool TMainMenuForm::hasCommand(const QObject *item)
+{
+    // Items the window did not make from its tables (the report catalogue's,
+    // the window list) bring their own commands.
+    const QVariant marked = item->property(kCommandProperty);
+    return !marked.isValid() || marked.toBool();
+}
+
+void TMainMenuForm::setCommand(QAction *item, std::function<void()> command)
+{
+    if (!hasCommand(item)) {
+        item->setProperty(kCommandProperty, true);
+        item->setToolTip(QString());
+        item->setEnabled(true);
+    }
+    connect(item, &QAction::triggered, this,
+            [this, command = std::move(command)] { ui::guarded([&command] { command(); }, this); });
+}
+
+void TMainMenuForm::setCommand(QAbstractButton *button, std::function<void()> command)
+{
+    if (!hasCommand(button)) {
+        button->setProperty(kCommandProperty, true);
+        button->setToolTip(button->property(kHintProperty).toString());
+        // A panel button follows the session; the tool bar's always-enabled
+        // ones are set again by EnableControls.
+        button->setEnabled(m_loggedIn);
+    }
+    connect(button, &QAbstractButton::clicked, this,
+            [this, command = std::move(command)] { ui::guarded([&command] { command(); }, this); });
+}
+
 void TMainMenuForm::EnableControls(bool enabled)
 {
+    m_loggedIn = enabled;
     for (QAction *item : menuBar()->actions())
-        item->setEnabled(enabled);
-    for (QToolBar *bar : {MainSBP, StoreP, BuhP, KassaP}) {
+        item->setEnabled(enabled && hasCommand(item));
+    // Logged out, no panel offers anything: the payroll and quick-report
+    // panels go with the others.
+    for (QToolBar *bar : {MainSBP, StoreP, BuhP, KassaP, PaymentP, QuickRepStartP}) {
         for (QAbstractButton *b : panelButtons(bar))
-            b->setEnabled(enabled);
+            b->setEnabled(enabled && hasCommand(b));
     }
     const auto item = [this](const char *name) { return menuBar()->findChild<QAction *>(QLatin1String(name)); };
     for (QAction *always : {item("ExitItem"), item("HelpItem"), item("AboutItem")})
@@ -598,6 +731,13 @@ void TMainMenuForm::EnableControls(bool enabled)
     PanelsMI->menuAction()->setEnabled(true);
     for (const char *name : {"Panels", "Connect", "Help", "Exit"})
         MainSBP->findChild<QAbstractButton *>(QLatin1String(name))->setEnabled(true);
+    showSession();
+}
+
+void TMainMenuForm::showSession()
+{
+    UpdateCaption();
+    m_panels[3]->setText(m_loggedIn ? UserFIOGlb : QString());
 }
 
 void TMainMenuForm::SetPeriod(const QDate &start, const QDate &stop)
@@ -613,9 +753,13 @@ void TMainMenuForm::SetPeriod(const QDate &start, const QDate &stop)
 
 QString TMainMenuForm::captionFor(const QDate &today, const QString &firm, const QString &databasePath)
 {
+    // Russian whatever the machine's locale; the format month name is the
+    // genitive ("15 декабря"), the stand-alone one would read "15 декабрь".
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
     QString caption = QStringLiteral("ЗИР: Организация - ") + firm + QStringLiteral(" (")
-                      + u(kWeekdays[today.dayOfWeek() - 1]) + QStringLiteral(", ") + QString::number(today.day())
-                      + QLatin1Char(' ') + u(kMonths[today.month() - 1]) + QLatin1Char(' ')
+                      + russian.dayName(today.dayOfWeek(), QLocale::LongFormat).toLower() + QStringLiteral(", ")
+                      + QString::number(today.day()) + QLatin1Char(' ')
+                      + russian.monthName(today.month(), QLocale::LongFormat).toLower() + QLatin1Char(' ')
                       + QString::number(today.year()) + QStringLiteral(" года)");
     if (!databasePath.isEmpty())
         caption += QStringLiteral(" [") + databasePath + QLatin1Char(']');
@@ -624,7 +768,9 @@ QString TMainMenuForm::captionFor(const QDate &today, const QString &firm, const
 
 void TMainMenuForm::UpdateCaption()
 {
-    setWindowTitle(captionFor(QDate::currentDate(), ClientSelfGlb, DatabasePathGlb));
+    // Logged out, the window names no firm.
+    setWindowTitle(m_loggedIn ? captionFor(QDate::currentDate(), ClientSelfGlb, DatabasePathGlb)
+                              : QStringLiteral("ЗИР: Организация"));
     if (!StoreVars)
         return;
     const QDate start = textDate(StoreVars->StartDate());
@@ -669,11 +815,32 @@ void TMainMenuForm::ShowMainForm()
     focusWindow(this);
 }
 
+void TMainMenuForm::showHelp()
+{
+    if (sys::CallHtmlHelp(sys::kHelpContents, 0) != 0)
+        return;
+    const QString contents = QDir(sys::helpFolder()).filePath(QStringLiteral("index.html"));
+    if (QFileInfo::exists(contents))
+        ui::DialogService::instance().ErrorBox(QStringLiteral("Не удалось открыть справку: ") + contents);
+    else
+        ui::DialogService::instance().InfoBox(
+            QStringLiteral("Справка не установлена.\nСтраницы справки (index.html и остальные) кладутся в папку\n%1")
+                .arg(QDir::toNativeSeparators(sys::helpFolder())));
+}
+
 void TMainMenuForm::SelectPeriodClick()
 {
     QDate start = StoreVars ? textDate(StoreVars->StartDate()) : QDate();
     QDate stop = StoreVars ? textDate(StoreVars->StopDate()) : QDate();
-    const auto choose = m_services.choosePeriod ? m_services.choosePeriod : ExecuteSelectPeriod;
+    const auto choose =
+        m_services.choosePeriod ? m_services.choosePeriod : [](QWidget *parent, QDate &from, QDate &to) {
+            double first = rtl::toDate(from), last = rtl::toDate(to);
+            if (!controls::SelectPeriod(first, last, parent))
+                return false;
+            from = rtl::dateOf(first);
+            to = rtl::dateOf(last);
+            return true;
+        };
     if (choose(this, start, stop))
         SetPeriod(start, stop);
 }
@@ -692,7 +859,7 @@ void TMainMenuForm::FirmSelectClick()
     StartupServices *services = m_services.startup ? m_services.startup() : nullptr;
     if (!services)
         return;
-    const std::optional<FirmChoice> choice = ChooseAllowedFirm(*services);
+    const std::optional<FirmChoice> choice = ChooseAllowedFirm(*services, StoreVars ? StoreVars->cdClientSelf() : 0);
     if (!choice)
         return;
     if (StoreVars)
@@ -722,6 +889,7 @@ void TMainMenuForm::ReloginClick()
     EnableControls(false);
     if (!m_services.connectDialog || !m_services.connectDialog())
         return;
+    // The new user is named only once the session has a firm.
     KivMementoList().setUserKey(cdClientUserGlb);
     if (m_layout) {
         removeRecentReports();
@@ -734,14 +902,15 @@ void TMainMenuForm::ReloginClick()
     // The new user gets the firm and its settings as a start would give them.
     if (StartupServices *services = m_services.startup ? m_services.startup() : nullptr) {
         if (!ReloadWorkingContext(*services, startupGlobals())) {
+            // A session without a firm is no session: it ends here.
+            if (m_services.logout)
+                m_services.logout();
             ui::DialogService::instance().WarningBox(
                 QStringLiteral("Фирма не выбрана: войдите снова и выберите фирму, с которой работаете"));
             return;
         }
     }
-    m_panels[3]->setText(UserFIOGlb);
     EnableControls(true);
-    UpdateCaption();
 }
 
 QAction *TMainMenuForm::InsertRecentReport(const QString &caption, int tag, const QString &hint)
@@ -794,7 +963,7 @@ void TMainMenuForm::FormShow()
 {
     const QDate today = QDate::currentDate();
     SetPeriod(QDate(today.year(), today.month(), 1), today);
-    m_panels[3]->setText(UserFIOGlb);
+    m_panels[3]->setText(m_loggedIn ? UserFIOGlb : QString());
     rtl::Variant version(0);
     if (StoreVars) {
         const QString app = qApp && !qApp->objectName().isEmpty() ? qApp->objectName() : QStringLiteral("ZIR");
@@ -847,10 +1016,7 @@ void TMainMenuForm::removeRecentReports()
 
 void TMainMenuForm::RestoreLayout(controls::XmlNode &root)
 {
-    if (controls::ReadXmlInt(root, QStringLiteral("Maximized"), 1) == 1)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    else
-        setWindowState(windowState() & ~Qt::WindowMaximized);
+    const bool maximize = controls::ReadXmlInt(root, QStringLiteral("Maximized"), 1) == 1;
     ClientSelfFilterGlb = controls::ReadXmlInt(root, QStringLiteral("LastClientSelfFilter"), 0);
     if (const controls::XmlNode *reports = root.find(QStringLiteral("CashReports"))) {
         for (int i = 0; i < reports->childCount(); ++i) {
@@ -860,17 +1026,20 @@ void TMainMenuForm::RestoreLayout(controls::XmlNode &root)
                                entry->attribute(QStringLiteral("Hint")));
         }
     }
-    const bool maximized = isMaximized();
-    QRect geometry = maximized ? normalGeometry() : this->geometry();
-    if (!geometry.isValid())
-        geometry = this->geometry();
-    controls::LoadFormSize(root, geometry);
-    // The stored size is the one the window comes back to when restored.
-    if (maximized)
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-    setGeometry(geometry);
-    if (maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    // The window manager owns a maximised window's size: it is never
+    // resized. Otherwise the normal size first, then the state.
+    const bool maximized = windowState() & Qt::WindowMaximized;
+    if (!(maximized && maximize)) {
+        QRect geometry = maximized ? normalGeometry() : this->geometry();
+        if (!geometry.isValid())
+            geometry = this->geometry();
+        controls::LoadFormSize(root, geometry);
+        if (maximized)
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(geometry);
+        if (maximize)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
     MenuGenerator().LoadPanelsState(this, root);
 }
 
@@ -919,7 +1088,7 @@ bool TMainMenuForm::FormCloseQuery()
 
 void TMainMenuForm::PanelsResize()
 {
-    if (m_resizing || isMaximized() || isFullScreen())
+    if (m_resizing || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
     int height = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
     for (QToolBar *bar : {QuickRepStartP, MainSBP, StoreP, BuhP, KassaP, PaymentP}) {

@@ -33,6 +33,8 @@ struct MainWindowServices
     std::function<void()> loadOwnFirmName;
     // The period dialog: true and the dates replaced on OK.
     std::function<bool(QWidget *parent, QDate &start, QDate &stop)> choosePeriod;
+    // Ends the session (the connection closed) when a new login chose no firm.
+    std::function<void()> logout;
 };
 
 // The application's main window: menus, tool bar and tool panels, the status
@@ -50,10 +52,20 @@ public:
 
     void setServices(MainWindowServices services);
 
-    // Every top-level menu and the controls of the tool bar and of the
-    // warehouse, accounting and cash panels; the exit, help, about and
-    // panels commands and the re-login button stay enabled in every case.
+    // Gives a menu item or a button of this window its command. Until then
+    // the item is disabled with the tool tip unavailableHint(), so that no
+    // click is lost without a word; EnableControls never enables it.
+    void setCommand(QAction *item, std::function<void()> command);
+    void setCommand(QAbstractButton *button, std::function<void()> command);
+    [[nodiscard]] static QString unavailableHint() { return QStringLiteral("Недоступно в этой версии"); }
+    [[nodiscard]] static bool hasCommand(const QObject *item);
+
+    // Every top-level menu and the controls of the tool bar and of the tool
+    // panels; the exit, help, about and panels commands and the re-login
+    // button stay enabled in every case. Disabled means logged out: the
+    // caption and the status bar then name no firm and no user.
     void EnableControls(bool enabled);
+    [[nodiscard]] bool loggedIn() const { return m_loggedIn; }
     // The context's period as date texts and the status bar's period text.
     void SetPeriod(const QDate &start, const QDate &stop);
     // The caption with the firm and today's date, then the context's period again.
@@ -62,7 +74,8 @@ public:
     bool CloseAllWindows();
     [[nodiscard]] QString GetLayoutName() const { return QStringLiteral("Главное окно"); }
 
-    // "ЗИР: Организация - <firm> (<weekday>, <day> <month> <year> года)[ [<path>]]"
+    // "ЗИР: Организация - <firm> (<weekday>, <day> <month> <year> года)[ [<path>]]",
+    // the month in the genitive, as Russian writes it after a day number.
     [[nodiscard]] static QString captionFor(const QDate &today, const QString &firm, const QString &databasePath);
 
     // The commands behind the buttons and menu items.
@@ -110,6 +123,10 @@ private:
     QToolBar *makePanel(const char *name, int tag, const QString &hint);
     QAbstractButton *addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint);
     QAction *mainFormItem() const;
+    // An item made from this window's own tables: without a command until setCommand.
+    void awaitCommand(QObject *item);
+    void showSession();
+    void showHelp();
 
     void copyReportsMenu();
     void FormShow();
@@ -134,6 +151,7 @@ private:
     QPointer<QAction> m_reportsMark;
     QLabel *m_panels[4] = {};
     bool m_resizing = false;
+    bool m_loggedIn = true;
 };
 
 } // namespace shell

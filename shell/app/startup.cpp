@@ -5,7 +5,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/rtl/date_time.h"
-#include "platform/rtl/format_settings.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/system/mail_slot.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/exception_hook.h"
@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -118,7 +119,7 @@ public:
 
     // The firms and warehouses in a plain modal list, until the client list
     // of the master data arrives.
-    std::optional<FirmChoice> chooseFirm() override
+    std::optional<FirmChoice> chooseFirm(int currentFirm, const QString &reason) override
     {
         data::Query query(m_database);
         query.setSQL(QStringLiteral("select cdClient, cdSignClient, Client, cdClientParent from ClientRef "
@@ -130,16 +131,26 @@ public:
         dialog.setWindowTitle(QStringLiteral("Выбор фирмы (склада)"));
         auto *list = new QListWidget(&dialog);
         list->setObjectName(QStringLiteral("FirmList"));
+        // On the firm the user works with, so that Enter keeps it.
+        int current = 0;
         for (; !query.Eof(); query.Next()) {
             rows.push_back(FirmChoice{query.Fields(0)->AsInteger(), query.Fields(1)->AsInteger(),
                                       query.Fields(2)->AsString(), QVariant(), query.Fields(3)->AsInteger()});
             list->addItem(rows.back().Client);
+            if (rows.back().cdClient == currentFirm)
+                current = static_cast<int>(rows.size()) - 1;
         }
         query.Close();
         if (!rows.empty())
-            list->setCurrentRow(0);
+            list->setCurrentRow(current);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         auto *layout = new QVBoxLayout(&dialog);
+        if (!reason.isEmpty()) {
+            auto *why = new QLabel(reason, &dialog);
+            why->setObjectName(QStringLiteral("ReasonLabel"));
+            why->setWordWrap(true);
+            layout->addWidget(why);
+        }
         layout->addWidget(list);
         layout->addWidget(buttons);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -283,11 +294,22 @@ bool firmIsUsable(int sign, bool allowed, int firm)
     return (sign == 3 || sign == 4) && allowed && firm != 0;
 }
 
-std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &s)
+QString firmPromptReason(int firm, int sign, bool allowed, const QString &name)
+{
+    if (firm == 0 || name.isEmpty())
+        return QStringLiteral("Фирма по умолчанию не задана или не найдена. Выберите фирму.");
+    if (sign != 3 && sign != 4)
+        return QStringLiteral("«%1» не фирма и не склад. Выберите фирму.").arg(name);
+    if (!allowed)
+        return QStringLiteral("Нет права работать с фирмой по умолчанию «%1». Выберите фирму.").arg(name);
+    return QString();
+}
+
+std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &s, int currentFirm, const QString &reason)
 {
     // The list shows every firm; the right to work with one is the user's own.
     std::optional<FirmChoice> choice;
-    while ((choice = s.chooseFirm()) && !s.firmAllowed(choice->cdClient))
+    while ((choice = s.chooseFirm(currentFirm, reason)) && !s.firmAllowed(choice->cdClient))
         ui::DialogService::instance().ErrorBox(QStringLiteral("Нет права работать с фирмой «%1»").arg(choice->Client));
     return choice;
 }
@@ -319,24 +341,29 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
 
     g.cdSignClientSelfGlb = 0;
     g.ClientGroupNameGlb = s.readClientGroupName(g.cdClientGroup);
-    if (const auto firm = s.getClientInfo(g.cdClientSelf)) {
+    const std::optional<ClientInfo> storedFirm = s.getClientInfo(g.cdClientSelf);
+    if (const auto &firm = storedFirm) {
         g.ClientSelfGlb = firm->name;
         g.cdSignClientSelfGlb = firm->sign;
         g.cdClientSelfParentGlb = firm->parent;
     }
 
     bool chosen = true;
-    if (!firmIsUsable(g.cdSignClientSelfGlb, s.firmAllowed(g.cdClientSelf), g.cdClientSelf)) {
-        if (const auto choice = ChooseAllowedFirm(s)) {
+    const bool allowed = s.firmAllowed(g.cdClientSelf);
+    if (!firmIsUsable(g.cdSignClientSelfGlb, allowed, g.cdClientSelf)) {
+        if (const auto choice = ChooseAllowedFirm(s, g.cdClientSelf,
+                                                  firmPromptReason(g.cdClientSelf, g.cdSignClientSelfGlb, allowed,
+                                                                   storedFirm ? storedFirm->name : QString()))) {
             g.cdClientSelf = choice->cdClient;
             g.cdSignClientSelfGlb = choice->cdSignClient;
             g.ClientSelfGlb = choice->Client;
             g.cdAccountClientSelfGlb = choice->cdAccount;
             g.cdClientSelfParentGlb = choice->cdClientParent;
+            // A question, answered yes or no.
             const ui::Button answer = ui::DialogService::instance().MessageDlg(
-                QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "),
-                ui::MessageKind::Information, {ui::Button::Ok, ui::Button::Cancel}, ui::Button::Ok);
-            if (answer == ui::Button::Ok)
+                QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию?"),
+                ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No}, ui::Button::Yes);
+            if (answer == ui::Button::Yes)
                 s.setOptString(kSharedScope, cdClientUserGlb, CurrentUserFullName(), QStringLiteral("General"),
                                QStringLiteral("cdClient"), QString::number(choice->cdClient));
         } else {
@@ -458,7 +485,7 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     WriteLog(QStringLiteral("\r\n\r\nStarting app Virta\r\n"));
     g.title = QStringLiteral("ЗИР: Организация");
     setBaseTitle(g.title);
-    QGuiApplication::setApplicationDisplayName(g.title);
+    ui::DialogService::instance().setApplicationTitle(g.title);
     if (qApp)
         qApp->setObjectName(QStringLiteral("ZIR"));
 
@@ -575,6 +602,7 @@ int RunErpDesk(const QStringList &arguments)
         };
         windowServices.connectDialog = [&] { return ShowConnectDialog(database); };
         windowServices.loadOwnFirmName = [] { LoadOwnFirmName(); };
+        windowServices.logout = [&] { database.Close(); };
         mainWindow->setServices(std::move(windowServices));
         return mainWindow.get();
     };

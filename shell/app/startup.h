@@ -109,8 +109,10 @@ public:
     virtual QString readClientGroupName(int group) = 0;
     virtual bool firmAllowed(int firm) = 0;
     virtual MainAccount getMainAccount(int firm) = 0;
-    // The modal firm list; none when the user closed it without a choice.
-    virtual std::optional<FirmChoice> chooseFirm() = 0;
+    // The modal firm list on the current firm, with the reason it is shown
+    // (empty when the user asked for it); none when the user closed it
+    // without a choice.
+    virtual std::optional<FirmChoice> chooseFirm(int currentFirm, const QString &reason) = 0;
     virtual void registerComputerName(const QString &name) = 0;
 
     bool readBool(int firm, const QString &section, const QString &key, bool defaultValue);
@@ -122,10 +124,13 @@ public:
 // The stored firm is used when its client sign is 3 or 4, the user has the
 // right to it and it is not 0.
 [[nodiscard]] bool firmIsUsable(int sign, bool allowed, int firm);
+// Why start-up asks for a firm: the stored one's fault, in a sentence.
+[[nodiscard]] QString firmPromptReason(int firm, int sign, bool allowed, const QString &name);
 
 // The firm list until the user confirms a firm he has the right to (each
 // refusal is said in an error box) or closes it (none).
-[[nodiscard]] std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &services);
+[[nodiscard]] std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &services, int currentFirm = 0,
+                                                          const QString &reason = QString());
 
 // Steps after the connection is open: settings, the firm and its check.
 // False when the user chose no firm (the program is to end).

@@ -1,6 +1,8 @@
 #include "shell/helpers/number_format.h"
 
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/number_format.h"
+#include "platform/rtl/number_parsing.h"
 #include "shell/helpers/text_utils.h"
 
 #include <algorithm>

@@ -2,8 +2,12 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/number_format.h"
+#include "platform/rtl/number_parsing.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/services/store_vars.h"
 

@@ -23,6 +23,38 @@ TEST(ScrambledText, ScriptLinesKeepTheirNumbersAcrossBlankLinesAndLineEnds)
     EXPECT_FALSE(updater::readScrambledTextFile(dir.filePath(QStringLiteral("gone.upd"))));
 }
 
+TEST(ScrambledText, APlainScriptScramblesIntoWhatAnUpdateReads)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("5.sql"));
+    const QString script = dir.filePath(QStringLiteral("5.upd"));
+    const QString sql = QStringLiteral("-- Склад «Южный»\r\ninsert into t values ('ё');\n\ncommit;\n");
+    updatertest::writeFile(plain, sql.toUtf8());
+    QString error;
+    ASSERT_TRUE(updater::scrambleTextFile(plain, script, &error)) << error.toStdString();
+    const auto text = updater::readScrambledTextFile(script);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, updater::toWin1251(QStringLiteral("-- Склад «Южный»\ninsert into t values ('ё');\n\ncommit;\n\n")))
+        << "the reader gives the last line break's empty line too";
+
+    // A file already in Windows-1251 is taken as it is.
+    updatertest::writeFile(plain, QByteArray::fromStdString(updater::toWin1251(QStringLiteral("-- Касса\n"))));
+    ASSERT_TRUE(updater::scrambleTextFile(plain, script, &error)) << error.toStdString();
+    EXPECT_EQ(*updater::readScrambledTextFile(script), updater::toWin1251(QStringLiteral("-- Касса\n\n")));
+
+    // What the scrambler cannot carry is refused by line, and the old script stays.
+    const std::pair<QByteArray, QString> bad[] = {
+        {QStringLiteral("commit;\n-- 漢字\n").toUtf8(), QStringLiteral("Строка 2")},
+        {QByteArray(10001, 'x'), QStringLiteral("Строка 1")}};
+    for (const auto &[contents, where] : bad) {
+        updatertest::writeFile(plain, contents);
+        EXPECT_FALSE(updater::scrambleTextFile(plain, script, &error));
+        EXPECT_TRUE(error.startsWith(where)) << error.toStdString();
+        EXPECT_EQ(*updater::readScrambledTextFile(script), updater::toWin1251(QStringLiteral("-- Касса\n\n")));
+    }
+    EXPECT_FALSE(updater::scrambleTextFile(dir.filePath(QStringLiteral("gone.sql")), script, &error));
+}
+
 TEST(ScrambledText, LogEntryBeyondTheScramblerLimitIsSplitNotLost)
 {
     QTemporaryDir dir;

@@ -76,7 +76,7 @@ TEST_F(UpdateFormTest, MissingSettingsFileGivesEmptyPathsAndIsWrittenOnClose)
     EXPECT_TRUE(QFile::exists(ini));
 }
 
-TEST_F(UpdateFormTest, RunEndsWithTheFinalMessageAndTheError)
+TEST_F(UpdateFormTest, RunEndsWithTheVerdictAndAFailureWithItsCauseFirst)
 {
     auto form = makeForm();
     form->findChild<QToolButton *>(QStringLiteral("UpdateBtn"))->click();
@@ -90,12 +90,14 @@ TEST_F(UpdateFormTest, RunEndsWithTheFinalMessageAndTheError)
     edit(*form, "SourcePathE")->setText(update);
     edit(*form, "instDirE")->setText(m_dir.filePath(QStringLiteral("inst")));
     form->findChild<QToolButton *>(QStringLiteral("UpdateBtn"))->click();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], QStringLiteral("I:Обновление завершено с ошибкой!!!"));
-    // the window lists what was refused
-    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("E:Обновление не выполняется")));
-    EXPECT_TRUE(messages[1].contains(QStringLiteral("Папку обновления \"%1\" может изменять").arg(update)))
-        << messages[1].toStdString();
+    // One error box: the cause first, the verdict after it; the title says it failed. The box lists what was
+    // refused.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("E:Обновление не выполняется"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Папку обновления \"%1\" может изменять").arg(update)))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("\n\nОбновление завершено с ошибкой!!!")));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Обновление завершено с ошибкой"));
 }
 
 TEST_F(UpdateFormTest, WindowIsNotResizable)

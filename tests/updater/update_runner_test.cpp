@@ -216,6 +216,7 @@ TEST_F(UpdateRunnerTest, FailingStatementStopsTheRunAndTheNextRunResumes)
     EXPECT_TRUE(log.value(at + 4).startsWith(QStringLiteral("Строка 3: "))) << log.value(at + 4).toStdString();
     EXPECT_TRUE(log.value(at + 4).contains(QStringLiteral("UPD_MISSING")));
     EXPECT_TRUE(runner->lastError().contains(QStringLiteral("\"2.upd\""))) << runner->lastError().toStdString();
+    EXPECT_TRUE(runner->lastError().contains(QStringLiteral("UPD_MISSING"))) << "the engine says what failed";
     EXPECT_TRUE(
         updatertest::readLog(options.logFilePath).contains(QStringLiteral("insert into upd_missing values (2)")))
         << "the failed run's log file keeps the statement";

@@ -57,6 +57,26 @@ TEST_F(TransactionTest, ExplicitTransactionCommitsOrRollsBackTogether)
     EXPECT_THROW(db().Commit(), data::Error);
 }
 
+TEST_F(TransactionTest, SnapshotSeesTheDatabaseAsAtItsStart)
+{
+    createGoods();
+    auto other = secondConnection();
+    {
+        data::Transaction tr(db(), data::Isolation::Snapshot);
+        EXPECT_EQ(countOn(db()), 3);
+        other->ExecSQL(QStringLiteral("insert into goods (id) values (20)"));
+        EXPECT_EQ(countOn(db()), 3) << "another user's commit stays out of the snapshot";
+        exec(QStringLiteral("insert into goods (id) values (21)"));
+        tr.commit();
+    }
+    EXPECT_EQ(countOn(db()), 5);
+    {
+        data::Transaction tr(db());
+        other->ExecSQL(QStringLiteral("insert into goods (id) values (22)"));
+        EXPECT_EQ(countOn(db()), 6) << "read committed sees it";
+    }
+}
+
 TEST_F(TransactionTest, CursorInsideTheTransactionKeepsItsRowsAfterCommit)
 {
     exec(QStringLiteral("create table many (n integer)"));

@@ -20,7 +20,7 @@ using ui::MessageKind;
 
 TEST(DialogServiceTest, StandardBoxesAskTheirQuestions)
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("ЗИР: Организация"));
+    ui::DialogService::instance().setApplicationTitle(QStringLiteral("ЗИР: Организация"));
     struct Case
     {
         std::function<void()> call;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -66,16 +67,18 @@ protected:
     int m_shown = 0;
 };
 
-TEST_F(ExceptionWindowTest, AGuardedSlotsExceptionIsLoggedAndShownWithTheSendersName)
+TEST_F(ExceptionWindowTest, AGuardedSlotsExceptionIsShownAndItsSenderOnlyLogged)
 {
     QObject sender;
     sender.setObjectName(QStringLiteral("SaveBtn"));
     ui::guarded([] { throw std::runtime_error("  E-17 Не сохранено: {*Заполните дату*}\r\n"); }, &sender);
     EXPECT_EQ(m_shown, 1);
     EXPECT_EQ(m_form.Memo1->toPlainText(), QStringLiteral("Заполните дату"));
-    EXPECT_EQ(m_form.Memo2->toPlainText(), QStringLiteral("E-17 Не сохранено: {*Заполните дату*}\nSaveBtn"));
+    EXPECT_EQ(m_form.Memo2->toPlainText(), QStringLiteral("E-17 Не сохранено: {*Заполните дату*}"))
+        << "the user never reads the program's own object names";
     // The log is Windows-1251: its Latin part is enough to find the entry.
     EXPECT_TRUE(log().contains(QStringLiteral("E-17 ")));
+    EXPECT_TRUE(log().contains(QStringLiteral("SaveBtn")));
     EXPECT_FALSE(m_form.Memo2->isVisible());
     EXPECT_TRUE(m_answers.messages().empty());
 }
@@ -108,10 +111,13 @@ TEST_F(ExceptionWindowTest, AFailingLogStillShowsTheWindow)
 TEST_F(ExceptionWindowTest, TheDetailsButtonShowsAndHidesTheWholeMessage)
 {
     m_form.show();
+    EXPECT_EQ(m_form.SpeedButton1->text(), QStringLiteral("Подробнее >>"));
     m_form.SpeedButton1Click();
     EXPECT_TRUE(m_form.Memo2->isVisible());
+    EXPECT_EQ(m_form.SpeedButton1->text(), QStringLiteral("Скрыть <<"));
     m_form.SpeedButton1Click();
     EXPECT_FALSE(m_form.Memo2->isVisible());
+    EXPECT_EQ(m_form.SpeedButton1->text(), QStringLiteral("Подробнее >>"));
     EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Неверное действие или ошибка"));
 }
 

@@ -23,6 +23,9 @@ public:
     // Answers of the firm list before `choice`, one per showing.
     std::deque<std::optional<shell::FirmChoice>> choices;
     int chooseCalls = 0;
+    // What the last showing of the list was given.
+    int shownOn = -1;
+    QString reason;
     QStringList stored;
     QString computer;
     bool open = false;
@@ -52,9 +55,11 @@ public:
     {
         return {QVariant(firm + 1), QStringLiteral("счёт"), QStringLiteral("банк")};
     }
-    std::optional<shell::FirmChoice> chooseFirm() override
+    std::optional<shell::FirmChoice> chooseFirm(int currentFirm, const QString &why) override
     {
         ++chooseCalls;
+        shownOn = currentFirm;
+        reason = why;
         if (!choices.empty()) {
             const std::optional<shell::FirmChoice> next = choices.front();
             choices.pop_front();

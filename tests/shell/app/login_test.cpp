@@ -1,7 +1,9 @@
 #include "platform/data/connection.h"
+#include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
+#include "shell/app/exception_hook.h"
 #include "shell/app/login.h"
 #include "shell/services/session_user.h"
 #include "tests/shell/services/installation_file.h"
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -79,6 +83,7 @@ TEST_F(LoginTest, TheDialogKeepsTheIniKeysAndBuildsTheTitleFromTheBaseEachTime)
             EXPECT_TRUE(form.OkBtn->isEnabled());
             form.OkBtnClick();
             EXPECT_FALSE(form.result() == QDialog::Accepted);
+            EXPECT_EQ(form.PswEdit->selectedText(), QStringLiteral("wrong")) << "typing replaces it";
             form.PswEdit->setText(QStringLiteral("buh"));
             form.OkBtnClick();
             return form.result();
@@ -86,12 +91,43 @@ TEST_F(LoginTest, TheDialogKeepsTheIniKeysAndBuildsTheTitleFromTheBaseEachTime)
         EXPECT_TRUE(form.Execute(ini));
         EXPECT_TRUE(form.PswEdit->text().isEmpty());
     }
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(),
+    EXPECT_EQ(ui::DialogService::instance().applicationTitle(),
               QStringLiteral("ЗИР: Организация (%1/Бухгалтерова Мария Ивановна)").arg(databasePath()));
+    // Qt would append its display name to every window's title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_FALSE(text.contains(QLatin1String("buh")));
+    m_db.Close();
+}
+
+TEST_F(LoginTest, OnlyADatabaseThatLetTheUserInIsOfferedAgain)
+{
+    const QString ini = m_dir.filePath(QStringLiteral("erpdesk.ini"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.fdb"));
+    for (const auto &[path, password, saved] :
+         {std::tuple{missing, "buh", false}, std::tuple{databasePath(), "wrong", false},
+          std::tuple{databasePath(), "buh", true}}) {
+        shell::TDBConnectObjectsForm form(m_db);
+        form.setModalRunner([&, path = path, password = password](QDialog &) {
+            form.BaseEdit->setText(path);
+            form.UserEdit->setText(QStringLiteral("бухгалтер"));
+            form.PswEdit->setText(QString::fromUtf8(password));
+            try {
+                form.OkBtnClick();
+            } catch (const data::Error &e) {
+                const QString text = QString::fromUtf8(e.what());
+                EXPECT_EQ(shell::userErrorText(text), QStringLiteral("Не удалось открыть базу данных: ") + missing);
+                EXPECT_TRUE(text.contains(QLatin1String("I/O error"))) << "the engine's words stay in the details";
+            }
+            return form.result();
+        });
+        EXPECT_EQ(form.Execute(ini), saved);
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()).contains(path), saved) << path.toStdString();
+    }
     m_db.Close();
 }
 

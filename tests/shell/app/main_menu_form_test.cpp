@@ -1,8 +1,10 @@
+#include "platform/system/help.h"
+#include "controls/kiv_date_panel.h"
+#include "platform/rtl/date_time.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/app/report_menus.h"
-#include "shell/app/select_period_form.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/shell/app/fake_startup_services.h"
@@ -12,12 +14,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -48,6 +54,7 @@ protected:
             }
             return loginWorks;
         };
+        services.logout = [this] { ++logouts; };
         form.setServices(std::move(services));
         s.openSettings(QStringLiteral("ZOBRAN"));
     }
@@ -85,6 +92,7 @@ protected:
     apptest::FakeServices s;
     ui::ScriptedAnswerer answers;
     int logins = 0;
+    int logouts = 0;
     bool loginWorks = true;
     shell::TMainMenuForm form;
     std::vector<std::unique_ptr<StandInView>> views;
@@ -258,10 +266,16 @@ TEST_F(MainWindowTest, ThePeriodDialogStartsFromTheContextAndCancelChangesNothin
 TEST_F(MainWindowTest, TheCaptionNamesTheFirmAndTodayInRussian)
 {
     EXPECT_EQ(shell::TMainMenuForm::captionFor(QDate(2026, 12, 15), QStringLiteral("ООО «Ромашка»"), QString()),
-              QStringLiteral("ЗИР: Организация - ООО «Ромашка» (вторник, 15 декабрь 2026 года)"));
+              QStringLiteral("ЗИР: Организация - ООО «Ромашка» (вторник, 15 декабря 2026 года)"));
     EXPECT_EQ(shell::TMainMenuForm::captionFor(QDate(2027, 3, 1), QStringLiteral("Склад"),
                                                QStringLiteral("srv:/db/durva.fdb")),
-              QStringLiteral("ЗИР: Организация - Склад (понедельник, 1 март 2027 года) [srv:/db/durva.fdb]"));
+              QStringLiteral("ЗИР: Организация - Склад (понедельник, 1 марта 2027 года) [srv:/db/durva.fdb]"));
+    const char *const months[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                  "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    for (int month = 1; month <= 12; ++month)
+        EXPECT_TRUE(shell::TMainMenuForm::captionFor(QDate(2026, month, 3), QString(), QString())
+                        .contains(QStringLiteral(" 3 %1 2026 года").arg(QString::fromUtf8(months[month - 1]))))
+            << month;
 
     form.UpdateCaption();
     const QString caption = form.windowTitle();
@@ -282,6 +296,8 @@ TEST_F(MainWindowTest, TheFirmChangeTakesOnlyAFirmTheUserMayUse)
     s.choices = {s.choice, std::nullopt};
     item("FirmSelectMI")->trigger();
     EXPECT_EQ(answers.messageTexts(), QStringList{"Нет права работать с фирмой «Склад «Центральный»»"});
+    EXPECT_EQ(s.shownOn, 1010) << "the list opens on the current firm";
+    EXPECT_TRUE(s.reason.isEmpty());
     EXPECT_EQ(shell::StoreVars->cdClientSelf(), 1010);
     EXPECT_EQ(shell::ClientSelfGlb, QStringLiteral("ООО «Ромашка»"));
 
@@ -324,18 +340,110 @@ QStringList enabledCommands(const shell::TMainMenuForm &form)
     return names;
 }
 
-TEST_F(MainWindowTest, DisabledControlsLeaveTheAlwaysEnabledCommandsAndTwoPanels)
+TEST_F(MainWindowTest, LoggedOutOnlyTheAlwaysEnabledCommandsAndNoPanelAreLeft)
 {
     // A report button as the catalogue puts one on the quick-report panel.
     form.QuickRepStartP->addWidget(new QToolButton);
+    // A panel button once its command has arrived.
+    QAbstractButton *payroll = form.PaymentP->findChildren<QAbstractButton *>().first();
+    form.setCommand(payroll, [] {});
     form.EnableControls(false);
+    EXPECT_FALSE(form.loggedIn());
     EXPECT_EQ(enabledCommands(form), (QStringList{"PanelsMI", "HelpMI", "ExitItem", "HelpItem", "AboutItem", "Exit",
-                                                  "Connect", "Panels", "Help", "PaymentP all", "QuickRepStartP all"}));
+                                                  "Connect", "Panels", "Help"}));
     form.EnableControls(true);
     const QStringList all = enabledCommands(form);
     EXPECT_TRUE(all.contains(QStringLiteral("DocumentsMI")) && all.contains(QStringLiteral("FirmSelectMI")));
-    EXPECT_TRUE(all.contains(QStringLiteral("KassaP all")) && all.contains(QStringLiteral("StoreP all")));
     EXPECT_TRUE(all.contains(QStringLiteral("PeriodSelect")));
+    EXPECT_TRUE(all.contains(QStringLiteral("PaymentP some")) && all.contains(QStringLiteral("QuickRepStartP all")));
+    EXPECT_FALSE(all.contains(QStringLiteral("AllDocuments"))) << "a button without a command stays off";
+    EXPECT_TRUE(payroll->isEnabled());
+}
+
+TEST_F(MainWindowTest, AnItemWithoutACommandSaysSoUntilItGetsOne)
+{
+    const QString hint = shell::TMainMenuForm::unavailableHint();
+    EXPECT_EQ(hint, QStringLiteral("Недоступно в этой версии"));
+    QAction *goods = item("GoodsItem");
+    EXPECT_FALSE(goods->isEnabled());
+    EXPECT_EQ(goods->toolTip(), hint);
+    const auto *menu = qobject_cast<QMenu *>(goods->parent());
+    EXPECT_TRUE(menu && menu->toolTipsVisible());
+    QAbstractButton *all = form.MainSBP->findChild<QAbstractButton *>(QStringLiteral("AllDocuments"));
+    EXPECT_FALSE(all->isEnabled());
+    EXPECT_EQ(all->toolTip(), QStringLiteral("Все документы\n") + hint);
+    for (QToolBar *panel : {form.KassaP, form.BuhP, form.StoreP}) {
+        for (QAbstractButton *b : panel->findChildren<QAbstractButton *>()) {
+            if (b->objectName() != QLatin1String("qt_toolbar_ext_button")) {
+                EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+            }
+        }
+    }
+    // Those the window has commands for are on.
+    for (const char *name : {"ExitItem", "SelectPeriodItem", "RebuildReportsItem", "FixCursorItem"})
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+
+    int ran = 0;
+    form.setCommand(goods, [&ran] { ++ran; });
+    form.setCommand(all, [&ran] { ran += 10; });
+    form.EnableControls(false);
+    form.EnableControls(true);
+    EXPECT_TRUE(goods->isEnabled() && all->isEnabled());
+    EXPECT_TRUE(goods->toolTip() == goods->text() || goods->toolTip().isEmpty());
+    EXPECT_EQ(all->toolTip(), QStringLiteral("Все документы"));
+    goods->trigger();
+    all->click();
+    EXPECT_EQ(ran, 11);
+}
+
+TEST_F(MainWindowTest, CaptionAndStatusBarFollowTheSession)
+{
+    shell::UserFIOGlb = QStringLiteral("Кассирова Ольга Николаевна");
+    form.EnableControls(true);
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("ЗИР: Организация - ООО «Ромашка» (")));
+    EXPECT_EQ(panelText(3), shell::UserFIOGlb);
+    form.EnableControls(false);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ЗИР: Организация"));
+    EXPECT_TRUE(panelText(3).isEmpty());
+    form.UpdateCaption(); // as an activation does
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ЗИР: Организация"));
+}
+
+TEST_F(MainWindowTest, ToolPanelCaptionsAreOneLineWithoutTheBreakHyphen)
+{
+    QStringList captions;
+    for (QToolBar *panel : {form.StoreP, form.PaymentP})
+        for (QAbstractButton *b : panel->findChildren<QAbstractButton *>())
+            captions << b->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Разукомплектация")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Выгрузка в файл для расчета себест-ти")));
+    for (const QString &caption : captions)
+        EXPECT_FALSE(caption.contains(QLatin1String("- ")) || caption.contains(QLatin1String("  ")))
+            << caption.toStdString();
+}
+
+TEST_F(MainWindowTest, AltAndEachMenusLetterOpenTheMenus)
+{
+    EXPECT_TRUE(form.menuBar()->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, form.menuBar()));
+    QStringList letters;
+    for (QAction *top : form.menuBar()->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(top->text());
+        EXPECT_FALSE(mnemonic.isEmpty()) << top->text().toStdString();
+        letters << mnemonic.toString();
+    }
+    letters.removeDuplicates();
+    EXPECT_EQ(letters.size(), form.menuBar()->actions().size());
+}
+
+TEST_F(MainWindowTest, HelpWithoutPagesSaysWhereTheyGo)
+{
+    QTemporaryDir pages;
+    sys::setHelpFolder(pages.filePath(QStringLiteral("erpdesk-help")));
+    item("HelpItem")->trigger();
+    sys::setHelpFolder(QString());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Справка не установлена")));
+    EXPECT_TRUE(answers.messages()[0].text.contains(pages.filePath(QStringLiteral("erpdesk-help"))));
 }
 
 class ReloginTest : public MainWindowTest
@@ -368,6 +476,7 @@ TEST_F(ReloginTest, ANewLoginReadsTheNewUsersFirmAndSettings)
     EXPECT_EQ(shell::KivMementoList().userKey(), 77);
     EXPECT_EQ(panelText(3), QStringLiteral("Петров П. П."));
     EXPECT_TRUE(form.windowTitle().contains(QStringLiteral("ООО «Василёк»")));
+    EXPECT_TRUE(form.loggedIn());
     EXPECT_TRUE(form.menuBar()->actions().first()->isEnabled());
 }
 
@@ -389,7 +498,11 @@ TEST_F(ReloginTest, ANewUserWithoutAUsableFirmKeepsTheCommandsOff)
     s.choice.reset();
     form.ReloginClick();
     EXPECT_EQ(s.chooseCalls, 1);
+    EXPECT_EQ(logouts, 1) << "a session without a firm ends";
     EXPECT_FALSE(form.menuBar()->actions().first()->isEnabled());
+    EXPECT_FALSE(form.loggedIn());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ЗИР: Организация")) << "neither the old firm nor the new";
+    EXPECT_TRUE(panelText(3).isEmpty()) << "neither the old user nor the new";
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].kind, ui::MessageKind::Warning);
 }
@@ -487,20 +600,26 @@ TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)
     EXPECT_TRUE(form.StoreP->isVisible());
 }
 
-TEST(SelectPeriodFormTest, APeriodThatEndsBeforeItStartsIsRefused)
+TEST_F(MainWindowTest, ThePeriodButtonOpensTheTwoCalendarPeriodDialog)
 {
-    ui::ScriptedAnswerer answers;
-    shell::TSelectPeriodForm form;
-    EXPECT_EQ(form.objectName(), QStringLiteral("SelectPeriod"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Период"));
-    form.setPeriod(QDate(2026, 5, 1), QDate(2026, 4, 30));
-    form.OkBtn->click();
-    EXPECT_EQ(form.result(), QDialog::Rejected);
-    EXPECT_EQ(answers.messages().size(), 1u);
-    form.StopEdit->setDate(QDate(2026, 5, 31));
-    form.OkBtn->click();
-    EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(form.stopDate(), QDate(2026, 5, 31));
+    form.SetPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Период"));
+        auto *first = dialog->findChild<controls::TKivDatePanel *>(QStringLiteral("FirstPanel"));
+        auto *second = dialog->findChild<controls::TKivDatePanel *>(QStringLiteral("SecondPanel"));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(rtl::dateOf(first->GetDate()), QDate(2026, 3, 1));
+        first->SetDate(rtl::toDate(QDate(2026, 4, 1)));
+        second->SetDate(rtl::toDate(QDate(2026, 4, 30)));
+        dialog->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    auto *button = form.MainSBP->findChild<QAbstractButton *>(QStringLiteral("PeriodSelect"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().isEmpty() || !qobject_cast<QToolButton *>(button)->icon().isNull());
+    button->click();
+    EXPECT_EQ(panelText(2), QStringLiteral("Рабочий период с 01.04.2026 по 30.04.2026"));
 }
 
 } // namespace

@@ -11,7 +11,12 @@
 #include "tests/shell/services/installation_file.h"
 #include "tests/shell/services/services_fixture.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,32 @@ TEST_F(ProgramLoginTest, AFailedLoginLeavesTheContextUntouched)
     EXPECT_EQ(answerer.asked.size(), 2); // the wrong password, then the failed start
     EXPECT_EQ(shell::StoreVars->cdClientSelf(), 0);
     EXPECT_FALSE(shell::PriceKindsQuery->Active());
+}
+
+TEST_F(ProgramLoginTest, TheStartUpFirmListSaysWhyAndOpensOnTheStoredFirm)
+{
+    // The cashier's default firm 1011 is one she has no right to.
+    QString reason;
+    QString current;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            if (!dialog || dialog->objectName() != QLatin1String("FirmChoiceForm") || !dialog->isVisible())
+                continue;
+            reason = dialog->findChild<QLabel *>(QStringLiteral("ReasonLabel"))->text();
+            current = dialog->findChild<QListWidget *>(QStringLiteral("FirmList"))->currentItem()->text();
+            dialog->reject();
+        }
+    });
+    bool looped = false;
+    m_parts.messageLoop = [&looped] {
+        looped = true;
+        return 0;
+    };
+    EXPECT_EQ(shell::RunProgramBody({databasePath(), QStringLiteral("кассир"), QStringLiteral("kassa")}, m_parts), 0);
+    EXPECT_FALSE(looped) << "no firm chosen: the program ends";
+    EXPECT_EQ(reason, QStringLiteral("Нет права работать с фирмой по умолчанию «ООО «Василёк»». Выберите фирму."));
+    EXPECT_EQ(current, QStringLiteral("ООО «Василёк»"));
 }
 
 } // namespace

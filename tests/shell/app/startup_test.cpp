@@ -101,20 +101,39 @@ TEST_F(FirmCheckTest, AnUnusableFirmOpensTheListAndOkStoresTheChoice)
     for (const char *firm : {"1030", "0", "1011", "77"}) {
         s.options[QStringLiteral("1004/General/cdClient")] = QLatin1String(firm);
         s.chooseCalls = 0;
-        answers.answer(ui::Button::Cancel);
+        answers.answer(ui::Button::No);
         EXPECT_TRUE(shell::ReadWorkingContext(s, g)) << firm;
         EXPECT_EQ(s.chooseCalls, 1) << firm;
         EXPECT_EQ(g.cdClientSelf, 1011);
         EXPECT_EQ(g.cdClientSelfDep, QString::fromLatin1(firm).toInt()) << "the department's firm stays";
     }
     EXPECT_TRUE(s.stored.isEmpty());
-    answers.answer(ui::Button::Ok);
+    answers.answer(ui::Button::Yes);
     EXPECT_TRUE(shell::ReadWorkingContext(s, g));
     EXPECT_EQ(s.stored, QStringList{QStringLiteral("1004/General/cdClient=1011")});
     EXPECT_EQ(answers.messageTexts().last(),
-              QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию "));
+              QStringLiteral("Выбирать в дальнейшем данную фирму (склад) по умолчанию?"));
+    EXPECT_EQ(answers.messages().back().buttons, (QList<ui::Button>{ui::Button::Yes, ui::Button::No}));
     EXPECT_EQ(g.ClientSelfGlb, QStringLiteral("ООО «Василёк»"));
     EXPECT_EQ(g.cdClientSelfParentGlb, 1004);
+}
+
+TEST_F(FirmCheckTest, TheListSaysWhyItAppearsAndOpensOnTheStoredFirm)
+{
+    s.clients[1011] = {QStringLiteral("ООО «Василёк»"), 3, 1004};
+    s.allowed[1011] = false;
+    const std::pair<const char *, const char *> cases[] = {
+        {"1011", "Нет права работать с фирмой по умолчанию «ООО «Василёк»». Выберите фирму."},
+        {"1030", "«Покупатель» не фирма и не склад. Выберите фирму."},
+        {"77", "Фирма по умолчанию не задана или не найдена. Выберите фирму."},
+        {"0", "Фирма по умолчанию не задана или не найдена. Выберите фирму."}};
+    for (const auto &[firm, reason] : cases) {
+        s.options[QStringLiteral("1004/General/cdClient")] = QLatin1String(firm);
+        s.choice.reset();
+        EXPECT_FALSE(shell::ReadWorkingContext(s, g));
+        EXPECT_EQ(s.reason, QString::fromUtf8(reason)) << firm;
+        EXPECT_EQ(s.shownOn, QString::fromLatin1(firm).toInt());
+    }
 }
 
 TEST_F(FirmCheckTest, AChosenFirmWithoutTheRightIsRefusedAndTheListShownAgain)
@@ -122,8 +141,8 @@ TEST_F(FirmCheckTest, AChosenFirmWithoutTheRightIsRefusedAndTheListShownAgain)
     s.options[QStringLiteral("1004/General/cdClient")] = QStringLiteral("1030");
     const shell::FirmChoice own{1004, 3, QStringLiteral("АО «Северная звезда»"), QVariant(1), 0};
     s.choices = {own};
-    answers.answer(ui::Button::Ok);     // the refusal
-    answers.answer(ui::Button::Cancel); // not the default from now on
+    answers.answer(ui::Button::Ok); // the refusal
+    answers.answer(ui::Button::No); // not the default from now on
     EXPECT_TRUE(shell::ReadWorkingContext(s, g));
     EXPECT_EQ(s.chooseCalls, 2);
     EXPECT_EQ(g.cdClientSelf, 1011);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace controls {
+
+class TobSpeedButton;
+
+// A captioned group of radio buttons, one per item, with ItemIndex the
+// checked one (-1 none) and a small reset button at its top-left corner that
+// clears the choice; the user's choice and the reset both raise OnClick.
+class TobRadioGroup : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit TobRadioGroup(QWidget *parent = nullptr);
+    ~TobRadioGroup() override;
+
+    [[nodiscard]] QStringList Items() const { return m_items; }
+    void SetItems(const QStringList &items);
+    [[nodiscard]] int ItemIndex() const;
+    void SetItemIndex(int index);
+    [[nodiscard]] TobSpeedButton *ResetButton() const { return m_reset; }
+
+    std::function<void()> OnClick;
+
+private:
+    void click();
+
+    QStringList m_items;
+    QButtonGroup *m_group;
+    TobSpeedButton *m_reset;
+};
+
+} // namespace controls

@@ -1,0 +1,303 @@
+// The date controls: the text correction, the masked edit, the date edit and
+// its data-aware form, the date panel and the date and period dialogs, every
+// date through the date-limit hook.
+#include "controls/kiv_date_dialog.h"
+#include "controls/kiv_date_edit.h"
+#include "controls/kiv_date_panel.h"
+#include "controls/kiv_db_date_edit.h"
+#include "controls/kiv_edit_dt.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/mem_data_set.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/errors.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
+#include "shell/services/drug_data_module.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using controls::TKivDateEdit;
+using controls::TKivDatePanel;
+using controls::TKivEditDT;
+
+namespace {
+
+double day(int y, int m, int d)
+{
+    return rtl::toDate(QDate(y, m, d));
+}
+
+QString corrected(const char *text, bool time = false)
+{
+    return controls::CorrectDateText(QString::fromLatin1(text), time);
+}
+
+// Runs `step` on the modal dialog once it is shown.
+void onDialog(std::function<void(QDialog &)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        step(*dialog);
+    });
+}
+
+// Records what reaches the exception hook.
+struct CaughtExceptions
+{
+    CaughtExceptions()
+    {
+        texts().clear();
+        ui::setExceptionHandler([](const std::exception *e, QObject *) noexcept {
+            texts().push_back(e ? QString::fromUtf8(e->what()) : QStringLiteral("?"));
+        });
+    }
+    ~CaughtExceptions() { ui::setExceptionHandler(nullptr); }
+    static QStringList &texts()
+    {
+        static QStringList list;
+        return list;
+    }
+};
+
+TEST(DateTextTest, CorrectionPullsEachPartIntoRange)
+{
+    struct Case
+    {
+        const char *typed, *expected;
+        bool time;
+    };
+    const Case cases[] = {
+        {"31.02.2024", "21.02.2024", false}, // a first day digit 3 in February
+        {"31.04.2021", "30.04.2021", false},
+        {"39.01.2021", "31.01.2021", false},
+        {"00.00.2021", "01.01.2021", false},
+        {"15.13.2021", "15.12.2021", false},
+        {"15.23.2021", "15.12.2021", false},
+        {"29.02.2021", "29.02.2021", false}, // passes, and does not convert
+        {"10.10.2021 25:70", "10.10.2021 23:50", true},
+        {"10.10.2021 31:69", "10.10.2021 21:59", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(corrected(c.typed, c.time), QString::fromLatin1(c.expected)) << c.typed;
+
+    EXPECT_EQ(controls::CompleteDateText(QStringLiteral("1_.__.____"), QStringLiteral("25.07.2026")),
+              QStringLiteral("15.07.2026"));
+    EXPECT_EQ(controls::DateTextToValue(QStringLiteral("__.__.____"), false), 0);
+    EXPECT_THROW((void)controls::DateTextToValue(QStringLiteral("29.02.2021"), false), rtl::ConvertError);
+    EXPECT_DOUBLE_EQ(controls::DateTextToValue(QStringLiteral("29.02.2024 12:00"), true), day(2024, 2, 29) + 0.5);
+}
+
+class DateEditTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { shell::DateLimitHook = nullptr; }
+
+    // Types text over the whole edit, as a user does after focusing it.
+    static void type(TKivEditDT &edit, const QString &text)
+    {
+        edit.setFocus();
+        edit.selectAll();
+        edit.setCursorPosition(0);
+        QTest::keyClicks(&edit, text);
+    }
+};
+
+TEST_F(DateEditTest, TypingIsCorrectedAsAWholeWhenConfirmed)
+{
+    TKivDateEdit edit;
+    edit.show();
+    int changes = 0;
+    edit.OnChange = [&] { ++changes; };
+    edit.SetDate(day(2026, 9, 30));
+    EXPECT_EQ(edit.edit()->text(), QStringLiteral("30.09.2026"));
+    changes = 0;
+    type(*edit.edit(), QStringLiteral("31122026"));
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2026, 9, 30)) << "nothing stored while typing";
+    QTest::keyClick(edit.edit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2026, 12, 31));
+    EXPECT_EQ(edit.edit()->text(), QStringLiteral("31.12.2026"));
+    EXPECT_EQ(changes, 1);
+
+    // Empty places come from today.
+    edit.SetDate(0);
+    EXPECT_EQ(edit.edit()->text(), QStringLiteral(".."));
+    EXPECT_EQ(edit.GetDate(), 0);
+    type(*edit.edit(), QStringLiteral("05"));
+    QTest::keyClick(edit.edit(), Qt::Key_Return);
+    const QDate today = QDate::currentDate();
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(today.year(), today.month(), 5));
+}
+
+TEST_F(DateEditTest, ADateThatDoesNotExistReachesTheHookAndKeepsTheStoredDate)
+{
+    CaughtExceptions caught;
+    TKivDateEdit edit;
+    edit.show();
+    edit.SetDate(day(2021, 3, 1));
+    type(*edit.edit(), QStringLiteral("29022021"));
+    QTest::keyClick(edit.edit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2021, 3, 1));
+    ASSERT_EQ(caught.texts().size(), 1);
+    EXPECT_TRUE(caught.texts()[0].contains(QStringLiteral("29.02.2021")));
+}
+
+TEST_F(DateEditTest, FocusAndCtrlASelectTheWholeText)
+{
+    QWidget form;
+    auto *other = new QLineEdit(&form);
+    auto *edit = new TKivDateEdit(&form);
+    edit->move(0, 40);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->SetDate(day(2026, 9, 30));
+    other->setFocus();
+    edit->edit()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->edit()->selectedText(), QStringLiteral("30.09.2026"));
+    edit->edit()->setCursorPosition(3);
+    QTest::keyClick(edit->edit(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->edit()->selectedText(), QStringLiteral("30.09.2026"));
+}
+
+TEST_F(DateEditTest, WidthAndLimitAndTime)
+{
+    TKivDateEdit edit;
+    EXPECT_EQ(edit.width(), 91);
+    edit.show();
+    edit.resize(50, 10);
+    EXPECT_EQ(edit.width(), 85);
+    EXPECT_EQ(edit.height(), edit.edit()->height());
+    EXPECT_EQ(edit.edit()->width(), 85 - 21);
+
+    shell::DateLimitHook = [](double &date) {
+        date = std::max(date, day(2026, 12, 1));
+        return true;
+    };
+    edit.SetDate(day(2026, 11, 15));
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2026, 12, 1));
+    edit.SetDate(0);
+    EXPECT_EQ(edit.GetDate(), 0) << "no date is not a day before the limit";
+
+    edit.SetEditTime(true);
+    edit.SetDate(day(2026, 12, 5) + 0.75);
+    EXPECT_EQ(edit.edit()->text(), QStringLiteral("05.12.2026 18:00"));
+}
+
+TEST_F(DateEditTest, DataAwareEditWritesTheDateAndClearsTheFieldToNull)
+{
+    data::MemDataSet ds;
+    ds.AddField(QStringLiteral("DATEDOC"), data::FieldType::DateTime, data::FieldKind::Data);
+    ds.Open();
+    ds.AppendRecord({day(2026, 1, 10)});
+    data::DataSource source(&ds, nullptr);
+    controls::TKivDBDateEdit edit;
+    EXPECT_EQ(edit.width(), 105);
+    EXPECT_EQ(edit.edit()->width(), 105 - 42);
+    edit.SetDataSource(&source);
+    edit.SetFieldName(QStringLiteral("DATEDOC"));
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2026, 1, 10));
+
+    edit.edit()->SetDateValue(true, day(2026, 2, 3));
+    EXPECT_EQ(ds.State(), data::DataSetState::Edit);
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("DATEDOC"))->AsDateTime(), day(2026, 2, 3));
+    edit.ClearClick();
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("DATEDOC"))->IsNull());
+    ds.Post();
+
+    // Typed and not confirmed: the post collects it.
+    edit.show();
+    edit.edit()->setFocus();
+    edit.edit()->selectAll();
+    edit.edit()->setCursorPosition(0);
+    QTest::keyClicks(edit.edit(), QStringLiteral("07032026"));
+    EXPECT_EQ(ds.State(), data::DataSetState::Edit) << "typing opens the record";
+    ds.Post();
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("DATEDOC"))->AsDateTime(), day(2026, 3, 7));
+
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("DATEDOC"))->Clear();
+    EXPECT_EQ(edit.GetDate(), 0) << "a NULL field shows no date";
+}
+
+TEST(DatePanelTest, SizeYearRangeAndMonthChange)
+{
+    TKivDatePanel panel;
+    panel.setGeometry(0, 0, 500, 20);
+    EXPECT_EQ(panel.size(), QSize(249, 185));
+
+    panel.SetDate(day(2024, 1, 31));
+    panel.SetMonth(2);
+    EXPECT_DOUBLE_EQ(panel.GetDate(), day(2024, 2, 29));
+    panel.SetDate(day(2023, 1, 31));
+    panel.SetMonth(2);
+    EXPECT_DOUBLE_EQ(panel.GetDate(), day(2023, 2, 28));
+
+    panel.SetDate(day(1900, 6, 1));
+    panel.YearBack();
+    panel.YearBack();
+    EXPECT_EQ(panel.year(), 1899);
+    panel.SetDate(day(2999, 6, 1));
+    panel.YearForward();
+    panel.YearForward();
+    EXPECT_EQ(panel.year(), 3000);
+    panel.SetDate(day(2024, 2, 29));
+    panel.YearForward();
+    EXPECT_DOUBLE_EQ(panel.GetDate(), day(2025, 2, 28));
+}
+
+TEST_F(DateEditTest, TheDialogGivesTheLimitsFirstDayForAnEarlierChoice)
+{
+    shell::DateLimitHook = [](double &date) {
+        date = std::max(date, day(2026, 12, 1));
+        return true;
+    };
+    double date = day(2026, 12, 10);
+    onDialog([](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Дата"));
+        dialog.findChild<TKivDatePanel *>(QStringLiteral("FirstPanel"))->SetDate(day(2026, 11, 20));
+        dialog.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    EXPECT_TRUE(controls::SelectDate(date));
+    EXPECT_DOUBLE_EQ(date, day(2026, 12, 1));
+
+    onDialog([](QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click(); });
+    date = day(2026, 12, 10);
+    EXPECT_FALSE(controls::SelectDate(date));
+    EXPECT_DOUBLE_EQ(date, day(2026, 12, 10));
+}
+
+TEST(PeriodDialogTest, AnInvertedPeriodIsRefusedAndTheDialogStaysOpen)
+{
+    ui::ScriptedAnswerer answers;
+    double start = day(2026, 1, 1), stop = day(2026, 1, 31);
+    onDialog([&answers](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Период"));
+        auto *first = dialog.findChild<TKivDatePanel *>(QStringLiteral("FirstPanel"));
+        auto *second = dialog.findChild<TKivDatePanel *>(QStringLiteral("SecondPanel"));
+        EXPECT_DOUBLE_EQ(first->GetDate(), day(2026, 1, 1));
+        EXPECT_DOUBLE_EQ(second->GetDate(), day(2026, 1, 31));
+        first->SetDate(day(2026, 3, 1));
+        second->SetDate(day(2026, 2, 1));
+        dialog.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(answers.messageTexts(), QStringList{QStringLiteral("Конец периода раньше его начала")});
+        second->SetDate(day(2026, 3, 31));
+        dialog.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    EXPECT_TRUE(controls::SelectPeriod(start, stop));
+    EXPECT_DOUBLE_EQ(start, day(2026, 3, 1));
+    EXPECT_DOUBLE_EQ(stop, day(2026, 3, 31));
+}
+
+} // namespace

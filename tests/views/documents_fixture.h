@@ -1,0 +1,150 @@
+#pragma once
+
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+#include "tests/support/database_test.h"
+#include "tests/views/test_views.h"
+#include "views/document.h"
+#include "views/document_factory.h"
+#include "views/document_form.h"
+
+#include <memory>
+
+namespace viewstest {
+
+// A document card that counts what the framework asks of it.
+class TestDocumentForm : public views::TDocumentForm
+{
+public:
+    TestDocumentForm() { ++Live::forms(); }
+    ~TestDocumentForm() override { --Live::forms(); }
+
+    void RefreshData() override { ++refreshes; }
+    void ReceiveData(QObject *, const QByteArray &buffer) override { received << buffer; }
+
+    int refreshes = 0;
+    QList<QByteArray> received;
+};
+
+// A document class: every instance has a name of its own, so that two
+// windows of one document are never twins.
+class TestDocument : public views::TDocument
+{
+public:
+    TestDocument(Token token, const QString &params, int mode)
+        : TDocument(token, params, mode)
+        , m_serial(++serial())
+    {
+        ++Live::views();
+    }
+    ~TestDocument() override { --Live::views(); }
+
+    QString ViewName() const override { return QStringLiteral("Тестовый документ %1").arg(m_serial); }
+    void SetProperty(const QString &name, const rtl::Variant &value) override { properties.SetValue(name, value); }
+
+    [[nodiscard]] TestDocumentForm *card() const { return static_cast<TestDocumentForm *>(Form()); }
+    static int &serial()
+    {
+        static int n = 0;
+        return n;
+    }
+
+    shell::TVariantMap properties;
+
+protected:
+    std::unique_ptr<views::TViewForm> FormClass() override { return std::make_unique<TestDocumentForm>(); }
+
+private:
+    int m_serial;
+};
+
+// A fresh copy of the demo database as DURVABASE, logged in as the demo
+// administrator, with the settings object, a working context in firm 1010
+// and the stand-in main window.
+class DocumentsTest : public support::FreshDatabaseTest, protected ViewsFixture
+{
+protected:
+    static constexpr int kAdminKey = 1101;
+
+    void SetUp() override
+    {
+        setUpViews();
+        module = std::make_unique<shell::TDrugDataModule>();
+        shell::DrugDataModule = module.get();
+        data::Connection &db = module->MainBase();
+        data::ConnectionParams p;
+        p.database = databasePath();
+        p.user = QStringLiteral("ZIR_ADMIN");
+        db.setParams(p);
+        db.Open();
+        data::Query q(db);
+        q.setSQL(QStringLiteral("select set_user_f(cast(:L as varchar(255))) from jobs_empty"));
+        q.ParamByName(QStringLiteral("L")).setAsString(QStringLiteral("администратор"));
+        q.Open();
+        shell::cdClientUserGlb = kAdminKey;
+        shell::cdClientUserGroupGlb = 73958;
+        shell::DBIni = new shell::tDBIniFile;
+        shell::DBIni->Open(QStringLiteral("ZOBRAN"), shell::kMainDatabase);
+    }
+
+    void TearDown() override
+    {
+        tearDownViews();
+        delete shell::DBIni;
+        shell::DBIni = nullptr;
+        shell::DrugDataModule = nullptr;
+        module.reset();
+    }
+
+    data::Connection &db() { return module->MainBase(); }
+
+    // Runs one statement as the database's owner on a connection of its own
+    // (procedures replaced for a test, rows the demo lacks).
+    void asOwner(const QString &sql)
+    {
+        data::Connection owner;
+        data::ConnectionParams p;
+        p.database = databasePath();
+        owner.setParams(p);
+        owner.Open();
+        owner.ExecSQL(sql);
+        owner.Close();
+    }
+
+    QVariant selectOne(const QString &sql)
+    {
+        data::Query q(db());
+        q.setSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? QVariant() : q.Fields(0)->Value();
+    }
+
+    void setOption(int firm, const QString &section, const QString &key, const QString &value)
+    {
+        shell::DBIni->SetOptString(firm, 0, QString(), QString(), QString(), 0, QString(), 0, section, key, value);
+    }
+
+    // Registers the test class under the codes for one test.
+    struct Registration
+    {
+        explicit Registration(std::initializer_list<int> codes)
+            : codes(codes)
+        {
+            for (int c : codes)
+                views::DocumentFactory().Register(c, views::documentClass<TestDocument>());
+        }
+        ~Registration()
+        {
+            for (int c : codes)
+                views::DocumentFactory().Unregister(c);
+        }
+        std::vector<int> codes;
+    };
+
+    std::unique_ptr<shell::TDrugDataModule> module;
+};
+
+} // namespace viewstest
