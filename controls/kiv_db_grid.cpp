@@ -1,7 +1,11 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/layout_store.h"
 
+#include "controls/controls_disabled.h"
+#include "controls/font_desc.h"
+#include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
 #include "controls/save_data_sets.h"
 #include "controls/sql_analyzer.h"
 #include "platform/data/data_set_model.h"
@@ -12,6 +16,7 @@
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/number_format.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +37,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcGrid, "erp.grid")
 
@@ -81,45 +88,13 @@ bool isNull(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-// Layouts keep colours as the original's $00BBGGRR values; negative ones
-// name system colours, which leave the palette's own.
-int colorValue(const QColor &color)
-{
-    return color.red() | color.green() << 8 | color.blue() << 16;
-}
-
-FontDesc fontDesc(const QFont &font, const QColor &color)
-{
-    FontDesc desc;
-    desc.name = font.family();
-    desc.size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    desc.color = colorValue(color);
-    desc.bold = font.bold();
-    desc.italic = font.italic();
-    desc.underline = font.underline();
-    desc.strikeOut = font.strikeOut();
-    return desc;
-}
-
-QFont fontOf(const FontDesc &desc)
-{
-    QFont font(desc.name);
-    if (desc.size > 0)
-        font.setPointSize(desc.size);
-    font.setBold(desc.bold);
-    font.setItalic(desc.italic);
-    font.setUnderline(desc.underline);
-    font.setStrikeOut(desc.strikeOut);
-    return font;
-}
-
 // The widget takes the font and, unless it names a system colour, its colour.
 void applyFont(QWidget &widget, const FontDesc &desc, QPalette::ColorRole role)
 {
     widget.setFont(fontOf(desc));
     QPalette palette = widget.palette();
     if (desc.color >= 0)
-        palette.setColor(role, QColor(desc.color & 0xFF, (desc.color >> 8) & 0xFF, (desc.color >> 16) & 0xFF));
+        palette.setColor(role, colorOf(desc.color));
     widget.setPalette(palette);
 }
 
@@ -152,23 +127,6 @@ bool isSearchChar(QChar c)
     return u == ' ' || (u >= '*' && u <= ';') || u == '=' || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')
            || u == '\\' || u == '_' || (u >= 0x0410 && u <= 0x044F);
 }
-
-// Re-enables the data set's controls however the walk ends.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(data::DataSet &dataSet)
-        : m_dataSet(dataSet)
-    {
-        m_dataSet.DisableControls();
-    }
-    ~ControlsDisabled() { m_dataSet.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    data::DataSet &m_dataSet;
-};
 
 } // namespace
 
@@ -204,7 +162,7 @@ public:
         bool failed = false;
         try {
             if (!selected && !marked && m_grid.onRowColors)
-                m_grid.onRowColors(m_grid, background, font);
+                m_grid.onRowColors(m_grid, index.row(), captionOfColumn(index.column()), background, foreground, font);
         } catch (const std::exception &error) {
             m_grid.reportDrawError(error);
             failed = true;
@@ -299,6 +257,8 @@ public:
 
 private:
     static constexpr const char *ShownValue = "erpShownValue";
+
+    [[nodiscard]] QString captionOfColumn(int logical) const;
 
     // The reference cell's editor: the text (typed only with direct input),
     // a button that clears the value and one that opens the choice.
@@ -504,6 +464,16 @@ private:
     int m_pressed = -1;
 };
 
+QString GridDelegate::captionOfColumn(int logical) const
+{
+    return m_grid.titleCaptionOf(logical);
+}
+
+QString TKivDBGrid::titleCaptionOf(int modelColumn) const
+{
+    return static_cast<GridHeader *>(horizontalHeader())->captionOf(modelColumn);
+}
+
 class GridFooter : public QWidget
 {
 public:
@@ -536,29 +506,99 @@ private:
     TKivDBGrid &m_grid;
 };
 
+namespace {
+
+// Whether a change of field concerns a reference column: its key field, or a
+// field one of its context's items is bound to (the item's expression names
+// that field of its data set).
+bool concernsColumn(const data::Field &field, const data::Field *key, const TobContext *context)
+{
+    if (&field == key)
+        return true;
+    if (!context)
+        return false;
+    for (int i = 0; i < context->Items().Count(); ++i) {
+        const TobContextItem &item = context->Items().GetItem(i);
+        if (item.DataSet() == &field.dataSet()
+            && item.Expression().trimmed().compare(field.FieldName(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The grid writes reference values under this flag: its own writes must not
+// resolve the text again.
+class ResolvingGuard
+{
+public:
+    explicit ResolvingGuard(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~ResolvingGuard() { m_flag = false; }
+    ResolvingGuard(const ResolvingGuard &) = delete;
+    ResolvingGuard &operator=(const ResolvingGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+ReferenceChooser *TKivDBGrid::referenceChooser() const
+{
+    return m_chooser ? m_chooser : ReferenceChooser::defaultChooser();
+}
+
+TobContext *TKivDBGrid::columnContext(const TKivColumnDesc &column) const
+{
+    return FindContextByName(this, column.Context);
+}
+
 void TKivDBGrid::keyFieldChanged(data::Field *field)
 {
-    if (m_resolving || !field || !m_query || !m_chooser)
+    ReferenceChooser *chooser = referenceChooser();
+    if (m_resolving || !field || !m_query || !chooser)
         return;
-    for (const TKivColumnDesc &column : m_columns) {
+    // A copy: writing a field may make the window change the columns.
+    const std::vector<TKivColumnDesc> columns = m_columns;
+    for (const TKivColumnDesc &column : columns) {
         if (column.Kind != ColumnKind::Reference || column.Reference.isEmpty()
             || column.KeyFieldName.trimmed().isEmpty())
             continue;
         data::Field *key = m_query->FindField(column.KeyFieldName);
-        if (key != field)
+        if (!key)
+            continue;
+        TobContext *context = columnContext(column);
+        if (!concernsColumn(*field, key, context))
             continue;
         data::Field *target = m_query->FindField(column.FieldName);
         QString text = target ? target->AsString() : QString();
-        m_resolving = true;
+        bool accept = false;
+        const ResolvingGuard resolving(m_resolving);
+        chooser->GetValue(column.Reference, key->AsInteger(), text, accept, context);
+        if (!accept || !m_query->CanModify())
+            continue;
+        if (target && !column.RefValNoUse)
+            target->setAsString(text);
+        if (context)
+            ApplyContextToFields(*m_query, *context);
+    }
+}
+
+void TKivDBGrid::releaseChoosers() noexcept
+{
+    const QSet<QString> names = std::exchange(m_openedChoosers, {});
+    ReferenceChooser *chooser = referenceChooser();
+    if (!chooser)
+        return;
+    for (const QString &name : names) {
         try {
-            if (m_chooser->getValue(column, key->AsInteger(), text) && m_query->CanModify() && target
-                && !column.RefValNoUse)
-                target->setAsString(text);
-        } catch (...) {
-            m_resolving = false;
-            throw;
+            chooser->ReleaseInstance(name);
+        } catch (const std::exception &error) {
+            qCWarning(lcGrid) << "releasing the reference window" << name << "failed:" << error.what();
         }
-        m_resolving = false;
     }
 }
 
@@ -701,6 +741,12 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     , m_search(std::make_unique<TIncSearchParams>(*this))
     , m_footer(new GridFooter(*this))
 {
+    m_drawConditions = std::make_unique<TKivDrawConditions>(this);
+    connect(m_drawConditions.get(), &TKivDrawConditions::changed, this, [this] { viewport()->update(); });
+    connect(this, &TKivDBGrid::columnsApplied, this, [this] { m_drawConditions->fieldsChanged(); });
+    viewport()->installEventFilter(this);
+    onRowColors = [](TKivDBGrid &grid, int row, const QString &title, QColor &background, QColor &foreground,
+                     QFont &font) { return grid.DrawConditions().ApplyTo(font, foreground, background, row, title); };
     setHorizontalHeader(new GridHeader(*this));
     horizontalHeader()->setSectionsMovable(true);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnMoved(); });
@@ -711,6 +757,7 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     SetOptions(kDefaultGridOptions);
     updateRowHeight();
     m_footer->hide();
+    createMenu();
     // The grid's in-place editors are its own: only focus going to another
     // control counts as leaving the grid.
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
@@ -731,6 +778,9 @@ bool TKivDBGrid::FilterMarkShown() const
 
 bool TKivDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // Rules that ignore the column are tried once per row of a paint.
+    if (watched == viewport() && event->type() == QEvent::Paint)
+        m_drawConditions->startPaint();
     if (watched != m_corner || event->type() != QEvent::Paint)
         return QTableView::eventFilter(watched, event);
     static_cast<QObject *>(m_corner)->event(event);
@@ -748,6 +798,7 @@ bool TKivDBGrid::eventFilter(QObject *watched, QEvent *event)
 TKivDBGrid::~TKivDBGrid()
 {
     disconnect(m_focusWatch);
+    releaseChoosers();
     setQuery(nullptr);
 }
 
@@ -823,6 +874,7 @@ void TKivDBGrid::followCurrentRow(int row)
 
 void TKivDBGrid::SetColumns(const std::vector<TKivColumnDesc> &columns)
 {
+    releaseChoosers(); // the columns that chose go with their descriptions
     m_columns = columns;
     applyColumns();
     updateFooterGeometry();
@@ -867,6 +919,7 @@ data::Field *TKivDBGrid::selectedField() const
 // field of the query does.
 void TKivDBGrid::applyColumns()
 {
+    emit columnsApplied();
     if (!m_model)
         return;
     QHeaderView *header = horizontalHeader();
@@ -1123,7 +1176,7 @@ GridLayoutDesc TKivDBGrid::layoutDesc() const
 {
     GridLayoutDesc layout;
     layout.Columns = m_columns;
-    layout.DrawConditions = m_drawConditions;
+    layout.DrawConditions = m_drawConditions->descs();
     QHeaderView *titles = horizontalHeader();
     layout.ParentFont = !testAttribute(Qt::WA_SetFont) && !titles->testAttribute(Qt::WA_SetFont);
     layout.Font = fontDesc(font(), palette().color(QPalette::Text));
@@ -1147,7 +1200,7 @@ void TKivDBGrid::applyLayoutDesc(const GridLayoutDesc &layout)
     SetOptions(options);
     setObOptions(flag(m_obOptions, kdgShowZeroes, layout.ShowZeroes));
     SetIncSearch(layout.IncSearch);
-    m_drawConditions = layout.DrawConditions;
+    m_drawConditions->setDescs(layout.DrawConditions);
     if (layout.ParentFont) {
         inheritFont(*this);
         inheritFont(*horizontalHeader());
@@ -1156,6 +1209,11 @@ void TKivDBGrid::applyLayoutDesc(const GridLayoutDesc &layout)
         applyFont(*horizontalHeader(), layout.TitleFont, QPalette::ButtonText);
     }
     SetColumns(layout.Columns);
+}
+
+void TKivDBGrid::SetDrawConditions(const std::vector<TKivDrawConditionDesc> &rules)
+{
+    m_drawConditions->setDescs(rules);
 }
 
 void TKivDBGrid::StoreLayout()
@@ -1443,7 +1501,8 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
         return false;
     if (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert)
         m_query->Insert();
-    if (column.Reference.isEmpty() || !m_chooser)
+    ReferenceChooser *chooser = referenceChooser();
+    if (column.Reference.isEmpty() || !chooser)
         return false;
     data::Field *key = nullptr;
     int code = 0;
@@ -1455,21 +1514,30 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
     }
     data::Field *field = m_query->FindField(column.FieldName);
     QString text = field ? field->AsString() : QString();
-    if (!m_chooser->choose(column, clear, code, text) || !m_query->CanModify())
-        return false;
-    m_resolving = true;
-    try {
-        if (!m_query->isEditing())
-            m_query->Edit();
-        if (key)
-            key->setAsInteger(code);
-        if (field && !column.RefValNoUse)
-            field->setAsString(text);
-    } catch (...) {
-        m_resolving = false;
-        throw;
+    TobContext *context = columnContext(column);
+    bool accept = false;
+    // The window kept for the next choice has this name; only a column of no
+    // kind releases it (a kind names a window the form shares).
+    const QString instance = column.Reference + QLatin1Char('_') + column.ReferenceKind;
+    if (clear) {
+        chooser->ZeroValue(column.Reference, code, text, accept, context);
+        m_openedChoosers.remove(instance);
+    } else {
+        if (column.ReferenceKind.isEmpty())
+            m_openedChoosers.insert(instance);
+        chooser->InputValue(column.Reference, column.ReferenceKind, code, text, accept, context);
     }
-    m_resolving = false;
+    if (!accept || !m_query->CanModify())
+        return false;
+    const ResolvingGuard resolving(m_resolving);
+    if (!m_query->isEditing())
+        m_query->Edit();
+    if (key)
+        key->setAsInteger(code);
+    if (field && !column.RefValNoUse)
+        field->setAsString(text);
+    if (context)
+        ApplyContextToFields(*m_query, *context);
     return true;
 }
 
@@ -1616,10 +1684,9 @@ void TKivDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TKivDBGrid::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (onCommandsMenu)
-        onCommandsMenu(*this, event);
-    else
-        QTableView::contextMenuEvent(event);
+    ui::guarded([&] { MenuPopup(); }, this);
+    m_menu->popup(event->globalPos());
+    event->accept();
 }
 
 } // namespace controls

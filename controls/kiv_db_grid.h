@@ -1,13 +1,17 @@
 #pragma once
 
 #include "controls/grid_layout_desc.h"
+#include "controls/reference_chooser.h"
 #include "controls/xml_node.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTableView>
+
+class QMenu;
 #include <QTimer>
 
 #include <functional>
@@ -23,6 +27,7 @@ class Field;
 namespace controls {
 
 class TKivDBGrid;
+class TKivDrawConditions;
 class TKivQuery;
 
 enum TKivDBGridOption { kdgPostOnReturnPress = 1, kdgMultySelect = 2, kdgShowZeroes = 4 };
@@ -91,18 +96,6 @@ struct TSelectionParams
     QColor FontColor{255, 255, 255};
 };
 
-// What a reference column asks when the user chooses or clears a value; the
-// reference collector of the application implements it.
-class ReferenceChooser
-{
-public:
-    virtual ~ReferenceChooser() = default;
-    // Choose (clear false) or clear a value; false when the user declined.
-    virtual bool choose(const TKivColumnDesc &column, bool clear, int &code, QString &text) = 0;
-    // The text of a code set in another way; false when the code is unknown.
-    virtual bool getValue(const TKivColumnDesc &column, int code, QString &text) = 0;
-};
-
 // The data grid over a TKivQuery: columns from their descriptions, its own
 // drawing of cells, ordering by title, a footer of the query's running totals,
 // incremental search and row marking by key.
@@ -129,6 +122,8 @@ public:
     [[nodiscard]] int selectedColumn() const;
     void setSelectedColumn(int modelColumn);
     [[nodiscard]] data::Field *selectedField() const;
+    // The title a model column shows (its description's caption, else the field's).
+    [[nodiscard]] QString titleCaptionOf(int modelColumn) const;
 
     [[nodiscard]] int obOptions() const { return m_obOptions; }
     void setObOptions(int options);
@@ -178,8 +173,17 @@ public:
     // Ctrl+Delete: deletes the current record, after "Удалить запись?" with
     // dgConfirmDelete; a failed delete shows its error and keeps the row.
     bool DeleteRecord();
+    // The references the reference columns ask; the application's default
+    // (ReferenceChooser::defaultChooser) unless one is set here.
     void setReferenceChooser(ReferenceChooser *chooser) { m_chooser = chooser; }
+    [[nodiscard]] ReferenceChooser *referenceChooser() const;
+    // Chooses (clear false) or clears the value of a reference column in the
+    // current record; after an accepted answer the column's context writes
+    // its field list into the record. True when the record was written.
     bool ChooseReference(const TKivColumnDesc &column, bool clear);
+    // The parameter context a column names, resolved now (the window's
+    // contexts, then "Owner.Name" of an application object); null for none.
+    [[nodiscard]] TobContext *columnContext(const TKivColumnDesc &column) const;
 
     // The total of a column's field under the column, empty when none.
     [[nodiscard]] QString footerText(const TKivColumnDesc &column) const;
@@ -191,9 +195,9 @@ public:
     [[nodiscard]] int drawErrorCount() const { return m_drawErrors; }
     void reportDrawError(const std::exception &error);
 
-    // The row-colouring rules the grid keeps for its layout.
-    [[nodiscard]] const std::vector<TKivDrawConditionDesc> &DrawConditions() const { return m_drawConditions; }
-    void SetDrawConditions(const std::vector<TKivDrawConditionDesc> &rules) { m_drawConditions = rules; }
+    // The row-colouring rules, tried for every data cell; a change repaints.
+    [[nodiscard]] TKivDrawConditions &DrawConditions() const { return *m_drawConditions; }
+    void SetDrawConditions(const std::vector<TKivDrawConditionDesc> &rules);
     // The grid's settings as its layout stores them, and their application.
     [[nodiscard]] GridLayoutDesc layoutDesc() const;
     void applyLayoutDesc(const GridLayoutDesc &layout);
@@ -203,9 +207,24 @@ public:
     bool RestoreDefaultLayout();
     [[nodiscard]] const XmlNode &defaultLayout() const { return m_defaults; }
 
-    // Hooks for the later colouring rules, commands and columns editor.
-    std::function<bool(TKivDBGrid &, QColor &background, QFont &font)> onRowColors;
-    std::function<void(TKivDBGrid &, QContextMenuEvent *)> onCommandsMenu;
+    // The colours of a data cell of a model row in the column titled title;
+    // by default the row-colouring rules. True when it changed them.
+    std::function<bool(TKivDBGrid &, int row, const QString &title, QColor &background, QColor &foreground,
+                       QFont &font)>
+        onRowColors;
+
+    // The grid's own popup menu (filter, search mode, marking, printing,
+    // export, colouring, settings); items carry their command as data.
+    [[nodiscard]] QMenu *PopupMenu() const { return m_menu; }
+    [[nodiscard]] QAction *menuItem(int tag) const;
+    // Enables, checks and captions the items for the grid's state.
+    void MenuPopup();
+    void MenuItemClick(int tag);
+    // The access check of the column and colouring editors: the code typed
+    // into "Пароль" must equal the installation's [Grid] EditorsCode.
+    bool CheckEditorsAccess(const QString &title);
+    // The two print commands: portrait or landscape through the grid printer.
+    void PrintGrid(bool landscape);
     // Replaces the double-click's edit state when set.
     std::function<void(TKivDBGrid &)> onDblClick;
 
@@ -214,6 +233,10 @@ public:
 
     [[nodiscard]] QWidget *footer() const { return m_footer; }
     [[nodiscard]] int footerHeight() const;
+
+signals:
+    // The columns were applied anew (descriptions set, query reopened).
+    void columnsApplied();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -246,6 +269,8 @@ private:
     void updateRowHeight();
     void columnMoved();
     void columnResized(int logical, int size);
+    void createMenu();
+    void UpdateMenuItem(QAction *item, bool isQuery, bool browsing);
 
     TKivQuery *m_query = nullptr;
     std::unique_ptr<data::DataSource> m_source;
@@ -258,13 +283,19 @@ private:
     TSelectionParams m_selection;
     QStringList m_selectedKeys;
     ReferenceChooser *m_chooser = nullptr;
+    // Instance names of the reference windows chosen from through columns:
+    // the chooser keeps such a window for the next choice until the grid
+    // releases it.
+    QSet<QString> m_openedChoosers;
+    void releaseChoosers() noexcept;
     QWidget *m_footer = nullptr;
     QFont m_footerFont;
     int m_obOptions = kdgShowZeroes;
     bool m_dontClickSort = false;
     bool m_footerVisible = true;
     int m_options = kDefaultGridOptions;
-    std::vector<TKivDrawConditionDesc> m_drawConditions;
+    std::unique_ptr<TKivDrawConditions> m_drawConditions;
+    QMenu *m_menu = nullptr;
     XmlNode m_defaults{QStringLiteral("DEFAULTS")};
     bool m_defaultsStored = false;
     bool m_searchTyping = false;

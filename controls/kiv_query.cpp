@@ -6,6 +6,7 @@
 #include "platform/data/field_type.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace controls {
 
@@ -175,6 +176,30 @@ std::optional<data::FieldType> TKivQuery::resultFieldType(const QString &name)
         // an unprepared statement that cannot prepare gives no ordering on it
     }
     return std::nullopt;
+}
+
+namespace {
+TKivQuery::EditConditionsFunction &editConditionsHook()
+{
+    static TKivQuery::EditConditionsFunction hook;
+    return hook;
+}
+} // namespace
+
+void TKivQuery::setEditConditionsHook(EditConditionsFunction hook)
+{
+    editConditionsHook() = std::move(hook);
+}
+
+bool TKivQuery::CanEditConditions()
+{
+    return static_cast<bool>(editConditionsHook());
+}
+
+bool TKivQuery::EditConditions()
+{
+    const EditConditionsFunction hook = editConditionsHook(); // a copy: the hook may be replaced meanwhile
+    return hook && hook(*this);
 }
 
 bool TKivQuery::IsEmpty() const

@@ -86,6 +86,13 @@ public:
     [[nodiscard]] bool SQLFiltered() const { return m_filtered; }
     void SetFiltered(bool filtered);
     void ApplyOrdering();
+    // The user edits the filter conditions in the filter window, which the
+    // program installs as this hook; true when he confirmed them. Without
+    // the hook there is nothing to edit with and EditConditions is false.
+    using EditConditionsFunction = std::function<bool(TKivQuery &)>;
+    static void setEditConditionsHook(EditConditionsFunction hook);
+    [[nodiscard]] static bool CanEditConditions();
+    bool EditConditions();
     // Fired each time the filter is switched on or off.
     std::function<void(TKivQuery &)> SQLFilteredChanged;
     // Grids and panels repaint through this after filter, ordering and totals changes.

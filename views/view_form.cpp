@@ -37,17 +37,6 @@ namespace {
 constexpr int kDefaultWidthMin = 200;
 constexpr int kDefaultHeightMin = 100;
 
-// The tool panel's buttons.
-QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint, const QString &glyph)
-{
-    auto *button = new controls::TobSpeedButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->GlyphParams().SetBmpName(glyph);
-    button->setFixedSize(24, 24);
-    return button;
-}
-
 // A grid's in-place editor: the grid handles its keys (Esc cancels the edit).
 bool isCellEditor(const QWidget *widget)
 {
@@ -55,6 +44,13 @@ bool isCellEditor(const QWidget *widget)
         if (qobject_cast<const QAbstractItemView *>(p))
             return true;
     return false;
+}
+
+// A control that handles Enter and Escape itself (a reference edit's key
+// box) says so; the window's rules must not also act on them.
+bool keepsEnterEscape(const QWidget *widget)
+{
+    return widget && widget->property("keepsEnterEscape").toBool();
 }
 
 // Grids (with their cell editors) and memos keep Enter and the arrow keys.
@@ -65,6 +61,19 @@ bool keepsNavigationKeys(const QWidget *widget)
 }
 
 } // namespace
+
+QAbstractButton *TViewForm::makeSpeedButton(QWidget *parent, const QString &name, const QString &hint,
+                                            const QString &glyph, bool toggles)
+{
+    auto *button = new controls::TobSpeedButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->GlyphParams().SetBmpName(glyph);
+    button->setFixedSize(24, 24);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(toggles);
+    return button;
+}
 
 TViewForm::TViewForm(QWidget *parent)
     : QMainWindow(parent)
@@ -348,7 +357,7 @@ void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         // Taking the focus from a cell editor would store the edit the
         // user means to cancel: the grid gets that Esc.
         if (QWidget *active = focusWidget()) {
-            if (!isCellEditor(active))
+            if (!isCellEditor(active) && !keepsEnterEscape(active))
                 active->clearFocus();
         } else {
             close();
@@ -361,7 +370,8 @@ void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         if (Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             break;
         QWidget *active = focusWidget();
-        if (active && keepsNavigationKeys(active))
+        if (active
+            && (keepsNavigationKeys(active) || (Key != Qt::Key_Down && Key != Qt::Key_Up && keepsEnterEscape(active))))
             break;
         // The key was meant for the control just left; the next one must not
         // take it as its own (a combo box would change its value).

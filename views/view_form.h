@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStyle>
 
 #include <memory>
 
@@ -131,6 +132,11 @@ public:
 
     // Shows the window modally until it is hidden; its modal result.
     int execModal();
+
+    // The tool-panel buttons of every view window are made here: the one
+    // place to change their kind.
+    [[nodiscard]] static QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint,
+                                                          const QString &glyph, bool toggles = false);
 
     // Puts a button (or any control) on the tool panel, after those there.
     void addSpeedButton(QWidget *button);

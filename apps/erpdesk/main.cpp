@@ -3,6 +3,7 @@
 #include "shell/app/exception_hook.h"
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
+#include "views/reference_collector.h"
 
 #include <QTextStream>
 
@@ -11,6 +12,13 @@
 int main(int argc, char **argv)
 {
     shell::ErpApplication app(argc, argv);
+    // The references answer every grid and reference edit; the collector and
+    // the windows it keeps go before the application object.
+    struct References
+    {
+        References() { views::InstallReferenceCollector(); }
+        ~References() { views::FreeReferenceCollector(); }
+    } references;
     QStringList arguments = QCoreApplication::arguments().mid(1);
     // "-" as the password reads it from standard input, so that it need not
     // show in the process list.

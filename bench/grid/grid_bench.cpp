@@ -1,10 +1,13 @@
 // Painting a page of the data grid costs the same at the end of 100 000 rows
 // as at their start, and an incremental search that has to walk every row
 // costs about one plain walk of the data set (controls are disabled meanwhile).
-// Word-wrapped pages are measured the same way.
+// Word-wrapped pages are measured the same way, and so is a page coloured by
+// ten rules that each read a field and none matches, against no rules.
 // Ends with: RESULT paint_last_vs_first=… search_vs_walk=… wrapped_last_vs_first=…
+//            rules_vs_none=… rules_last_vs_first=…
 #include "bench/support/bench_support.h"
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
 #include "tests/support/test_environment.h"
@@ -66,6 +69,17 @@ int main(int argc, char **argv)
     const double wrappedLast = bench::bestNanoseconds(20, paintPage);
     grid.SetWordWrap(false);
 
+    // ten rules reading a field, none of which matches
+    for (int i = 1; i <= 10; ++i)
+        grid.DrawConditions().Add().SetCondition(QStringLiteral("Поле_Целое('ID') < -%1").arg(i));
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const double rulesFirst = bench::bestNanoseconds(20, paintPage);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const double rulesLast = bench::bestNanoseconds(20, paintPage);
+    grid.DrawConditions().Clear();
+
     const double walk = bench::bestNanoseconds(5, [&] {
         q.DisableControls();
         for (q.First(); !q.Eof(); q.Next())
@@ -83,7 +97,9 @@ int main(int argc, char **argv)
     std::printf("page paint first %.2f ms, last %.2f ms; wrapped first %.2f ms, last %.2f ms; walk %.2f ms, "
                 "search %.2f ms\n",
                 first / 1e6, last / 1e6, wrappedFirst / 1e6, wrappedLast / 1e6, walk / 1e6, search / 1e6);
-    std::printf("RESULT paint_last_vs_first=%.3f search_vs_walk=%.3f wrapped_last_vs_first=%.3f\n", last / first,
-                search / walk, wrappedLast / wrappedFirst);
+    std::printf("rules first %.2f ms, last %.2f ms\n", rulesFirst / 1e6, rulesLast / 1e6);
+    std::printf("RESULT paint_last_vs_first=%.3f search_vs_walk=%.3f wrapped_last_vs_first=%.3f rules_vs_none=%.3f "
+                "rules_last_vs_first=%.3f\n",
+                last / first, search / walk, wrappedLast / wrappedFirst, rulesLast / last, rulesLast / rulesFirst);
     return 0;
 }

@@ -20,6 +20,8 @@ bool TTransBuf::Compile()
     m_line = 0;
     m_position = 0;
     m_read = 0;
+    m_endIsToken = false;
+    m_endRead = false;
     resetState();
     CodeList &main = scope()->ExecCode();
     const size_t before = main.size();
@@ -29,6 +31,17 @@ bool TTransBuf::Compile()
     return ok;
 }
 
+bool TTransBuf::CompileCondition(TIdentVar &target)
+{
+    m_line = 0;
+    m_position = 0;
+    m_read = 0;
+    m_endIsToken = true;
+    m_endRead = false;
+    resetState();
+    return compileCondition(target);
+}
+
 bool TTransBuf::NextCh()
 {
     if (m_putBack) {
@@ -36,6 +49,13 @@ bool TTransBuf::NextCh()
         return true;
     }
     if (m_read >= m_length) {
+        // A condition's end is read once, as the character 0 that ends its
+        // last token; reading on (an open string or comment) is an error.
+        if (m_endIsToken && !m_endRead) {
+            m_endRead = true;
+            m_ch = 0;
+            return true;
+        }
         Error(33);
         return false;
     }

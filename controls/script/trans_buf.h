@@ -20,12 +20,24 @@ public:
     // this compile added to the scope's main block is taken back, so the
     // scope never holds half a statement; declarations made stay.
     bool Compile();
+    // Compiles the text as one Boolean expression whose value is stored into
+    // target (a Boolean variable the scope reaches), as "begin target :=
+    // text; end." would, except that the text can hold nothing else: one
+    // ";" may follow the expression, then only blanks and comments. "@" is
+    // refused. Nothing is declared; on failure the scope's main block is as
+    // it was. Lines and positions count from the start of the text.
+    bool CompileCondition(TIdentVar &target);
     bool NextCh() override;
 
     [[nodiscard]] int line() const { return m_line; }
     [[nodiscard]] int position() const { return m_position; }
 
+protected:
+    [[nodiscard]] bool atEndOfText() const override { return m_endRead; }
+
 private:
+    bool m_endIsToken = false;
+    bool m_endRead = false;
     const char *m_buffer;
     std::size_t m_length;
     std::size_t m_read = 0;

@@ -85,6 +85,7 @@ void TTranslator::resetState()
     m_errorDetail.clear();
     m_putBack = false;
     m_nesting = 0;
+    m_condition = false;
     m_token = tok::Other;
     m_text.clear();
 }
@@ -209,6 +210,9 @@ QString TTranslator::errorText(int code, std::string_view detail)
         break;
     case ErrorTooDeep:
         text = QStringLiteral("слишком глубокая вложенность");
+        break;
+    case ErrorConditionEnd:
+        text = QStringLiteral("$ конец условия");
         break;
     default:
         text = QStringLiteral("**********");
@@ -433,6 +437,9 @@ bool TTranslator::GetToken()
     case '@':
         m_token = tok::At;
         return true;
+    case 0:
+        m_token = atEndOfText() ? tok::EndOfText : tok::Other;
+        return true;
     default:
         m_token = tok::Other;
         return true;
@@ -497,6 +504,34 @@ bool TTranslator::compileProgram()
     GetToken();
     expect(tok::Dot, 28);
     return m_error == 0;
+}
+
+bool TTranslator::compileCondition(TIdentVar &target)
+{
+    m_condition = true;
+    GetToken();
+    // "@" would hand the condition a pointer to any identifier; a condition
+    // only reads fields and compares them.
+    if (m_token == tok::At)
+        Error(22);
+    CodeList code;
+    if (expression(code, *m_scope) != Tag::Boolean)
+        Error(29);
+    if (m_token == tok::Semicolon)
+        GetToken();
+    // Anything after the expression (a second statement, a loop) is refused:
+    // the text is a condition, not a program.
+    if (m_token != tok::EndOfText)
+        Error(m_token == tok::At ? 22 : ErrorConditionEnd);
+    if (target.tag() != Tag::Boolean)
+        Error(27);
+    put(code, op::PopVar, Tag::None, &target);
+    if (m_error)
+        return false;
+    CodeList &main = m_scope->ExecCode();
+    for (TCode &item : code)
+        main.push_back(std::move(item));
+    return true;
 }
 
 void TTranslator::declarations(TIdentFunc &scope)
@@ -916,6 +951,10 @@ Tag TTranslator::factor(CodeList &out, TIdentFunc &func)
         GetToken();
         return Tag::Pointer;
     case tok::At: {
+        if (m_condition) {
+            Error(22);
+            return Tag::None;
+        }
         GetToken();
         TIdentVar *target = nullptr;
         if (m_token == tok::Ident) {

@@ -23,7 +23,7 @@ constexpr std::uint8_t Ident = 0, Plus = 1, Minus = 2, Star = 3, Slash = 4, And 
                        RParen = 25, Semicolon = 26, Comma = 27, Colon = 28, Assign = 29, Dot = 30, At = 31,
                        Extended = 32, LongInt = 33, String = 34, Boolean = 35, Pointer = 36, StringConst = 37,
                        NumberConst = 38, BoolConst = 39, Nil = 40, Write = 41, Writeln = 42, Uses = 43, Libr = 44,
-                       Main = 45, Global = 46, Exec = 47, Halt = 48, Other = 49;
+                       Main = 45, Global = 46, Exec = 47, Halt = 48, Other = 49, EndOfText = 50;
 } // namespace tok
 
 // The translator: lexer and one-pass compiler of the script language. It
@@ -37,6 +37,8 @@ public:
     // Compile errors beyond the original table: nesting deeper than the
     // compiler's own stack allows.
     static constexpr int ErrorTooDeep = 45;
+    // A condition followed by more than one ";".
+    static constexpr int ErrorConditionEnd = 46;
     static constexpr int MaxNesting = 200;
 
     // With no scope, the translator makes its own scope "Program" owned by
@@ -66,7 +68,13 @@ public:
 
 protected:
     bool compileProgram();
+    // One Boolean expression stored into target, then at most one ";" and
+    // the end of the text (see TTransBuf::CompileCondition).
+    bool compileCondition(TIdentVar &target);
     void resetState();
+    // True once the reader has passed the last character of a text whose
+    // end is a token (a condition); the character read there is 0.
+    [[nodiscard]] virtual bool atEndOfText() const { return false; }
 
     unsigned char m_ch = ' ';
     bool m_putBack = false;
@@ -92,6 +100,7 @@ private:
     int m_error = 0;
     std::string m_errorDetail;
     int m_nesting = 0;
+    bool m_condition = false;
     TIdentFunc *m_scope = nullptr;
     std::unique_ptr<TIdentFunc> m_ownScope;
 

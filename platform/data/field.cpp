@@ -95,6 +95,19 @@ QString Field::displayTextOf(const QVariant &value) const
     return convert::toString(value, m_type);
 }
 
+QString Field::stringOf(const QVariant &value) const
+{
+    return convert::toString(value, m_type);
+}
+qlonglong Field::largeIntOf(const QVariant &value) const
+{
+    return convert::toLargeInt(value, m_name);
+}
+double Field::floatOf(const QVariant &value) const
+{
+    return convert::toFloat(value, m_name);
+}
+
 void Field::setLookup(DataSet *lookupDataSet, const QString &keyFields, const QString &lookupKeyFields,
                       const QString &lookupResultField)
 {

@@ -83,6 +83,11 @@ public:
     // The text a grid cell shows: DisplayFormat applied, empty for null.
     [[nodiscard]] QString DisplayText() const;
     [[nodiscard]] QString displayTextOf(const QVariant &value) const;
+    // What AsString, AsLargeInt and AsFloat give for a value of another row
+    // (DataSet::valueAt); the last two throw data::Error as they do.
+    [[nodiscard]] QString stringOf(const QVariant &value) const;
+    [[nodiscard]] qlonglong largeIntOf(const QVariant &value) const;
+    [[nodiscard]] double floatOf(const QVariant &value) const;
 
     [[nodiscard]] bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -129,6 +130,8 @@ public:
         dialog.setWindowTitle(request.caption);
         dialog.setLabelText(request.prompt);
         dialog.setTextValue(request.value);
+        if (request.password)
+            dialog.setTextEchoMode(QLineEdit::Password);
         dialog.setOkButtonText(buttonText(Button::Ok));
         dialog.setCancelButtonText(buttonText(Button::Cancel));
         if (dialog.exec() != QDialog::Accepted)
@@ -235,7 +238,16 @@ QString DialogService::InputBox(const QString &caption, const QString &prompt, c
 
 bool DialogService::InputQuery(const QString &caption, const QString &prompt, QString &value)
 {
-    const InputRequest request{caption, prompt, value};
+    return input(InputRequest{caption, prompt, value, false}, value);
+}
+
+bool DialogService::PasswordQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    return input(InputRequest{caption, prompt, QString(), true}, value);
+}
+
+bool DialogService::input(const InputRequest &request, QString &value)
+{
     std::optional<QString> entered;
     if (m_answerer) {
         entered = m_answerer->input(request);

@@ -33,7 +33,8 @@ struct InputRequest
 {
     QString caption;
     QString prompt;
-    QString value; // the text the box starts with
+    QString value;         // the text the box starts with
+    bool password = false; // the text typed is masked
 };
 
 // Answers the questions instead of a user. The real one shows Qt dialogs; a
@@ -93,6 +94,8 @@ public:
     QString InputBox(const QString &caption, const QString &prompt, const QString &value);
     // True and value replaced when the user confirmed.
     bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+    // The same with the typed text masked (access codes); the text starts empty.
+    bool PasswordQuery(const QString &caption, const QString &prompt, QString &value);
 
     // The modeless wait window: replaces a shown one; a blank message keeps
     // the default text "Подождите, пожалуйста.".
@@ -105,6 +108,7 @@ public:
 private:
     DialogService() = default;
     Button ask(const MessageRequest &request);
+    bool input(const InputRequest &request, QString &value);
 
     DialogAnswerer *m_answerer = nullptr;
     QPointer<QWidget> m_parent;

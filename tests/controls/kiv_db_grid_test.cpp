@@ -423,21 +423,31 @@ namespace {
 class TestReference : public controls::ReferenceChooser
 {
 public:
-    bool choose(const TKivColumnDesc &column, bool clear, int &code, QString &text) override
+    void InputValue(const QString &name, const QString &, int &code, QString &text, bool &accept,
+                    controls::TobContext *) override
     {
-        asked << column.Reference + (clear ? "/clear:" : "/choose:") + QString::number(code) + ":" + text;
-        code = clear ? 0 : 7;
-        text = clear ? QString() : QStringLiteral("Семь");
-        return accept;
+        asked << name + "/choose:" + QString::number(code) + ":" + text;
+        code = 7;
+        text = QStringLiteral("Семь");
+        accept = this->accept;
     }
-    bool getValue(const TKivColumnDesc &, int code, QString &text) override
+    void ZeroValue(const QString &name, int &code, QString &text, bool &accept, controls::TobContext *) override
+    {
+        asked << name + "/clear:" + QString::number(code) + ":" + text;
+        code = 0;
+        text = QString();
+        accept = this->accept;
+    }
+    void GetValue(const QString &, int code, QString &text, bool &accept, controls::TobContext *) override
     {
         if (code != 7 && code != 8)
-            return false;
+            return;
         text = code == 7 ? QStringLiteral("Семь") : QStringLiteral("Восемь");
-        return true;
+        accept = true;
     }
+    void ReleaseInstance(const QString &name) override { released << name; }
     QStringList asked;
+    QStringList released;
     bool accept = true;
 };
 
@@ -523,7 +533,9 @@ void countGridWarnings(QtMsgType type, const QMessageLogContext &context, const 
 TEST_F(GridTest, FailingCellDrawingShowsMarksAndLogsOnce)
 {
     openGrid();
-    grid->onRowColors = [](TKivDBGrid &, QColor &, QFont &) -> bool { throw std::runtime_error("rule failed"); };
+    grid->onRowColors = [](TKivDBGrid &, int, const QString &, QColor &, QColor &, QFont &) -> bool {
+        throw std::runtime_error("rule failed");
+    };
     g_gridWarnings = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countGridWarnings);
     grid->grab();

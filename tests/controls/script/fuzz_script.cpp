@@ -1,6 +1,7 @@
-// Random sources through the lexer, the compiler and the interpreter. Every
-// input must end in a compiled-and-run program, a compile error code with
-// its text, or a ScriptError; nothing else may escape or crash.
+// Random sources through the lexer, the compiler and the interpreter, as a
+// program and as a colouring condition. Every input must end in a
+// compiled-and-run program, a compile error code with its text, or a
+// ScriptError; nothing else may escape or crash.
 #include "controls/script/executer_code.h"
 #include "controls/script/ident_func.h"
 #include "controls/script/ident_global.h"
@@ -42,6 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             executer.ExecCode(*scope);
         } else if (translator.errorCode() == 0 || translator.errorText().isEmpty()) {
             std::abort(); // a failure must carry its error code and text
+        }
+    } catch (const script::ScriptError &) {
+    }
+    // The same bytes as one condition: compiled or refused, never more.
+    try {
+        auto condition = std::make_unique<script::TIdentFunc>("COND", script::Tag::None, scope.get());
+        script::TTransBuf translator(reinterpret_cast<const char *>(data), size, condition.get());
+        if (translator.CompileCondition(*scope->IdentTab().find("RESULTBOOL"))) {
+            script::TExecuterCode executer;
+            executer.setStepBudget(20000);
+            executer.ExecCode(*condition);
+        } else if (translator.errorCode() == 0 || !condition->ExecCode().empty()) {
+            std::abort(); // a refused condition carries its code and leaves no code behind
         }
     } catch (const script::ScriptError &) {
     }

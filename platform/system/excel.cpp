@@ -1,0 +1,192 @@
+#include "platform/system/excel.h"
+
+#include "platform/rtl/format_settings.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <xlsxwriter.h>
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+
+namespace sys {
+
+namespace {
+
+// The sheet's limits (1 048 576 rows, 16 384 columns).
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+
+std::function<bool(const QString &)> &opener()
+{
+    static std::function<bool(const QString &)> open = [](const QString &path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return open;
+}
+
+QString &folderSetting()
+{
+    static QString folder;
+    return folder;
+}
+
+// The original pattern syntax names minutes "n"; the spreadsheet's formats
+// take "m" after an hour for them, as the original's "mm" after an hour.
+std::string spreadsheetDateFormat()
+{
+    QString pattern = rtl::formatSettings().shortDateFormat;
+    pattern.replace(QLatin1Char('n'), QLatin1Char('m'));
+    return pattern.toStdString();
+}
+
+struct Number
+{
+    double value;
+    int kind; // 0 integer, 1 float, 2 date
+};
+using Cell = std::variant<QString, Number>;
+
+[[noreturn]] void cannotLaunch(const QString &path)
+{
+    throw std::runtime_error((QStringLiteral("Excel cannot be lunched\n") + path).toStdString());
+}
+
+} // namespace
+
+class TExcel::Private
+{
+public:
+    std::map<std::pair<int, int>, Cell> cells;
+};
+
+TExcel::TExcel() = default;
+TExcel::~TExcel() = default;
+
+bool TExcel::Connected() const
+{
+    return d != nullptr;
+}
+
+void TExcel::Connect()
+{
+    if (!d)
+        d = std::make_unique<Private>();
+}
+
+QString spreadsheetFolder()
+{
+    if (!folderSetting().isEmpty())
+        return folderSetting();
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/spreadsheets");
+}
+
+void setSpreadsheetFolder(const QString &folder)
+{
+    folderSetting() = folder;
+}
+
+void setSpreadsheetOpener(std::function<bool(const QString &)> open)
+{
+    opener() = open ? std::move(open)
+                    : [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+void TExcel::Disconnect()
+{
+    if (!d)
+        return;
+    const std::unique_ptr<Private> sheet = std::move(d);
+    const QString folder = spreadsheetFolder();
+    if (!QDir().mkpath(folder))
+        cannotLaunch(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A name of its own, claimed before the library writes it, so that no
+    // earlier export is ever overwritten.
+    const QString stem =
+        QStringLiteral("export-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString path;
+    for (int n = 0; path.isEmpty() && n < 1000; ++n) {
+        const QString candidate =
+            folder + QLatin1Char('/') + stem + (n ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".xlsx");
+        QFile claim(candidate);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            path = candidate;
+    }
+    if (path.isEmpty())
+        cannotLaunch(folder);
+    m_fileName = path;
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new(file.constData());
+    if (!book)
+        cannotLaunch(path);
+    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, spreadsheetDateFormat().c_str());
+    lxw_format *floatFormat = workbook_add_format(book);
+    const std::string digits = Decimals > 0 ? "0." + std::string(size_t(std::min(Decimals, 30)), '0') : "0";
+    format_set_num_format(floatFormat, digits.c_str());
+    bool written = ws != nullptr;
+    for (const auto &[at, cell] : sheet->cells) {
+        if (!written)
+            break;
+        const lxw_row_t row = lxw_row_t(at.first - 1);
+        const lxw_col_t column = lxw_col_t(at.second - 1);
+        lxw_error error = LXW_NO_ERROR;
+        if (const QString *text = std::get_if<QString>(&cell)) {
+            const QByteArray utf8 = text->toUtf8();
+            error = utf8.isEmpty() ? LXW_NO_ERROR : worksheet_write_string(ws, row, column, utf8.constData(), nullptr);
+        } else {
+            const Number &number = std::get<Number>(cell);
+            lxw_format *format = number.kind == 2 ? dateFormat : number.kind == 1 ? floatFormat : nullptr;
+            error = worksheet_write_number(ws, row, column, number.value, format);
+        }
+        written = error == LXW_NO_ERROR;
+    }
+    const bool closed = workbook_close(book) == LXW_NO_ERROR;
+    if (!written || !closed || !opener()(path))
+        cannotLaunch(path);
+}
+
+namespace {
+void checkCell(bool connected, int row, int column)
+{
+    if (!connected)
+        throw std::runtime_error("Excel not connected");
+    if (row < 1 || row > MaxRows || column < 1 || column > MaxColumns)
+        throw std::runtime_error(QStringLiteral("Ячейка R%1C%2 вне листа").arg(row).arg(column).toStdString());
+}
+} // namespace
+
+void TExcel::PutCell(int row, int column, const QString &text)
+{
+    checkCell(Connected(), row, column);
+    d->cells[{row, column}] = text;
+}
+
+void TExcel::PutFloat(int row, int column, double value)
+{
+    checkCell(Connected(), row, column);
+    d->cells[{row, column}] = Number{value, 1};
+}
+
+void TExcel::PutInteger(int row, int column, int value)
+{
+    checkCell(Connected(), row, column);
+    d->cells[{row, column}] = Number{double(value), 0};
+}
+
+void TExcel::PutDate(int row, int column, double date)
+{
+    checkCell(Connected(), row, column);
+    d->cells[{row, column}] = Number{date, 2};
+}
+
+} // namespace sys

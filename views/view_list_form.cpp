@@ -1,0 +1,318 @@
+#include "views/view_list_form.h"
+
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "controls/layout_store.h"
+#include "controls/save_data_sets.h"
+#include "controls/xml_node.h"
+#include "platform/data/data_source.h"
+#include "platform/data/update_sql.h"
+#include "platform/ui/guarded.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/sql_utils.h"
+#include "views/view_list.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace views {
+
+namespace {
+
+struct NavigatorButton
+{
+    const char *name;
+    const char *hint;
+    const char *icon; // glyph name
+    std::function<void(controls::TKivQuery &)> act;
+};
+
+} // namespace
+
+TViewListForm::TViewListForm(QWidget *parent)
+    : TReferForm(parent)
+{
+    setObjectName(QStringLiteral("ViewListForm"));
+    setWindowTitle(QStringLiteral("ViewListForm"));
+    resize(605, 404);
+
+    ListQ = shell::DrugDataModule ? new controls::TKivQuery(shell::DrugDataModule->MainBase(), this)
+                                  : new controls::TKivQuery(this);
+    ListQ->setObjectName(QStringLiteral("ListQ"));
+    ListQ->setCachedUpdates(true);
+    ListUpd = new data::UpdateSql(this);
+    ListUpd->setObjectName(QStringLiteral("ListUpd"));
+    ListQ->setUpdateObject(ListUpd);
+    ListDS = new data::DataSource(ListQ, this);
+    ListDS->setObjectName(QStringLiteral("ListDS"));
+
+    FilterSBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("FilterSBtn"),
+                                 QStringLiteral("Задать условия отбора <F2>"), QStringLiteral("FilterSelect"));
+    FilterOnSBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("FilterOnSBtn"),
+                                   QStringLiteral("Включить отбор <Ctrl+F2>"), QStringLiteral("ApplyFilter"), true);
+    PrintSBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("PrintSBtn"), QStringLiteral("Печать списка"),
+                                QStringLiteral("Print"));
+    SelectSBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("SelectSBtn"), QStringLiteral("Выбрать"),
+                                 QStringLiteral("Confirm"));
+    for (QAbstractButton *button : {FilterSBtn, FilterOnSBtn, PrintSBtn, SelectSBtn})
+        addSpeedButton(button);
+
+    // The navigator over ListQ.
+    ListDBN = new QWidget(SpeedBtnPanel);
+    ListDBN->setObjectName(QStringLiteral("ListDBN"));
+    auto *navLayout = new QHBoxLayout(ListDBN);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(0);
+    using Q = controls::TKivQuery;
+    const NavigatorButton navButtons[] = {
+        {"FirstNavBtn", "Первая строка", "First", [](Q &q) { q.First(); }},
+        {"PriorNavBtn", "Предыдущая строка", "Prior", [](Q &q) { q.Prior(); }},
+        {"NextNavBtn", "Следующая строка", "NextList", [](Q &q) { q.Next(); }},
+        {"LastNavBtn", "Последняя строка", "Last", [](Q &q) { q.Last(); }},
+        {"AppendNavBtn", "Добавить строку в конец списка", "insert", [](Q &q) { q.Append(); }},
+        {"DeleteNavBtn", "Удалить строку", "Delete", [](Q &q) { q.Delete(); }},
+        {"EditNavBtn", "Редактировать строку", "Edit", [](Q &q) { q.Edit(); }},
+        {"PostNavBtn", "Сохранить изменения", "Save", [](Q &q) { q.Post(); }},
+        {"CancelNavBtn", "Отменить изменения", "Cancel", [](Q &q) { q.Cancel(); }},
+        {"RefreshNavBtn", "Перечитать", "Refresh", [](Q &q) { q.Close(), q.Open(); }},
+    };
+    for (const NavigatorButton &b : navButtons) {
+        QAbstractButton *button =
+            makeSpeedButton(ListDBN, QString::fromLatin1(b.name), QString::fromUtf8(b.hint), QString::fromLatin1(b.icon));
+        navLayout->addWidget(button);
+        const auto act = b.act;
+        connect(button, &QAbstractButton::clicked, this, [this, act] {
+            ui::guarded(
+                [&] {
+                    if (ListQ->Active())
+                        act(*ListQ);
+                },
+                this);
+        });
+        if (qstrcmp(b.name, "EditNavBtn") == 0)
+            EditNavBtn = button;
+    }
+    addSpeedButton(ListDBN);
+
+    PanelMain = new QWidget(this);
+    PanelMain->setObjectName(QStringLiteral("PanelMain"));
+    auto *panelLayout = new QVBoxLayout(PanelMain);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    ListGr = new controls::TKivDBGrid(PanelMain);
+    ListGr->setObjectName(QStringLiteral("ListGr"));
+    ListGr->setQuery(ListQ);
+    ListGr->SetEditByDefault(true);
+    ListGr->SetIncSearch(true);
+    ListGr->IncSearchParams().setTextColor(Qt::white);
+    ListGr->IncSearchParams().setBgColor(Qt::blue);
+    ListGr->IncSearchParams().SetAutoStopSearch(false);
+    ListGr->onDblClick = [this](controls::TKivDBGrid &) { ListGRDblClick(); };
+    panelLayout->addWidget(ListGr);
+    setCentralWidget(PanelMain);
+
+    MainMI->setTitle(QStringLiteral("Список"));
+    QAction *first = MainMI->actions().value(0);
+    SelectMI = new QAction(QStringLiteral("Выбрать"), this);
+    SelectMI->setObjectName(QStringLiteral("SelectMI"));
+    Delim1 = new QAction(this);
+    Delim1->setObjectName(QStringLiteral("Delim1"));
+    Delim1->setSeparator(true);
+    MainMI->insertAction(first, SelectMI);
+    MainMI->insertAction(first, Delim1);
+    ParamsMI = new QMenu(QStringLiteral("Параметры"), this);
+    ParamsMI->setObjectName(QStringLiteral("ParamsMI"));
+    FilterMI = ParamsMI->addAction(QStringLiteral("Задать условия отбора"));
+    FilterMI->setObjectName(QStringLiteral("FilterMI"));
+    FilterMI->setShortcut(QKeySequence(Qt::Key_F2));
+    FilterOnMI = ParamsMI->addAction(QStringLiteral("Отбор включён"));
+    FilterOnMI->setObjectName(QStringLiteral("FilterOnMI"));
+    FilterOnMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    FilterOnMI->setCheckable(true);
+    PrintMI = new QMenu(QStringLiteral("Печать"), this);
+    PrintMI->setObjectName(QStringLiteral("PrintMI"));
+    PrintListMI = PrintMI->addAction(QStringLiteral("Список"));
+    PrintListMI->setObjectName(QStringLiteral("PrintListMI"));
+    PrintListMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    menuBar()->insertMenu(HelpMainMI->menuAction(), ParamsMI);
+    menuBar()->insertMenu(HelpMainMI->menuAction(), PrintMI);
+    for (QAction *action : {SelectMI, FilterMI, FilterOnMI, PrintListMI})
+        action->setShortcutContext(Qt::WindowShortcut);
+
+    const auto on = [this](auto signalOwner, auto signal, void (TViewListForm::*handler)()) {
+        connect(signalOwner, signal, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }, this); });
+    };
+    on(FilterSBtn, &QAbstractButton::clicked, &TViewListForm::FilterMIClick);
+    on(FilterMI, &QAction::triggered, &TViewListForm::FilterMIClick);
+    on(FilterOnSBtn, &QAbstractButton::clicked, &TViewListForm::FilterOnMIClick);
+    on(FilterOnMI, &QAction::triggered, &TViewListForm::FilterOnMIClick);
+    on(PrintSBtn, &QAbstractButton::clicked, &TViewListForm::PrintListMIClick);
+    on(PrintListMI, &QAction::triggered, &TViewListForm::PrintListMIClick);
+    on(SelectSBtn, &QAbstractButton::clicked, &TViewListForm::SelectMIClick);
+    on(SelectMI, &QAction::triggered, &TViewListForm::SelectMIClick);
+    on(ListDS, &data::DataSource::activeChanged, &TViewListForm::ListDSDataChange);
+    on(ListDS, &data::DataSource::dataSetChanged, &TViewListForm::ListDSDataChange);
+    on(ListDS, &data::DataSource::dataSetScrolled, &TViewListForm::ListDSDataChange);
+    on(ListDS, &data::DataSource::stateChanged, &TViewListForm::ListDSDataChange);
+    UpdateActions();
+}
+
+TViewListForm::~TViewListForm()
+{
+    m_dataSourceGoing = true;
+    ListDS->disconnect(this);
+}
+
+TViewList *TViewListForm::ListView() const
+{
+    return dynamic_cast<TViewList *>(View());
+}
+
+void TViewListForm::Init(bool SelectMode, bool &Cancel)
+{
+    TReferForm::Init(SelectMode, Cancel);
+    DataSets().append(ListQ);
+    followFilterState();
+}
+
+void TViewListForm::followFilterState()
+{
+    FilterOnMI->setChecked(ListQ->SQLFiltered());
+    FilterOnSBtn->setChecked(FilterOnMI->isChecked());
+}
+
+void TViewListForm::UpdateActions()
+{
+    const bool hasData = HasData();
+    const bool filterOn = ListQ->SQLFiltered();
+    // Editing the conditions needs the filter window; switching the filter
+    // on and off does not.
+    FilterSBtn->setEnabled((hasData || filterOn) && controls::TKivQuery::CanEditConditions());
+    FilterOnSBtn->setEnabled(hasData || filterOn);
+    // The grid print joins the window once it exists.
+    PrintSBtn->setEnabled(false);
+    SelectSBtn->setEnabled(hasData && SelectMode());
+    FilterMI->setEnabled(FilterSBtn->isEnabled());
+    FilterOnMI->setEnabled(FilterOnSBtn->isEnabled());
+    PrintListMI->setEnabled(PrintSBtn->isEnabled());
+    SelectMI->setEnabled(SelectSBtn->isEnabled());
+}
+
+bool TViewListForm::HasData()
+{
+    return !ListQ->IsEmpty();
+}
+
+void TViewListForm::RefreshData()
+{
+    const TViewList *view = ListView();
+    shell::ReopenAndLocate(*ListQ, view ? view->KeyFieldName() : QString());
+}
+
+bool TViewListForm::IsModified()
+{
+    return ListQ->HasChanges();
+}
+
+bool TViewListForm::Save()
+{
+    QList<controls::TKivQuery *> queries;
+    for (data::DataSet *dataSet : DataSets())
+        if (auto *query = qobject_cast<controls::TKivQuery *>(dataSet))
+            queries << query;
+    bool success = false;
+    controls::SaveDataSetList(queries, success);
+    return success;
+}
+
+void TViewListForm::LoadSettings(const controls::XmlNode &Node)
+{
+    TReferForm::LoadSettings(Node);
+    controls::GridLayoutDesc layout = ListGr->layoutDesc();
+    controls::LoadGridLayout(Node, layout, ListQ);
+    ListGr->applyLayoutDesc(layout);
+}
+
+void TViewListForm::SaveSettings(controls::XmlNode &Node)
+{
+    Node.clearChildren();
+    controls::SaveGridLayout(Node, ListGr->layoutDesc(), ListQ);
+    TReferForm::SaveSettings(Node);
+}
+
+void TViewListForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    // Enter chooses unless a row is being edited. Only a modal window has a
+    // result to return: a modeless one would merely close.
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !(Shift & (Qt::ControlModifier | Qt::AltModifier))
+        && !ListQ->isEditing() && Modal() && isVisible()) {
+        SelectMIClick();
+        Key = 0;
+        return;
+    }
+    TReferForm::KeyDown(Key, Shift);
+}
+
+void TViewListForm::FilterMIClick()
+{
+    if (!controls::TKivQuery::CanEditConditions())
+        return;
+    try {
+        if (ListQ->EditConditions() && !ListQ->Active())
+            ListQ->Open();
+    } catch (...) {
+        followFilterState();
+        throw;
+    }
+    followFilterState();
+}
+
+void TViewListForm::FilterOnMIClick()
+{
+    // The state to reach is the query's, not the item's: a checkable item
+    // has toggled itself already when its click arrives.
+    const bool on = !ListQ->SQLFiltered();
+    try {
+        ListQ->SetFiltered(on);
+    } catch (...) {
+        followFilterState();
+        throw;
+    }
+    followFilterState();
+    UpdateActions();
+}
+
+void TViewListForm::PrintListMIClick()
+{
+    // Printing the grid comes with the grid print; until then the command
+    // stays disabled.
+}
+
+void TViewListForm::SelectMIClick()
+{
+    if (Modal())
+        setModalResult(1);
+}
+
+void TViewListForm::ListDSDataChange()
+{
+    if (!m_dataSourceGoing)
+        UpdateActions();
+}
+
+void TViewListForm::ListGRDblClick()
+{
+    if (SelectMode())
+        SelectSBtn->click(); // a disabled button does nothing
+    else if (EditNavBtn)
+        EditNavBtn->click();
+}
+
+} // namespace views
