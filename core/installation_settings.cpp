@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -75,6 +77,23 @@ InstallationSettings InstallationSettings::load(const std::string &path)
     text << in.rdbuf();
     InstallationSettings settings = parse(text.str());
     settings.m_path = path;
+    struct stat st
+    {};
+    settings.m_othersMayWrite = ::stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0
+                                || (st.st_uid != 0 && st.st_uid != ::geteuid());
+    return settings;
+}
+
+InstallationSettings InstallationSettings::withoutSecrets() const
+{
+    InstallationSettings settings = *this;
+    const std::string scrambler = keyOf("Scrambler", "");
+    for (auto it = settings.m_values.begin(); it != settings.m_values.end();) {
+        if (it->first == keyOf("Login", "ConnectPassword") || it->first.compare(0, scrambler.size(), scrambler) == 0)
+            it = settings.m_values.erase(it);
+        else
+            ++it;
+    }
     return settings;
 }
 

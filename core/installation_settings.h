@@ -39,9 +39,19 @@ public:
     // The file read, empty when none was.
     [[nodiscard]] const std::string &path() const { return m_path; }
 
+    // Whether someone besides its owner may change the file read: its group
+    // or everyone may write it, or it belongs to another ordinary user. The
+    // connect user's password and the password coding are not taken from
+    // such a file.
+    [[nodiscard]] bool othersMayWrite() const { return m_othersMayWrite; }
+    // These settings without the secrets: [Login] ConnectPassword and the
+    // whole [Scrambler] section.
+    [[nodiscard]] InstallationSettings withoutSecrets() const;
+
 private:
     std::map<std::string, std::string> m_values; // "section\nkey", lower-cased
     std::string m_path;
+    bool m_othersMayWrite = false;
 };
 
 } // namespace core

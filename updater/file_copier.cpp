@@ -67,8 +67,13 @@ bool writeAll(int fd, const char *data, size_t size)
 bool copyContents(const std::string &source, const struct stat &sourceStat, const std::string &path,
                   const CopyObserver &observer)
 {
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a pipe put where a file was expected must fail, not hang the run.
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.get() < 0)
+        return false;
+    struct stat opened
+    {};
+    if (::fstat(in.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return false;
     Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.get() < 0)

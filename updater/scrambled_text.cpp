@@ -4,8 +4,11 @@
 #include "updater/string_scrambler_seam.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
 
 namespace updater {
 namespace {
@@ -104,10 +107,19 @@ bool scrambleTextFile(const QString &plainFile, const QString &scrambledFile, QS
     return true;
 }
 
+// The log holds the failing statements of the database's scripts: only its
+// owner reads it. A new file is made owner-only from the start, and an old one
+// is narrowed first, since the replacement takes the old file's mode.
 bool writeScrambledLog(const QString &fileName, const QStringList &entries, const QDateTime &now, QString *error)
 {
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFileInfo::exists(fileName))
+        QFile::setPermissions(fileName, ownerOnly);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const mode_t previousMask = ::umask(077);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    ::umask(previousMask);
+    if (!opened) {
         if (error)
             *error = file.errorString();
         return false;
@@ -127,6 +139,11 @@ bool writeScrambledLog(const QString &fileName, const QStringList &entries, cons
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
+        return false;
+    }
+    if (!QFile::setPermissions(fileName, ownerOnly)) {
+        if (error)
+            *error = QStringLiteral("не удалось закрыть журнал от других пользователей");
         return false;
     }
     return true;

@@ -11,9 +11,19 @@ namespace updater {
 // everyone may write is refused.
 [[nodiscard]] bool writableByOthers(const QString &path);
 
-// Checks the update folder, the given sub-folders of it that exist and every
-// file directly in any of them. throws std::runtime_error naming the first
-// path refused
+// Why an item of an update folder is not to be taken, one Russian sentence
+// naming it; empty when it may be. An item is trusted when it is a regular
+// file or a folder, owned by root or by the user running the updater, and
+// writable only by its owner; a symbolic link is judged by its target, which
+// must lie inside the update folder.
+[[nodiscard]] QString distrustReason(const QString &path, const QString &updateFolder);
+
+// Every item refused in the update folder, the given sub-folders of it that
+// exist and everything directly in any of them, in that order.
+[[nodiscard]] QStringList untrustedItems(const QString &updateFolder, const QStringList &subFolders);
+
+// untrustedItems, thrown as one std::runtime_error listing each refused item
+// on a line of its own
 void requireTrustedUpdate(const QString &updateFolder, const QStringList &subFolders);
 
 } // namespace updater

@@ -16,7 +16,7 @@
 namespace updater {
 namespace {
 
-const QString SectionDone = QStringLiteral("Обновление успешно\r\n");
+const QString SectionDone = QStringLiteral("Обновление успешно");
 
 // The runner whose script the executor is running: its callback has no context argument.
 UpdateRunner *s_activeRunner = nullptr;
@@ -144,19 +144,24 @@ void UpdateRunner::RunUpdate()
     const QString source = withoutTrailingDelimiter(m_paths.source);
     const QString inst = m_paths.instDir;
 
-    const auto section = [this](bool enabled, const QString &header, const std::function<void()> &body) {
-        if (enabled) {
-            m_log << header;
-            try {
-                body();
-            } catch (const std::exception &e) {
-                m_log << QString::fromStdString(e.what()) + QStringLiteral("\r\n");
-                throw;
-            }
+    // Each section says what it did, and one that did nothing says so: "done" for a section that never ran
+    // would hide a wrong path.
+    const auto section = [this](bool enabled, const QString &header, const QString &unset,
+                                const std::function<QString()> &body) {
+        if (!enabled) {
+            m_log << unset + QStringLiteral("\r\n");
+            return;
         }
-        m_log << SectionDone;
+        m_log << header;
+        try {
+            m_log << body() + QStringLiteral("\r\n");
+        } catch (const std::exception &e) {
+            m_log << QString::fromStdString(e.what()) + QStringLiteral("\r\n");
+            throw;
+        }
     };
 
+    // Nothing of a run is applied while anything in the update folder is refused.
     try {
         requireTrustedUpdate(source, {QStringLiteral("UDF"), QStringLiteral("Scripts"), QStringLiteral("Reports"),
                                       QStringLiteral("ExtDocs"), QStringLiteral("Import-Export")});
@@ -165,50 +170,65 @@ void UpdateRunner::RunUpdate()
         throw;
     }
 
+    const QString noInstallation = QStringLiteral(": папка установки не задана, раздел не выполнялся");
     section(!m_paths.fireBird.isEmpty(), QStringLiteral("----------------- СУБД -----------------\r\n"),
-            [&] { UpdateServerLibraries(source + QStringLiteral("/UDF")); });
+            QStringLiteral("СУБД: папка сервера не задана, раздел не выполнялся"),
+            [&] { return UpdateServerLibraries(source + QStringLiteral("/UDF")); });
     section(!m_paths.base.isEmpty(), QStringLiteral("----------------- База Данных -----------------\r\n"),
-            [&] { UpdateDatabase(source + QStringLiteral("/Scripts")); });
+            QStringLiteral("База данных: путь к базе не задан, раздел не выполнялся"),
+            [&] { return UpdateDatabase(source + QStringLiteral("/Scripts")); });
     section(!inst.isEmpty(), QStringLiteral("----------------- Отчеты -----------------\r\n"),
-            [&] { UpdateReports(source + QStringLiteral("/Reports")); });
+            QStringLiteral("Отчеты") + noInstallation,
+            [&] { return UpdateReports(source + QStringLiteral("/Reports")); });
     section(!inst.isEmpty(), QStringLiteral("------------- Шаблоны печати в Word-----------\r\n"),
-            [&] { UpdateWordTemplates(source + QStringLiteral("/ExtDocs")); });
+            QStringLiteral("Шаблоны печати") + noInstallation,
+            [&] { return UpdateWordTemplates(source + QStringLiteral("/ExtDocs")); });
     section(!inst.isEmpty(), QStringLiteral("------------- Шаблоны импорта/экспорта -----------\r\n"),
-            [&] { UpdateExchangeTemplates(source + QStringLiteral("/Import-Export")); });
+            QStringLiteral("Шаблоны импорта/экспорта") + noInstallation,
+            [&] { return UpdateExchangeTemplates(source + QStringLiteral("/Import-Export")); });
     section(!inst.isEmpty(), QStringLiteral("----------------- Исполняемые модули -----------------\r\n"),
-            [&] { UpdateExecutables(source); });
+            QStringLiteral("Исполняемые модули") + noInstallation, [&] { return UpdateExecutables(source); });
     m_ui.setProgress(0, 0);
 }
 
-void UpdateRunner::copyFiles(const CopySection &s, const QString &sourceFolder)
+QString UpdateRunner::copyFiles(const CopySection &s, const QString &sourceFolder)
 {
     m_ui.setCaption(s.caption);
+    const QString target = QDir::toNativeSeparators(s.targetFolder);
     if (!QFileInfo(s.targetFolder).isDir()) {
         if (s.missing == MissingTarget::SkipSection)
-            return;
+            return QStringLiteral("Нет папки \"%1\": раздел не выполнялся").arg(target);
         if (s.missing == MissingTarget::Create && !QDir().mkpath(s.targetFolder))
-            return;
+            raise(QStringLiteral("Не удалось создать папку \"%1\"").arg(target));
     }
+    if (!QFileInfo(sourceFolder).isDir())
+        return QStringLiteral("В обновлении нет папки \"%1\": ничего не обновлено")
+            .arg(QDir::toNativeSeparators(sourceFolder));
     QDir dir(sourceFolder);
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     dir.setSorting(QDir::Name);
     if (!s.patterns.isEmpty())
         dir.setNameFilters(s.patterns); // without regard to letter case, as the original patterns matched
     const QStringList names = dir.entryList();
+    int copied = 0;
     for (int i = 0; i < names.size(); ++i) {
         m_ui.setProgress(names.size() - 1, i);
         const QString path = dir.filePath(names[i]);
-        if (writableByOthers(path)) // changed since the run began
-            raise(QStringLiteral("Файл обновления \"%1\" может изменять не только его владелец: обновление не "
-                                 "выполняется")
-                      .arg(path));
-        updateFile(path, s.targetFolder, m_options.clock(), s.texts);
+        const QString why =
+            distrustReason(path, withoutTrailingDelimiter(m_paths.source)); // changed since the run began
+        if (!why.isEmpty())
+            raise(why + QStringLiteral(": обновление не выполняется"));
+        if (updateFile(path, s.targetFolder, m_options.clock(), s.texts))
+            ++copied;
     }
+    if (copied == 0)
+        return QStringLiteral("Новых файлов нет: в папке \"%1\" ничего не изменено").arg(target);
+    return SectionDone + QStringLiteral(": обновлено файлов: %1").arg(copied);
 }
 
-void UpdateRunner::UpdateServerLibraries(const QString &sourceFolder)
+QString UpdateRunner::UpdateServerLibraries(const QString &sourceFolder)
 {
-    copyFiles(
+    return copyFiles(
         {QStringLiteral("Обновление СУБД. Ждите..."),
          {QStringLiteral("*.so")},
          m_paths.fireBird + QStringLiteral("/UDF/"),
@@ -217,43 +237,43 @@ void UpdateRunner::UpdateServerLibraries(const QString &sourceFolder)
         sourceFolder);
 }
 
-void UpdateRunner::UpdateReports(const QString &sourceFolder)
+QString UpdateRunner::UpdateReports(const QString &sourceFolder)
 {
-    copyFiles({QStringLiteral("Обновление отчетов. Ждите..."),
-               {QStringLiteral("*.dfm")},
-               m_paths.instDir + QStringLiteral("/Reports/"),
-               MissingTarget::SkipSection,
-               {QStringLiteral("Не удалось создать резервную копию отчета "),
-                QStringLiteral("Не удалось скопировать отчет ")}},
-              sourceFolder);
+    return copyFiles({QStringLiteral("Обновление отчетов. Ждите..."),
+                      {QStringLiteral("*.dfm")},
+                      m_paths.instDir + QStringLiteral("/Reports/"),
+                      MissingTarget::SkipSection,
+                      {QStringLiteral("Не удалось создать резервную копию отчета "),
+                       QStringLiteral("Не удалось скопировать отчет ")}},
+                     sourceFolder);
 }
 
 // Templates are written as .odt and .docx here; old .doc templates are still delivered so that
 // the printing code can refuse them with its message rather than find nothing.
-void UpdateRunner::UpdateWordTemplates(const QString &sourceFolder)
+QString UpdateRunner::UpdateWordTemplates(const QString &sourceFolder)
 {
-    copyFiles({QStringLiteral("Обновление шаблонов печати в Word. Ждите..."),
-               {QStringLiteral("*.odt"), QStringLiteral("*.docx"), QStringLiteral("*.doc")},
-               m_paths.instDir + QStringLiteral("/ExtDocs/"),
-               MissingTarget::Create,
-               templateTexts()},
-              sourceFolder);
+    return copyFiles({QStringLiteral("Обновление шаблонов печати в Word. Ждите..."),
+                      {QStringLiteral("*.odt"), QStringLiteral("*.docx"), QStringLiteral("*.doc")},
+                      m_paths.instDir + QStringLiteral("/ExtDocs/"),
+                      MissingTarget::Create,
+                      templateTexts()},
+                     sourceFolder);
 }
 
-void UpdateRunner::UpdateExchangeTemplates(const QString &sourceFolder)
+QString UpdateRunner::UpdateExchangeTemplates(const QString &sourceFolder)
 {
-    copyFiles({QStringLiteral("Обновление шаблонов импорта/экспорта в Dbf. Ждите..."),
-               {QStringLiteral("*.qim")},
-               m_paths.instDir + QStringLiteral("/Import-Export/"),
-               MissingTarget::Create,
-               templateTexts()},
-              sourceFolder);
+    return copyFiles({QStringLiteral("Обновление шаблонов импорта/экспорта в Dbf. Ждите..."),
+                      {QStringLiteral("*.qim")},
+                      m_paths.instDir + QStringLiteral("/Import-Export/"),
+                      MissingTarget::Create,
+                      templateTexts()},
+                     sourceFolder);
 }
 
 // Every file directly in the update folder: programs on Linux carry no extension.
-void UpdateRunner::UpdateExecutables(const QString &sourceFolder)
+QString UpdateRunner::UpdateExecutables(const QString &sourceFolder)
 {
-    copyFiles(
+    return copyFiles(
         {QStringLiteral("Обновление исполняемых модулей. Ждите..."),
          {},
          m_paths.instDir + QStringLiteral("/"),
@@ -284,7 +304,7 @@ bool UpdateRunner::exclusiveApplies(int number, const QString &sign)
     }
 }
 
-void UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
+QString UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
 {
     m_ui.setCaption(QStringLiteral("Обновление базы данных. Ждите..."));
     {
@@ -296,6 +316,7 @@ void UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
     int current = CurrentVersion();
     m_log << QString::number(current);
     m_error = false;
+    int applied = 0;
     m_scriptError.clear();
     try {
         QDir dir(scriptsFolder);
@@ -315,7 +336,13 @@ void UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
                 continue; // applied already, or for another customer
             }
             const QString path = dir.filePath(script.fileName);
-            std::optional<std::string> text = readScrambledTextFile(path);
+            std::optional<std::string> text;
+            try {
+                text = readScrambledTextFile(path);
+            } catch (const std::exception &e) {
+                raise(QStringLiteral("Файл обновления \"%1\" не прочитан: %2")
+                          .arg(script.fileName, QString::fromStdString(e.what())));
+            }
             if (!text) {
                 m_ui.showMessage(QStringLiteral("Нет файла по пути \"%1\"").arg(QDir::toNativeSeparators(path)));
                 text.emplace();
@@ -325,6 +352,7 @@ void UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
                 ExecuteScript(*text, QString::number(script.number), script.sign);
             if (!exclusive)
                 ++current;
+            ++applied;
             if (m_error) {
                 // The engine's own words tell the administrator what to mend.
                 QString text = QStringLiteral("Ошибка выполнения файла обновления \"%1\": обновление базы данных "
@@ -340,6 +368,10 @@ void UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
         throw;
     }
     clearRoutineSources();
+    if (applied == 0)
+        return QStringLiteral("Новых файлов обновления нет: база данных не изменялась (версия %1)").arg(current);
+    return SectionDone
+           + QStringLiteral(": выполнено файлов обновления: %1, версия базы данных %2").arg(applied).arg(current);
 }
 
 void UpdateRunner::clearRoutineSources()

@@ -66,14 +66,15 @@ public:
     [[nodiscard]] bool errorFlag() const { return m_error; }
     [[nodiscard]] QString lastError() const { return m_lastError; }
 
-    // The sections; each throws std::runtime_error with its Russian message.
+    // The sections; each returns the log's line of what it did (or that it
+    // did nothing) and throws std::runtime_error with its Russian message.
     void RunUpdate();
-    void UpdateServerLibraries(const QString &sourceFolder);
-    void UpdateDatabase(const QString &scriptsFolder);
-    void UpdateReports(const QString &sourceFolder);
-    void UpdateWordTemplates(const QString &sourceFolder);
-    void UpdateExchangeTemplates(const QString &sourceFolder);
-    void UpdateExecutables(const QString &sourceFolder);
+    QString UpdateServerLibraries(const QString &sourceFolder);
+    QString UpdateDatabase(const QString &scriptsFolder);
+    QString UpdateReports(const QString &sourceFolder);
+    QString UpdateWordTemplates(const QString &sourceFolder);
+    QString UpdateExchangeTemplates(const QString &sourceFolder);
+    QString UpdateExecutables(const QString &sourceFolder);
 
     [[nodiscard]] int CurrentVersion();
     void ExecuteScript(const std::string &script, const QString &version, const QString &sign);
@@ -84,7 +85,7 @@ public:
 private:
     struct CopySection;
     void connectDatabase();
-    void copyFiles(const CopySection &section, const QString &sourceFolder);
+    QString copyFiles(const CopySection &section, const QString &sourceFolder);
     void clearRoutineSources();
     [[nodiscard]] bool exclusiveApplies(int number, const QString &sign);
     void onScriptError(const char *statement, const char *errorText);

@@ -29,6 +29,11 @@ std::optional<QString> useInstallationKey(const QString &programFolder)
 {
     std::string why;
     const auto settings = core::InstallationSettings::locate(QFile::encodeName(programFolder).toStdString());
+    // A key others may choose would let them write scripts run as the database's administrator.
+    if (settings.othersMayWrite())
+        return QStringLiteral("Файл настроек установки \"%1\" могут изменять другие пользователи: обновление не "
+                              "выполняется. Сделайте его доступным для записи только владельцу (chmod 600).")
+            .arg(QString::fromStdString(settings.path()));
     const auto key = core::ScramblerKey::fromSettings(settings, &why);
     if (!key)
         return QStringLiteral("Неверные настройки установки \"%1\": %2")

@@ -1,5 +1,6 @@
 #include "shell/app/startup.h"
 
+#include "core/installation_settings.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -13,6 +14,7 @@
 #include "shell/app/main_menu_form.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/installation.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
 #include "shell/services/session_user.h"
@@ -28,6 +30,7 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace shell {
@@ -380,6 +383,94 @@ bool ReloadWorkingContext(StartupServices &s, StartupGlobals &g)
     return true;
 }
 
+namespace {
+
+// A worker's failure: in its log and on standard error, whichever of them works.
+void reportWorkerFailure(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    try {
+        WriteLog(text);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+// Instead of the boxes, while the worker runs: what they would have said is a
+// failure to report, and each question takes its default answer.
+class WorkerAnswerer : public ui::DialogAnswerer
+{
+public:
+    WorkerAnswerer()
+        : m_previous(ui::DialogService::instance().answerer())
+    {
+        ui::DialogService::instance().setAnswerer(this);
+    }
+    ~WorkerAnswerer() override { ui::DialogService::instance().setAnswerer(m_previous); }
+    WorkerAnswerer(const WorkerAnswerer &) = delete;
+    WorkerAnswerer &operator=(const WorkerAnswerer &) = delete;
+
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        reportWorkerFailure(request.text);
+        if (request.defaultButton != ui::Button::None)
+            return request.defaultButton;
+        return request.buttons.isEmpty() ? ui::Button::Ok : request.buttons.front();
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override
+    {
+        reportWorkerFailure(request.prompt);
+        return std::nullopt;
+    }
+
+private:
+    ui::DialogAnswerer *m_previous;
+};
+
+int RunReportWorker(const QStringList &arguments, ProgramParts &parts)
+{
+    StartupGlobals &g = startupGlobals();
+    WorkerAnswerer answerer;
+    auto arg = [&](int i) { return arguments.value(i - 1).left(255); };
+    try {
+        if (!parts.login(arg(1), arg(2), arg(3))) {
+            reportWorkerFailure(QStringLiteral("Отчёт не выполнен: не удалось подключиться к базе данных"));
+            return 1;
+        }
+        ReadWorkerMessage(parts.readWorkerMessage(workerMessageTimeoutMs(installationSettings())), g);
+        (void)strToInt(arguments.value(3));
+        PublishWorkingContext(g);
+        StartupServices &services = parts.services();
+        services.openSettings(kApplicationKey);
+        // A message names the firm to work for: one the user has no right to
+        // is refused, whoever sent it.
+        const bool allowed = services.firmAllowed(g.cdClientSelf);
+        services.closeSettings();
+        if (!allowed) {
+            reportWorkerFailure(QStringLiteral("Отчёт не выполнен: нет права на фирму %1").arg(g.cdClientSelf));
+            return 1;
+        }
+        reportWorkerFailure(QStringLiteral("Отчёт %1 (%2) не выполнен: модуль отчётов недоступен")
+                                .arg(arguments.value(3), arguments.value(4)));
+        return 1;
+    } catch (const std::exception &e) {
+        reportWorkerFailure(QStringLiteral("Отчёт не выполнен: %1").arg(userErrorText(QString::fromUtf8(e.what()))));
+        return 1;
+    }
+}
+
+} // namespace
+
+int workerMessageTimeoutMs(const core::InstallationSettings &settings)
+{
+    constexpr int kDefaultSeconds = 60;
+    bool ok = false;
+    const int seconds = QString::fromStdString(settings.value("Worker", "MessageTimeout", "")).toInt(&ok);
+    // at most a day, so that the milliseconds fit
+    return (ok && seconds > 0 && seconds <= 86400 ? seconds : kDefaultSeconds) * 1000;
+}
+
 int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
 {
     StartupGlobals &g = startupGlobals();
@@ -391,31 +482,14 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
         qApp->setObjectName(QStringLiteral("ZIR"));
 
     const StartMode mode = startModeFor(static_cast<int>(arguments.size()));
-    TMainMenuForm *mainWindow = mode == StartMode::ReportWorker ? nullptr : parts.createMainWindow();
+    if (mode == StartMode::ReportWorker)
+        return RunReportWorker(arguments, parts);
+    TMainMenuForm *mainWindow = parts.createMainWindow();
 
     auto arg = [&](int i) { return arguments.value(i - 1).left(255); };
     if (mode != StartMode::ConnectDialog && !parts.login(arg(1), arg(2), arg(3))) {
         ui::DialogService::instance().ShowMessage(QStringLiteral("Не удалось подключиться к базе данных"));
         return 1;
-    }
-
-    if (mode == StartMode::ReportWorker) {
-        ReadWorkerMessage(parts.readWorkerMessage(), g);
-        (void)strToInt(arguments.value(3));
-        PublishWorkingContext(g);
-        StartupServices &services = parts.services();
-        services.openSettings(kApplicationKey);
-        // A message names the firm to work for: one the user has no right to
-        // is refused, whoever sent it.
-        const bool allowed = services.firmAllowed(g.cdClientSelf);
-        services.closeSettings();
-        if (!allowed) {
-            WriteLog(QStringLiteral("Отчёт не выполнен: нет права на фирму %1").arg(g.cdClientSelf));
-            return 0;
-        }
-        WriteLog(QStringLiteral("Отчёт %1 (%2) не выполнен: модуль отчётов недоступен")
-                     .arg(arguments.value(3), arguments.value(4)));
-        return 0;
     }
 
     if (mainWindow)
@@ -495,11 +569,18 @@ int RunErpDesk(const QStringList &arguments)
     };
     parts.saveBlobs = [] { KivMementoList().SaveAll(); };
     parts.messageLoop = [] { return QApplication::exec(); };
-    parts.readWorkerMessage = [] {
+    parts.readWorkerMessage = [](int timeoutMs) {
         sys::MailSlotServer slot;
         slot.Open(QStringLiteral("ReportSlot"));
         QString text;
-        slot.ReadMessage(-1, text);
+        try {
+            slot.ReadMessage(timeoutMs, text);
+        } catch (const sys::MailSlotError &e) {
+            throw std::runtime_error(QStringLiteral("сообщение не получено (ожидание до %1 с): %2")
+                                         .arg(timeoutMs / 1000)
+                                         .arg(QString::fromUtf8(e.what()))
+                                         .toStdString());
+        }
         slot.Close();
         return text;
     };

@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+namespace core {
+class InstallationSettings;
+}
+
 namespace data {
 class Connection;
 }
@@ -146,14 +150,22 @@ struct ProgramParts
     std::function<StartupServices &()> services;
     std::function<void()> saveBlobs;
     std::function<int()> messageLoop;
-    std::function<QString()> readWorkerMessage;
+    // Waits at most timeoutMs for the worker's message. throws std::runtime_error
+    std::function<QString(int timeoutMs)> readWorkerMessage;
     std::function<TMainMenuForm *()> createMainWindow;
 };
 
 // After each login: the price kinds, read anew on the new attachment.
 void OpenPriceKinds(data::Connection &database);
 
+// How long the report worker waits for its message: [Worker] MessageTimeout
+// of the installation file, in seconds (60 when unset or not a positive
+// number), in milliseconds.
+[[nodiscard]] int workerMessageTimeoutMs(const core::InstallationSettings &settings);
+
 // The body: 0 after a normal end; 1 when the login failed or was cancelled.
+// The report worker (five arguments or more) has nobody to ask: it shows no
+// box, every failure goes to the log and standard error, and it ends with 1.
 int RunProgramBody(const QStringList &arguments, ProgramParts &parts);
 
 // The whole program on the real database connection (named DURVABASE).

@@ -28,6 +28,18 @@ bool ApplyInstallationSettings(QString *error)
 {
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     current() = core::InstallationSettings::locate(dir.toStdString());
+    // Whoever may change the file could read the connect user's password or
+    // choose the password coding: neither is taken from it then.
+    if (current().othersMayWrite()) {
+        current() = current().withoutSecrets();
+        core::setScramblerKey(core::ScramblerKey::defaults());
+        if (error)
+            *error = QStringLiteral("Файл настроек установки %1 могут изменять другие пользователи: пароль "
+                                    "подключения и ключ шифрования паролей из него не взяты. Сделайте файл "
+                                    "доступным для записи только владельцу (chmod 600).")
+                         .arg(QString::fromStdString(current().path()));
+        return false;
+    }
     std::string problem;
     const auto key = core::ScramblerKey::fromSettings(current(), &problem);
     if (!key) {

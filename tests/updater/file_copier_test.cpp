@@ -204,4 +204,39 @@ TEST(TrustedSource, FolderOrFileOthersMayWriteIsRefused)
     }
 }
 
+TEST(TrustedSource, ForeignOwnersPipesAndLinksOutOfTheFolderAreRefusedTogether)
+{
+    QTemporaryDir dir;
+    const QString update = dir.filePath(QStringLiteral("update"));
+    const QStringList subFolders{QStringLiteral("Scripts"), QStringLiteral("UDF")};
+    updatertest::writeFile(update + QStringLiteral("/Scripts/1.upd"), "x");
+    updatertest::writeFile(update + QStringLiteral("/app"), "x");
+    updatertest::writeFile(dir.filePath(QStringLiteral("elsewhere")), "x");
+    for (const QString &path : {update, update + QStringLiteral("/Scripts")})
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+    ASSERT_TRUE(QFile::link(update + QStringLiteral("/app"), update + QStringLiteral("/Scripts/inside.upd")));
+    EXPECT_EQ(updater::untrustedItems(update, subFolders), QStringList()) << "a link inside the folder is its target";
+
+    const auto path = [&](const char *relative) { return update + QLatin1Char('/') + QLatin1String(relative); };
+    ASSERT_EQ(::chown(QFile::encodeName(path("Scripts/1.upd")).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), path("Scripts/out.upd")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nowhere"), path("dangling")));
+    QDir().mkpath(path("UDF"));
+    ASSERT_EQ(::chown(QFile::encodeName(path("UDF")).constData(), 65534, 65534), 0);
+    updatertest::writeFile(path("UDF/lib.so"), "x");
+    const QStringList expected{
+        QStringLiteral("Ссылка \"%1\" ведёт за пределы папки обновления").arg(path("dangling")),
+        QStringLiteral("\"%1\" не является обычным файлом").arg(path("pipe")),
+        QStringLiteral("Файл обновления \"%1\" принадлежит другому пользователю").arg(path("Scripts/1.upd")),
+        QStringLiteral("Ссылка \"%1\" ведёт за пределы папки обновления").arg(path("Scripts/out.upd")),
+        QStringLiteral("Папка обновления \"%1\" принадлежит другому пользователю").arg(path("UDF"))};
+    EXPECT_EQ(updater::untrustedItems(update, subFolders), expected);
+
+    ASSERT_EQ(::chown(QFile::encodeName(update).constData(), 65534, 65534), 0);
+    EXPECT_EQ(updater::untrustedItems(update, subFolders),
+              QStringList{QStringLiteral("Папка обновления \"%1\" принадлежит другому пользователю").arg(update)});
+    ::chown(QFile::encodeName(update).constData(), 0, 0);
+}
+
 } // namespace

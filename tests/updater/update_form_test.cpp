@@ -90,9 +90,12 @@ TEST_F(UpdateFormTest, RunEndsWithTheVerdictAndAFailureWithItsCauseFirst)
     edit(*form, "SourcePathE")->setText(update);
     edit(*form, "instDirE")->setText(m_dir.filePath(QStringLiteral("inst")));
     form->findChild<QToolButton *>(QStringLiteral("UpdateBtn"))->click();
-    // One error box: the cause first, the verdict after it; the title says it failed.
+    // One error box: the cause first, the verdict after it; the title says it failed. The box lists what was
+    // refused.
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("E:Папку обновления"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("E:Обновление не выполняется"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Папку обновления \"%1\" может изменять").arg(update)))
+        << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("\n\nОбновление завершено с ошибкой!!!")));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Обновление завершено с ошибкой"));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,8 +37,6 @@ public:
     QStringList messages;
     int credentialQuestions = 0;
 };
-
-const QString Done = QStringLiteral("Обновление успешно\r\n");
 
 class UpdateRunnerTest : public support::FreshDatabaseTest
 {
@@ -91,20 +90,25 @@ TEST_F(UpdateRunnerTest, EmptyUpdateFolderPathDoesNothing)
     EXPECT_FALSE(QFileInfo::exists(options.logFilePath));
 }
 
-TEST_F(UpdateRunnerTest, InstallationFolderAloneLogsFourHeadersAndSixSectionEnds)
+TEST_F(UpdateRunnerTest, InstallationFolderAloneLogsWhatEachSectionDidOrThatItDidNothing)
 {
+    writeFile(update + QStringLiteral("/erpdesk"), "program");
     EXPECT_TRUE(run({update + QStringLiteral("/"), {}, {}, QStringLiteral(" %1 ").arg(inst)}));
-    const QStringList expected{QStringLiteral("Обновление успешно\r\n"),
-                               Done,
-                               QStringLiteral("----------------- Отчеты -----------------\r\n"),
-                               Done,
-                               QStringLiteral("------------- Шаблоны печати в Word-----------\r\n"),
-                               Done,
-                               QStringLiteral("------------- Шаблоны импорта/экспорта -----------\r\n"),
-                               Done,
-                               QStringLiteral("----------------- Исполняемые модули -----------------\r\n"),
-                               Done};
+    const QString instShown = inst + QLatin1Char('/');
+    const QStringList expected{
+        QStringLiteral("СУБД: папка сервера не задана, раздел не выполнялся\r\n"),
+        QStringLiteral("База данных: путь к базе не задан, раздел не выполнялся\r\n"),
+        QStringLiteral("----------------- Отчеты -----------------\r\n"),
+        QStringLiteral("Нет папки \"%1Reports/\": раздел не выполнялся\r\n").arg(instShown),
+        QStringLiteral("------------- Шаблоны печати в Word-----------\r\n"),
+        QStringLiteral("В обновлении нет папки \"%1/ExtDocs\": ничего не обновлено\r\n").arg(update),
+        QStringLiteral("------------- Шаблоны импорта/экспорта -----------\r\n"),
+        QStringLiteral("В обновлении нет папки \"%1/Import-Export\": ничего не обновлено\r\n").arg(update),
+        QStringLiteral("----------------- Исполняемые модули -----------------\r\n"),
+        QStringLiteral("Обновление успешно: обновлено файлов: 1\r\n")};
     EXPECT_EQ(runner->log(), expected);
+    EXPECT_FALSE(runner->log().join(QString()).contains(QStringLiteral("Обновление успешно\r\n")))
+        << "no section that did nothing reports success";
     // the log file holds each entry scrambled, then the time (the scrambler trims outer line breaks)
     QStringList plain;
     for (const QString &entry : expected)
@@ -185,7 +189,8 @@ TEST_F(UpdateRunnerTest, ScriptsApplyInNumberOrderAndAreRecorded)
                                QStringLiteral("10"),
                                QStringLiteral("10"),
                                QString(),
-                               Done};
+                               QStringLiteral("Обновление успешно: выполнено файлов обновления: 4, версия базы "
+                                              "данных 10\r\n")};
     EXPECT_EQ(runner->log().mid(1, expected.size()), expected);
 }
 
@@ -270,7 +275,8 @@ TEST_F(UpdateRunnerTest, DatabaseSectionErrorsEndTheRunWithTheirMessage)
          {QStringLiteral("Не найдена библиотека выполнения скриптов")}},
         {"UnscrambledScript",
          [&] { writeFile(script(QStringLiteral("1.upd")), "create table upd_e (n integer);"); },
-         {QStringLiteral("EnCodeDecode не верный символ."), QStringLiteral("StrToB не верная длинна.")}},
+         {QStringLiteral("Файл обновления \"1.upd\" не прочитан: EnCodeDecode не верный символ."),
+          QStringLiteral("Файл обновления \"1.upd\" не прочитан: StrToB не верная длинна.")}},
     };
     for (const Case &c : cases) {
         QDir(update + QStringLiteral("/Scripts")).removeRecursively();
@@ -295,6 +301,57 @@ TEST_F(UpdateRunnerTest, UpdateFolderOthersMayWriteIsRefused)
     EXPECT_TRUE(runner->log().contains(runner->lastError() + QStringLiteral("\r\n")));
     EXPECT_FALSE(QFileInfo::exists(inst + QStringLiteral("/erpdesk")));
     ::chmod(QFile::encodeName(update).constData(), 0755);
+}
+
+// Another user's file, a pipe and a link out of the folder: each is named, and
+// nothing of the run is applied, not even the files that could be trusted.
+TEST_F(UpdateRunnerTest, HostileUpdateFolderIsRefusedWholeListingEachItem)
+{
+    const QString fb = m_dir.filePath(QStringLiteral("fb"));
+    QDir().mkpath(fb + QStringLiteral("/UDF"));
+    writeScript(script(QStringLiteral("1.upd")), QStringLiteral("create table upd_h (n integer);"));
+    writeFile(update + QStringLiteral("/erpdesk"), "program");
+    writeFile(update + QStringLiteral("/UDF/textudf.so"), "foreign");
+    ASSERT_EQ(::chown(QFile::encodeName(update + QStringLiteral("/UDF/textudf.so")).constData(), 65534, 65534), 0);
+    QDir().mkpath(update + QStringLiteral("/Reports"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(update + QStringLiteral("/Reports/pipe.dfm")).constData(), 0644), 0);
+    writeFile(m_dir.filePath(QStringLiteral("outside.odt")), "outside");
+    QDir().mkpath(update + QStringLiteral("/ExtDocs"));
+    ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("outside.odt")), update + QStringLiteral("/ExtDocs/a.odt")));
+    QDir().mkpath(inst + QStringLiteral("/Reports"));
+
+    EXPECT_FALSE(run({update, databasePath(), fb, inst}));
+
+    for (const QString &item :
+         {QStringLiteral("Файл обновления \"%1/UDF/textudf.so\" принадлежит другому пользователю"),
+          QStringLiteral("\"%1/Reports/pipe.dfm\" не является обычным файлом"),
+          QStringLiteral("Ссылка \"%1/ExtDocs/a.odt\" ведёт за пределы папки обновления")}) {
+        EXPECT_TRUE(runner->lastError().contains(item.arg(update))) << runner->lastError().toStdString();
+        EXPECT_TRUE(runner->log().join(QString()).contains(item.arg(update)));
+        EXPECT_TRUE(updatertest::readLog(options.logFilePath).join(u'\n').contains(item.arg(update)));
+    }
+    EXPECT_EQ(versions(), "");
+    EXPECT_FALSE(QFileInfo::exists(inst + QStringLiteral("/erpdesk")));
+    EXPECT_FALSE(QFileInfo::exists(fb + QStringLiteral("/UDF/textudf.so")));
+    EXPECT_FALSE(QFileInfo::exists(inst + QStringLiteral("/ExtDocs/a.odt")));
+}
+
+TEST_F(UpdateRunnerTest, LogIsOwnerOnlyAndADatabaseWithoutNewScriptsSaysSo)
+{
+    writeFile(options.logFilePath, "old log");
+    ::chmod(QFile::encodeName(options.logFilePath).constData(), 0644);
+    ASSERT_TRUE(runDatabase()) << runner->lastError().toStdString();
+    EXPECT_TRUE(
+        runner->log().contains(QStringLiteral("Новых файлов обновления нет: база данных не изменялась (версия 0)\r\n")))
+        << runner->log().join(u'|').toStdString();
+    struct stat st
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(options.logFilePath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QFile::remove(options.logFilePath);
+    ASSERT_TRUE(runDatabase());
+    ASSERT_EQ(::stat(QFile::encodeName(options.logFilePath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new log too";
 }
 
 TEST_F(UpdateRunnerTest, ServerDatabaseWithoutAdministratorPasswordIsRefused)

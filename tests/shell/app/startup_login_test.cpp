@@ -53,7 +53,7 @@ protected:
             return *m_services;
         };
         m_parts.saveBlobs = [] {};
-        m_parts.readWorkerMessage = [] { return QString(); };
+        m_parts.readWorkerMessage = [](int) { return QString(); };
         m_parts.createMainWindow = [] { return nullptr; };
     }
 

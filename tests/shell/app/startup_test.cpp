@@ -1,14 +1,18 @@
+#include "core/installation_settings.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/app/startup.h"
+#include "shell/helpers/code_page_text.h"
 #include "shell/services/log_file.h"
 #include "tests/shell/app/fake_startup_services.h"
 #include "tests/support/scripted_answerer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -186,8 +190,10 @@ protected:
             calls << QStringLiteral("loop");
             return 0;
         };
-        parts.readWorkerMessage = [this] {
-            calls << QStringLiteral("slot");
+        parts.readWorkerMessage = [this](int timeoutMs) {
+            calls << QStringLiteral("slot %1").arg(timeoutMs);
+            if (!workerMessage)
+                throw std::runtime_error("сообщение не получено");
             return QString::fromUtf8(kWorkerMessage);
         };
         parts.createMainWindow = [this] {
@@ -202,8 +208,15 @@ protected:
     FakeServices s;
     shell::ProgramParts parts;
     QStringList calls;
+    QString log() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("erpdesk.log")));
+        return f.open(QIODevice::ReadOnly) ? shell::fromWin1251(f.readAll()) : QString(); // the log is in 1251
+    }
+
     bool loginWorks = true;
     bool dialogConnects = true;
+    bool workerMessage = true;
     bool m_connected = false;
     std::unique_ptr<shell::TMainMenuForm> m_window;
     ui::ScriptedAnswerer answers;
@@ -220,10 +233,11 @@ TEST_F(ProgramBodyTest, EachModeTakesItsPath)
     EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "4th"}, parts), 0);
     EXPECT_EQ(calls, (QStringList{"main window", "login db.fdb кассир", "loop", "blobs"}));
 
+    // The worker reads its message and, with no report module, says so: a report not made is a failure.
     calls.clear();
     m_connected = false;
-    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "12", "FF01"}, parts), 0);
-    EXPECT_EQ(calls, (QStringList{"login db.fdb кассир", "slot"}));
+    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "12", "FF01"}, parts), 1);
+    EXPECT_EQ(calls, (QStringList{"login db.fdb кассир", "slot 60000"}));
     EXPECT_EQ(shell::startupGlobals().cdClientSelf, 1010);
     EXPECT_TRUE(answers.messages().empty());
 }
@@ -244,9 +258,70 @@ TEST_F(ProgramBodyTest, FailedLoginsAndRefusedWorkersEndWithoutTheLoop)
     calls.clear();
     loginWorks = true;
     s.allowed[1010] = false;
-    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "12", "FF01"}, parts), 0);
-    EXPECT_EQ(calls, (QStringList{"login db.fdb кассир", "slot"}));
-    EXPECT_THROW(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "двенадцать", "FF01"}, parts), std::runtime_error);
+    EXPECT_EQ(shell::RunProgramBody({"db.fdb", "кассир", "kassa", "12", "FF01"}, parts), 1);
+    EXPECT_EQ(calls, (QStringList{"login db.fdb кассир", "slot 60000"}));
+}
+
+// The worker has nobody to answer a box: whatever fails is in its log and on
+// standard error, no box is shown, and it ends with 1.
+TEST_F(ProgramBodyTest, EveryWorkerFailureIsLoggedAndEndsTheProcessNonZero)
+{
+    const QStringList worker{"db.fdb", "кассир", "kassa", "12", "FF01"};
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepare;
+        QStringList texts;
+    } cases[] = {
+        {"login refused with a box",
+         [&] {
+             parts.login = [](const QString &, const QString &, const QString &) {
+                 ui::DialogService::instance().ErrorBox(QStringLiteral("Неверное имя или пароль."));
+                 return false;
+             };
+         },
+         {QStringLiteral("Неверное имя или пароль."),
+          QStringLiteral("Отчёт не выполнен: не удалось подключиться к базе данных")}},
+        {"no message in time",
+         [&] { workerMessage = false; },
+         {QStringLiteral("Отчёт не выполнен: сообщение не получено")}},
+        {"report number not a number",
+         [&] {},
+         {QStringLiteral("Отчёт не выполнен: «двенадцать» не является целым числом")}},
+        {"firm refused", [&] { s.allowed[1010] = false; }, {QStringLiteral("нет права на фирму 1010")}},
+        {"no report module", [&] {}, {QStringLiteral("Отчёт 12 (FF01) не выполнен: модуль отчётов недоступен")}},
+    };
+    const auto originalLogin = parts.login;
+    for (const auto &c : cases) {
+        parts.login = originalLogin;
+        workerMessage = true;
+        s.allowed[1010] = true;
+        QFile::remove(m_dir.filePath(QStringLiteral("erpdesk.log")));
+        c.prepare();
+        QStringList arguments = worker;
+        if (std::string(c.name) == "report number not a number")
+            arguments[3] = QStringLiteral("двенадцать");
+        testing::internal::CaptureStderr();
+        const int result = shell::RunProgramBody(arguments, parts);
+        const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(result, 1) << c.name;
+        for (const QString &text : c.texts) {
+            EXPECT_TRUE(log().contains(text)) << c.name << ": " << log().toStdString();
+            EXPECT_TRUE(errors.contains(text)) << c.name << ": " << errors.toStdString();
+        }
+        EXPECT_TRUE(answers.messages().empty()) << c.name << ": a box was shown";
+    }
+}
+
+TEST(WorkerTimeoutTest, TheInstallationSetsTheWaitInSeconds)
+{
+    const std::pair<const char *, int> cases[] = {{"", 60000},
+                                                  {"[Worker]\nMessageTimeout = 5\n", 5000},
+                                                  {"[worker]\nmessagetimeout=0\n", 60000},
+                                                  {"[Worker]\nMessageTimeout = -3\n", 60000},
+                                                  {"[Worker]\nMessageTimeout = минута\n", 60000}};
+    for (const auto &[text, ms] : cases)
+        EXPECT_EQ(shell::workerMessageTimeoutMs(core::InstallationSettings::parse(text)), ms) << text;
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class InstallationTest : public ::testing::Test
@@ -57,6 +60,34 @@ TEST_F(InstallationTest, UnusableValuesKeepTheDefaults)
     EXPECT_TRUE(error.contains(QStringLiteral("16 символов"))) << error.toStdString();
     EXPECT_EQ(shell::EncodeString(QStringLiteral("x")), withDefaults);
     EXPECT_THROW((void)shell::DecodeString(QStringLiteral("KLM")), core::ScramblerError);
+}
+
+TEST_F(InstallationTest, SecretsAreNotTakenFromAFileOthersMayChange)
+{
+    const QString withDefaults = shell::EncodeString(QStringLiteral("x"));
+    write("[Login]\nConnectUser = Connector\nConnectPassword = secret\n[Scrambler]\nKey = 258\n");
+    const QByteArray path = qgetenv("ERP_INSTALLATION_FILE");
+    const struct
+    {
+        const char *name;
+        mode_t mode;
+        uid_t owner;
+    } cases[] = {{"group may write", 0620, 0}, {"everyone may write", 0606, 0}, {"another user's", 0600, 65534}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        ASSERT_EQ(::chown(path.constData(), c.owner, 0), 0);
+        QString error;
+        EXPECT_FALSE(shell::ApplyInstallationSettings(&error)) << c.name;
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(path))) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(shell::installationSettings().value("Login", "ConnectPassword"), std::nullopt) << c.name;
+        EXPECT_EQ(shell::installationSettings().value("Login", "ConnectUser"), "Connector") << c.name;
+        EXPECT_EQ(shell::EncodeString(QStringLiteral("x")), withDefaults) << c.name;
+    }
+    ASSERT_EQ(::chown(path.constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    QString error;
+    EXPECT_TRUE(shell::ApplyInstallationSettings(&error)) << "the group may read: " << error.toStdString();
+    EXPECT_EQ(shell::installationSettings().value("Login", "ConnectPassword"), "secret");
 }
 
 } // namespace
