@@ -806,11 +806,12 @@ void TKivDBGrid::setQuery(TKivQuery *query)
 {
     if (query == m_query && (query || !m_model))
         return;
-    if (m_query) {
+    if (m_query && m_queryAlive) {
         m_query->onRepaint = nullptr;
         m_query->UnregisterGrid(this);
     }
     m_query = query;
+    m_queryAlive = query;
     m_keyLink.reset();
     setModel(nullptr);
     m_model.reset();

@@ -273,6 +273,8 @@ private:
     void UpdateMenuItem(QAction *item, bool isQuery, bool browsing);
 
     TKivQuery *m_query = nullptr;
+    // The query may go first (a window frees its children in creation order).
+    QPointer<QObject> m_queryAlive;
     std::unique_ptr<data::DataSource> m_source;
     std::unique_ptr<data::DataSetModel> m_model;
     class KeyLink;
