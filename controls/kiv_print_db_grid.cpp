@@ -9,8 +9,8 @@
 #include "platform/report/report.h"
 #include "platform/report/script_exp_list.h"
 #include "platform/report/table_report.h"
-#include "platform/rtl/number_format.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/number_format.h"
 #include "platform/ui/guarded.h"
 
 #include <QAction>

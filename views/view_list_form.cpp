@@ -85,8 +85,8 @@ TViewListForm::TViewListForm(QWidget *parent)
         {"RefreshNavBtn", "Перечитать", "Refresh", [](Q &q) { q.Close(), q.Open(); }},
     };
     for (const NavigatorButton &b : navButtons) {
-        QAbstractButton *button =
-            makeSpeedButton(ListDBN, QString::fromLatin1(b.name), QString::fromUtf8(b.hint), QString::fromLatin1(b.icon));
+        QAbstractButton *button = makeSpeedButton(ListDBN, QString::fromLatin1(b.name), QString::fromUtf8(b.hint),
+                                                  QString::fromLatin1(b.icon));
         navLayout->addWidget(button);
         const auto act = b.act;
         connect(button, &QAbstractButton::clicked, this, [this, act] {

@@ -10,8 +10,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/dialog_service.h"
-#include "tests/support/scripted_answerer.h"
 #include "tests/support/database_test.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QImage>
 #include <QTest>

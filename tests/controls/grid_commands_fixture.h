@@ -4,8 +4,8 @@
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
 #include "platform/ui/dialog_service.h"
-#include "tests/support/scripted_answerer.h"
 #include "tests/support/database_test.h"
+#include "tests/support/scripted_answerer.h"
 
 #include <QString>
 

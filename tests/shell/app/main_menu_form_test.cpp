@@ -1,6 +1,6 @@
-#include "platform/system/help.h"
 #include "controls/kiv_date_panel.h"
 #include "platform/rtl/date_time.h"
+#include "platform/system/help.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/main_menu_form.h"
