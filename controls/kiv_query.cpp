@@ -25,6 +25,10 @@ TKivQuery::TKivQuery(QObject *parent)
 TKivQuery::~TKivQuery()
 {
     m_destroying = true;
+    // The grids let go while the query is still whole: the data set's own
+    // destructor would otherwise reset their models into a half-destroyed query.
+    for (TKivDBGrid *grid : Grids())
+        grid->setQuery(nullptr);
 }
 
 void TKivQuery::RegisterGrid(TKivDBGrid *grid)
