@@ -12,6 +12,7 @@
 #include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format_settings.h"
+#include "shell/app/main_menu_form.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/scripted_answerer.h"
@@ -20,6 +21,7 @@
 #include "views/kiv_sql_view.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -466,6 +468,56 @@ TEST_F(SqlListTest, CopyPaymentOrderRunsOnlyWhenAnswered)
                                    "DATEPLAT is null"))
                   .toInt(),
               1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SqlListTest, CurrencyRatesFromTheMainMenuEditAndKeepARate)
+{
+    ui::ScriptedAnswerer answers;
+    shell::TMainMenuForm main;
+    QAction *item = main.menuBar()->findChild<QAction *>(QStringLiteral("CurrencyRatesItem"));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    const auto rates = [] {
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *list = dynamic_cast<TKivSQLListForm *>(form); list && list->isVisible())
+                return list;
+        return static_cast<TKivSQLListForm *>(nullptr);
+    };
+    item->trigger();
+    viewstest::processEvents();
+    TKivSQLListForm *form = rates();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Курсы валют"));
+    EXPECT_TRUE(form->NewSBtn->isEnabled());
+    form->resize(700, 360);
+    form->NewBtnClick();
+    ASSERT_EQ(form->ListQ->State(), data::DataSetState::Insert);
+    EXPECT_GT(form->ListQ->FieldByName(QStringLiteral("CDMONEYRATE"))->AsInteger(), 0);
+    form->ListQ->FieldByName(QStringLiteral("CDMONEY"))->setValue(3);
+    form->ListQ->FieldByName(QStringLiteral("RATE"))->setValue(77.75);
+    form->ListQ->FieldByName(QStringLiteral("DATEMONEYRATE"))->setValue(QDate(2018, 2, 1));
+    form->ListQ->Post();
+    EXPECT_TRUE(form->SaveSBtn->isEnabled());
+    form->SaveBtnClick();
+    EXPECT_FALSE(form->ListQ->HasChanges());
+    form->close();
+    viewstest::processEvents();
+    EXPECT_FALSE(rates()) << "closing frees the window and its list";
+
+    item->trigger();
+    viewstest::processEvents();
+    form = rates();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->ListQ->Locate(QStringLiteral("RATE"), 77.75));
+    EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("MONEY"))->AsString(), QStringLiteral("Евро"));
+    if (const QByteArray path = qgetenv("SQLLIST_SCREENSHOT"); !path.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(path));
+    form->close();
+    viewstest::processEvents();
 }
 
 } // namespace
