@@ -55,7 +55,10 @@ int main(int argc, char **argv)
     views::TKivSQLList list;
     list.SetSQL({Select});
     list.SetKeyField(QStringLiteral("ID"));
-    list.SetColumns({controls::TKivColumnDesc{QStringLiteral("ID")}, controls::TKivColumnDesc{QStringLiteral("NAME")}});
+    std::vector<controls::TKivColumnDesc> columns(2);
+    columns[0].FieldName = QStringLiteral("ID");
+    columns[1].FieldName = QStringLiteral("NAME");
+    list.SetColumns(columns);
     const auto window = [&] {
         auto view = views::TView::make<views::TKivSQLView>(QStringLiteral("ID=0"), &list);
         controls::WriteXmlString(view->GetFormNode(), QStringLiteral("KeyField"), QString::number(Rows - 1));
