@@ -22,6 +22,7 @@
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
+#include "views/kiv_sql_list.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -156,7 +157,7 @@ const MenuLine kMenuLines[] = {
     {"Параметры для ЕСН", "Зарплата и кадры", nullptr, false},
     {"Периоды", nullptr, nullptr, false},
     {"Типы документов", nullptr, nullptr, false},
-    {"Курсы валют", nullptr, nullptr, false},
+    {"Курсы валют", nullptr, "CurrencyRatesItem", false},
     {"Регистры (структура)", "Налоговый учёт", nullptr, false},
     {"Спиртные напитки", nullptr, "VodkaMI", true, false, true},
     {"Противопоказания", "Спиртные напитки", nullptr, false},
@@ -464,6 +465,7 @@ void TMainMenuForm::createMenus()
     tableItem("GoodsItem")->setShortcut(QKeySequence(Qt::Key_F9));
     setCommand(tableItem("SelectPeriodItem"), [this] { SelectPeriodClick(); });
     setCommand(tableItem("RebuildReportsItem"), [this] { RebuildReportMenus(); });
+    setCommand(tableItem("CurrencyRatesItem"), [] { views::ShowCurrencyRates(); });
     setCommand(tableItem("FixCursorItem"), [] {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();

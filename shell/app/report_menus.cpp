@@ -57,6 +57,12 @@ void copyItems(QMenu *source, QMenu *destination)
 
 void ReportCatalogue::BuildReportMenu(QWidget *, const QString &) {}
 
+void ReportCatalogue::SetParamControlQuery(QObject *, QObject *) {}
+
+void ReportCatalogue::LoadParamControlState(QObject *, const controls::XmlNode &) {}
+
+void ReportCatalogue::SaveParamControlState(QObject *, controls::XmlNode &) {}
+
 void ReportCatalogue::BuildReportPanel(QWidget *, const QString &, QMenu *) {}
 
 void ReportCatalogue::RemoveReportItems(QWidget *menu)

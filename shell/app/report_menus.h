@@ -54,6 +54,13 @@ public:
     // Runs the report named by the sender's "Tag" (catalogue key) and its
     // hint; errors propagate to the caller.
     virtual void ReportClick(QObject *sender);
+    // A report parameter control of a window's tool panel: the query it
+    // refreshes, and its state kept in the window's layout. Controls that
+    // are no report parameter controls ignore all three; the built-in
+    // catalogue has none.
+    virtual void SetParamControlQuery(QObject *control, QObject *query);
+    virtual void LoadParamControlState(QObject *control, const controls::XmlNode &node);
+    virtual void SaveParamControlState(QObject *control, controls::XmlNode &node);
 };
 
 // The registered catalogue, or the built-in one.

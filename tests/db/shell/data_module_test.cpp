@@ -105,7 +105,7 @@ TEST_F(DataModuleObjectsTest, GetMoneyRateGivesTheLatestRateOnOrBeforeTheDate)
     } const cases[] = {
         {"1", "15.06.1950", "1"},      {"1", "", "1"},
         {"2", "31.12.2024", "89.69"},  {"2", "01.01.2025", "101.68"},
-        {"3", "15.06.2030", "106.1"},  {"2", "31.12.2023", nullptr},
+        {"3", "15.06.2026", "106.1"},  {"2", "31.12.2023", nullptr},
         {"99", "01.01.2025", nullptr},
     };
     for (const auto &c : cases) {
