@@ -360,15 +360,17 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
 {
     m_drawConditions = std::make_unique<TKivDrawConditions>(this);
     connect(m_drawConditions.get(), &TKivDrawConditions::changed, this, [this] { viewport()->update(); });
-    connect(this, &TKivDBGrid::columnsApplied, this, [this] { m_drawConditions->fieldsChanged(); });
+    connect(this, &TKivDBGrid::columnsApplied, this,
+            [this] { ui::guarded([this] { m_drawConditions->fieldsChanged(); }, this); });
     viewport()->installEventFilter(this);
     onRowColors = [](TKivDBGrid &grid, int row, const QString &title, QColor &background, QColor &foreground,
                      QFont &font) { return grid.DrawConditions().ApplyTo(font, foreground, background, row, title); };
     setHorizontalHeader(new GridHeader(*this));
     horizontalHeader()->setSectionsMovable(true);
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnMoved(); });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { ui::guarded([this] { columnMoved(); }, this); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int logical, int, int size) { columnResized(logical, size); });
+            [this](int logical, int, int size) { ui::guarded([&] { columnResized(logical, size); }, this); });
     setItemDelegate(new GridDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     SetOptions(kDefaultGridOptions);
@@ -459,7 +461,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
         updateFooterGeometry();
         m_footer->update();
     };
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, refresh);
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this, refresh] { ui::guarded(refresh, this); });
     connect(m_model.get(), &QAbstractItemModel::dataChanged, m_footer, [this] { m_footer->update(); });
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, m_footer, [this] { m_footer->update(); });
     connect(m_model.get(), &data::DataSetModel::currentRowChanged, this, &TKivDBGrid::followCurrentRow);
@@ -468,7 +470,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
                 if (current.isValid())
                     m_selectedColumn = current.column();
                 if (!m_following && current.isValid() && m_model)
-                    m_model->moveToRow(current.row());
+                    ui::guarded([&] { m_model->moveToRow(current.row()); }, this);
             });
     refresh();
     followCurrentRow(m_model->currentRow());

@@ -1,5 +1,6 @@
 #include "updater/update_form.h"
 
+#include "platform/ui/guarded.h"
 #include "updater/open_dir_f.h"
 #include "updater/update_settings.h"
 
@@ -126,7 +127,7 @@ QLineEdit *TUpdateForm::addPathRow(QGridLayout *grid, int row, const QString &la
     auto *button = new QToolButton(this);
     button->setObjectName(buttonName);
     button->setText(QStringLiteral("..."));
-    connect(button, &QToolButton::clicked, this, [this, click] { (this->*click)(); });
+    connect(button, &QToolButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
     grid->addWidget(caption, row * 2, 0, 1, 2);
     grid->addWidget(edit, row * 2 + 1, 0);
     grid->addWidget(button, row * 2 + 1, 1);
