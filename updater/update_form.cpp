@@ -43,16 +43,10 @@ TUpdateForm::TUpdateForm(const QString &settingsFile, UpdateOptions options, QWi
     };
     UpdateBtn = toolButton(QStringLiteral("UpdateBtn"), QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
     CloseBtn = toolButton(QStringLiteral("CloseBtn"), QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton);
+    // Nothing may escape into the event loop: what a click throws goes to
+    // the program's exception handler.
     const auto guarded = [this](void (TUpdateForm::*slot)()) {
-        return [this, slot] {
-            // nothing may escape into the event loop
-            try {
-                (this->*slot)();
-            } catch (const std::exception &e) {
-                if (m_messages)
-                    m_messages(MessageKind::Error, QString::fromStdString(e.what()));
-            }
-        };
+        return [this, slot] { ui::guarded([this, slot] { (this->*slot)(); }, this); };
     };
     connect(UpdateBtn, &QToolButton::clicked, this, guarded(&TUpdateForm::UpdateBtnClick));
     connect(CloseBtn, &QToolButton::clicked, this, guarded(&TUpdateForm::CloseBtnClick));
