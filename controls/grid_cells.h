@@ -1,24 +1,14 @@
 #pragma once
 
 #include "controls/kiv_db_grid.h"
-#include "platform/data/error.h"
 #include "platform/data/field.h"
 
 #include <QString>
 #include <QVariant>
 
-#include <exception>
-
 // What the grid and the parts that draw it (delegate, header) agree on about
 // a cell.
 namespace controls {
-
-inline QString errorText(const std::exception &error)
-{
-    if (const auto *e = dynamic_cast<const data::Error *>(&error))
-        return e->message();
-    return QString::fromUtf8(error.what());
-}
 
 inline bool isIntegerType(data::FieldType type)
 {

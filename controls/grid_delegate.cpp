@@ -5,7 +5,7 @@
 #include "controls/kiv_query.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -147,13 +147,13 @@ QWidget *GridDelegate::referenceEditor(QWidget *parent, const TKivColumnDesc &co
         if (index < 0)
             return;
         const TKivColumnDesc column = grid->Columns()[size_t(index)];
-        try {
-            if (grid->ChooseReference(column, clear))
-                if (const data::Field *field = grid->query()->FindField(fieldName))
-                    line->setText(field->AsString());
-        } catch (const std::exception &error) {
-            ui::DialogService::instance().ErrorBox(errorText(error));
-        }
+        ui::guarded(
+            [&] {
+                if (grid->ChooseReference(column, clear))
+                    if (const data::Field *field = grid->query()->FindField(fieldName))
+                        line->setText(field->AsString());
+            },
+            grid);
     };
     QAction *clear =
         line->addAction(line->style()->standardIcon(QStyle::SP_TitleBarCloseButton), QLineEdit::TrailingPosition);

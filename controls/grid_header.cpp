@@ -5,7 +5,7 @@
 #include "controls/kiv_query.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,11 +85,8 @@ void GridHeader::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = -1;
     if (pressed < 0 || event->button() != Qt::LeftButton || logicalIndexAt(event->position().toPoint().x()) != pressed)
         return;
-    try {
-        m_grid.OrderByTitle(pressed, event->modifiers());
-    } catch (const std::exception &error) {
-        ui::DialogService::instance().ErrorBox(errorText(error));
-    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    ui::guarded([&] { m_grid.OrderByTitle(pressed, modifiers); }, &m_grid);
 }
 
 int GridHeader::orderPosition(int logical) const

@@ -45,6 +45,13 @@ namespace controls {
 
 namespace {
 
+QString errorText(const std::exception &error)
+{
+    if (const auto *e = dynamic_cast<const data::Error *>(&error))
+        return e->message();
+    return QString::fromUtf8(error.what());
+}
+
 bool isZeroRuleType(data::FieldType type)
 {
     using data::FieldType;
@@ -353,15 +360,17 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
 {
     m_drawConditions = std::make_unique<TKivDrawConditions>(this);
     connect(m_drawConditions.get(), &TKivDrawConditions::changed, this, [this] { viewport()->update(); });
-    connect(this, &TKivDBGrid::columnsApplied, this, [this] { m_drawConditions->fieldsChanged(); });
+    connect(this, &TKivDBGrid::columnsApplied, this,
+            [this] { ui::guarded([this] { m_drawConditions->fieldsChanged(); }, this); });
     viewport()->installEventFilter(this);
     onRowColors = [](TKivDBGrid &grid, int row, const QString &title, QColor &background, QColor &foreground,
                      QFont &font) { return grid.DrawConditions().ApplyTo(font, foreground, background, row, title); };
     setHorizontalHeader(new GridHeader(*this));
     horizontalHeader()->setSectionsMovable(true);
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnMoved(); });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { ui::guarded([this] { columnMoved(); }, this); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int logical, int, int size) { columnResized(logical, size); });
+            [this](int logical, int, int size) { ui::guarded([&] { columnResized(logical, size); }, this); });
     setItemDelegate(new GridDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     SetOptions(kDefaultGridOptions);
@@ -432,8 +441,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
     }
     m_source = std::make_unique<data::DataSource>(query, nullptr);
     m_model = std::make_unique<data::DataSetModel>();
-    m_model->setErrorHandler(
-        [](const std::exception &error) { ui::DialogService::instance().ErrorBox(errorText(error)); });
+    m_model->setErrorHandler([this](const std::exception &error) { ui::dispatchException(&error, this); });
     m_model->setDataSource(m_source.get());
     m_keyLink = std::make_unique<KeyLink>(*this);
     m_keyLink->setDataSource(m_source.get());
@@ -453,7 +461,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
         updateFooterGeometry();
         m_footer->update();
     };
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, refresh);
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this, refresh] { ui::guarded(refresh, this); });
     connect(m_model.get(), &QAbstractItemModel::dataChanged, m_footer, [this] { m_footer->update(); });
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, m_footer, [this] { m_footer->update(); });
     connect(m_model.get(), &data::DataSetModel::currentRowChanged, this, &TKivDBGrid::followCurrentRow);
@@ -462,7 +470,7 @@ void TKivDBGrid::setQuery(TKivQuery *query)
                 if (current.isValid())
                     m_selectedColumn = current.column();
                 if (!m_following && current.isValid() && m_model)
-                    m_model->moveToRow(current.row());
+                    ui::guarded([&] { m_model->moveToRow(current.row()); }, this);
             });
     refresh();
     followCurrentRow(m_model->currentRow());
@@ -999,15 +1007,9 @@ void TKivDBGrid::OrderByTitle(int modelColumn, Qt::KeyboardModifiers modifiers)
         return;
     // Reordering reopens the query: pending edits are saved first, and a
     // failed save keeps the rows and the ordering as they are.
-    try {
-        bool success = true;
-        SaveDataSets({m_query}, success);
-        if (!success)
-            return;
-    } catch (const std::exception &error) {
-        ui::DialogService::instance().ErrorBox(errorText(error));
+    bool success = false;
+    if (!ui::guarded([&] { SaveDataSets({m_query}, success); }, this) || !success)
         return;
-    }
     const QString name = field->FieldName();
     TKivOrderingList &ordering = m_query->Ordering();
     const int position = ordering.IndexOf(name);
@@ -1081,13 +1083,7 @@ bool TKivDBGrid::DeleteRecord()
                                                     {ui::Button::Ok, ui::Button::Cancel})
                != ui::Button::Ok)
         return false;
-    try {
-        m_query->Delete();
-    } catch (const std::exception &error) {
-        ui::DialogService::instance().ErrorBox(errorText(error));
-        return false;
-    }
-    return true;
+    return ui::guarded([this] { m_query->Delete(); }, this);
 }
 
 // A new record the user has not touched is dropped when he goes on to
@@ -1099,11 +1095,7 @@ void TKivDBGrid::focusLeft(QWidget *now)
         return;
     if (m_query->State() != data::DataSetState::Insert || m_query->Modified())
         return;
-    try {
-        m_query->Cancel();
-    } catch (const std::exception &error) {
-        ui::DialogService::instance().ErrorBox(errorText(error));
-    }
+    ui::guarded([this] { m_query->Cancel(); }, this);
 }
 
 bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
@@ -1174,12 +1166,8 @@ bool TKivDBGrid::searchKey(QKeyEvent *event)
         m_search->m_text += typed;
         appended = true;
     }
-    try {
-        m_search->m_matched = m_search->Search();
-    } catch (const std::exception &error) {
+    if (!ui::guarded([this] { m_search->m_matched = m_search->Search(); }, this))
         m_search->m_matched = false;
-        ui::DialogService::instance().ErrorBox(errorText(error));
-    }
     if (!m_search->m_matched && appended)
         m_search->m_text.chop(1);
     event->accept();
@@ -1189,7 +1177,8 @@ bool TKivDBGrid::searchKey(QKeyEvent *event)
 
 void TKivDBGrid::keyPressEvent(QKeyEvent *event)
 {
-    try {
+    // True when the grid took the key itself.
+    const auto handle = [&]() -> bool {
         const int key = event->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             if (event->modifiers() & Qt::ShiftModifier) {
@@ -1197,19 +1186,19 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
                     m_search->FindNext(key == Qt::Key_Up);
                     event->accept();
                     viewport()->update();
-                    return;
+                    return true;
                 }
                 if (m_options & dgMultiSelect) {
                     markingStep(key == Qt::Key_Up ? -1 : 1);
                     event->accept();
-                    return;
+                    return true;
                 }
             } else {
                 m_search->StopSearch();
                 m_marking = false;
             }
         } else if (searchTyping() && searchKey(event)) {
-            return;
+            return true;
         } else if (key == Qt::Key_Space && !m_incSearch && state() != QAbstractItemView::EditingState) {
             bool handled = ToggleBooleanCell();
             if (const TKivColumnDesc *column = columnOfModel(selectedColumn());
@@ -1218,29 +1207,33 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
             if (handled) {
                 event->accept();
                 viewport()->update();
-                return;
+                return true;
             }
         } else if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)
                    && state() != QAbstractItemView::EditingState) {
             DeleteRecord();
             event->accept();
             viewport()->update();
-            return;
+            return true;
         } else if (key == Qt::Key_Escape && state() != QAbstractItemView::EditingState && m_query
                    && m_query->isEditing()) {
             // Escape outside a cell editor gives up the record being edited.
             m_query->Cancel();
             event->accept();
-            return;
+            return true;
         } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m_obOptions & kdgPostOnReturnPress) && m_query
                    && m_query->isEditing()) {
             m_query->Post();
         }
-    } catch (const std::exception &error) {
-        ui::DialogService::instance().ErrorBox(errorText(error));
+        return false;
+    };
+    bool done = false;
+    if (!ui::guarded([&] { done = handle(); }, this)) {
         event->accept();
         return;
     }
+    if (done)
+        return;
     QTableView::keyPressEvent(event);
 }
 
@@ -1260,11 +1253,7 @@ void TKivDBGrid::mousePressEvent(QMouseEvent *event)
         return;
     if (event->modifiers() & Qt::ControlModifier) {
         if (!GetKeyName().isEmpty() && indexAt(event->position().toPoint()).isValid()) {
-            try {
-                ToggleSelection(GetRowKey());
-            } catch (const std::exception &error) {
-                ui::DialogService::instance().ErrorBox(errorText(error));
-            }
+            ui::guarded([this] { ToggleSelection(GetRowKey()); }, this);
         }
     } else
         ClearSelection();
@@ -1272,24 +1261,25 @@ void TKivDBGrid::mousePressEvent(QMouseEvent *event)
 
 void TKivDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    try {
+    const auto handle = [&]() -> bool {
         if (ToggleBooleanCell()) {
             viewport()->update();
-            return;
+            return true;
         }
         if (onDblClick) {
             onDblClick(*this);
-            return;
+            return true;
         }
         // Edit state only: the data set's Edit would insert into an empty
         // query, and a double-click never adds a record.
         if (EditByDefault() && m_query->Active() && !m_query->IsEmpty() && !m_query->isEditing()
             && m_query->CanModify())
             m_query->Edit();
-    } catch (const std::exception &error) {
-        ui::DialogService::instance().ErrorBox(errorText(error));
+        return false;
+    };
+    bool done = false;
+    if (!ui::guarded([&] { done = handle(); }, this) || done)
         return;
-    }
     QTableView::mouseDoubleClickEvent(event);
 }
 

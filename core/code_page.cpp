@@ -117,6 +117,11 @@ int win1251ByteOf(char32_t c) noexcept
     return lookUpWinByte(c);
 }
 
+char32_t unicodeOfWin1251(unsigned char b) noexcept
+{
+    return b < 0x80 ? char32_t(b) : char32_t(kWinHigh[b - 0x80]);
+}
+
 const CodePageTable &dosToWinTable() noexcept
 {
     return kDosToWin;
@@ -167,7 +172,7 @@ std::string win1251ToUtf8(std::string_view src)
     out.reserve(src.size() * 2);
     for (const char ch : src) {
         const auto b = static_cast<unsigned char>(ch);
-        appendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(kWinHigh[b - 0x80]));
+        appendUtf8(out, unicodeOfWin1251(b));
     }
     return out;
 }

@@ -34,6 +34,9 @@ void WinToDosStr(std::string_view src, std::string &dst);
 
 // The 1251 byte of a Unicode character, or -1 when 1251 has none.
 [[nodiscard]] int win1251ByteOf(char32_t c) noexcept;
+// The Unicode character of a 1251 byte (the undefined 0x98 is U+0098, so that
+// every byte comes back as itself).
+[[nodiscard]] char32_t unicodeOfWin1251(unsigned char b) noexcept;
 
 // Windows-1251 bytes as UTF-8 (the undefined byte 0x98 becomes U+0098).
 [[nodiscard]] std::string win1251ToUtf8(std::string_view src);

@@ -1,5 +1,6 @@
 #include "updater/update_form.h"
 
+#include "platform/ui/guarded.h"
 #include "updater/open_dir_f.h"
 #include "updater/update_settings.h"
 
@@ -42,16 +43,10 @@ TUpdateForm::TUpdateForm(const QString &settingsFile, UpdateOptions options, QWi
     };
     UpdateBtn = toolButton(QStringLiteral("UpdateBtn"), QStringLiteral("Обновить"), QStyle::SP_BrowserReload);
     CloseBtn = toolButton(QStringLiteral("CloseBtn"), QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton);
+    // Nothing may escape into the event loop: what a click throws goes to
+    // the program's exception handler.
     const auto guarded = [this](void (TUpdateForm::*slot)()) {
-        return [this, slot] {
-            // nothing may escape into the event loop
-            try {
-                (this->*slot)();
-            } catch (const std::exception &e) {
-                if (m_messages)
-                    m_messages(MessageKind::Error, QString::fromStdString(e.what()));
-            }
-        };
+        return [this, slot] { ui::guarded([this, slot] { (this->*slot)(); }, this); };
     };
     connect(UpdateBtn, &QToolButton::clicked, this, guarded(&TUpdateForm::UpdateBtnClick));
     connect(CloseBtn, &QToolButton::clicked, this, guarded(&TUpdateForm::CloseBtnClick));
@@ -126,7 +121,7 @@ QLineEdit *TUpdateForm::addPathRow(QGridLayout *grid, int row, const QString &la
     auto *button = new QToolButton(this);
     button->setObjectName(buttonName);
     button->setText(QStringLiteral("..."));
-    connect(button, &QToolButton::clicked, this, [this, click] { (this->*click)(); });
+    connect(button, &QToolButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
     grid->addWidget(caption, row * 2, 0, 1, 2);
     grid->addWidget(edit, row * 2 + 1, 0);
     grid->addWidget(button, row * 2 + 1, 1);

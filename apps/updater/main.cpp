@@ -6,6 +6,7 @@
 //                                    the extension .upd) with the installation's key
 #include "core/installation_settings.h"
 #include "core/string_scrambler.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/translations.h"
 #include "updater/scrambled_text.h"
 #include "updater/update_form.h"
@@ -22,6 +23,19 @@
 #include <optional>
 
 namespace {
+
+// The program's net behind every guarded handler and its start: the message
+// to standard error (the terminal or the session log) and in a box.
+void showException(const std::exception *e, QObject *) noexcept
+{
+    const QString text = e ? QString::fromUtf8(e->what()) : QStringLiteral("Неизвестная ошибка");
+    std::fprintf(stderr, "updater: %s\n", text.toLocal8Bit().constData());
+    try {
+        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Обновление"), text);
+    } catch (...) {
+        std::fputs("updater: the error could not be shown\n", stderr);
+    }
+}
 
 // Scripts and the log are scrambled with the installation's own key; the
 // reason when its settings are unusable.
@@ -79,27 +93,34 @@ int main(int argc, char **argv)
         return scramble(argc, argv);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("updater"));
-    ui::installRussianTranslations();
-    const QString programFolder = QApplication::applicationDirPath();
+    ui::setExceptionHandler(showException);
+    int result = 1;
+    ui::guarded([&] {
+        QApplication::setApplicationName(QStringLiteral("updater"));
+        ui::installRussianTranslations();
+        const QString programFolder = QApplication::applicationDirPath();
 
-    if (const auto why = useInstallationKey(programFolder)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Обновление"), *why);
-        return 1;
-    }
+        if (const auto why = useInstallationKey(programFolder)) {
+            QMessageBox::critical(nullptr, QStringLiteral("Обновление"), *why);
+            result = 1;
+            return;
+        }
 
-    updater::UpdateOptions options;
-    options.executorPath = QDir(programFolder).filePath(QStringLiteral("updater_executor.so"));
-    // The log beside the program, named after it; the user's state folder when the program's is read-only.
-    const QString logName = QFileInfo(QApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".upd");
-    QString logFolder = programFolder;
-    if (!QFileInfo(programFolder).isWritable()) {
-        logFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-        QDir().mkpath(logFolder);
-    }
-    options.logFilePath = QDir(logFolder).filePath(logName);
+        updater::UpdateOptions options;
+        options.executorPath = QDir(programFolder).filePath(QStringLiteral("updater_executor.so"));
+        // The log beside the program, named after it; the user's state folder when the program's is read-only.
+        const QString logName =
+            QFileInfo(QApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".upd");
+        QString logFolder = programFolder;
+        if (!QFileInfo(programFolder).isWritable()) {
+            logFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+            QDir().mkpath(logFolder);
+        }
+        options.logFilePath = QDir(logFolder).filePath(logName);
 
-    updater::TUpdateForm form(updater::settingsFilePath(programFolder), std::move(options));
-    form.show();
-    return app.exec();
+        updater::TUpdateForm form(updater::settingsFilePath(programFolder), std::move(options));
+        form.show();
+        result = app.exec();
+    });
+    return result;
 }

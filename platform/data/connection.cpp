@@ -4,6 +4,7 @@
 #include "platform/data/query.h"
 #include "platform/data/quoting.h"
 #include "platform/data/statement_p.h"
+#include "platform/data/win1251_codec.h"
 
 #include <QFile>
 #include <QHash>
@@ -289,10 +290,10 @@ void Connection::Open()
     const ConnectionParams &p = d->params;
     const QString charset = p.charset.isEmpty() ? QStringLiteral("UTF8") : p.charset.toUpper();
     QTextCodec *codec = nullptr;
-    if (charset != u"UTF8" && charset != u"UNICODE_FSS") {
-        const QByteArray codecName = charset == u"WIN1251" ? QByteArray("Windows-1251")
-                                     : charset == u"NONE"  ? QByteArray("ISO-8859-1")
-                                                           : charset.toLatin1();
+    if (charset == u"WIN1251") {
+        codec = &Win1251Codec::instance();
+    } else if (charset != u"UTF8" && charset != u"UNICODE_FSS") {
+        const QByteArray codecName = charset == u"NONE" ? QByteArray("ISO-8859-1") : charset.toLatin1();
         codec = QTextCodec::codecForName(codecName);
         if (!codec)
             throw Error(QStringLiteral("Неизвестная кодировка соединения: %1").arg(charset));

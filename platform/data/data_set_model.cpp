@@ -1,5 +1,6 @@
 #include "platform/data/data_set_model.h"
 
+#include "core/soft_assert.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
@@ -187,8 +188,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     DataSet *ds = dataSet();
     Field *field = fieldAt(index.column());
-    if (!ds || !field || index.row() < 0 || index.row() >= m_rows)
+    if (!ds || !field || index.row() < 0)
         return QVariant();
+    // Views ask only for the rows the model has announced.
+    SOFT_ASSERT(index.row() < m_rows, return QVariant());
     try {
         switch (role) {
         case Qt::DisplayRole:

@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/report/report_printer.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
 
 #include <QActionGroup>
 #include <QFile>
@@ -106,10 +107,10 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     connect(last, &QToolButton::clicked, m_preview, &PreviewWidget::lastPage);
     connect(find, &QToolButton::clicked, this, &PreviewWindow::findNext);
     connect(m_findEdit, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
-    connect(print, &QToolButton::clicked, this, &PreviewWindow::print);
-    connect(setup, &QToolButton::clicked, this, &PreviewWindow::pageSetup);
-    connect(save, &QToolButton::clicked, this, &PreviewWindow::save);
-    connect(open, &QToolButton::clicked, this, &PreviewWindow::load);
+    connect(print, &QToolButton::clicked, this, [this] { ui::guarded([this] { this->print(); }, this); });
+    connect(setup, &QToolButton::clicked, this, [this] { ui::guarded([this] { this->pageSetup(); }, this); });
+    connect(save, &QToolButton::clicked, this, [this] { ui::guarded([this] { this->save(); }, this); });
+    connect(open, &QToolButton::clicked, this, [this] { ui::guarded([this] { this->load(); }, this); });
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     connect(m_preview, &PreviewWidget::pageChanged, this, &PreviewWindow::updatePageLabel);
     connect(m_preview, &PreviewWidget::zoomChanged, this,

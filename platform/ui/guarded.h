@@ -37,16 +37,20 @@ inline void dispatchException(const std::exception *e, QObject *sender) noexcept
         reportUnhandled(e);
 }
 
+// False when the body threw: the exception has been handed on, and the
+// caller may still put its own state right.
 template <class F>
-void guarded(F &&body, QObject *sender = nullptr) noexcept
+bool guarded(F &&body, QObject *sender = nullptr) noexcept
 {
     try {
         body();
+        return true;
     } catch (const std::exception &e) {
         dispatchException(&e, sender);
     } catch (...) {
         dispatchException(nullptr, sender);
     }
+    return false;
 }
 
 inline void reportUnhandled(const std::exception *e) noexcept

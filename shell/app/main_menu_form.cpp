@@ -523,7 +523,7 @@ void TMainMenuForm::createMenus()
     for (int tag = 1; tag <= 5; ++tag) {
         QAction *item = PeriodPM->addAction(u(quarters[tag - 1]));
         item->setProperty(kTagProperty, tag);
-        connect(item, &QAction::triggered, this, [this, tag] { PeriodPMClick(tag); });
+        connect(item, &QAction::triggered, this, [this, tag] { ui::guarded([&] { PeriodPMClick(tag); }, this); });
     }
 
     const auto popup = [this](const char *name, std::initializer_list<const char *> items) {

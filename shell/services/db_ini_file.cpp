@@ -9,6 +9,7 @@
 #include "platform/rtl/number_format.h"
 #include "platform/rtl/number_parsing.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
 #include "shell/services/store_vars.h"
 
 #include <QDate>
@@ -68,8 +69,10 @@ void tDBIniFile::Open(const QString &application, const QString &databaseName)
         m_watchLink = QObject::connect(c, &data::Connection::connectedChanged, &m_watch, [this](bool connected) {
             if (connected)
                 return;
-            for (data::Query *q : {m_iniRead.get(), m_iniWrite.get(), m_keyList.get(), m_read.get(), m_write.get()})
-                q->UnPrepare();
+            ui::guarded([this] {
+                for (data::Query *q : {m_iniRead.get(), m_iniWrite.get(), m_keyList.get(), m_read.get(), m_write.get()})
+                    q->UnPrepare();
+            });
         });
     }
     data::Query context;

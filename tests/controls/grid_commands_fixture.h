@@ -5,6 +5,7 @@
 #include "platform/data/connection.h"
 #include "platform/ui/dialog_service.h"
 #include "tests/support/database_test.h"
+#include "tests/support/error_box_hook.h"
 #include "tests/support/scripted_answerer.h"
 
 #include <QString>
@@ -37,6 +38,7 @@ protected:
     std::unique_ptr<controls::TKivQuery> query;
     std::unique_ptr<controls::TKivDBGrid> grid;
     ui::ScriptedAnswerer answers;
+    ui::ErrorBoxHook errors; // what the shell's hook would show
 };
 
 [[nodiscard]] controls::TKivColumnDesc column(const char *field, const char *title, bool visible = true);

@@ -8,6 +8,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
 #include "tests/support/database_test.h"
+#include "tests/support/error_box_hook.h"
 #include "tests/support/scripted_answerer.h"
 
 #include <QAction>
@@ -140,6 +141,7 @@ protected:
     std::unique_ptr<TKivQuery> query;
     std::unique_ptr<TKivDBGrid> grid;
     ui::ScriptedAnswerer answers;
+    ui::ErrorBoxHook errors; // what the shell's hook would show
 
 private:
     std::unique_ptr<data::Connection> m_db;
