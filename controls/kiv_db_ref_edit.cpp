@@ -3,6 +3,7 @@
 #include "controls/ob_context.h"
 #include "controls/reference_chooser.h"
 #include "platform/data/field.h"
+#include "platform/ui/guarded.h"
 
 #include <QLineEdit>
 
@@ -36,8 +37,12 @@ void TKivDBRefEdit::SetDataSource(data::DataSource *source)
 {
     if (source && source != m_keyLink.dataSource()) {
         connect(source, &QObject::destroyed, this, [this] {
-            m_keyLink.setFieldName(QString());
-            m_valueLink.setFieldName(QString());
+            ui::guarded(
+                [this] {
+                    m_keyLink.setFieldName(QString());
+                    m_valueLink.setFieldName(QString());
+                },
+                this);
         });
     }
     m_lastKey.reset(); // another record source: nothing seen yet

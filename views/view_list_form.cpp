@@ -98,7 +98,7 @@ TViewListForm::TViewListForm(QWidget *parent)
     ListGr->IncSearchParams().setTextColor(Qt::white);
     ListGr->IncSearchParams().setBgColor(Qt::blue);
     ListGr->IncSearchParams().SetAutoStopSearch(false);
-    ListGr->onDblClick = [this](controls::TKivDBGrid &) { ListGRDblClick(); };
+    ListGr->onDblClick = [this](controls::TKivDBGrid &) { ui::guarded([this] { ListGRDblClick(); }, this); };
     panelLayout->addWidget(ListGr);
     setCentralWidget(PanelMain);
     PrintGrid = new controls::TKivPrintDBGrid(this);
