@@ -121,6 +121,11 @@ void TKivCustomRefEdit::SetReferenceName(const QString &name)
     m_referenceName = name;
 }
 
+TobContext *TKivCustomRefEdit::Context() const
+{
+    return m_context.data();
+}
+
 void TKivCustomRefEdit::SetContext(TobContext *context)
 {
     if (m_context != context)

@@ -47,7 +47,7 @@ public:
     virtual void SetReferenceName(const QString &name);
     [[nodiscard]] const QString &ReferenceKind() const { return m_referenceKind; }
     void SetReferenceKind(const QString &kind) { m_referenceKind = kind; }
-    [[nodiscard]] TobContext *Context() const { return m_context.data(); }
+    [[nodiscard]] TobContext *Context() const;
     void SetContext(TobContext *context);
     [[nodiscard]] bool GetEnabled() const;
     void SetEnabled(bool value);

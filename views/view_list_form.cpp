@@ -1,8 +1,11 @@
 #include "views/view_list_form.h"
 
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_print_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/ob_db_navigator.h"
+#include "controls/ob_speed_button.h"
 #include "controls/save_data_sets.h"
 #include "controls/xml_node.h"
 #include "platform/data/data_source.h"
@@ -14,28 +17,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <functional>
+#include <utility>
 
 namespace views {
-
-namespace {
-
-struct NavigatorButton
-{
-    const char *name;
-    const char *hint;
-    const char *icon; // glyph name
-    std::function<void(controls::TKivQuery &)> act;
-};
-
-} // namespace
 
 TViewListForm::TViewListForm(QWidget *parent)
     : TReferForm(parent)
@@ -65,41 +55,35 @@ TViewListForm::TViewListForm(QWidget *parent)
     for (QAbstractButton *button : {FilterSBtn, FilterOnSBtn, PrintSBtn, SelectSBtn})
         addSpeedButton(button);
 
-    // The navigator over ListQ.
-    ListDBN = new QWidget(SpeedBtnPanel);
+    // The navigator over ListDS; its own delete asks before deleting.
+    ListDBN = new controls::TobDBNavigator(SpeedBtnPanel);
     ListDBN->setObjectName(QStringLiteral("ListDBN"));
-    auto *navLayout = new QHBoxLayout(ListDBN);
-    navLayout->setContentsMargins(0, 0, 0, 0);
-    navLayout->setSpacing(0);
-    using Q = controls::TKivQuery;
-    const NavigatorButton navButtons[] = {
-        {"FirstNavBtn", "Первая строка", "First", [](Q &q) { q.First(); }},
-        {"PriorNavBtn", "Предыдущая строка", "Prior", [](Q &q) { q.Prior(); }},
-        {"NextNavBtn", "Следующая строка", "NextList", [](Q &q) { q.Next(); }},
-        {"LastNavBtn", "Последняя строка", "Last", [](Q &q) { q.Last(); }},
-        {"AppendNavBtn", "Добавить строку в конец списка", "insert", [](Q &q) { q.Append(); }},
-        {"DeleteNavBtn", "Удалить строку", "Delete", [](Q &q) { q.Delete(); }},
-        {"EditNavBtn", "Редактировать строку", "Edit", [](Q &q) { q.Edit(); }},
-        {"PostNavBtn", "Сохранить изменения", "Save", [](Q &q) { q.Post(); }},
-        {"CancelNavBtn", "Отменить изменения", "Cancel", [](Q &q) { q.Cancel(); }},
-        {"RefreshNavBtn", "Перечитать", "Refresh", [](Q &q) { q.Close(), q.Open(); }},
+    using B = controls::TobNavigateBtn;
+    ListDBN->SetButtons({B::btAppend, B::btEdit, B::btPost, B::btDelete, B::btFirst, B::btPrior, B::btNext, B::btLast,
+                         B::btCancel, B::btRefresh});
+    ListDBN->SetConfirmDelete(true);
+    const std::pair<B, const char *> hints[] = {
+        {B::btFirst, "Первая строка"},
+        {B::btPrior, "Предыдущая строка"},
+        {B::btNext, "Следующая строка"},
+        {B::btLast, "Последняя строка"},
+        {B::btInsert, "Вставить строку"},
+        {B::btAppend, "Добавить строку в конец списка"},
+        {B::btDelete, "Удалить строку"},
+        {B::btEdit, "Редактировать строку"},
+        {B::btEditSpeed, "Редактировать строку (фиксируемый)"},
+        {B::btPost, "Сохранить изменения"},
+        {B::btCancel, "Отменить изменения"},
+        {B::btRefresh, "Перечитать"},
     };
-    for (const NavigatorButton &b : navButtons) {
-        QAbstractButton *button = makeSpeedButton(ListDBN, QString::fromLatin1(b.name), QString::fromUtf8(b.hint),
-                                                  QString::fromLatin1(b.icon));
-        navLayout->addWidget(button);
-        const auto act = b.act;
-        connect(button, &QAbstractButton::clicked, this, [this, act] {
-            ui::guarded(
-                [&] {
-                    if (ListQ->Active())
-                        act(*ListQ);
-                },
-                this);
-        });
-        if (qstrcmp(b.name, "EditNavBtn") == 0)
-            EditNavBtn = button;
+    QStringList hintTexts;
+    for (const auto &[button, hint] : hints) {
+        hintTexts << QString::fromUtf8(hint);
+        ListDBN->button(button)->setToolTip(hintTexts.back());
     }
+    ListDBN->SetHints(hintTexts);
+    ListDBN->SetDataSource(ListDS);
+    EditNavBtn = ListDBN->button(B::btEdit);
     addSpeedButton(ListDBN);
 
     PanelMain = new QWidget(this);
@@ -114,9 +98,13 @@ TViewListForm::TViewListForm(QWidget *parent)
     ListGr->IncSearchParams().setTextColor(Qt::white);
     ListGr->IncSearchParams().setBgColor(Qt::blue);
     ListGr->IncSearchParams().SetAutoStopSearch(false);
-    ListGr->onDblClick = [this](controls::TKivDBGrid &) { ListGRDblClick(); };
+    ListGr->onDblClick = [this](controls::TKivDBGrid &) { ui::guarded([this] { ListGRDblClick(); }, this); };
     panelLayout->addWidget(ListGr);
     setCentralWidget(PanelMain);
+    PrintGrid = new controls::TKivPrintDBGrid(this);
+    PrintGrid->setObjectName(QStringLiteral("PrintGrid"));
+    PrintGrid->setDBGrid(ListGr);
+    PrintGrid->PageFooter = QStringLiteral("[PAGE#]");
 
     MainMI->setTitle(QStringLiteral("Список"));
     QAction *first = MainMI->actions().value(0);
@@ -196,8 +184,7 @@ void TViewListForm::UpdateActions()
     // on and off does not.
     FilterSBtn->setEnabled((hasData || filterOn) && controls::TKivQuery::CanEditConditions());
     FilterOnSBtn->setEnabled(hasData || filterOn);
-    // The grid print joins the window once it exists.
-    PrintSBtn->setEnabled(false);
+    PrintSBtn->setEnabled(hasData);
     SelectSBtn->setEnabled(hasData && SelectMode());
     FilterMI->setEnabled(FilterSBtn->isEnabled());
     FilterOnMI->setEnabled(FilterOnSBtn->isEnabled());
@@ -291,8 +278,11 @@ void TViewListForm::FilterOnMIClick()
 
 void TViewListForm::PrintListMIClick()
 {
-    // Printing the grid comes with the grid print; until then the command
-    // stays disabled.
+    if (!HasData())
+        return; // Ctrl+P reaches here even while the command is disabled
+    PrintGrid->Title = windowTitle();
+    // The menu opens at the button; the pointer stays where the user has it.
+    PrintGrid->PopupPrintMenu(PrintSBtn->mapToGlobal(QPoint(0, 0)));
 }
 
 void TViewListForm::SelectMIClick()

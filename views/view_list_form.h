@@ -8,7 +8,9 @@ class QMenu;
 
 namespace controls {
 class TKivDBGrid;
+class TKivPrintDBGrid;
 class TKivQuery;
+class TobDBNavigator;
 } // namespace controls
 namespace data {
 class DataSource;
@@ -54,7 +56,7 @@ public:
     QAbstractButton *FilterOnSBtn = nullptr;
     QAbstractButton *PrintSBtn = nullptr;
     QAbstractButton *SelectSBtn = nullptr;
-    QWidget *ListDBN = nullptr;
+    controls::TobDBNavigator *ListDBN = nullptr;
     // The navigator's edit button, which a double click outside select mode
     // presses.
     QAbstractButton *EditNavBtn = nullptr;
@@ -70,6 +72,7 @@ public:
     controls::TKivQuery *ListQ = nullptr;
     data::DataSource *ListDS = nullptr;
     data::UpdateSql *ListUpd = nullptr;
+    controls::TKivPrintDBGrid *PrintGrid = nullptr;
 
 private:
     void followFilterState();

@@ -1,5 +1,6 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
 #include "controls/xml_node.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_set_model.h"
@@ -522,6 +523,46 @@ TEST_F(GridTest, ReferenceColumnsChooseAndClearThroughTheReference)
     } catch (const data::Error &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Не найдено ключевое поле: NOSUCH"));
     }
+}
+
+TEST_F(GridTest, ReferenceColumnsWriteTheirContextsFieldList)
+{
+    TestReference reference;
+    grid->setReferenceChooser(&reference);
+    auto *context = new controls::TobContext(grid.get());
+    context->setObjectName(QStringLiteral("PeopleCtx"));
+    context->Values().SetValue(QStringLiteral("Sum"), 55);
+    context->SetFieldList({QStringLiteral("AMOUNT=Sum"), QStringLiteral("NOSUCH=Sum")});
+    auto ref = column("NAME");
+    ref.Kind = ColumnKind::Reference;
+    ref.Reference = QStringLiteral("people");
+    ref.KeyFieldName = QStringLiteral("FLAG");
+    ref.Context = QStringLiteral("PeopleCtx");
+    grid->SetColumns({ref, column("FLAG"), column("AMOUNT")});
+    openGrid();
+    EXPECT_TRUE(grid->ChooseReference(ref, false));
+    EXPECT_EQ(current("FLAG"), QStringLiteral("7"));
+    EXPECT_EQ(current(), QStringLiteral("Семь"));
+    EXPECT_EQ(current("AMOUNT"), QStringLiteral("55"));
+    query->Cancel();
+
+    // "Owner.Name": a context of an application object, found when the window has none
+    QObject module;
+    module.setObjectName(QStringLiteral("CatalogueDM"));
+    controls::RegisterApplicationObject(&module);
+    context->setParent(&module);
+    context->setObjectName(QStringLiteral("ClientCtx"));
+    context->Values().SetValue(QStringLiteral("Sum"), 66);
+    ref.Context = QStringLiteral("CatalogueDM.ClientCtx");
+    grid->SetColumns({ref, column("FLAG"), column("AMOUNT")});
+    EXPECT_EQ(controls::FindContextByName(grid.get(), ref.Context), context);
+    EXPECT_TRUE(grid->ChooseReference(ref, false));
+    EXPECT_EQ(current("AMOUNT"), QStringLiteral("66"));
+    query->Cancel();
+    controls::UnregisterApplicationObject(&module);
+    EXPECT_EQ(controls::FindContextByName(grid.get(), ref.Context), nullptr);
+    grid.reset(); // releases its reference windows while the reference lives
+    EXPECT_TRUE(reference.released.contains(QStringLiteral("people_")));
 }
 
 namespace {

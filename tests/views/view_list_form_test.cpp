@@ -1,10 +1,15 @@
 #include "views/view_list_form.h"
 
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_print_db_grid.h"
+#include "controls/ob_db_navigator.h"
+#include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
+#include "platform/report/report.h"
 #include "tests/views/test_references.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QTest>
 
@@ -53,13 +58,13 @@ TEST_F(ViewListFormTest, CommandsFollowTheRowsTheFilterAndTheMode)
     ClientListForm &list = prepare(true);
     EXPECT_EQ(list.MainMI->title(), QStringLiteral("Список"));
     EXPECT_TRUE(list.DataSets().contains(list.ListQ));
-    // no filter window: only switching the filter is offered; printing waits for the grid print
-    expectEnabled(list, false, true, false, true, "rows, select mode");
+    // no filter window: only switching the filter is offered
+    expectEnabled(list, false, true, true, true, "rows, select mode");
     controls::TKivQuery::setEditConditionsHook([](controls::TKivQuery &) { return false; });
     list.UpdateActions();
-    expectEnabled(list, true, true, false, true, "rows, with a filter window");
+    expectEnabled(list, true, true, true, true, "rows, with a filter window");
     list.SetSelectMode(false);
-    expectEnabled(list, true, true, false, false, "rows, browsing");
+    expectEnabled(list, true, true, true, false, "rows, browsing");
 
     list.ListQ->SetFilterText(QStringLiteral("CDCLIENT < 0"));
     list.FilterOnMI->trigger(); // Ctrl+F2
@@ -74,6 +79,61 @@ TEST_F(ViewListFormTest, CommandsFollowTheRowsTheFilterAndTheMode)
 
     list.ListQ->Close();
     expectEnabled(list, false, false, false, false, "closed, filter off");
+}
+
+TEST_F(ViewListFormTest, TheNavigatorFollowsTheList)
+{
+    ClientListForm &list = prepare(false);
+    using B = controls::TobNavigateBtn;
+    controls::TobDBNavigator &nav = *list.ListDBN;
+    EXPECT_EQ(nav.DataSource(), list.ListDS);
+    EXPECT_TRUE(nav.ConfirmDelete());
+    EXPECT_FALSE(nav.Buttons().contains(B::btInsert));
+    EXPECT_FALSE(nav.Buttons().contains(B::btEditSpeed));
+    EXPECT_EQ(nav.button(B::btAppend)->toolTip(), QStringLiteral("Добавить строку в конец списка"));
+    EXPECT_EQ(list.EditNavBtn, nav.button(B::btEdit));
+    EXPECT_FALSE(nav.button(B::btFirst)->isEnabled()) << "at the first row";
+    EXPECT_TRUE(nav.button(B::btNext)->isEnabled());
+    nav.button(B::btLast)->click();
+    EXPECT_TRUE(list.ListQ->Eof());
+    EXPECT_FALSE(nav.button(B::btPost)->isEnabled());
+    nav.button(B::btEdit)->click();
+    EXPECT_EQ(list.ListQ->State(), data::DataSetState::Edit);
+    EXPECT_TRUE(nav.button(B::btCancel)->isEnabled());
+    nav.button(B::btCancel)->click();
+    EXPECT_EQ(list.ListQ->State(), data::DataSetState::Browse);
+}
+
+TEST_F(ViewListFormTest, PrintPopsItsMenuAtTheButtonAndPrintsTheListUnderItsCaption)
+{
+    ClientListForm &list = prepare(false);
+    list.show();
+    QString title;
+    int shown = 0;
+    controls::TKivPrintDBGrid::setPreviewer([&](report::Report &r) {
+        title = r.title();
+        ++shown;
+    });
+    const QPoint pointer = QCursor::pos();
+    list.PrintListMI->trigger(); // Ctrl+P
+    QMenu *menu = list.PrintGrid->PrintMenu();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), list.PrintSBtn->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(QCursor::pos(), pointer) << "the pointer stays";
+    menu->actions().at(1)->trigger();
+    menu->hide();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(list.PrintGrid->Landscape());
+    EXPECT_EQ(title, QStringLiteral("Клиенты"));
+    controls::TKivPrintDBGrid::setPreviewer(nullptr);
+
+    list.ListQ->SetFilterText(QStringLiteral("CDCLIENT < 0"));
+    list.ListQ->SetFiltered(true);
+    list.UpdateActions();
+    EXPECT_FALSE(list.PrintSBtn->isEnabled());
+    list.PrintListMIClick();
+    EXPECT_FALSE(menu->isVisible()) << "an empty list prints nothing";
+    list.close();
 }
 
 TEST_F(ViewListFormTest, FilterAsksTheFilterWindowAndOpensTheQuery)
