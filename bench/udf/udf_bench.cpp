@@ -40,17 +40,13 @@ QString stockFolder()
     return {};
 }
 
-// The best of three runs, in seconds.
+// One run of a query, in seconds.
 double timeQuery(dbtest::RawConnection &db, const std::string &expression)
 {
     const std::string sql = "select max(" + expression + ") from bench_rows";
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        db.select(sql);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    const auto start = std::chrono::steady_clock::now();
+    db.select(sql);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -124,9 +120,14 @@ int main(int argc, char **argv)
         std::printf("%-10s %10s %10s %10s %9s %9s\n", "function", "ours s", "stock s", "builtin s", "/stock",
                     "/builtin");
         for (const Contest &c : contests) {
-            const double ours = timeQuery(db, c.ours);
-            const double stockTime = timeQuery(db, c.stock);
-            const double builtin = timeQuery(db, c.builtin);
+            // Rounds alternate between the three so that a busy machine
+            // hurts each alike; the best of three rounds counts.
+            double ours = 1e300, stockTime = 1e300, builtin = 1e300;
+            for (int round = 0; round < 3; ++round) {
+                ours = std::min(ours, timeQuery(db, c.ours));
+                stockTime = std::min(stockTime, timeQuery(db, c.stock));
+                builtin = std::min(builtin, timeQuery(db, c.builtin));
+            }
             const double vsStock = ours / stockTime;
             const double vsBuiltin = ours / builtin;
             worstStock = std::max(worstStock, vsStock);

@@ -136,7 +136,10 @@ std::vector<Builtin> makeBuiltins()
     std::vector<Builtin> b;
     b.push_back({"Pos", "Pos", L, {{"S1", S}, {"S2", S}}, [](TIdentFunc &f) {
                      const std::string_view needle = str(f, 0), hay = str(f, 1);
-                     const size_t at = needle.empty() ? std::string_view::npos : hay.find(needle);
+                     // A one-letter needle, the usual one, is a search for a byte.
+                     const size_t at = needle.empty()       ? std::string_view::npos
+                                       : needle.size() == 1 ? hay.find(needle.front())
+                                                            : hay.find(needle);
                      setLng(f, at == std::string_view::npos ? 0 : static_cast<std::int32_t>(at + 1));
                  }});
     b.push_back({"Copy", "Copy", S, {{"S", S}, {"Index", L}, {"Count", L}}, [](TIdentFunc &f) {

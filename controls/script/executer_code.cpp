@@ -88,13 +88,22 @@ struct NestingGuard
 
 } // namespace
 
-void TStack::pushOverflow(const Value &value)
+void TStack::pushGrowing(const Value &value)
 {
-    const size_t index = static_cast<size_t>(m_count - InlineItems);
-    if (index < m_overflow.size())
-        m_overflow[index] = value;
-    else
-        m_overflow.push_back(value);
+    const Value copy = value; // the value may be an item of this very stack
+    grow();
+    *m_top++ = copy;
+}
+
+void TStack::grow()
+{
+    const size_t count = static_cast<size_t>(m_top - m_base);
+    std::vector<Value> bigger(count * 2);
+    std::copy(m_base, m_top, bigger.begin());
+    m_heap.swap(bigger);
+    m_base = m_heap.data();
+    m_top = m_base + count;
+    m_end = m_base + m_heap.size();
 }
 
 void TStack::outOfRange()
@@ -166,6 +175,11 @@ void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
         assign(params[k]->storage(), m_stack.ItemStack(0));
         m_stack.Pop();
     }
+    invokeNative(func, proc);
+}
+
+[[gnu::always_inline]] inline void TExecuterCode::invokeNative(TIdentFunc &func, const NativeProc &proc)
+{
     if (++m_steps > m_budget) [[unlikely]]
         budgetExceeded();
     ++func.m_running;
@@ -176,6 +190,28 @@ void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
     } running{func.m_running};
     if (proc)
         proc(func);
+}
+
+// A constant that is the one argument of the native function called next
+// (a field function given the field's name, the usual item of a colouring
+// rule) goes straight into the parameter, without a trip through the stack.
+// The call item counts as the step it is; anything else is left to the
+// ordinary path, errors included.
+[[gnu::always_inline]] inline bool TExecuterCode::constantArgument(const TCode &constant, const TCode &next)
+{
+    if ((next.kind != op::CallPush && next.kind != op::Call) || !next.native)
+        return false;
+    TIdentFunc &f = *static_cast<TIdentFunc *>(next.ident);
+    const auto &params = f.ListParams();
+    if (params.size() != 1 || params[0]->storage().tag != constant.constant->tag)
+        return false;
+    if (++m_steps > m_budget) [[unlikely]]
+        budgetExceeded();
+    params[0]->storage().setFrom(*constant.constant);
+    invokeNative(f, *next.native);
+    if (next.kind == op::CallPush)
+        m_stack.Push(f.storage());
+    return true;
 }
 
 void TExecuterCode::call(TIdentFunc &func)
@@ -342,11 +378,18 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
     }
     NestingGuard nesting{m_nesting};
     // Indexes, not iterators: a built-in may compile more code into the
-    // running scope (DefIdent), which appends to this very list.
-    for (size_t i = 0; i < code.size() && m_stop == 0; ++i) {
+    // running scope (DefIdent), which appends to this very list. The items
+    // and their count are taken again after every item that runs other code.
+    const TCode *items = code.data();
+    size_t size = code.size();
+    const auto reload = [&] {
+        items = code.data();
+        size = code.size();
+    };
+    for (size_t i = 0; i < size && m_stop == 0; ++i) {
         if (++m_steps > m_budget) [[unlikely]]
             budgetExceeded();
-        const TCode &item = code[i];
+        const TCode &item = items[i];
         switch (item.kind) {
         case op::PushVar:
             m_stack.Push(item.ident->storage());
@@ -354,7 +397,12 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         case op::PushString:
         case op::PushNumber:
         case op::PushBoolean:
-            m_stack.Push(*item.constant);
+            if (i + 1 < size && constantArgument(item, items[i + 1])) {
+                ++i;
+                reload();
+            } else {
+                m_stack.Push(*item.constant);
+            }
             break;
         case op::PushPointer: {
             const std::uint32_t handle = item.ident ? item.ident->handle() : 0;
@@ -376,6 +424,7 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
             else
                 call(*f);
             m_stack.Push(f->storage());
+            reload();
             break;
         }
         case op::Call: {
@@ -384,6 +433,7 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
                 callNative(*f, *item.native);
             else
                 call(*f);
+            reload();
             break;
         }
         case op::Negate: {
@@ -409,13 +459,16 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         case op::If:
         case op::While:
             compound(func, item);
+            reload();
             break;
         case op::Native:
             if (item.native && *item.native)
                 (*item.native)(func);
+            reload();
             break;
         case op::Exec:
             exec(item.count + 1);
+            reload();
             break;
         case op::Halt:
             m_stop = 4;
@@ -423,6 +476,7 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         case op::Write:
         case op::Writeln:
             write(item.count, item.kind == op::Writeln);
+            reload();
             break;
         default:
             binary(item.kind);

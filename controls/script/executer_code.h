@@ -13,7 +13,9 @@ class TIdentFunc;
 
 // The interpreter's stack of typed values; the top is the last item. The
 // first items live inside the stack object itself, so that a run of a short
-// rule (a new machine for every grid cell) allocates nothing.
+// rule (a new machine for every grid cell) allocates nothing; a deeper stack
+// moves into one heap block. The items are reached through a pointer to the
+// top, so a push or a look at the top costs no choice between the two.
 class TStack
 {
 public:
@@ -23,52 +25,49 @@ public:
 
     void Push(const Value &value)
     {
-        if (m_count < InlineItems)
-            m_inline[m_count] = value;
-        else
-            pushOverflow(value);
-        ++m_count;
+        if (m_top == m_end) [[unlikely]] {
+            pushGrowing(value);
+            return;
+        }
+        *m_top++ = value;
     }
     // A new top of the given type whose payload the caller fills.
     Value &PushSlot(Tag tag)
     {
-        Value *slot;
-        if (m_count < InlineItems) {
-            slot = &m_inline[m_count];
-        } else {
-            pushOverflow(Value(tag));
-            slot = &m_overflow[static_cast<size_t>(m_count - InlineItems)];
-        }
-        ++m_count;
-        slot->tag = tag;
-        slot->str.len = 0;
-        return *slot;
+        if (m_top == m_end) [[unlikely]]
+            grow();
+        Value &slot = *m_top++;
+        slot.tag = tag;
+        slot.str.len = 0;
+        return slot;
     }
     // Removes the top; nothing on an empty stack.
     void Pop()
     {
-        if (m_count > 0)
-            --m_count;
+        if (m_top != m_base)
+            --m_top;
     }
     // The item at a depth (0 = top); throws ScriptError when the stack holds
     // no such item, which only code of a failed compile can ask for.
     Value &ItemStack(int depth)
     {
-        if (depth < 0 || depth >= m_count)
+        if (depth < 0 || depth >= m_top - m_base) [[unlikely]]
             outOfRange();
-        const int index = m_count - 1 - depth;
-        return index < InlineItems ? m_inline[index] : m_overflow[static_cast<size_t>(index - InlineItems)];
+        return m_top[-1 - depth];
     }
-    [[nodiscard]] int count() const { return m_count; }
+    [[nodiscard]] int count() const { return static_cast<int>(m_top - m_base); }
 
 private:
     static constexpr int InlineItems = 16;
-    void pushOverflow(const Value &value);
+    void pushGrowing(const Value &value);
+    void grow();
     [[noreturn]] static void outOfRange();
 
     Value m_inline[InlineItems];
-    std::vector<Value> m_overflow;
-    int m_count = 0;
+    std::vector<Value> m_heap;
+    Value *m_base = m_inline;
+    Value *m_top = m_inline;
+    Value *m_end = m_inline + InlineItems;
 };
 
 // The stack machine that runs compiled code. A run ends at the end of the
@@ -116,6 +115,8 @@ private:
     void run(TIdentFunc &func, const CodeList &code);
     void call(TIdentFunc &func);
     void callNative(TIdentFunc &func, const NativeProc &proc);
+    void invokeNative(TIdentFunc &func, const NativeProc &proc);
+    bool constantArgument(const TCode &constant, const TCode &next);
     void binary(int operation);
     void compound(TIdentFunc &func, const TCode &item);
     void write(int count, bool newline);
