@@ -14,6 +14,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace data {
 namespace {
@@ -398,10 +399,21 @@ void Connection::Rollback()
     d->checkConnected();
     if (!d->explicitTransaction)
         throw Error(QStringLiteral("Транзакция не активна"));
-    d->finishUsers();
-    ITransaction *transaction = d->explicitTransaction;
-    withStatus(d->master, [&](ThrowStatusWrapper &st) { transaction->rollback(&st); });
-    d->explicitTransaction = nullptr;
+    // However the rollback fails (the server gone), the transaction is over:
+    // left marked active, it would refuse every later StartTransaction.
+    try {
+        d->finishUsers();
+    } catch (...) {
+        d->rollbackQuietly(d->explicitTransaction);
+        throw;
+    }
+    ITransaction *transaction = std::exchange(d->explicitTransaction, nullptr);
+    try {
+        withStatus(d->master, [&](ThrowStatusWrapper &st) { transaction->rollback(&st); });
+    } catch (...) {
+        transaction->release();
+        throw;
+    }
 }
 
 bool Connection::InTransaction() const

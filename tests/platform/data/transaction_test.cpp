@@ -204,4 +204,21 @@ TEST_F(TransactionTest, TableMetadataForTheSelectAnalyser)
     EXPECT_TRUE(db().tableColumns(QStringLiteral("NO_SUCH")).empty());
 }
 
+TEST_F(TransactionTest, AFailedRollbackStillEndsTheTransaction)
+{
+    // The rollback first reads the rest of the open cursor, whose later rows
+    // fail; the transaction must not stay marked active, or the connection
+    // could never start another one.
+    db().StartTransaction();
+    data::Query q(db());
+    q.setSQL(QStringLiteral("with recursive n (i) as (select 1 from rdb$database union all "
+                            "select i + 1 from n where i < 5000) select 1 / (i - 4000) from n"));
+    q.Open();
+    EXPECT_THROW(db().Rollback(), data::Error);
+    EXPECT_FALSE(db().InTransaction());
+    data::Transaction next(db());
+    EXPECT_TRUE(db().InTransaction());
+    next.commit();
+}
+
 } // namespace

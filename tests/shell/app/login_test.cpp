@@ -2,11 +2,13 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/transaction.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/db_connect_objects_form.h"
 #include "shell/app/exception_hook.h"
 #include "shell/app/exceptions_form.h"
 #include "shell/app/login.h"
+#include "shell/services/installation.h"
 #include "shell/services/session_user.h"
 #include "tests/shell/services/installation_file.h"
 #include "tests/support/database_test.h"
@@ -20,7 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -63,6 +69,52 @@ TEST_F(LoginTest, WrongNamesAndPasswordsLeaveTheConnectionClosed)
     EXPECT_THROW(shell::LoginDatabase(m_db, databasePath() + QStringLiteral(".missing"), QStringLiteral("кассир"),
                                       QStringLiteral("kassa")),
                  std::exception);
+}
+
+TEST_F(LoginTest, OneUserLoggingInFromSeveralMachinesAtOnceIsLetInEveryTime)
+{
+    // Each try writes the login's failure count in transactions of their own
+    // that take the client's NO WAIT: tries of one name at one moment met on
+    // that row and the later one was refused with a conflict.
+    const QString coded = shell::EncodeString(QStringLiteral("buh"), 0);
+    std::atomic<int> refused{0};
+    std::mutex firstLock;
+    std::string first;
+    std::vector<std::thread> machines;
+    // Two, as a user on two machines: each try counts as failed until its
+    // password is compared, and several at one moment can close the name
+    // for a moment.
+    for (int m = 0; m < 2; ++m) {
+        machines.emplace_back([&] {
+            data::Connection db;
+            data::ConnectionParams p;
+            p.database = databasePath();
+            db.setParams(p);
+            db.Open();
+            for (int i = 0; i < 40; ++i) {
+                try {
+                    data::Transaction counted(db);
+                    data::Query q(db);
+                    q.setSQL(QStringLiteral("select cdClientUserLog from ConnectingToBase(:U, :P)"));
+                    q.ParamByName(QStringLiteral("U")).setAsString(QStringLiteral("бухгалтер"));
+                    q.ParamByName(QStringLiteral("P")).setAsString(coded);
+                    q.Open();
+                    if (q.IsEmpty())
+                        throw std::runtime_error("no row for the right password");
+                    q.Close();
+                    counted.commit();
+                } catch (const std::exception &e) {
+                    ++refused;
+                    const std::lock_guard lock(firstLock);
+                    if (first.empty())
+                        first = e.what();
+                }
+            }
+        });
+    }
+    for (std::thread &t : machines)
+        t.join();
+    EXPECT_EQ(refused.load(), 0) << first;
 }
 
 TEST_F(LoginTest, TheDialogKeepsTheIniKeysAndBuildsTheTitleFromTheBaseEachTime)

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+namespace data {
+class Connection;
+class Transaction;
+} // namespace data
+namespace shell {
+class tDBIniFile;
+}
+
+namespace soak {
+
+// When the soak script killed the server: the file it writes holds the
+// milliseconds since the epoch of the kill and, once the server listens
+// again, of the restart. A connection lost to the kill is expected, any
+// other failure is not.
+struct KillWindow
+{
+    std::int64_t start = 0; // 0: not killed yet
+    std::int64_t end = 0;   // 0: not restarted yet
+    static KillWindow read(const QString &path);
+};
+
+struct SessionOptions
+{
+    int session = 0;
+    QString database;
+    QString login;
+    QString password;
+    std::int64_t until = 0; // milliseconds since the epoch
+    QString killFile;
+    QString outputFolder;
+    // The tables KEY_GENERATORS registers, which no group login may read.
+    QStringList tables;
+};
+
+// One client session of the soak run: logs in as a demo user through the
+// client's own login, then until its deadline inserts clients with keys from
+// NEXT_KEY, writes its own and shared settings, reads them back, updates its
+// rows with commit and rollback, draws keys of every registered table and
+// calls the server libraries with hostile arguments. It records what it
+// committed and checks it all after the run.
+class SoakSession
+{
+public:
+    explicit SoakSession(SessionOptions options);
+    ~SoakSession();
+    SoakSession(const SoakSession &) = delete;
+    SoakSession &operator=(const SoakSession &) = delete;
+
+    // The run and the check afterwards; the summary goes to the output
+    // folder. Returns the process's exit code.
+    int run();
+
+private:
+    // What an item may hold after the run: one value after a commit, the old
+    // and the new after a commit whose answer the kill cut off.
+    using Acceptable = std::set<QString>;
+    enum class Outcome { Committed, RolledBack, Unknown };
+
+    void login();
+    void loginUntilDeadline(std::int64_t deadline);
+    void dropConnection();
+    // Commits, or one time in five rolls back; a commit whose answer the
+    // connection lost leaves the outcome open.
+    Outcome finish(data::Transaction &tr);
+    void step();
+    void insertClient();
+    void updateClient();
+    void writeOwnSetting();
+    void writeSharedSetting();
+    void readBack();
+    void drawKey();
+    void callServerLibrary();
+    // The outcome of a failure: true when the session must reconnect.
+    bool handleFailure(const std::exception &e, const QString &operation);
+    [[nodiscard]] bool killExplains(bool duringLogin) const;
+    void recordUnexpected(const QString &operation, const QString &text);
+    void recordKey(const QString &table, qint64 key, const char *how);
+    void verify();
+    void writeSummary() const;
+    [[nodiscard]] QString clientValue(qint64 key) const;
+    [[nodiscard]] QString ownSetting(const QString &key) const;
+    [[nodiscard]] static QString absent();
+
+    SessionOptions m_options;
+    std::unique_ptr<data::Connection> m_db;
+    std::unique_ptr<shell::tDBIniFile> m_settings;
+    std::mt19937 m_random;
+    int m_userKey = 0;
+    std::int64_t m_connectedAt = 0;
+    int m_sequence = 0;
+    std::map<qint64, Acceptable> m_clients;
+    std::map<QString, Acceptable> m_ownSettings;
+    // Shared settings this session committed: key and value, one a line.
+    QStringList m_sharedCommitted;
+    QStringList m_keys;
+    QStringList m_problems;
+    int m_ops = 0;
+    int m_conflicts = 0;
+    int m_killLosses = 0;
+    int m_unexpected = 0;
+    int m_lost = 0;
+};
+
+} // namespace soak
