@@ -22,6 +22,7 @@
 #include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
+#include "views/sign_docum.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -335,6 +336,16 @@ void TDocumentList::SetShowChildDocs(bool Value)
         form->ReopenList();
         form->FollowChildSwitches();
     }
+}
+
+void RegisterDocumentJournal()
+{
+    TReferenceCollector &collector = ReferenceCollector();
+    const TReferClass *found = nullptr;
+    if (!collector.FindClass(found, TDocumentList::ReferenceName()))
+        collector.RegisterReference(referClass<TDocumentList>());
+    if (!collector.FindClass(found, TSignDocum::ReferenceName()))
+        collector.RegisterReference(referClass<TSignDocum>());
 }
 
 void ShowDocumentList(int cdSignDocum, int Kind, const QString &Text)

@@ -26,7 +26,8 @@ class TDocumentListForm;
 class TDocumentList : public TViewList
 {
 public:
-    TDocumentList(Token token, const QString &params, int cdSignDocum, const QString &Text, int Kind);
+    TDocumentList(Token token, const QString &params, int cdSignDocum = 0, const QString &Text = QString(),
+                  int Kind = 0);
 
     [[nodiscard]] static QString ReferenceName() { return QStringLiteral("DocumRef"); }
     static void GetValue(int cdVal, QString &Val, bool &Accept, controls::TobContext *Context);
@@ -198,6 +199,10 @@ private:
     bool m_showEconomy = false;
     bool m_going = false;
 };
+
+// Start-up: the journal ("DocumRef") and the document types ("SignDocumRef")
+// join the reference collector.
+void RegisterDocumentJournal();
 
 // Shows the journal of a type (0: all) and kind; an open twin is focused.
 void ShowDocumentList(int cdSignDocum, int Kind, const QString &Text);

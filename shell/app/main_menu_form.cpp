@@ -22,6 +22,8 @@
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
+#include "views/document_list.h"
+#include "views/reference_collector.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -464,6 +466,17 @@ void TMainMenuForm::createMenus()
     tableItem("GoodsItem")->setShortcut(QKeySequence(Qt::Key_F9));
     setCommand(tableItem("SelectPeriodItem"), [this] { SelectPeriodClick(); });
     setCommand(tableItem("RebuildReportsItem"), [this] { RebuildReportMenus(); });
+    const auto itemOf = [bar](const char *menu, const char *caption) -> QAction * {
+        auto *sub = bar->findChild<QMenu *>(QLatin1String(menu));
+        for (QAction *a : sub ? sub->actions() : QList<QAction *>())
+            if (a->text() == QString::fromUtf8(caption))
+                return a;
+        return nullptr;
+    };
+    if (QAction *all = itemOf("DocumentsMI", "Все документы"))
+        setCommand(all, [] { views::ShowDocumentList(0, 0, QString()); });
+    if (QAction *types = itemOf("ReferencesMI", "Типы документов"))
+        setCommand(types, [] { views::ReferenceCollector().ShowReference(QStringLiteral("SignDocumRef"), false); });
     setCommand(tableItem("FixCursorItem"), [] {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -597,6 +610,7 @@ void TMainMenuForm::createToolBar()
         addButton(MainSBP, QLatin1String(b.name), u(b.text), u(b.hint));
 
     auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
+    setCommand(button("AllDocuments"), [] { views::ShowDocumentList(0, 0, QString()); });
     setCommand(button("FirmSelect"), [this] { FirmSelectClick(); });
     setCommand(button("PeriodSelect"), [this] { SelectPeriodClick(); });
     button("PeriodSelect")->installEventFilter(this);
