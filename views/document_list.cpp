@@ -160,8 +160,11 @@ void TDocumentList::GetValue(int cdVal, QString &Val, bool &Accept, controls::To
 {
     if (IsZeroValue(cdVal, Val, Accept))
         return;
+    // The date as the program shows dates, whatever the server's own text of a date.
     QueryValue(QStringLiteral("select C.Name || ' ' || coalesce(D.DocNumber, '') || ' от ' || "
-                              "coalesce(cast(cast(D.DocDate as date) as varchar(24)), '') || ' (' || D.cdDocum || ')' "
+                              "coalesce(lpad(extract(day from D.DocDate), 2, '0') || '.' || "
+                              "lpad(extract(month from D.DocDate), 2, '0') || '.' || extract(year from D.DocDate), '') "
+                              "|| ' (' || D.cdDocum || ')' "
                               "from DocumRef D join SignDocumRef C on C.cdSignDocum = D.cdSignDocum "
                               "where D.cdDocum = :K"),
                {{QStringLiteral("K"), cdVal}}, Val, Accept);
@@ -201,9 +204,11 @@ void TDocumentList::StoreSelection()
         const data::Field *f = form->ListQ->FindField(QLatin1String(name));
         return f ? f->AsString() : QString();
     };
+    const data::Field *date = form->ListQ->FindField(QStringLiteral("DOCDATE"));
+    const QString docDate = date && !date->IsNull() ? rtl::dateToStr(rtl::truncDate(date->AsDateTime())) : QString();
     Values().SetValue(QStringLiteral("cdDocum"), form->CurrentDocum());
     Values().SetValue(QStringLiteral("Info"), text("SIGNDOCUM") + QStringLiteral(" № ") + text("DOCNUMBER")
-                                                  + QStringLiteral(" от ") + text("DOCDATE") + QStringLiteral(" (")
+                                                  + QStringLiteral(" от ") + docDate + QStringLiteral(" (")
                                                   + text("CDDOCUM") + QStringLiteral(")"));
     Values().SetValue(QStringLiteral("cdVal"), form->CurrentDocum());
     Values().SetValue(QStringLiteral("Val"), Values().GetValue(QStringLiteral("Info")));
@@ -384,12 +389,12 @@ TDocumentListForm::TDocumentListForm(QWidget *parent)
         {EditSBtn, "EditSBtn", "Редактировать документ <F4>", "Edit", false},
         {DelSBtn, "DelSBtn", "Удалить документ <Ctrl+Delete>", "Delete", false},
         {CopySBtn, "CopySBtn", "Копировать документ <F5>", "Copy", false},
-        {SaldoSBtn, "SaldoSBtn", "Сальдо по клиенту <F7>", "Saldo", false},
-        {PeriodSBtn, "PeriodSBtn", "Установить период", "Period", false},
-        {FirmSBtn, "FirmSBtn", "Выбрать фирму (подразделение)", "Firm", false},
-        {ShowChildDocSBtn, "ShowChildDocSBtn", "Показывать зависимые документы", "ChildDocs", true},
-        {ShowChildSBtn, "ShowChildSBtn", "Показывать подразделения", "ChildFirms", true},
-        {obSpeedButton1, "obSpeedButton1", "Хозяйственные операции", "Economy", false},
+        {SaldoSBtn, "SaldoSBtn", "Сальдо по клиенту <F7>", "View", false},
+        {PeriodSBtn, "PeriodSBtn", "Установить период", "PeriodSelect", false},
+        {FirmSBtn, "FirmSBtn", "Выбрать фирму (подразделение)", "FirmSelect", false},
+        {ShowChildDocSBtn, "ShowChildDocSBtn", "Показывать зависимые документы", "Forw", true},
+        {ShowChildSBtn, "ShowChildSBtn", "Показывать подразделения", "FirmSelectAll", true},
+        {obSpeedButton1, "obSpeedButton1", "Хозяйственные операции", "Chart", false},
     };
     for (const Btn &b : buttons) {
         b.button = makeSpeedButton(SpeedBtnPanel, QLatin1String(b.name), QString::fromUtf8(b.hint),
@@ -405,12 +410,12 @@ TDocumentListForm::TDocumentListForm(QWidget *parent)
     auto *allLayout = new QHBoxLayout(AllDocumsP);
     allLayout->setContentsMargins(2, 2, 2, 2);
     const Btn allButtons[] = {
-        {EconBtn, "EconBtn", "Хозяйственные операции на выбранном документе", "Economy", false},
-        {ChangesBtn, "ChangesBtn", "Изменения выбранного документа", "History", false},
-        {ScfAllBtn, "ScfAllBtn", "Показывать документы независимо от наличия счёта-фактуры", "ScfAll", true},
-        {ScfPresentBtn, "ScfPresentBtn", "Показывать документы только при наличии счёта-фактуры", "ScfPresent", true},
-        {ScfMissedBtn, "ScfMissedBtn", "Показывать документы только в отсутствии счёта-фактуры", "ScfMissed", true},
-        {ShowEconomyBtn, "ShowEconomyBtn", "Показывать хозяйственные операции на выбранном документе", "ShowEconomy",
+        {EconBtn, "EconBtn", "Хозяйственные операции на выбранном документе", "Chart", false},
+        {ChangesBtn, "ChangesBtn", "Изменения выбранного документа", "Back", false},
+        {ScfAllBtn, "ScfAllBtn", "Показывать документы независимо от наличия счёта-фактуры", "bbAll", true},
+        {ScfPresentBtn, "ScfPresentBtn", "Показывать документы только при наличии счёта-фактуры", "bbYes", true},
+        {ScfMissedBtn, "ScfMissedBtn", "Показывать документы только в отсутствии счёта-фактуры", "bbNo", true},
+        {ShowEconomyBtn, "ShowEconomyBtn", "Показывать хозяйственные операции на выбранном документе", "EditChart",
          true},
     };
     for (const Btn &b : allButtons) {

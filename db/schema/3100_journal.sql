@@ -85,7 +85,9 @@ RETURNS (ECONOMY VARCHAR(60), DEBET VARCHAR(30), CREDIT VARCHAR(30), SUMMA DOUBL
          INFODEBET VARCHAR(255), INFOCREDIT VARCHAR(255))
 AS
 BEGIN
-  EXIT;
+  /* A selectable procedure needs a SUSPEND, though none is reached yet. */
+  IF (CDDOCUM IS NULL AND CDDOCUM IS NOT NULL) THEN
+    SUSPEND;
 END^
 
 /* The journal's rows: documents dated within the period (the whole last

@@ -474,7 +474,7 @@ void TMainMenuForm::createMenus()
         return nullptr;
     };
     if (QAction *all = itemOf("DocumentsMI", "Все документы"))
-        setCommand(all, [] { views::ShowDocumentList(0, 0, QString()); });
+        setCommand(all, [] { views::ShowDocumentList(0, 0, QStringLiteral("Все документы")); });
     if (QAction *types = itemOf("ReferencesMI", "Типы документов"))
         setCommand(types, [] { views::ReferenceCollector().ShowReference(QStringLiteral("SignDocumRef"), false); });
     setCommand(tableItem("FixCursorItem"), [] {
@@ -610,7 +610,7 @@ void TMainMenuForm::createToolBar()
         addButton(MainSBP, QLatin1String(b.name), u(b.text), u(b.hint));
 
     auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
-    setCommand(button("AllDocuments"), [] { views::ShowDocumentList(0, 0, QString()); });
+    setCommand(button("AllDocuments"), [] { views::ShowDocumentList(0, 0, QStringLiteral("Все документы")); });
     setCommand(button("FirmSelect"), [this] { FirmSelectClick(); });
     setCommand(button("PeriodSelect"), [this] { SelectPeriodClick(); });
     button("PeriodSelect")->installEventFilter(this);
