@@ -593,6 +593,20 @@ TDocumentListForm::TDocumentListForm(QWidget *parent)
     MainBookQ->BeforeOpen = [this](data::DataSet &) { MainBookQBeforeOpen(); };
     MainBookQ->AfterOpen = [](data::DataSet &) { shell::HideWait(); };
     ListGr->SetEditByDefault(false);
+    // The grid a user starts with; the rest of the select's columns can be
+    // shown from the grid's own menu, and the user's layout is kept.
+    const auto listColumn = [&column](const char *field, const char *title, int width, bool visible = true) {
+        controls::TKivColumnDesc c = column(field, title, width);
+        c.Visible = visible;
+        return c;
+    };
+    ListGr->SetColumns(
+        {listColumn("CDDOCUM", "Код", 50, false), listColumn("DOCDATE", "Дата", 75), listColumn("LIT", "Литера", 45),
+         listColumn("DOCNUMBER", "Номер", 70), listColumn("CLIENT", "Клиент", 180),
+         listColumn("SUMMADOCUM", "Сумма р", 90), listColumn("CLIENTSELF", "Подразделение", 150),
+         listColumn("SIGNDOCUM", "Тип док.", 150), listColumn("CLIENTEMPLOYEE", "Сотрудник", 150),
+         listColumn("CDCLIENT", "Код клиента", 60, false), listColumn("CDSIGNDOCUM", "Код типа док.", 60, false),
+         listColumn("CDDOCUMPARENT", "Код родителя", 60, false)});
 }
 
 TDocumentListForm::~TDocumentListForm()
