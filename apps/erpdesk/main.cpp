@@ -3,6 +3,7 @@
 #include "shell/app/exception_hook.h"
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
+#include "views/document_list.h"
 #include "views/reference_collector.h"
 
 #include <QTextStream>
@@ -16,7 +17,11 @@ int main(int argc, char **argv)
     // the windows it keeps go before the application object.
     struct References
     {
-        References() { views::InstallReferenceCollector(); }
+        References()
+        {
+            views::InstallReferenceCollector();
+            views::RegisterDocumentJournal();
+        }
         ~References() { views::FreeReferenceCollector(); }
     } references;
     QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -23,6 +23,8 @@
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
 #include "views/kiv_sql_list.h"
+#include "views/document_list.h"
+#include "views/reference_collector.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -466,6 +468,17 @@ void TMainMenuForm::createMenus()
     setCommand(tableItem("SelectPeriodItem"), [this] { SelectPeriodClick(); });
     setCommand(tableItem("RebuildReportsItem"), [this] { RebuildReportMenus(); });
     setCommand(tableItem("CurrencyRatesItem"), [] { views::ShowCurrencyRates(); });
+    const auto itemOf = [bar](const char *menu, const char *caption) -> QAction * {
+        auto *sub = bar->findChild<QMenu *>(QLatin1String(menu));
+        for (QAction *a : sub ? sub->actions() : QList<QAction *>())
+            if (a->text() == QString::fromUtf8(caption))
+                return a;
+        return nullptr;
+    };
+    if (QAction *all = itemOf("DocumentsMI", "Все документы"))
+        setCommand(all, [] { views::ShowDocumentList(0, 0, QStringLiteral("Все документы")); });
+    if (QAction *types = itemOf("ReferencesMI", "Типы документов"))
+        setCommand(types, [] { views::ReferenceCollector().ShowReference(QStringLiteral("SignDocumRef"), false); });
     setCommand(tableItem("FixCursorItem"), [] {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -599,6 +612,7 @@ void TMainMenuForm::createToolBar()
         addButton(MainSBP, QLatin1String(b.name), u(b.text), u(b.hint));
 
     auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
+    setCommand(button("AllDocuments"), [] { views::ShowDocumentList(0, 0, QStringLiteral("Все документы")); });
     setCommand(button("FirmSelect"), [this] { FirmSelectClick(); });
     setCommand(button("PeriodSelect"), [this] { SelectPeriodClick(); });
     button("PeriodSelect")->installEventFilter(this);

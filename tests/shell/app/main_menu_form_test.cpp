@@ -357,7 +357,8 @@ TEST_F(MainWindowTest, LoggedOutOnlyTheAlwaysEnabledCommandsAndNoPanelAreLeft)
     EXPECT_TRUE(all.contains(QStringLiteral("DocumentsMI")) && all.contains(QStringLiteral("FirmSelectMI")));
     EXPECT_TRUE(all.contains(QStringLiteral("PeriodSelect")));
     EXPECT_TRUE(all.contains(QStringLiteral("PaymentP some")) && all.contains(QStringLiteral("QuickRepStartP all")));
-    EXPECT_FALSE(all.contains(QStringLiteral("AllDocuments"))) << "a button without a command stays off";
+    EXPECT_TRUE(all.contains(QStringLiteral("AllDocuments")));
+    EXPECT_FALSE(all.contains(QStringLiteral("Product"))) << "a button without a command stays off";
     EXPECT_TRUE(payroll->isEnabled());
 }
 
@@ -370,9 +371,9 @@ TEST_F(MainWindowTest, AnItemWithoutACommandSaysSoUntilItGetsOne)
     EXPECT_EQ(goods->toolTip(), hint);
     const auto *menu = qobject_cast<QMenu *>(goods->parent());
     EXPECT_TRUE(menu && menu->toolTipsVisible());
-    QAbstractButton *all = form.MainSBP->findChild<QAbstractButton *>(QStringLiteral("AllDocuments"));
+    QAbstractButton *all = form.MainSBP->findChild<QAbstractButton *>(QStringLiteral("Product"));
     EXPECT_FALSE(all->isEnabled());
-    EXPECT_EQ(all->toolTip(), QStringLiteral("Все документы\n") + hint);
+    EXPECT_EQ(all->toolTip(), QStringLiteral("Номенклатура\n") + hint);
     for (QToolBar *panel : {form.KassaP, form.BuhP, form.StoreP}) {
         for (QAbstractButton *b : panel->findChildren<QAbstractButton *>()) {
             if (b->objectName() != QLatin1String("qt_toolbar_ext_button")) {
@@ -391,7 +392,7 @@ TEST_F(MainWindowTest, AnItemWithoutACommandSaysSoUntilItGetsOne)
     form.EnableControls(true);
     EXPECT_TRUE(goods->isEnabled() && all->isEnabled());
     EXPECT_TRUE(goods->toolTip() == goods->text() || goods->toolTip().isEmpty());
-    EXPECT_EQ(all->toolTip(), QStringLiteral("Все документы"));
+    EXPECT_EQ(all->toolTip(), QStringLiteral("Номенклатура"));
     goods->trigger();
     all->click();
     EXPECT_EQ(ran, 11);

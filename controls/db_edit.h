@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/data/field_data_link.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace controls {
+
+// A line edit bound to one field of a data source: shows the field's text,
+// puts the data set into edit state on the first key and writes the text
+// back when the record is posted (or the edit loses the focus).
+class TDBEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TDBEdit(QWidget *parent = nullptr);
+    ~TDBEdit() override;
+
+    void setDataSource(data::DataSource *source) { m_link.setDataSource(source); }
+    void setDataField(const QString &name) { m_link.setFieldName(name); }
+    [[nodiscard]] QString dataField() const { return m_link.fieldName(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void show();
+    void writeBack();
+
+    data::FieldDataLink m_link;
+    bool m_showing = false;
+};
+
+// A check box bound to one field: checked when the field holds
+// ValueChecked, writing ValueChecked or ValueUnchecked at once on a click.
+class TDBCheckBox : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    explicit TDBCheckBox(QWidget *parent = nullptr);
+    ~TDBCheckBox() override;
+
+    void setDataSource(data::DataSource *source) { m_link.setDataSource(source); }
+    void setDataField(const QString &name) { m_link.setFieldName(name); }
+    QString ValueChecked = QStringLiteral("1");
+    QString ValueUnchecked = QStringLiteral("0");
+
+private:
+    void show();
+    void clickedByUser(bool checked);
+
+    data::FieldDataLink m_link;
+    bool m_showing = false;
+};
+
+} // namespace controls
