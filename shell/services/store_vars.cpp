@@ -89,6 +89,8 @@ int cdClientProductGlb = 0;
 QString ClientProductGlb;
 rtl::Variant cdAccountClientGlb;
 rtl::Variant cdAccountClientSelfGlb;
+int cdReportGlb = 0;
+int cdSignInvGlb = 0;
 QString AppPath;
 QString ExtDocsPath;
 QString TempPath;

@@ -86,6 +86,10 @@ extern int cdClientProductGlb;
 extern QString ClientProductGlb;
 extern rtl::Variant cdAccountClientGlb;
 extern rtl::Variant cdAccountClientSelfGlb;
+// The catalogue key of the report being run, written by every run.
+extern int cdReportGlb;
+// The asset register kind last chosen: 0 fixed, 1 intangible, 2 low-value.
+extern int cdSignInvGlb;
 
 // The program's folders (no trailing separator).
 extern QString AppPath;
