@@ -440,6 +440,7 @@ int RunReportWorker(const QStringList &arguments, ProgramParts &parts)
             return 1;
         }
         ReadWorkerMessage(parts.readWorkerMessage(workerMessageTimeoutMs(installationSettings())), g);
+        const int report = strToInt(arguments.value(3));
         PublishWorkingContext(g);
         StartupServices &services = parts.services();
         services.openSettings(kApplicationKey);
@@ -463,7 +464,7 @@ int RunReportWorker(const QStringList &arguments, ProgramParts &parts)
         // context and no recent item.
         QObject catalogue;
         catalogue.setObjectName(QStringLiteral("MenuGenerator"));
-        catalogue.setProperty(kTagProperty, strToInt(arguments.value(3)));
+        catalogue.setProperty(kTagProperty, report);
         catalogue.setProperty(kHintProperty, arguments.value(4));
         MenuGenerator().ReportClick(&catalogue);
         return 0;
