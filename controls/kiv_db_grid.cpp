@@ -1,6 +1,11 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/layout_store.h"
 
+#include "controls/grid_cells.h"
+#include "controls/grid_delegate.h"
+#include "controls/grid_footer.h"
+#include "controls/grid_header.h"
+
 #include "controls/controls_disabled.h"
 #include "controls/font_desc.h"
 #include "controls/kiv_draw_conditions.h"
@@ -21,19 +26,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <optional>
@@ -44,20 +44,6 @@ Q_LOGGING_CATEGORY(lcGrid, "erp.grid")
 namespace controls {
 
 namespace {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *e = dynamic_cast<const data::Error *>(&error))
-        return e->message();
-    return QString::fromUtf8(error.what());
-}
-
-bool isIntegerType(data::FieldType type)
-{
-    using data::FieldType;
-    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::BigInt
-           || type == FieldType::Boolean;
-}
 
 bool isZeroRuleType(data::FieldType type)
 {
@@ -83,11 +69,6 @@ double dateValue(const QVariant &value)
     return value.toDouble();
 }
 
-bool isNull(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
 // The widget takes the font and, unless it names a system colour, its colour.
 void applyFont(QWidget &widget, const FontDesc &desc, QPalette::ColorRole role)
 {
@@ -105,21 +86,6 @@ void inheritFont(QWidget &widget)
     widget.setPalette(QPalette());
 }
 
-Qt::Alignment alignmentOf(const TKivColumnDesc *column)
-{
-    if (!column)
-        return Qt::AlignLeft;
-    switch (column->Alignment) {
-    case ColumnAlignment::Right:
-        return Qt::AlignRight;
-    case ColumnAlignment::Center:
-        return Qt::AlignHCenter;
-    case ColumnAlignment::Left:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 // Keys that take part in the incremental search; others go to the grid.
 bool isSearchChar(QChar c)
 {
@@ -132,366 +98,10 @@ bool isSearchChar(QChar c)
 
 // ---------------------------------------------------------------------------
 
-class GridDelegate : public QStyledItemDelegate
-{
-public:
-    explicit GridDelegate(TKivDBGrid &grid)
-        : QStyledItemDelegate(&grid)
-        , m_grid(grid)
-    {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        data::DataSetModel *model = m_grid.dataModel();
-        data::Field *field = model ? model->fieldAt(index.column()) : nullptr;
-        const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const bool marked = !selected && m_grid.marksShown() && m_grid.isRowMarkedAt(index.row());
-        QColor background = option.palette.color(QPalette::Base);
-        QColor foreground = option.palette.color(QPalette::Text);
-        QFont font = option.font;
-        if (selected) {
-            background = option.palette.color(QPalette::Highlight);
-            foreground = option.palette.color(QPalette::HighlightedText);
-        } else if (marked) {
-            background = m_grid.SelectionParams().BgColor;
-            foreground = m_grid.SelectionParams().FontColor;
-        }
-        // A colouring rule or a format that fails draws "!!!" in the cell:
-        // painting never opens a dialog.
-        bool failed = false;
-        try {
-            if (!selected && !marked && m_grid.onRowColors)
-                m_grid.onRowColors(m_grid, index.row(), captionOfColumn(index.column()), background, foreground, font);
-        } catch (const std::exception &error) {
-            m_grid.reportDrawError(error);
-            failed = true;
-        }
-        const QVariant value = model ? model->data(index, Qt::EditRole) : QVariant();
-        painter->save();
-        painter->setFont(font);
-        if (column && column->Kind == ColumnKind::Boolean) {
-            const bool tick = field && isIntegerType(field->DataType()) && !isNull(value) && value.toLongLong() != 0;
-            DrawCheckBox(*painter, background, foreground, tick, option.rect, selected);
-            painter->restore();
-            return;
-        }
-        painter->fillRect(option.rect, background);
-        QString text = QStringLiteral("!!!");
-        try {
-            if (!failed)
-                text = m_grid.cellText(column, field, value);
-        } catch (const std::exception &error) {
-            m_grid.reportDrawError(error);
-        }
-        const QRect area = option.rect.adjusted(2, 2, -1, -1);
-        const QString search = m_grid.m_search->searchText();
-        const bool wrap = m_grid.WordWrap();
-        if (!search.isEmpty() && field && field == m_grid.selectedField()
-            && text.toUpper().contains(search.toUpper())) {
-            if (wrap)
-                drawHighlightedWrapped(*painter, area, text, search, foreground);
-            else
-                drawHighlighted(*painter, area, text, search, foreground);
-        } else {
-            int flags = int(alignmentOf(column) | Qt::AlignTop | Qt::TextExpandTabs);
-            if (wrap)
-                flags |= Qt::TextWordWrap;
-            painter->setPen(foreground);
-            painter->drawText(area, flags, text);
-        }
-        painter->restore();
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
-        if (!m_grid.viewEditing())
-            return nullptr;
-        if (column) {
-            switch (column->Kind) {
-            case ColumnKind::Boolean:
-                return nullptr;
-            case ColumnKind::Reference:
-                return referenceEditor(parent, *column);
-            case ColumnKind::PickList: {
-                if (column->ReadOnly)
-                    return nullptr;
-                auto *box = new QComboBox(parent);
-                box->setEditable(true);
-                box->addItems(column->PickList);
-                box->setMaxVisibleItems(column->DropDownRows);
-                return box;
-            }
-            case ColumnKind::Simple:
-                if (column->ReadOnly)
-                    return nullptr;
-                break;
-            }
-        }
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->isReadOnly())
-            return; // a chosen reference value is written by the choice itself
-        // An editor left as it was shown writes nothing: the record stays
-        // unmodified (an untouched new record can still be dropped) and a
-        // null stays null.
-        if (const QByteArray name = editor->metaObject()->userProperty().name();
-            !name.isEmpty() && editor->property(name) == editor->property(ShownValue))
-            return;
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *box = qobject_cast<QComboBox *>(editor))
-            box->setCurrentText(index.data(Qt::EditRole).toString());
-        else
-            QStyledItemDelegate::setEditorData(editor, index);
-        if (const QByteArray name = editor->metaObject()->userProperty().name(); !name.isEmpty())
-            editor->setProperty(ShownValue, editor->property(name));
-    }
-
-private:
-    static constexpr const char *ShownValue = "erpShownValue";
-
-    [[nodiscard]] QString captionOfColumn(int logical) const;
-
-    // The reference cell's editor: the text (typed only with direct input),
-    // a button that clears the value and one that opens the choice.
-    QWidget *referenceEditor(QWidget *parent, const TKivColumnDesc &column) const
-    {
-        auto *line = new QLineEdit(parent);
-        line->setObjectName(QStringLiteral("referenceEditor"));
-        line->setReadOnly(!column.RefDirectInput);
-        const QString fieldName = column.FieldName;
-        TKivDBGrid *grid = &m_grid;
-        auto run = [grid, line, fieldName](bool clear) {
-            const int index = grid->IndexOfField(fieldName, true);
-            if (index < 0)
-                return;
-            const TKivColumnDesc column = grid->Columns()[size_t(index)];
-            try {
-                if (grid->ChooseReference(column, clear))
-                    if (const data::Field *field = grid->query()->FindField(fieldName))
-                        line->setText(field->AsString());
-            } catch (const std::exception &error) {
-                ui::DialogService::instance().ErrorBox(errorText(error));
-            }
-        };
-        QAction *clear =
-            line->addAction(line->style()->standardIcon(QStyle::SP_TitleBarCloseButton), QLineEdit::TrailingPosition);
-        clear->setObjectName(QStringLiteral("clearReference"));
-        clear->setToolTip(QStringLiteral("Очистить"));
-        QObject::connect(clear, &QAction::triggered, line, [run] { run(true); });
-        QAction *choose = line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                          QLineEdit::TrailingPosition);
-        choose->setObjectName(QStringLiteral("chooseReference"));
-        choose->setToolTip(QStringLiteral("Выбрать"));
-        QObject::connect(choose, &QAction::triggered, line, [run] { run(false); });
-        return line;
-    }
-
-    // Occurrences of the search text on the highlight colours, the pieces
-    // between them in the cell's own, left to right whatever the alignment.
-    void drawHighlighted(QPainter &painter, const QRect &area, const QString &text, const QString &search,
-                         const QColor &foreground) const
-    {
-        const QFontMetrics metrics(painter.font());
-        int x = area.left();
-        int from = 0;
-        auto piece = [&](const QString &part, bool hit) {
-            const int width = metrics.horizontalAdvance(part);
-            const QRect r(x, area.top(), width, metrics.height());
-            if (hit)
-                painter.fillRect(r, m_grid.m_search->BgColor());
-            painter.setPen(hit ? m_grid.m_search->TextColor() : foreground);
-            painter.drawText(r, int(Qt::AlignLeft | Qt::AlignTop), part);
-            x += width;
-        };
-        while (from < text.size()) {
-            const int at = text.indexOf(search, from, Qt::CaseInsensitive);
-            if (at < 0) {
-                piece(text.mid(from), false);
-                break;
-            }
-            if (at > from)
-                piece(text.mid(from, at - from), false);
-            piece(text.mid(at, search.size()), true);
-            from = at + int(search.size());
-        }
-    }
-
-    // The same over as many lines as the cell holds, broken at words.
-    void drawHighlightedWrapped(QPainter &painter, const QRect &area, const QString &text, const QString &search,
-                                const QColor &foreground) const
-    {
-        QTextLayout layout(text, painter.font(), painter.device());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        QList<QTextLayout::FormatRange> hits;
-        for (int at = int(text.indexOf(search, 0, Qt::CaseInsensitive)); at >= 0;
-             at = int(text.indexOf(search, at + search.size(), Qt::CaseInsensitive))) {
-            QTextLayout::FormatRange hit;
-            hit.start = at;
-            hit.length = int(search.size());
-            hit.format.setBackground(m_grid.m_search->BgColor());
-            hit.format.setForeground(m_grid.m_search->TextColor());
-            hits << hit;
-        }
-        layout.setFormats(hits);
-        layout.beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout.createLine(); line.isValid() && y < area.height(); line = layout.createLine()) {
-            line.setLineWidth(area.width());
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout.endLayout();
-        painter.save();
-        painter.setClipRect(area);
-        painter.setPen(foreground);
-        layout.draw(&painter, area.topLeft());
-        painter.restore();
-    }
-
-    TKivDBGrid &m_grid;
-};
-
-// Titles with the ordering: "N : caption" when ordered by several fields,
-// and the arrow of the direction; a click orders by that column.
-class GridHeader : public QHeaderView
-{
-public:
-    explicit GridHeader(TKivDBGrid &grid)
-        : QHeaderView(Qt::Horizontal, &grid)
-        , m_grid(grid)
-    {
-        setSectionsClickable(false);
-        setHighlightSections(false);
-    }
-
-    [[nodiscard]] QString captionOf(int logical) const
-    {
-        if (const TKivColumnDesc *column = m_grid.columnOfModel(logical); column && !column->TitleCaption.isEmpty())
-            return column->TitleCaption;
-        return model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
-    {
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.rect = rect;
-        option.section = logical;
-        option.text = captionOf(logical);
-        option.textAlignment = alignmentOf(m_grid.columnOfModel(logical)) | Qt::AlignVCenter;
-        style()->drawControl(QStyle::CE_Header, &option, painter, this);
-        const int position = orderPosition(logical);
-        if (position < 0)
-            return;
-        const TKivOrderingList &ordering = m_grid.query()->Ordering();
-        QString caption = option.text;
-        if (ordering.Count() > 1)
-            caption = QString::number(position + 1) + QStringLiteral(" : ") + caption;
-        const QRect inner = rect.adjusted(1, 1, -1, -1);
-        const int arrow = 8;
-        painter->save();
-        painter->fillRect(inner, palette().color(QPalette::Button));
-        painter->setPen(palette().color(QPalette::ButtonText));
-        painter->drawText(inner.adjusted(0, 0, -(arrow + 1), 0), int(Qt::AlignLeft | Qt::AlignTop), caption);
-        const int left = inner.right() - arrow - 1;
-        const int top = inner.top() + (inner.height() - arrow / 2) / 2;
-        QPolygon triangle;
-        if (ordering.GetDescending(position))
-            triangle << QPoint(left, top + arrow / 2) << QPoint(left + arrow, top + arrow / 2)
-                     << QPoint(left + arrow / 2, top);
-        else
-            triangle << QPoint(left, top) << QPoint(left + arrow, top) << QPoint(left + arrow / 2, top + arrow / 2);
-        painter->setBrush(palette().color(QPalette::ButtonText));
-        painter->drawPolygon(triangle);
-        painter->restore();
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_pressed = -1;
-        if (event->button() == Qt::LeftButton) {
-            const int x = event->position().toPoint().x();
-            const int logical = logicalIndexAt(x);
-            if (logical >= 0) {
-                const int left = sectionViewportPosition(logical);
-                const int right = left + sectionSize(logical);
-                if (x - left > 5 && right - x > 5)
-                    m_pressed = logical;
-            }
-        }
-        QHeaderView::mousePressEvent(event);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QHeaderView::mouseReleaseEvent(event);
-        const int pressed = m_pressed;
-        m_pressed = -1;
-        if (pressed < 0 || event->button() != Qt::LeftButton
-            || logicalIndexAt(event->position().toPoint().x()) != pressed)
-            return;
-        try {
-            m_grid.OrderByTitle(pressed, event->modifiers());
-        } catch (const std::exception &error) {
-            ui::DialogService::instance().ErrorBox(errorText(error));
-        }
-    }
-
-private:
-    [[nodiscard]] int orderPosition(int logical) const
-    {
-        TKivQuery *query = m_grid.query();
-        data::DataSetModel *model = m_grid.dataModel();
-        if (!query || !model || !m_grid.columnOfModel(logical))
-            return -1;
-        const data::Field *field = model->fieldAt(logical);
-        return field ? query->Ordering().IndexOf(field->FieldName()) : -1;
-    }
-
-    TKivDBGrid &m_grid;
-    int m_pressed = -1;
-};
-
-QString GridDelegate::captionOfColumn(int logical) const
-{
-    return m_grid.titleCaptionOf(logical);
-}
-
 QString TKivDBGrid::titleCaptionOf(int modelColumn) const
 {
     return static_cast<GridHeader *>(horizontalHeader())->captionOf(modelColumn);
 }
-
-class GridFooter : public QWidget
-{
-public:
-    explicit GridFooter(TKivDBGrid &grid)
-        : QWidget(&grid)
-        , m_grid(grid)
-    {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        m_grid.paintFooter(painter);
-    }
-
-private:
-    TKivDBGrid &m_grid;
-};
 
 // Reference texts follow their key fields, whoever changes them.
 class TKivDBGrid::KeyLink : public data::DataLink

@@ -1,0 +1,237 @@
+#include "controls/grid_delegate.h"
+
+#include "controls/grid_cells.h"
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "platform/data/data_set_model.h"
+#include "platform/data/field.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace controls {
+
+GridDelegate::GridDelegate(TKivDBGrid &grid)
+    : QStyledItemDelegate(&grid)
+    , m_grid(grid)
+{}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    data::DataSetModel *model = m_grid.dataModel();
+    data::Field *field = model ? model->fieldAt(index.column()) : nullptr;
+    const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const bool marked = !selected && m_grid.marksShown() && m_grid.isRowMarkedAt(index.row());
+    QColor background = option.palette.color(QPalette::Base);
+    QColor foreground = option.palette.color(QPalette::Text);
+    QFont font = option.font;
+    if (selected) {
+        background = option.palette.color(QPalette::Highlight);
+        foreground = option.palette.color(QPalette::HighlightedText);
+    } else if (marked) {
+        background = m_grid.SelectionParams().BgColor;
+        foreground = m_grid.SelectionParams().FontColor;
+    }
+    // A colouring rule or a format that fails draws "!!!" in the cell:
+    // painting never opens a dialog.
+    bool failed = false;
+    try {
+        if (!selected && !marked && m_grid.onRowColors)
+            m_grid.onRowColors(m_grid, index.row(), captionOfColumn(index.column()), background, foreground, font);
+    } catch (const std::exception &error) {
+        m_grid.reportDrawError(error);
+        failed = true;
+    }
+    const QVariant value = model ? model->data(index, Qt::EditRole) : QVariant();
+    painter->save();
+    painter->setFont(font);
+    if (column && column->Kind == ColumnKind::Boolean) {
+        const bool tick = field && isIntegerType(field->DataType()) && !isNull(value) && value.toLongLong() != 0;
+        DrawCheckBox(*painter, background, foreground, tick, option.rect, selected);
+        painter->restore();
+        return;
+    }
+    painter->fillRect(option.rect, background);
+    QString text = QStringLiteral("!!!");
+    try {
+        if (!failed)
+            text = m_grid.cellText(column, field, value);
+    } catch (const std::exception &error) {
+        m_grid.reportDrawError(error);
+    }
+    const QRect area = option.rect.adjusted(2, 2, -1, -1);
+    const QString search = m_grid.m_search->searchText();
+    const bool wrap = m_grid.WordWrap();
+    if (!search.isEmpty() && field && field == m_grid.selectedField() && text.toUpper().contains(search.toUpper())) {
+        if (wrap)
+            drawHighlightedWrapped(*painter, area, text, search, foreground);
+        else
+            drawHighlighted(*painter, area, text, search, foreground);
+    } else {
+        int flags = int(alignmentOf(column) | Qt::AlignTop | Qt::TextExpandTabs);
+        if (wrap)
+            flags |= Qt::TextWordWrap;
+        painter->setPen(foreground);
+        painter->drawText(area, flags, text);
+    }
+    painter->restore();
+}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
+    if (!m_grid.viewEditing())
+        return nullptr;
+    if (column) {
+        switch (column->Kind) {
+        case ColumnKind::Boolean:
+            return nullptr;
+        case ColumnKind::Reference:
+            return referenceEditor(parent, *column);
+        case ColumnKind::PickList: {
+            if (column->ReadOnly)
+                return nullptr;
+            auto *box = new QComboBox(parent);
+            box->setEditable(true);
+            box->addItems(column->PickList);
+            box->setMaxVisibleItems(column->DropDownRows);
+            return box;
+        }
+        case ColumnKind::Simple:
+            if (column->ReadOnly)
+                return nullptr;
+            break;
+        }
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->isReadOnly())
+        return; // a chosen reference value is written by the choice itself
+    // An editor left as it was shown writes nothing: the record stays
+    // unmodified (an untouched new record can still be dropped) and a
+    // null stays null.
+    if (const QByteArray name = editor->metaObject()->userProperty().name();
+        !name.isEmpty() && editor->property(name) == editor->property(ShownValue))
+        return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        box->setCurrentText(index.data(Qt::EditRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+    if (const QByteArray name = editor->metaObject()->userProperty().name(); !name.isEmpty())
+        editor->setProperty(ShownValue, editor->property(name));
+}
+
+QWidget *GridDelegate::referenceEditor(QWidget *parent, const TKivColumnDesc &column) const
+{
+    auto *line = new QLineEdit(parent);
+    line->setObjectName(QStringLiteral("referenceEditor"));
+    line->setReadOnly(!column.RefDirectInput);
+    const QString fieldName = column.FieldName;
+    TKivDBGrid *grid = &m_grid;
+    auto run = [grid, line, fieldName](bool clear) {
+        const int index = grid->IndexOfField(fieldName, true);
+        if (index < 0)
+            return;
+        const TKivColumnDesc column = grid->Columns()[size_t(index)];
+        try {
+            if (grid->ChooseReference(column, clear))
+                if (const data::Field *field = grid->query()->FindField(fieldName))
+                    line->setText(field->AsString());
+        } catch (const std::exception &error) {
+            ui::DialogService::instance().ErrorBox(errorText(error));
+        }
+    };
+    QAction *clear =
+        line->addAction(line->style()->standardIcon(QStyle::SP_TitleBarCloseButton), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearReference"));
+    clear->setToolTip(QStringLiteral("Очистить"));
+    QObject::connect(clear, &QAction::triggered, line, [run] { run(true); });
+    QAction *choose =
+        line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    choose->setObjectName(QStringLiteral("chooseReference"));
+    choose->setToolTip(QStringLiteral("Выбрать"));
+    QObject::connect(choose, &QAction::triggered, line, [run] { run(false); });
+    return line;
+}
+
+void GridDelegate::drawHighlighted(QPainter &painter, const QRect &area, const QString &text, const QString &search,
+                                   const QColor &foreground) const
+{
+    const QFontMetrics metrics(painter.font());
+    int x = area.left();
+    int from = 0;
+    auto piece = [&](const QString &part, bool hit) {
+        const int width = metrics.horizontalAdvance(part);
+        const QRect r(x, area.top(), width, metrics.height());
+        if (hit)
+            painter.fillRect(r, m_grid.m_search->BgColor());
+        painter.setPen(hit ? m_grid.m_search->TextColor() : foreground);
+        painter.drawText(r, int(Qt::AlignLeft | Qt::AlignTop), part);
+        x += width;
+    };
+    while (from < text.size()) {
+        const int at = text.indexOf(search, from, Qt::CaseInsensitive);
+        if (at < 0) {
+            piece(text.mid(from), false);
+            break;
+        }
+        if (at > from)
+            piece(text.mid(from, at - from), false);
+        piece(text.mid(at, search.size()), true);
+        from = at + int(search.size());
+    }
+}
+
+void GridDelegate::drawHighlightedWrapped(QPainter &painter, const QRect &area, const QString &text,
+                                          const QString &search, const QColor &foreground) const
+{
+    QTextLayout layout(text, painter.font(), painter.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> hits;
+    for (int at = int(text.indexOf(search, 0, Qt::CaseInsensitive)); at >= 0;
+         at = int(text.indexOf(search, at + search.size(), Qt::CaseInsensitive))) {
+        QTextLayout::FormatRange hit;
+        hit.start = at;
+        hit.length = int(search.size());
+        hit.format.setBackground(m_grid.m_search->BgColor());
+        hit.format.setForeground(m_grid.m_search->TextColor());
+        hits << hit;
+    }
+    layout.setFormats(hits);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && y < area.height(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    painter.save();
+    painter.setClipRect(area);
+    painter.setPen(foreground);
+    layout.draw(&painter, area.topLeft());
+    painter.restore();
+}
+
+QString GridDelegate::captionOfColumn(int logical) const
+{
+    return m_grid.titleCaptionOf(logical);
+}
+
+} // namespace controls
