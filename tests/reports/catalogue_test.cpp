@@ -255,3 +255,43 @@ TEST_F(CatalogueTest, TheMainMenusCopyRecordsTheTenMostRecentReports)
 }
 
 } // namespace
+
+namespace {
+
+class DemoCatalogueTest : public support::FreshDatabaseTest
+{};
+
+TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
+{
+    data::Connection db(shell::kMainDatabase);
+    data::ConnectionParams p;
+    p.database = databasePath();
+    db.setParams(p);
+    db.Open();
+    QTemporaryDir cache;
+    reports::TMenuGenerator generator(cache.path());
+    QMenu menu;
+    generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
+    QStringList items;
+    for (QAction *a : menu.actions())
+        items << (a->menu() ? a->text() + QLatin1Char('[') + a->menu()->actions().value(0)->text() + QLatin1Char(']')
+                            : a->text());
+    EXPECT_EQ(items, (QStringList{"Список фирм", "Справочники[Список клиентов]", "Документы[Платёжное поручение]"}));
+
+    QMenu orders;
+    generator.BuildReportMenu(&orders, QStringLiteral("PlatCMain"));
+    ASSERT_EQ(orders.actions().size(), 1);
+    EXPECT_EQ(orders.actions().at(0)->property(shell::kTagProperty).toInt(), 3);
+
+    int pages = 0;
+    reports::setReportShower([&](report::Report &r) {
+        const bool prepared = r.prepare();
+        pages = int(r.preparedReport().pages().size());
+        return prepared;
+    });
+    generator.ReportClick(menu.actions().at(0));
+    reports::setReportShower({});
+    EXPECT_EQ(pages, 1);
+}
+
+} // namespace
