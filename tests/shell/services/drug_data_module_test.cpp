@@ -228,7 +228,8 @@ TEST_F(DataModuleTest, DeletingFromAListMovesToTheNeighbour)
     for (int id : {1, 2, 3})
         asOwner(QStringLiteral("insert into documref (cddocum, cdsigndocum) values (%1, 1)").arg(id));
     data::Query list(module->MainBase());
-    list.setSQL(QStringLiteral("select cdDocum from DocumRef order by cdDocum"));
+    // The demo documents are not this test's.
+    list.setSQL(QStringLiteral("select cdDocum from DocumRef where cdDocum in (1, 2, 3) order by cdDocum"));
     list.Open();
     list.Locate(QStringLiteral("cdDocum"), 2);
     EXPECT_TRUE(shell::DeleteDocum(2, false, &list));
