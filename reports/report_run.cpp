@@ -108,40 +108,4 @@ bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog
     return crossRunner()(builder, dialog, names, values);
 }
 
-DrillDownTargets &DrillDownTargets::instance()
-{
-    static DrillDownTargets targets;
-    return targets;
-}
-
-void DrillDownTargets::Register(const QString &name, Target target)
-{
-    Unregister(name);
-    if (target)
-        m_targets.emplace_back(name, std::move(target));
-}
-
-void DrillDownTargets::Unregister(const QString &name)
-{
-    std::erase_if(m_targets, [&](const auto &entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
-}
-
-bool DrillDownTargets::Has(const QString &name) const
-{
-    for (const auto &entry : m_targets)
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-void DrillDownTargets::Open(const QString &name, const report::Report &report, const QString &argument) const
-{
-    for (const auto &entry : m_targets)
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
-            entry.second(report, argument);
-            return;
-        }
-    throw rtl::Error(QStringLiteral("Расшифровка «%1» в этой версии недоступна").arg(name));
-}
-
 } // namespace reports

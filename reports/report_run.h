@@ -21,8 +21,8 @@ class TGlbRec;
 }
 
 // What a report run lets others add: the preparers that hook a report's
-// handlers before it runs, the window that shows it, the cross-table runner,
-// the windows' data sets and the drill-down targets.
+// handlers before it runs, the window that shows it, the cross-table runner
+// and the windows' data sets (drill-down targets: drill_down_targets.h).
 namespace reports {
 
 // Called for every report of a freshly read module before the run, with the
@@ -61,28 +61,5 @@ using CrossRunner = std::function<bool(report::Component &builder, report::Repor
 void setCrossRunner(CrossRunner runner);
 bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog, const QStringList &names,
                               const QVariantList &values);
-
-// Windows a report's drill-down opens, by name (SKLADCARD, MAINCARD,
-// SALDOCARD, VIEWDOCUM, SHOWMCARD, LoadEcon, SHOWDETAIL, SQL lists …), each
-// filled by the subsystem that owns the window. The target gets the report
-// it was clicked in and the drill-down's argument text.
-class DrillDownTargets
-{
-public:
-    using Target = std::function<void(const report::Report &report, const QString &argument)>;
-
-    [[nodiscard]] static DrillDownTargets &instance();
-
-    void Register(const QString &name, Target target);
-    void Unregister(const QString &name);
-    [[nodiscard]] bool Has(const QString &name) const;
-    // throws rtl::Error "Расшифровка «name» в этой версии недоступна" for an
-    // empty entry; what the target throws
-    void Open(const QString &name, const report::Report &report, const QString &argument) const;
-
-private:
-    DrillDownTargets() = default;
-    std::vector<std::pair<QString, Target>> m_targets;
-};
 
 } // namespace reports

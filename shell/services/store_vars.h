@@ -86,9 +86,9 @@ extern int cdClientProductGlb;
 extern QString ClientProductGlb;
 extern rtl::Variant cdAccountClientGlb;
 extern rtl::Variant cdAccountClientSelfGlb;
-// The catalogue key of the report being run, written by every run.
+// The catalogue key of the report being run (0 outside a run).
 extern int cdReportGlb;
-// The asset register kind last chosen: 0 fixed, 1 intangible, 2 low-value.
+// The asset kind last chosen in the fixed-assets client's main window.
 extern int cdSignInvGlb;
 
 // The program's folders (no trailing separator).

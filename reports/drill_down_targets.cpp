@@ -1,0 +1,88 @@
+#include "reports/drill_down_targets.h"
+
+#include "platform/report/component.h"
+#include "platform/report/value.h"
+#include "platform/ui/dialog_service.h"
+#include "views/document_openers.h"
+
+namespace reports {
+
+QVariant drillDownValue(const DrillDownParams &params, const QString &name)
+{
+    for (const auto &pair : params)
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return pair.second;
+    return {};
+}
+
+QString drillDownUnavailableText(const QString &name)
+{
+    return QStringLiteral("Расшифровка «%1» в этой версии недоступна").arg(name);
+}
+
+DrillDownTargets &DrillDownTargets::instance()
+{
+    static DrillDownTargets targets;
+    return targets;
+}
+
+DrillDownTargets::DrillDownTargets()
+{
+    Reset();
+}
+
+void DrillDownTargets::Reset()
+{
+    m_openers.clear();
+    m_sqlList = nullptr;
+    // The document factory and the cost-postings load are reached through
+    // the view framework, which every client links.
+    Register(QStringLiteral("VIEWDOCUM"), [](const DrillDownParams &p) -> QVariant {
+        return views::OpenDocument(int(report::toInteger(drillDownValue(p, QStringLiteral("cdDocum")))),
+                                   int(report::toInteger(drillDownValue(p, QStringLiteral("DocType")))),
+                                   int(report::toInteger(drillDownValue(p, QStringLiteral("Mode")))), false);
+    });
+    Register(QStringLiteral("LOADECON"), [](const DrillDownParams &p) -> QVariant {
+        return views::LoadCostPostings(int(report::toInteger(drillDownValue(p, QStringLiteral("cdDocum")))),
+                                       int(report::toInteger(drillDownValue(p, QStringLiteral("cdClientSelf")))),
+                                       report::toText(drillDownValue(p, QStringLiteral("DateText"))));
+    });
+}
+
+void DrillDownTargets::Register(const QString &name, Opener opener)
+{
+    m_openers[name.trimmed().toUpper()] = std::move(opener);
+}
+
+void DrillDownTargets::Unregister(const QString &name)
+{
+    m_openers.erase(name.trimmed().toUpper());
+}
+
+bool DrillDownTargets::Has(const QString &name) const
+{
+    const auto it = m_openers.find(name.trimmed().toUpper());
+    return it != m_openers.end() && it->second;
+}
+
+QVariant DrillDownTargets::Open(const QString &name, const DrillDownParams &params) const
+{
+    const auto it = m_openers.find(name.trimmed().toUpper());
+    if (it == m_openers.end() || !it->second) {
+        ui::DialogService::instance().InfoBox(drillDownUnavailableText(name.trimmed().toUpper()));
+        return {};
+    }
+    return it->second(params);
+}
+
+QVariant DrillDownTargets::OpenSqlList(const SqlListRequest &request) const
+{
+    if (!m_sqlList) {
+        ui::DialogService::instance().InfoBox(
+            drillDownUnavailableText(request.list ? request.list->name() : QString()));
+        return {};
+    }
+    return m_sqlList(request);
+}
+
+} // namespace reports
