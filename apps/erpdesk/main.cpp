@@ -1,6 +1,8 @@
 #include "platform/ui/dialog_service.h"
+#include "reports/menu_generator.h"
 #include "shell/app/erp_application.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/report_menus.h"
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
 #include "views/document_list.h"
@@ -24,6 +26,12 @@ int main(int argc, char **argv)
         }
         ~References() { views::FreeReferenceCollector(); }
     } references;
+    // The catalogue's windows go before the application object too.
+    struct Catalogue
+    {
+        Catalogue() { reports::InstallReportCatalogue(); }
+        ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
+    } catalogue;
     QStringList arguments = QCoreApplication::arguments().mid(1);
     // "-" as the password reads it from standard input, so that it need not
     // show in the process list.

@@ -270,7 +270,7 @@ const char *const kPayListItems[] = {"Оклады и тарифы",
 // Marks the items this window makes from its tables; true once a command is set.
 const char *const kCommandProperty = "erpCommand";
 // A button's own hint, kept while its tool tip says it is unavailable.
-const char *const kHintProperty = "erpHint";
+const char *const kSavedToolTipProperty = "erpHint";
 
 QString u(const char *text)
 {
@@ -689,7 +689,7 @@ void TMainMenuForm::awaitCommand(QObject *item)
         action->setEnabled(false);
         action->setToolTip(unavailableHint());
     } else if (auto *button = qobject_cast<QAbstractButton *>(item)) {
-        button->setProperty(kHintProperty, button->toolTip());
+        button->setProperty(kSavedToolTipProperty, button->toolTip());
         button->setEnabled(false);
         const QString hint = button->toolTip();
         button->setToolTip(hint.isEmpty() ? unavailableHint() : hint + QLatin1Char('\n') + unavailableHint());
@@ -719,7 +719,7 @@ void TMainMenuForm::setCommand(QAbstractButton *button, std::function<void()> co
 {
     if (!hasCommand(button)) {
         button->setProperty(kCommandProperty, true);
-        button->setToolTip(button->property(kHintProperty).toString());
+        button->setToolTip(button->property(kSavedToolTipProperty).toString());
         // A panel button follows the session; the tool bar's always-enabled
         // ones are set again by EnableControls.
         button->setEnabled(m_loggedIn);
@@ -933,7 +933,7 @@ QAction *TMainMenuForm::InsertRecentReport(const QString &caption, int tag, cons
 {
     auto *item = new QAction(caption, ReportsMI);
     item->setProperty(kTagProperty, tag);
-    item->setToolTip(hint);
+    item->setProperty(kHintProperty, hint);
     ReportsMI->insertAction(ReportsMI->actions().value(0), item);
     connect(item, &QAction::triggered, this,
             [item, this] { ui::guarded([item] { MenuGenerator().ReportClick(item); }, this); });
@@ -1081,7 +1081,7 @@ void TMainMenuForm::storeLayout()
         controls::XmlNode *entry = reports->add(QStringLiteral("CashRep%1").arg(k));
         entry->setAttribute(QStringLiteral("Caption"), item->text());
         entry->setAttribute(QStringLiteral("Tag"), item->property(kTagProperty).toInt());
-        entry->setAttribute(QStringLiteral("Hint"), item->toolTip());
+        entry->setAttribute(QStringLiteral("Hint"), item->property(kHintProperty).toString());
     }
     controls::SaveFormSize(root, isMaximized() || isMinimized() ? normalGeometry() : geometry());
     controls::WriteXmlInt(root, QStringLiteral("Maximized"), isMaximized() ? 1 : 0);

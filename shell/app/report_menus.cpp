@@ -48,6 +48,7 @@ void copyItems(QMenu *source, QMenu *destination)
         copy->setVisible(item->isVisible());
         copy->setEnabled(item->isEnabled());
         copy->setProperty(kTagProperty, item->property(kTagProperty));
+        copy->setProperty(kHintProperty, item->property(kHintProperty));
         copy->setProperty(kReportItemProperty, item->property(kReportItemProperty));
         QObject::connect(copy, &QAction::triggered, item, &QAction::trigger);
     }
@@ -140,6 +141,11 @@ ReportCatalogue &MenuGenerator()
 {
     static ReportCatalogue builtIn;
     return registered() ? *registered() : builtIn;
+}
+
+bool ReportCatalogueRegistered()
+{
+    return registered() != nullptr;
 }
 
 void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue)

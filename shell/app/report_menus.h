@@ -27,6 +27,9 @@ namespace shell {
 inline constexpr char kTagProperty[] = "Tag";
 // Items a catalogue generated carry this property, so they can be removed.
 inline constexpr char kReportItemProperty[] = "ReportItem";
+// A report item's code beside its "Tag" (the catalogue key): four upper-case
+// hexadecimal digits naming what of the report module runs. Not the tool tip.
+inline constexpr char kHintProperty[] = "Hint";
 
 class ReportCatalogue
 {
@@ -64,6 +67,7 @@ public:
 };
 
 // The registered catalogue, or the built-in one.
+[[nodiscard]] bool ReportCatalogueRegistered();
 [[nodiscard]] ReportCatalogue &MenuGenerator();
 // Replaces the catalogue (nullptr restores the built-in one).
 void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue);

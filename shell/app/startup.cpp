@@ -12,6 +12,7 @@
 #include "shell/app/exceptions_form.h"
 #include "shell/app/login.h"
 #include "shell/app/main_menu_form.h"
+#include "shell/app/report_menus.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/installation.h"
@@ -439,21 +440,34 @@ int RunReportWorker(const QStringList &arguments, ProgramParts &parts)
             return 1;
         }
         ReadWorkerMessage(parts.readWorkerMessage(workerMessageTimeoutMs(installationSettings())), g);
-        (void)strToInt(arguments.value(3));
+        const int report = strToInt(arguments.value(3));
         PublishWorkingContext(g);
         StartupServices &services = parts.services();
         services.openSettings(kApplicationKey);
+        struct CloseSettings
+        {
+            StartupServices &services;
+            ~CloseSettings() { services.closeSettings(); }
+        } closeSettings{services};
         // A message names the firm to work for: one the user has no right to
         // is refused, whoever sent it.
-        const bool allowed = services.firmAllowed(g.cdClientSelf);
-        services.closeSettings();
-        if (!allowed) {
+        if (!services.firmAllowed(g.cdClientSelf)) {
             reportWorkerFailure(QStringLiteral("Отчёт не выполнен: нет права на фирму %1").arg(g.cdClientSelf));
             return 1;
         }
-        reportWorkerFailure(QStringLiteral("Отчёт %1 (%2) не выполнен: модуль отчётов недоступен")
-                                .arg(arguments.value(3), arguments.value(4)));
-        return 1;
+        if (!ReportCatalogueRegistered()) {
+            reportWorkerFailure(QStringLiteral("Отчёт %1 (%2) не выполнен: модуль отчётов недоступен")
+                                    .arg(arguments.value(3), arguments.value(4)));
+            return 1;
+        }
+        // The catalogue itself is the sender: no window, so an empty report
+        // context and no recent item.
+        QObject catalogue;
+        catalogue.setObjectName(QStringLiteral("MenuGenerator"));
+        catalogue.setProperty(kTagProperty, report);
+        catalogue.setProperty(kHintProperty, arguments.value(4));
+        MenuGenerator().ReportClick(&catalogue);
+        return 0;
     } catch (const std::exception &e) {
         reportWorkerFailure(QStringLiteral("Отчёт не выполнен: %1").arg(userErrorText(QString::fromUtf8(e.what()))));
         return 1;

@@ -5,6 +5,7 @@
 #include "platform/ui/dialog_service.h"
 #include "shell/app/exception_hook.h"
 #include "shell/app/main_menu_form.h"
+#include "shell/app/report_menus.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
@@ -81,8 +82,10 @@ protected:
         for (QAction *item : form.ReportsMI->actions()) {
             if (item->property("Tag").toInt() == -1)
                 break;
-            items
-                << QStringLiteral("%1/%2/%3").arg(item->text()).arg(item->property("Tag").toInt()).arg(item->toolTip());
+            items << QStringLiteral("%1/%2/%3")
+                         .arg(item->text())
+                         .arg(item->property("Tag").toInt())
+                         .arg(item->property(shell::kHintProperty).toString());
         }
         return items;
     }

@@ -1,6 +1,7 @@
 #include "core/installation_settings.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/app/main_menu_form.h"
+#include "shell/app/report_menus.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/log_file.h"
@@ -310,6 +311,47 @@ TEST_F(ProgramBodyTest, EveryWorkerFailureIsLoggedAndEndsTheProcessNonZero)
             EXPECT_TRUE(errors.contains(text)) << c.name << ": " << errors.toStdString();
         }
         EXPECT_TRUE(answers.messages().empty()) << c.name << ": a box was shown";
+    }
+}
+
+// A catalogue standing in for the reports library: records the run, or fails it.
+class RecordingCatalogue : public shell::ReportCatalogue
+{
+public:
+    explicit RecordingCatalogue(QStringList &runs, bool fails)
+        : m_runs(runs)
+        , m_fails(fails)
+    {}
+    void ReportClick(QObject *sender) override
+    {
+        m_runs << QStringLiteral("%1 %2 %3")
+                      .arg(sender->objectName())
+                      .arg(sender->property(shell::kTagProperty).toInt())
+                      .arg(sender->property(shell::kHintProperty).toString());
+        if (m_fails)
+            throw std::runtime_error("Отчёт изменился после построения меню. Перестройте меню отчётов.");
+    }
+
+private:
+    QStringList &m_runs;
+    bool m_fails;
+};
+
+TEST_F(ProgramBodyTest, TheWorkerRunsTheNamedReportAndEndsWithItsOutcome)
+{
+    const QStringList worker{"db.fdb", "кассир", "kassa", "12", "0102"};
+    for (const bool fails : {false, true}) {
+        QStringList runs;
+        shell::RegisterReportCatalogue(std::make_unique<RecordingCatalogue>(runs, fails));
+        QFile::remove(m_dir.filePath(QStringLiteral("erpdesk.log")));
+        testing::internal::CaptureStderr();
+        const int result = shell::RunProgramBody(worker, parts);
+        (void)testing::internal::GetCapturedStderr();
+        shell::RegisterReportCatalogue(nullptr);
+        EXPECT_EQ(result, fails ? 1 : 0);
+        EXPECT_EQ(runs, QStringList{QStringLiteral("MenuGenerator 12 0102")});
+        EXPECT_EQ(log().contains(QStringLiteral("Перестройте меню отчётов")), fails) << log().toStdString();
+        EXPECT_TRUE(answers.messages().empty());
     }
 }
 

@@ -1,0 +1,640 @@
+#include "reports/menu_generator.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/report/component.h"
+#include "platform/report/data_query_executor.h"
+#include "platform/report/data_set_source.h"
+#include "platform/report/error.h"
+#include "platform/report/module.h"
+#include "platform/report/report.h"
+#include "platform/report/variables.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/errors.h"
+#include "platform/ui/guarded.h"
+#include "reports/report_cache.h"
+#include "reports/report_crc.h"
+#include "reports/report_run.h"
+#include "shell/services/log_file.h"
+#include "shell/services/store_vars.h"
+#include "views/glb_rec.h"
+#include "views/view_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace reports {
+
+namespace {
+
+constexpr char kSelectGroup[] =
+    "select CDON, ROOTMENU, FILENAME, CRC32 from Get_ReportDo (0, :ReportType, 1, :GroupName)";
+constexpr char kSelectReport[] =
+    "select CDON, FILENAME, CRC32, FILEDATE, REPORTBODY from Get_ReportDo (:cdReport, 0, :InfoOnly, '')";
+constexpr int kNoDialog = 0xFF;
+
+// A catalogue row the client will not use: one bad row must not empty a menu.
+class RefusedReport : public rtl::Error
+{
+public:
+    using rtl::Error::Error;
+};
+
+QString hintOf(const QObject *item)
+{
+    return item->property(shell::kHintProperty).toString();
+}
+
+int tagOf(const QObject *item)
+{
+    return item->property(shell::kTagProperty).toInt();
+}
+
+bool isGenerated(const QObject *item)
+{
+    return tagOf(item) != 0 && !hintOf(item).isEmpty();
+}
+
+QString hexCode(int first, int second)
+{
+    return QStringLiteral("%1%2")
+        .arg(first & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg(second & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+report::Report *reportAt(const report::Module &module, int index)
+{
+    report::Component *c = module.component(index);
+    return c && c->kind() == report::ComponentKind::Report ? static_cast<report::Report *>(c) : nullptr;
+}
+
+// The menu a menu item sits in, through its sub menus, up to the top.
+QMenu *parentMenuOf(QAction *item)
+{
+    return qobject_cast<QMenu *>(item->parent());
+}
+
+QMenu *reportsRoot(QAction *item)
+{
+    for (QMenu *menu = parentMenuOf(item); menu;) {
+        if (menu->objectName() == QLatin1String("ReportsMI"))
+            return menu;
+        QAction *owner = menu->menuAction();
+        QMenu *up = nullptr;
+        for (QObject *p = menu->parent(); p && !up; p = p->parent())
+            up = qobject_cast<QMenu *>(p);
+        if (!up || up == menu || !owner)
+            return nullptr;
+        menu = up;
+    }
+    return nullptr;
+}
+
+QWidget *ownerWindow(QObject *sender)
+{
+    for (QObject *o = sender; o; o = o->parent()) {
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            if (auto *menu = qobject_cast<QMenu *>(w)) {
+                // A pop-up is a window of its own: its owner is the widget it was made for.
+                if (menu->parentWidget())
+                    continue;
+                return nullptr;
+            }
+            return w->window();
+        }
+    }
+    return nullptr;
+}
+
+int hexByte(const QString &code, int from)
+{
+    bool ok = false;
+    const int value = code.mid(from, 2).toInt(&ok, 16);
+    if (!ok)
+        throw rtl::ConvertError(QStringLiteral("'%1' - недопустимый код отчёта").arg(code));
+    return value;
+}
+
+} // namespace
+
+TMenuGenerator::TMenuGenerator(const QString &cacheFolder, QObject *parent)
+    : QObject(parent)
+    , m_cacheFolder(cacheFolder)
+{
+    setObjectName(QStringLiteral("MenuGenerator"));
+}
+
+TMenuGenerator::~TMenuGenerator()
+{
+    delete m_progress.data();
+}
+
+ReportCache &TMenuGenerator::cache()
+{
+    if (!m_cache)
+        m_cache = std::make_unique<ReportCache>(m_cacheFolder.isEmpty() ? ReportCache::defaultFolder() : m_cacheFolder);
+    return *m_cache;
+}
+
+std::vector<TMenuGenerator::Row> TMenuGenerator::groupRows(const QString &group, int reportType) const
+{
+    data::Query q;
+    q.setDatabaseName(shell::kMainDatabase);
+    q.setSQL(QString::fromLatin1(kSelectGroup));
+    q.ParamByName(QStringLiteral("ReportType")).setAsInteger(reportType);
+    q.ParamByName(QStringLiteral("GroupName")).setAsString(group);
+    q.Open();
+    std::vector<Row> rows;
+    for (q.First(); !q.Eof(); q.Next())
+        rows.push_back({q.FieldByName(QStringLiteral("CDON"))->AsInteger(),
+                        q.FieldByName(QStringLiteral("ROOTMENU"))->AsString(),
+                        q.FieldByName(QStringLiteral("FILENAME"))->AsString(),
+                        q.FieldByName(QStringLiteral("CRC32"))->AsInteger()});
+    q.Close();
+    return rows;
+}
+
+bool TMenuGenerator::GroupNeedsReload(const QString &group, int reportType)
+{
+    for (const Row &row : groupRows(group, reportType)) {
+        // A row whose name is refused is skipped by the build, not reloaded for ever.
+        if (!ReportCache::isPlainFileName(row.fileName))
+            continue;
+        if (!cache().isCurrent(row.fileName, row.crc))
+            return true;
+    }
+    return false;
+}
+
+void TMenuGenerator::LoadReportModule(report::Module &module, int cdReport)
+{
+    module.clear();
+    data::Query q;
+    q.setDatabaseName(shell::kMainDatabase);
+    q.setSQL(QString::fromLatin1(kSelectReport));
+    q.ParamByName(QStringLiteral("cdReport")).setAsInteger(cdReport);
+    q.ParamByName(QStringLiteral("InfoOnly")).setAsInteger(1);
+    q.Open();
+    q.First();
+    if (q.Eof())
+        throw RefusedReport(QStringLiteral("Отчёт %1 не найден в каталоге отчётов").arg(cdReport));
+    const QString fileName = q.FieldByName(QStringLiteral("FILENAME"))->AsString();
+    if (!ReportCache::isPlainFileName(fileName)) {
+        shell::WriteLog(QStringLiteral("Отчёт %1: недопустимое имя файла «%2»").arg(cdReport).arg(fileName));
+        throw RefusedReport(QStringLiteral("Недопустимое имя файла отчёта «%1»").arg(fileName));
+    }
+    const qint32 crc = q.FieldByName(QStringLiteral("CRC32"))->AsInteger();
+    ReportCache &files = cache();
+    if (!files.isCurrent(fileName, crc)) {
+        q.Close();
+        q.ParamByName(QStringLiteral("InfoOnly")).setAsInteger(0);
+        q.Open();
+        q.First();
+        if (q.Eof())
+            throw RefusedReport(QStringLiteral("Отчёт %1 не найден в каталоге отчётов").arg(cdReport));
+        const QByteArray body = q.FieldByName(QStringLiteral("REPORTBODY"))->AsBytes();
+        const qint32 rowCrc = q.FieldByName(QStringLiteral("CRC32"))->AsInteger();
+        // Written anyway, such a body would be fetched again on every build.
+        if (reportCrc32(body) != rowCrc) {
+            shell::WriteLog(QStringLiteral("Отчёт %1: контрольная сумма тела не совпадает с каталогом").arg(cdReport));
+            throw RefusedReport(QStringLiteral("Отчёт %1 повреждён: контрольная сумма не совпадает").arg(cdReport));
+        }
+        const double date = q.FieldByName(QStringLiteral("FILEDATE"))->IsNull()
+                                ? 0.0
+                                : q.FieldByName(QStringLiteral("FILEDATE"))->AsDateTime();
+        files.store(fileName, body, date != 0.0 ? rtl::fromDateTime(date) : QDateTime());
+        ++m_fetched;
+    }
+    q.Close();
+    module.loadFile(files.pathOf(fileName));
+}
+
+report::Module &TMenuGenerator::RegisterReportModule(int cdReport)
+{
+    auto module = std::make_unique<report::Module>();
+    LoadReportModule(*module, cdReport);
+    FreeReportModule(cdReport);
+    module->stripForMenu();
+    m_loaded.emplace_back(cdReport, std::move(module));
+    return *m_loaded.back().second;
+}
+
+report::Module &TMenuGenerator::GetReportModule(int cdReport)
+{
+    for (auto &entry : m_loaded)
+        if (entry.first == cdReport)
+            return *entry.second;
+    return RegisterReportModule(cdReport);
+}
+
+void TMenuGenerator::FreeReportModule(int cdReport)
+{
+    std::erase_if(m_loaded, [cdReport](const auto &entry) { return entry.first == cdReport; });
+}
+
+const report::Module *TMenuGenerator::loadedModule(int cdReport) const
+{
+    for (const auto &entry : m_loaded)
+        if (entry.first == cdReport)
+            return entry.second.get();
+    return nullptr;
+}
+
+TMenuGenerator::Scan TMenuGenerator::ScanReportModule(const report::Module &module)
+{
+    Scan scan;
+    for (int i = 0; i < module.count(); ++i) {
+        const report::Component *c = module.component(i);
+        switch (c->kind()) {
+        case report::ComponentKind::Report:
+            scan.hasDialogReport = scan.hasDialogReport || c->tag() == 1;
+            scan.hasPrintReport = scan.hasPrintReport || c->tag() == 2;
+            break;
+        case report::ComponentKind::CrossBuilder:
+            scan.crossIndex = i;
+            break;
+        case report::ComponentKind::SqlList:
+            scan.hasSqlList = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return scan;
+}
+
+void TMenuGenerator::AddModuleReportsToMenu(const report::Module &module, QWidget *menu, const ClickHandler &onClick,
+                                            int tag, const QString &path)
+{
+    const Scan scan = ScanReportModule(module);
+    // Codes hold two hexadecimal digits an index; 255 marks "no dialog".
+    const int count = std::min(module.count(), kNoDialog);
+    if (scan.hasDialogReport && scan.hasPrintReport) {
+        for (int d = 0; d < count; ++d) {
+            const report::Report *dialog = reportAt(module, d);
+            if (!dialog || dialog->tag() != 1)
+                continue;
+            for (int p = 0; p < count; ++p) {
+                const report::Report *printed = reportAt(module, p);
+                if (!printed || printed->tag() != 2)
+                    continue;
+                const int run = scan.crossIndex >= 0 ? scan.crossIndex : p;
+                if (printed->title().isEmpty()) {
+                    AddReportMenuItem(menu, path + dialog->title(), onClick, run, d, tag);
+                    break;
+                }
+                AddReportMenuItem(menu, path + dialog->title() + QLatin1Char('\\') + printed->title(), onClick, run, d,
+                                  tag);
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const report::Report *r = reportAt(module, i);
+        if (r && (r->tag() == 1 || r->tag() == 2))
+            AddReportMenuItem(menu, path + r->title(), onClick, i, kNoDialog, tag);
+    }
+}
+
+QMenu *TMenuGenerator::FindOrAddSubmenu(QWidget *parent, const QString &caption)
+{
+    for (QAction *item : parent->actions())
+        if (item->menu() && item->text() == caption)
+            return item->menu();
+    auto *sub = new QMenu(caption, parent);
+    sub->menuAction()->setProperty(shell::kTagProperty, 1);
+    sub->setProperty(shell::kTagProperty, 1);
+    parent->addAction(sub->menuAction());
+    return sub;
+}
+
+QAction *TMenuGenerator::AddReportMenuItem(QWidget *root, const QString &path, const ClickHandler &onClick,
+                                           int secondIndex, int firstIndex, int tag)
+{
+    QWidget *parent = root;
+    QString rest = path;
+    for (qsizetype slash = rest.indexOf(QLatin1Char('\\')); slash >= 0; slash = rest.indexOf(QLatin1Char('\\'))) {
+        parent = FindOrAddSubmenu(parent, rest.left(slash));
+        rest = rest.mid(slash + 1);
+    }
+    auto *item = new QAction(rest, parent);
+    item->setProperty(shell::kTagProperty, tag);
+    item->setProperty(shell::kHintProperty, hexCode(firstIndex, secondIndex));
+    item->setProperty(shell::kReportItemProperty, true);
+    connectClick(item, onClick);
+    parent->insertAction(parent->actions().value(0), item);
+    return item;
+}
+
+void TMenuGenerator::connectClick(QAction *item, const ClickHandler &onClick)
+{
+    QObject::connect(item, &QAction::triggered, this, [this, item, onClick] {
+        ui::guarded(
+            [&] {
+                if (onClick)
+                    onClick(item);
+                else
+                    ReportClick(item);
+            },
+            item);
+    });
+}
+
+void TMenuGenerator::SortMenuItemsByTag(QWidget *menu)
+{
+    QList<QAction *> items = menu->actions();
+    for (qsizetype pass = 0; pass < items.size(); ++pass)
+        for (qsizetype i = 1; i < items.size(); ++i)
+            if (tagOf(items.at(i)) < tagOf(items.at(i - 1)))
+                items.swapItemsAt(i, i - 1);
+    for (QAction *item : items)
+        menu->removeAction(item);
+    menu->addActions(items);
+}
+
+void TMenuGenerator::AddModuleParamControls(report::Module &, QWidget *, int, const QString &) {}
+
+void TMenuGenerator::beginProgress(int rows)
+{
+    if (!m_progress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        auto *window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+        window->setObjectName(QStringLiteral("MenuGeneratorProgress"));
+        window->setWindowTitle(QStringLiteral("Инициализация"));
+        window->setFixedSize(282, 127);
+        auto *layout = new QVBoxLayout(window);
+        m_productLabel = new QLabel(window);
+        m_productLabel->setObjectName(QStringLiteral("ProductL"));
+        m_versionLabel = new QLabel(window);
+        m_versionLabel->setObjectName(QStringLiteral("SysVerL"));
+        m_progressBar = new QProgressBar(window);
+        m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+        layout->addWidget(m_productLabel);
+        layout->addWidget(m_versionLabel);
+        layout->addWidget(m_progressBar);
+        m_showTimer = new QTimer(window);
+        m_showTimer->setObjectName(QStringLiteral("ShowTimer"));
+        m_showTimer->setInterval(1000);
+        m_showTimer->setSingleShot(true);
+        QObject::connect(m_showTimer, &QTimer::timeout, window, [this] {
+            ui::guarded([this] {
+                rtl::Variant version(0);
+                const QString app = qApp && !qApp->objectName().isEmpty() ? qApp->objectName() : QStringLiteral("ZIR");
+                if (shell::StoreVars)
+                    (void)shell::StoreVars->Versions.Find(app, version);
+                m_productLabel->setText(shell::StoreVars ? shell::StoreVars->Title : QString());
+                m_versionLabel->setText(QStringLiteral("Версия: ") + version.toString());
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    m_progress->move(screen->geometry().center() - m_progress->rect().center());
+                m_progress->show();
+            });
+        });
+        m_progress = window;
+    }
+    if (!m_progress)
+        return;
+    m_progressBar->setRange(0, std::max(rows, 1));
+    m_progressBar->setValue(0);
+    m_showTimer->start();
+}
+
+void TMenuGenerator::endProgress()
+{
+    if (!m_progress)
+        return;
+    m_showTimer->stop();
+    m_progress->hide();
+}
+
+template <class PerRow>
+void TMenuGenerator::build(const QString &group, int reportType, PerRow perRow)
+{
+    // The asking build's type: a panel build must not decide a menu build's reload.
+    const bool reload = GroupNeedsReload(group, reportType);
+    const std::vector<Row> rows = groupRows(group, reportType);
+    struct End
+    {
+        TMenuGenerator *self;
+        ~End() { self->endProgress(); }
+    } end{this};
+    beginProgress(int(rows.size()));
+    QCoreApplication::processEvents();
+    int ordinal = 0;
+    for (const Row &row : rows) {
+        if (m_progressBar)
+            m_progressBar->setValue(ordinal++);
+        try {
+            report::Module &module = reload ? RegisterReportModule(row.key) : GetReportModule(row.key);
+            perRow(module, row);
+        } catch (const RefusedReport &e) {
+            shell::WriteLog(QStringLiteral("Группа отчётов %1: отчёт %2 пропущен: %3")
+                                .arg(group)
+                                .arg(row.key)
+                                .arg(QString::fromUtf8(e.what())));
+        } catch (const report::Error &e) {
+            shell::WriteLog(QStringLiteral("Группа отчётов %1: отчёт %2 пропущен: %3")
+                                .arg(group)
+                                .arg(row.key)
+                                .arg(QString::fromUtf8(e.what())));
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+void TMenuGenerator::BuildReportMenu(QWidget *menu, const QString &group)
+{
+    if (!menu)
+        return;
+    build(group, 0, [&](report::Module &module, const Row &row) {
+        AddModuleReportsToMenu(module, menu, {}, row.key, row.rootMenu);
+    });
+}
+
+void TMenuGenerator::BuildReportPanel(QWidget *panel, const QString &group, QMenu *menu)
+{
+    build(group, 1, [&](report::Module &module, const Row &row) {
+        if (panel)
+            AddModuleParamControls(module, panel, row.key, row.rootMenu);
+        if (menu)
+            AddModuleReportsToMenu(module, menu, {}, row.key, row.rootMenu);
+    });
+}
+
+void TMenuGenerator::RemoveReportItems(QWidget *menu)
+{
+    if (!menu)
+        return;
+    for (QAction *item : menu->actions()) {
+        if (isGenerated(item)) {
+            menu->removeAction(item);
+            delete item;
+        } else if (QMenu *sub = item->menu()) {
+            RemoveReportItems(sub);
+        }
+    }
+}
+
+void TMenuGenerator::CopyReportMenu(QMenu *source, QMenu *destination)
+{
+    if (!source || !destination || source == destination)
+        return;
+    const QList<QAction *> old = destination->actions();
+    for (qsizetype i = old.size() - 1; i >= 0; --i) {
+        QAction *item = old.at(i);
+        destination->removeAction(item);
+        if (QMenu *sub = item->menu(); sub && sub->parent() == destination)
+            delete sub;
+        else if (item->parent() == destination)
+            delete item;
+    }
+    for (QAction *item : source->actions()) {
+        if (QMenu *sub = item->menu()) {
+            auto *copy = new QMenu(item->text(), destination);
+            copy->menuAction()->setProperty(shell::kTagProperty, item->property(shell::kTagProperty));
+            destination->addAction(copy->menuAction());
+            CopyReportMenu(sub, copy);
+            continue;
+        }
+        auto *copy = new QAction(item->text(), destination);
+        copy->setSeparator(item->isSeparator());
+        copy->setObjectName(item->objectName());
+        copy->setProperty(shell::kTagProperty, item->property(shell::kTagProperty));
+        copy->setProperty(shell::kHintProperty, item->property(shell::kHintProperty));
+        copy->setProperty(shell::kReportItemProperty, item->property(shell::kReportItemProperty));
+        copy->setVisible(item->isVisible());
+        copy->setEnabled(item->isEnabled());
+        if (isGenerated(item))
+            connectClick(copy, {});
+        else if (!item->isSeparator())
+            QObject::connect(copy, &QAction::triggered, item, &QAction::trigger);
+        destination->addAction(copy);
+    }
+}
+
+void TMenuGenerator::ReportClick(QObject *sender)
+{
+    if (!sender)
+        return;
+    // A picture control's inner button carries no code: its control does.
+    QObject *carrier = sender;
+    if (!carrier->property(shell::kHintProperty).isValid() && carrier->parent()
+        && carrier->parent()->property(shell::kHintProperty).isValid())
+        carrier = carrier->parent();
+    runReport(sender, tagOf(carrier), hintOf(carrier));
+}
+
+void TMenuGenerator::runReport(QObject *sender, int key, const QString &code)
+{
+    // Whatever happens, the engine's globals and the cursor are as they were.
+    struct Restore
+    {
+        report::GlobalVariablesGuard globals;
+        bool cursor = false;
+        ~Restore()
+        {
+            if (cursor)
+                QApplication::restoreOverrideCursor();
+        }
+    } restore;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        restore.cursor = true;
+    }
+
+    if (code.size() != 4)
+        throw rtl::ConvertError(QStringLiteral("'%1' - недопустимый код отчёта").arg(code));
+    const int dd = hexByte(code, 0);
+    const int ii = hexByte(code, 2);
+
+    views::TGlbRec emptyContext;
+    const views::TGlbRec *context = &emptyContext;
+    if (auto *form = qobject_cast<views::TViewForm *>(ownerWindow(sender)))
+        context = &form->GlbRec();
+
+    report::Module module;
+    data::Connection *database = data::Connection::find(shell::kMainDatabase);
+    if (!database)
+        throw rtl::Error(QStringLiteral("Нет подключения к базе данных"));
+    module.setQueryExecutor(std::make_shared<report::DataQueryExecutor>(*database));
+    std::map<QString, std::unique_ptr<report::DataSetSource>> windowSources;
+    module.setDataSetResolver([&windowSources](const QString &name) -> report::BandSource * {
+        auto found = windowSources.find(name.toUpper());
+        if (found != windowSources.end())
+            return found->second.get();
+        data::DataSet *set = findWindowDataSet(name);
+        if (!set)
+            return nullptr;
+        auto source = std::make_unique<report::DataSetSource>(*set);
+        report::BandSource *result = source.get();
+        windowSources.emplace(name.toUpper(), std::move(source));
+        return result;
+    });
+    LoadReportModule(module, key);
+
+    report::Component *run = module.component(ii);
+    report::Report *dialog = dd == kNoDialog ? nullptr : reportAt(module, dd);
+    const bool runIsReport =
+        run && run->kind() == report::ComponentKind::Report && (run->tag() == 1 || run->tag() == 2);
+    const bool runIsCross = run && run->kind() == report::ComponentKind::CrossBuilder;
+    if ((dd != kNoDialog && (!dialog || dialog->tag() != 1)) || (!runIsReport && !runIsCross)
+        || (dd == kNoDialog && !runIsReport))
+        throw rtl::Error(QStringLiteral("Отчёт изменился после построения меню. Перестройте меню отчётов."));
+
+    report::Variables &globals = report::globalVariables();
+    globals.set(QStringLiteral("SQLListNameGlb"), context->SQLListName);
+    for (int i = 0; i < context->Vars.Count(); ++i)
+        globals.set(context->Vars.NameAt(i), context->Vars.ValueAt(i).toQVariant());
+
+    if (auto *item = qobject_cast<QAction *>(sender))
+        if (QMenu *recent = reportsRoot(item)) {
+            const QList<QAction *> items = recent->actions();
+            qsizetype counted = 0;
+            bool known = false;
+            while (counted < items.size() && tagOf(items.at(counted)) != -1) {
+                known = known || tagOf(items.at(counted)) == key;
+                ++counted;
+            }
+            if (!known) {
+                if (counted >= 10) {
+                    QAction *oldest = items.at(9);
+                    recent->removeAction(oldest);
+                    oldest->deleteLater();
+                }
+                auto *copy = new QAction(item->text(), recent);
+                copy->setProperty(shell::kTagProperty, key);
+                copy->setProperty(shell::kHintProperty, code);
+                copy->setProperty(shell::kReportItemProperty, true);
+                connectClick(copy, {});
+                recent->insertAction(recent->actions().value(0), copy);
+            }
+        }
+
+    shell::cdReportGlb = key;
+    for (report::Report *r : module.reports())
+        prepareForRun(*r, *context);
+
+    if (dd == kNoDialog) {
+        showReport(*static_cast<report::Report *>(run));
+    } else if (runIsCross) {
+        PreviewModuleCrossReport(*run, dialog, {QStringLiteral("DefaultInt")}, {0});
+    } else {
+        PreviewModuleReport(*static_cast<report::Report *>(run), dialog, {QStringLiteral("DefaultInt")}, {0}, {});
+    }
+}
+
+void InstallReportCatalogue()
+{
+    shell::RegisterReportCatalogue(std::make_unique<TMenuGenerator>());
+}
+
+} // namespace reports

@@ -1,0 +1,111 @@
+#include "reports/report_run.h"
+
+#include "platform/report/preview_window.h"
+#include "platform/report/report.h"
+#include "platform/report/variables.h"
+#include "platform/rtl/errors.h"
+
+#include <QApplication>
+
+#include <vector>
+
+namespace reports {
+
+namespace {
+
+std::vector<RunPreparer> &preparers()
+{
+    static std::vector<RunPreparer> list;
+    return list;
+}
+
+ReportShower &shower()
+{
+    static ReportShower current;
+    return current;
+}
+
+WindowDataSetLookup &dataSetLookup()
+{
+    static WindowDataSetLookup lookup;
+    return lookup;
+}
+
+CrossRunner &crossRunner()
+{
+    static CrossRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void addRunPreparer(RunPreparer preparer)
+{
+    if (preparer)
+        preparers().push_back(std::move(preparer));
+}
+
+void clearRunPreparers()
+{
+    preparers().clear();
+}
+
+void prepareForRun(report::Report &report, const views::TGlbRec &context)
+{
+    for (const RunPreparer &preparer : preparers())
+        preparer(report, context);
+}
+
+void setReportShower(ReportShower replacement)
+{
+    shower() = std::move(replacement);
+}
+
+bool showReport(report::Report &report)
+{
+    if (shower())
+        return shower()(report);
+    return report::PreviewWindow::showReport(report, QApplication::activeWindow());
+}
+
+void setWindowDataSetLookup(WindowDataSetLookup lookup)
+{
+    dataSetLookup() = std::move(lookup);
+}
+
+data::DataSet *findWindowDataSet(const QString &qualifiedName)
+{
+    return dataSetLookup() ? dataSetLookup()(qualifiedName) : nullptr;
+}
+
+bool PreviewModuleReport(report::Report &printed, report::Report *dialog, const QStringList &names,
+                         const QVariantList &values, const std::function<void(report::Report &)> &beforePrepare)
+{
+    report::Variables &globals = report::globalVariables();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        globals.set(names.at(i), values.value(i));
+        printed.variables().remove(names.at(i));
+        if (dialog)
+            dialog->variables().remove(names.at(i));
+    }
+    if (dialog && dialog != &printed && !dialog->prepare())
+        return false;
+    if (beforePrepare)
+        beforePrepare(printed);
+    return showReport(printed);
+}
+
+void setCrossRunner(CrossRunner runner)
+{
+    crossRunner() = std::move(runner);
+}
+
+bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog, const QStringList &names,
+                              const QVariantList &values)
+{
+    if (!crossRunner())
+        throw rtl::Error(QStringLiteral("Перекрёстные отчёты в этой версии не строятся"));
+    return crossRunner()(builder, dialog, names, values);
+}
+
+} // namespace reports
