@@ -9,11 +9,14 @@
 #include "platform/report/module.h"
 #include "platform/report/report.h"
 #include "platform/report/variables.h"
+#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
+#include "reports/rep_dm.h"
 #include "reports/report_cache.h"
 #include "reports/report_crc.h"
+#include "reports/report_functions.h"
 #include "reports/report_run.h"
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
@@ -32,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <vector>
 
 namespace reports {
 
@@ -567,13 +571,18 @@ void TMenuGenerator::runReport(QObject *sender, int key, const QString &code)
         throw rtl::Error(QStringLiteral("Нет подключения к базе данных"));
     module.setQueryExecutor(std::make_shared<report::DataQueryExecutor>(*database));
     std::map<QString, std::unique_ptr<report::DataSetSource>> windowSources;
-    module.setDataSetResolver([&windowSources](const QString &name) -> report::BandSource * {
+    // The window learns that its rows are being read (it disables its
+    // controls and puts its row back afterwards) for as long as this run.
+    std::vector<std::unique_ptr<report::WindowDataSetUse>> windowUses;
+    module.setDataSetResolver([&windowSources, &windowUses](const QString &name) -> report::BandSource * {
         auto found = windowSources.find(name.toUpper());
         if (found != windowSources.end())
             return found->second.get();
         data::DataSet *set = findWindowDataSet(name);
         if (!set)
             return nullptr;
+        if (report::WindowDataSets::instance().find(name) == set)
+            windowUses.push_back(std::make_unique<report::WindowDataSetUse>(name));
         auto source = std::make_unique<report::DataSetSource>(*set);
         report::BandSource *result = source.get();
         windowSources.emplace(name.toUpper(), std::move(source));
@@ -634,6 +643,18 @@ void TMenuGenerator::runReport(QObject *sender, int key, const QString &code)
 
 void InstallReportCatalogue()
 {
+    RegisterReportFunctions();
+    // One data module per report: the report's handlers call into it for as
+    // long as the report lives, and a later run of it takes a fresh one with
+    // that run's window context.
+    static std::map<const report::Report *, std::unique_ptr<TRepDM>> dataModules;
+    clearRunPreparers();
+    addRunPreparer([](report::Report &report, const views::TGlbRec &context) {
+        auto dm = std::make_unique<TRepDM>();
+        dm->TakeContext(context);
+        dm->attach(report);
+        dataModules[&report] = std::move(dm);
+    });
     shell::RegisterReportCatalogue(std::make_unique<TMenuGenerator>());
 }
 

@@ -179,15 +179,20 @@ void TRepDM::SetGlbRec(views::TGlbRec *glbRec)
         SQLListName.clear();
         return;
     }
-    TryToExit = glbRec->TryToExit;
-    SaveCard = glbRec->SaveCard;
-    ReopenDocument = glbRec->ReopenDocument;
-    cdDocum = glbRec->cdDocum;
-    cdMove = glbRec->cdMove;
-    cdDocumList = glbRec->cdDocumList;
-    cdMain = glbRec->cdMain;
-    SQLList = glbRec->SQLList;
-    SQLListName = glbRec->SQLListName;
+    TakeContext(*glbRec);
+}
+
+void TRepDM::TakeContext(const views::TGlbRec &glbRec)
+{
+    TryToExit = glbRec.TryToExit;
+    SaveCard = glbRec.SaveCard;
+    ReopenDocument = glbRec.ReopenDocument;
+    cdDocum = glbRec.cdDocum;
+    cdMove = glbRec.cdMove;
+    cdDocumList = glbRec.cdDocumList;
+    cdMain = glbRec.cdMain;
+    SQLList = glbRec.SQLList;
+    SQLListName = glbRec.SQLListName;
 }
 
 void TRepDM::attach(report::Report &report)

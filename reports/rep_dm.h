@@ -48,6 +48,9 @@ public:
     // Takes the window's keys, texts and callbacks; null leaves the context
     // empty (reports started outside windows).
     void SetGlbRec(views::TGlbRec *glbRec);
+    // Copies the window's keys, texts and callbacks without keeping the
+    // record, for a run that may outlive the window's record.
+    void TakeContext(const views::TGlbRec &glbRec);
 
     // Hooks a report's user functions, band, click, hover and print events
     // to this module's handlers; the run calls it for each report before it

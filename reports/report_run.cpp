@@ -3,6 +3,7 @@
 #include "platform/report/preview_window.h"
 #include "platform/report/report.h"
 #include "platform/report/variables.h"
+#include "platform/report/window_data_sets.h"
 #include "platform/rtl/errors.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ void setWindowDataSetLookup(WindowDataSetLookup lookup)
 
 data::DataSet *findWindowDataSet(const QString &qualifiedName)
 {
-    return dataSetLookup() ? dataSetLookup()(qualifiedName) : nullptr;
+    return dataSetLookup() ? dataSetLookup()(qualifiedName) : report::WindowDataSets::instance().find(qualifiedName);
 }
 
 bool PreviewModuleReport(report::Report &printed, report::Report *dialog, const QStringList &names,

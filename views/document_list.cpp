@@ -6,6 +6,7 @@
 #include "controls/kiv_ref_edit.h"
 #include "controls/layout_store.h"
 #include "controls/ob_context.h"
+#include "controls/ob_db_navigator.h"
 #include "controls/xml_node.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"

@@ -22,8 +22,8 @@
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
-#include "views/kiv_sql_list.h"
 #include "views/document_list.h"
+#include "views/kiv_sql_list.h"
 #include "views/reference_collector.h"
 
 #include <QApplication>
