@@ -141,6 +141,9 @@ void TobDBNavigator::layoutButtons()
         b->setGeometry(x, 0, w, h);
         x += w;
     }
+    // A fixed width, so that a tool-bar layout gives the navigator exactly
+    // the room of its shown buttons.
+    setFixedWidth(std::max(x, kMinimum));
     resize(std::max(x, kMinimum), h);
     m_layingOut = false;
 }

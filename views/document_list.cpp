@@ -7,6 +7,7 @@
 #include "controls/layout_store.h"
 #include "controls/ob_context.h"
 #include "controls/ob_db_navigator.h"
+#include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -572,13 +573,18 @@ TDocumentListForm::TDocumentListForm(QWidget *parent)
         EditNavBtn->disconnect(this);
         on(EditNavBtn, &QAbstractButton::clicked, [this] { EditBtnClick(); });
     }
-    if (auto *append = ListDBN->findChild<QAbstractButton *>(QStringLiteral("AppendNavBtn"))) {
+    // Neither edits the row in place: both open the document's card.
+    ListDBN->SetDoDBAction(controls::TobNavigateButtonSet::all()
+                               .without(controls::TobNavigateBtn::btEdit)
+                               .without(controls::TobNavigateBtn::btAppend));
+    if (QAbstractButton *append = ListDBN->button(controls::TobNavigateBtn::btAppend)) {
         append->disconnect(this);
         on(append, &QAbstractButton::clicked, [this] { NewBtnClick(); });
     }
-    for (const char *name : {"DeleteNavBtn", "PostNavBtn", "CancelNavBtn"})
-        if (auto *b = ListDBN->findChild<QAbstractButton *>(QLatin1String(name)))
-            b->hide();
+    {
+        using B = controls::TobNavigateBtn;
+        ListDBN->SetButtons(ListDBN->Buttons().without(B::btDelete).without(B::btPost).without(B::btCancel));
+    }
     on(ListDS, &data::DataSource::dataSetScrolled, [this] { ListDSRowChange(); });
     on(ListDS, &data::DataSource::dataSetChanged, [this] { ListDSRowChange(); });
 

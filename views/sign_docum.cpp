@@ -105,9 +105,7 @@ TSignDocumForm::TSignDocumForm(QWidget *parent)
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
     MainMI->setTitle(QStringLiteral("Справочник"));
     HelpMI->setText(QStringLiteral("Типы документов"));
-    for (QAbstractButton *b : ListDBN->findChildren<QAbstractButton *>())
-        b->setVisible(b->objectName() == QLatin1String("EditNavBtn")
-                      || b->objectName() == QLatin1String("RefreshNavBtn"));
+    ListDBN->SetButtons({controls::TobNavigateBtn::btEdit, controls::TobNavigateBtn::btRefresh});
     if (EditNavBtn) {
         EditNavBtn->disconnect(this);
         connect(EditNavBtn, &QAbstractButton::clicked, this,
