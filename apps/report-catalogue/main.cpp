@@ -2,6 +2,7 @@
 //
 //   report-catalogue [--user U] [--password P] DATABASE KEY GROUP TYPE ROOT POSITION FILE [NAME]
 //   report-catalogue [--user U] [--password P] DATABASE --list LIST
+//   report-catalogue --functions
 //
 // A list holds one report a line, fields separated by "|":
 // KEY|GROUP|TYPE|ROOT|POSITION|FILE|NAME (FILE relative to the list's folder;
@@ -16,6 +17,7 @@
 #include "platform/rtl/date_time.h"
 #include "reports/report_cache.h"
 #include "reports/report_crc.h"
+#include "reports/report_functions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -125,7 +127,8 @@ std::vector<Entry> readList(const QString &path)
 int usage()
 {
     std::fputs("usage: report-catalogue [--user U] [--password P] DATABASE KEY GROUP TYPE ROOT POSITION FILE [NAME]\n"
-               "       report-catalogue [--user U] [--password P] DATABASE --list LIST\n",
+               "       report-catalogue [--user U] [--password P] DATABASE --list LIST\n"
+               "       report-catalogue --functions\n",
                stderr);
     return 2;
 }
@@ -136,6 +139,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--functions")}) {
+        // The report designer's function list: category, name, signature and
+        // explanation, one function a line.
+        for (const reports::FunctionDescription &d : reports::FunctionDescriptions())
+            std::printf("%s\t%s\t%s\n", qPrintable(d.category), qPrintable(d.name), qPrintable(d.text));
+        return 0;
+    }
     data::ConnectionParams params;
     while (args.size() >= 2
            && (args.front() == QLatin1String("--user") || args.front() == QLatin1String("--password"))) {
