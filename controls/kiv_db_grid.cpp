@@ -649,7 +649,12 @@ int TKivDBGrid::footerHeight() const
 void TKivDBGrid::updateFooterGeometry()
 {
     const bool shown = FooterShown();
-    setViewportMargins(0, 0, 0, shown ? footerHeight() : 0);
+    // Only the bottom margin is the footer's: the table view keeps the left
+    // and top ones for its row indicator and its titles.
+    const QMargins margins = viewportMargins();
+    const int bottom = shown ? footerHeight() : 0;
+    if (margins.bottom() != bottom)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), bottom);
     if (shown) {
         const QRect area = viewport()->geometry();
         m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight());
@@ -657,6 +662,14 @@ void TKivDBGrid::updateFooterGeometry()
         m_footer->raise();
     } else
         m_footer->hide();
+}
+
+void TKivDBGrid::updateGeometries()
+{
+    // The table view lays out its headers with a zero bottom margin; the
+    // footer takes its room back below the rows.
+    QTableView::updateGeometries();
+    updateFooterGeometry();
 }
 
 void TKivDBGrid::resizeEvent(QResizeEvent *event)
