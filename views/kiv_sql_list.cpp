@@ -108,6 +108,7 @@ void TKivSQLList::Assign(const TKivSQLList &Source)
     if (&Source == this)
         return;
     m_addFields = Source.m_addFields;
+    m_addFieldsTable = Source.m_addFieldsTable;
     m_aggregates = Source.m_aggregates;
     m_autoCalcFields = Source.m_autoCalcFields;
     m_databaseName = Source.m_databaseName;

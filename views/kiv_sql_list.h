@@ -66,6 +66,10 @@ public:
     [[nodiscard]] controls::AdditionalFields *AddFields() const { return m_addFields; }
     // Not owned: the fields' object belongs to whoever made it.
     void SetAddFields(controls::AdditionalFields *fields) { m_addFields = fields; }
+    // The table whose additional fields the list window shows under its
+    // grid; empty for none.
+    [[nodiscard]] const QString &AddFieldsTable() const { return m_addFieldsTable; }
+    void SetAddFieldsTable(const QString &table) { m_addFieldsTable = table; }
     [[nodiscard]] const QStringList &Aggregates() const { return m_aggregates; }
     void SetAggregates(const QStringList &fields) { m_aggregates = fields; }
     [[nodiscard]] bool AutoCalcFields() const { return m_autoCalcFields; }
@@ -184,6 +188,7 @@ public:
 
 private:
     controls::AdditionalFields *m_addFields = nullptr;
+    QString m_addFieldsTable;
     QStringList m_aggregates;
     bool m_autoCalcFields = false;
     QString m_databaseName = QStringLiteral("DURVABASE");

@@ -1,3 +1,4 @@
+#include "masterdata/registration.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
 #include "shell/app/erp_application.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
         {
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
+            masterdata::RegisterMasterData();
         }
         ~References() { views::FreeReferenceCollector(); }
     } references;
