@@ -1,0 +1,490 @@
+#include "views/catalogue/ref_module.h"
+
+#include "controls/kiv_query.h"
+#include "controls/ob_context.h"
+#include "platform/data/connection.h"
+#include "platform/data/error.h"
+#include "platform/data/field.h"
+#include "platform/data/mem_data_set.h"
+#include "tests/views/test_references.h"
+#include "views/catalogue/catalogue_hooks.h"
+#include "views/catalogue/catalogue_list.h"
+#include "views/kiv_sql_list.h"
+#include "views/kiv_sql_list_form.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using views::TKivSQLList;
+using views::TKivSQLListForm;
+
+// Test lists over the demo tables, one per rule of the engine.
+const char *const kDefinition = R"(<catalogue>
+<context name="DebetAnlC" fields="DEBET_ANL=Analytic"/>
+<context name="CreditAnlC" fields="CREDIT_ANL=Analytic"/>
+<list name="UserL" reference="TestUserRef" registered="yes" caption="Пользователи" keyField="cdClient">
+  <select>select cdClient, Client from ClientRef where cdSignClient = 1 and Trim(Log) &lt;&gt; '' order by cdClient</select>
+  <text table="ClientRef" column="Client" key="cdClient" condition=" and cdSignClient = 1"/>
+  <choice key="cdClient" text="Client" cancel="clear"/>
+</list>
+<list name="GroupL" reference="TestGroupRef" registered="yes" keyField="cdClientGroup">
+  <select>select cdClientGroup, ClientGroup from ClientGroupRef order by cdClientGroup</select>
+  <text table="ClientGroupRef" column="ClientGroup" key="cdClientGroup" zeroTest="yes"/>
+  <choice key="cdClientGroup" text="ClientGroup"/>
+</list>
+<list name="MissingL" reference="TestMissingRef">
+  <select>select Name from NoSuchTable</select>
+  <text table="NoSuchTable" column="Name" key="cdName" zeroTest="yes"/>
+</list>
+<list name="KindL" reference="TestKindRef" registered="yes">
+  <select>select 0 cdVal, 'a' Val from rdb$database</select>
+  <text>
+    <fixed code="0">Используется процент от суммы документа</fixed>
+    <fixed code="1">Фиксированное вознаграждение</fixed>
+    <fixed code="2">Начисление по номенклатурным позициям</fixed>
+  </text>
+  <empty code="0" text="Используется процент от суммы документа"/>
+</list>
+<list name="UnitL" reference="TestUnitRef" keyField="cdClient">
+  <select>select C.cdClient, C.Client, C.cdClientParent, P.Client ParentName from ClientRef C, ClientRef P
+    where P.cdClient = C.cdClientParent and C.cdClientParent = :cdParent order by C.cdClient</select>
+  <text field="Client" required="Подразделения">
+    <sql>select C.Client, C.cdClientParent, P.Client ParentName from ClientRef C, ClientRef P
+      where C.cdClient = :code and P.cdClient = C.cdClientParent and C.cdClientParent = :cdParent</sql>
+    <param name="cdParent" from="cdFirm"/>
+    <receive name="cdClientSelf" field="cdClientParent"/>
+    <receive name="ClientSelf" field="ParentName"/>
+  </text>
+  <choice key="cdClient" text="Client">
+    <param name="cdParent" from="cdFirm" without="firm"/>
+    <receive name="ClientSelf" field="ParentName"/>
+  </choice>
+  <empty code="0" text="">
+    <receive name="ClientSelf" value=""/>
+    <receive name="cdClientSelf" value="0" type="integer"/>
+  </empty>
+</list>
+<list name="MoneyL" reference="TestMoneyRef">
+  <select>select cdMoney, Money from MoneyRef</select>
+  <text table="MONEYREF" column="MONEY" key="CDMONEY"/>
+  <empty code="1" byText="yes"/>
+</list>
+<list name="NameL" reference="TestNameRef">
+  <select>select Client as Name from ClientRef where cdClient in (1010, 1011) order by cdClient</select>
+  <choice keepCode="yes" text="Name" cancel="clear"/>
+  <empty code="0" text=" ВСЕ"/>
+</list>
+<list name="AccountL" reference="TestAccountRef" caption="Счета" keyField="cdAccount">
+  <select>select cdAccount, cdClient, Bank, Account from Account where cdClient = :cdClient or 0 = :cdClient
+    order by cdAccount</select>
+  <text hook="AccountLGetValue"/>
+  <choice hook="AccountLInputValue"/>
+  <empty hook="AccountLZeroValue"/>
+</list>
+</catalogue>)";
+
+TKivSQLListForm *shownCatalogueList()
+{
+    for (views::TViewForm *form : viewstest::openForms())
+        if (auto *list = dynamic_cast<TKivSQLListForm *>(form); list && list->isVisible())
+            return list;
+    return nullptr;
+}
+
+// Once the modal list is up: chooses the row whose Field is Value, or
+// closes the window when no field is given.
+void answerList(const QString &field = QString(), const QVariant &value = QVariant(), TKivSQLListForm **seen = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        TKivSQLListForm *form = shownCatalogueList();
+        if (!form) {
+            ADD_FAILURE() << "no list window shown";
+            return;
+        }
+        if (seen)
+            *seen = form;
+        if (field.isEmpty()) {
+            form->close();
+            return;
+        }
+        EXPECT_TRUE(form->ListQ->Locate(field, value));
+        form->SelectMIClick();
+    });
+}
+
+struct Answer
+{
+    int cdVal = 0;
+    QString Val;
+    bool Accept = false;
+};
+
+class CatalogueTest : public viewstest::ReferencesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReferencesFixture::SetUp();
+        catalogue = std::make_unique<views::TRefModule>(QString::fromUtf8(kDefinition), QStringLiteral("test.xml"));
+    }
+    void TearDown() override
+    {
+        catalogue.reset();
+        ReferencesFixture::TearDown();
+    }
+
+    TKivSQLList &list(const char *name) const
+    {
+        TKivSQLList *found = catalogue->FindList(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    Answer text(const char *name, int code, controls::TobContext *context = nullptr) const
+    {
+        Answer a{code, QStringLiteral("прежний"), false};
+        list(name).GetValue(code, a.Val, a.Accept, context);
+        return a;
+    }
+    Answer empty(const char *name, controls::TobContext *context = nullptr) const
+    {
+        Answer a{-1, QStringLiteral("прежний"), false};
+        list(name).ZeroValue(a.cdVal, a.Val, a.Accept, context);
+        return a;
+    }
+    Answer choose(const char *name, Answer start, controls::TobContext *context = nullptr) const
+    {
+        list(name).InputValue(start.cdVal, start.Val, start.Accept, context);
+        return start;
+    }
+    static QString direct(controls::TobContext &context, const char *name)
+    {
+        rtl::Variant value;
+        return context.Values().Find(QLatin1String(name), value) ? rtl::varToStr(value) : QStringLiteral("<нет>");
+    }
+
+    std::unique_ptr<views::TRefModule> catalogue;
+};
+
+struct TextCase
+{
+    const char *list;
+    int code;
+    bool accept;
+    const char *val;
+};
+
+TEST_F(CatalogueTest, TextsOfKeysFollowTheListsRules)
+{
+    const TextCase cases[] = {
+        {"UserL", 1101, true, "Администраторов Алексей Петрович"},
+        {"UserL", 1010, false, "прежний"}, // a firm, not a user
+        {"UserL", 999999, false, "прежний"},
+        {"GroupL", 1, true, "Покупатели"},
+        {"GroupL", 0, true, "Нет"},
+        {"MissingL", 0, true, "Нет"}, // the zero test sends no statement: the table does not exist
+        {"KindL", 0, true, "Используется процент от суммы документа"},
+        {"KindL", 2, true, "Начисление по номенклатурным позициям"},
+        {"KindL", 3, false, "прежний"},
+        {"MoneyL", 1, true, "Российский рубль"},
+        {"NameL", 1, false, "прежний"}, // no text rule
+    };
+    for (const TextCase &c : cases) {
+        const Answer a = text(c.list, c.code);
+        EXPECT_EQ(a.Accept, c.accept) << c.list << " " << c.code;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.list << " " << c.code;
+    }
+}
+
+TEST_F(CatalogueTest, NonZeroCodeOfAZeroTestedListRunsTheSelect)
+{
+    EXPECT_THROW(text("MissingL", 5), data::Error);
+}
+
+TEST_F(CatalogueTest, TextBindsTheCodeSoThatAnyCodeIsOnlyAValue)
+{
+    // The statement is prepared once and keeps answering other codes.
+    EXPECT_EQ(text("UserL", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+    EXPECT_EQ(text("UserL", 1103).Val, QStringLiteral("Кладовщиков Пётр Сергеевич"));
+    EXPECT_EQ(text("UserL", -1).Accept, false);
+}
+
+TEST_F(CatalogueTest, PreparedTextSurvivesAReconnect)
+{
+    EXPECT_TRUE(text("UserL", 1101).Accept);
+    module->MainBase().Close();
+    module->MainBase().Open();
+    EXPECT_EQ(text("UserL", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+}
+
+TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdFirm"), 1010);
+    context.Values().SetValue(QStringLiteral("Stale"), 1);
+    const Answer a = text("UnitL", 1020, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.Val, QStringLiteral("Склад «Центральный»"));
+    EXPECT_EQ(direct(context, "cdClientSelf"), QStringLiteral("1010"));
+    EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("ООО «Ромашка»"));
+    EXPECT_EQ(direct(context, "Stale"), QStringLiteral("<нет>")) << "the direct values are emptied first";
+
+    context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
+    EXPECT_FALSE(text("UnitL", 1020, &context).Accept) << "another firm's department";
+}
+
+TEST_F(CatalogueTest, ContextRequiredListRefusesToAnswerWithoutOne)
+{
+    try {
+        (void)text("UnitL", 1020);
+        FAIL() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Нет параметров для справочника \"Подразделения\""));
+    }
+}
+
+TEST_F(CatalogueTest, EmptyValuesFollowTheList)
+{
+    struct Case
+    {
+        const char *list;
+        int cdVal;
+        const char *val;
+        bool accept;
+    } const cases[] = {
+        {"UserL", 0, "Нет", true}, // the reference default
+        {"KindL", 0, "Используется процент от суммы документа", true},
+        {"MoneyL", 1, "Российский рубль", true},
+        {"NameL", 0, " ВСЕ", true},
+    };
+    for (const Case &c : cases) {
+        const Answer a = empty(c.list);
+        EXPECT_EQ(a.cdVal, c.cdVal) << c.list;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.list;
+        EXPECT_EQ(a.Accept, c.accept) << c.list;
+    }
+}
+
+TEST_F(CatalogueTest, EmptyValueResetsTheContext)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("ClientSelf"), QStringLiteral("ООО «Ромашка»"));
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    const Answer a = empty("UnitL", &context);
+    EXPECT_EQ(a.cdVal, 0);
+    EXPECT_EQ(a.Val, QString());
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(direct(context, "ClientSelf"), QString());
+    EXPECT_EQ(direct(context, "cdClientSelf"), QStringLiteral("0"));
+}
+
+TEST_F(CatalogueTest, CancelledChoiceClearsAcceptOnlyWhereTheListSaysSo)
+{
+    answerList();
+    EXPECT_FALSE(choose("UserL", {1101, QStringLiteral("x"), true}).Accept);
+    answerList();
+    const Answer kept = choose("GroupL", {1, QStringLiteral("x"), true});
+    EXPECT_TRUE(kept.Accept);
+    EXPECT_EQ(kept.cdVal, 1);
+    EXPECT_EQ(kept.Val, QStringLiteral("x"));
+    answerList();
+    EXPECT_FALSE(choose("NameL", {0, QStringLiteral("x"), true}).Accept);
+}
+
+TEST_F(CatalogueTest, ChoiceReturnsTheListsKeyAndText)
+{
+    answerList(QStringLiteral("cdClient"), 1102);
+    const Answer a = choose("UserL", {});
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 1102);
+    EXPECT_EQ(a.Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+}
+
+TEST_F(CatalogueTest, ChoiceOfANameKeepsTheCode)
+{
+    answerList(QStringLiteral("Name"), QStringLiteral("ООО «Василёк»"));
+    const Answer a = choose("NameL", {7, QString(), false});
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 7);
+    EXPECT_EQ(a.Val, QStringLiteral("ООО «Василёк»"));
+}
+
+TEST_F(CatalogueTest, ChoiceSetsParametersFromTheContextOrTheWorkingFirm)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
+    answerList(QStringLiteral("cdClient"), 1023);
+    const Answer a = choose("UnitL", {}, &context);
+    EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1011"));
+    EXPECT_EQ(a.cdVal, 1023);
+    EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("ООО «Василёк»"));
+
+    // Without a context the working firm (1010 in the fixture).
+    answerList(QStringLiteral("cdClient"), 1021);
+    const Answer b = choose("UnitL", {});
+    EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1010"));
+    EXPECT_EQ(b.Val, QStringLiteral("Бухгалтерия"));
+}
+
+TEST_F(CatalogueTest, RegistersTheMarkedListsInFileOrderAndNamesItsContexts)
+{
+    EXPECT_EQ(catalogue->RegisteredNames(), (QStringList{QStringLiteral("TestUserRef"), QStringLiteral("TestGroupRef"),
+                                                         QStringLiteral("TestKindRef")}));
+    EXPECT_EQ(collector().SQLListNames, catalogue->RegisteredNames());
+    QString val;
+    bool accept = false;
+    collector().GetValue(QStringLiteral("testkindref"), 1, val, accept, nullptr);
+    EXPECT_EQ(val, QStringLiteral("Фиксированное вознаграждение"));
+    EXPECT_EQ(views::FindCatalogueList(QStringLiteral("groupl")), &list("GroupL"));
+    EXPECT_EQ(views::FindCatalogueList(QStringLiteral("NoSuchL")), nullptr);
+    ASSERT_NE(catalogue->DebetAnlC(), nullptr);
+    EXPECT_EQ(catalogue->DebetAnlC()->FieldList(), QStringList{QStringLiteral("DEBET_ANL=Analytic")});
+    EXPECT_EQ(controls::FindContextByName(nullptr, QStringLiteral("RefModule.CreditAnlC")), catalogue->CreditAnlC());
+}
+
+TEST_F(CatalogueTest, NameRegisteredTwiceStopsTheSecondCatalogue)
+{
+    EXPECT_ANY_THROW(views::TRefModule(QString::fromUtf8(kDefinition), QStringLiteral("again.xml")));
+    EXPECT_EQ(views::RefModule, catalogue.get());
+}
+
+TEST_F(CatalogueTest, QueryResultStringBindsItsValues)
+{
+    QString val = QStringLiteral("прежний");
+    bool accept = false;
+    catalogue->GetQueryResultString(QStringLiteral("select Client from ClientRef where cdClient = :c"),
+                                    {{QStringLiteral("c"), 1011}}, val, accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(val, QStringLiteral("ООО «Василёк»"));
+    catalogue->GetQueryResultString(QStringLiteral("select Client from ClientRef where cdClient > :c"),
+                                    {{QStringLiteral("c"), 0}}, val, accept);
+    EXPECT_FALSE(accept) << "several rows";
+    EXPECT_EQ(val, QStringLiteral("ООО «Василёк»"));
+}
+
+// --- the bank-account hooks
+
+TEST_F(CatalogueTest, AccountEmptyValueIsTheClientsOrItsParentsOnlyMainAccount)
+{
+    // A second main account: 1011 falls back to its parent's, 1030 has no parent with one.
+    for (const char *client : {"1011", "1030"})
+        module->MainBase().ExecSQL(
+            QStringLiteral("insert into Account (cdAccount, cdClient, Account, Bank, cdAccountSign) values (9%1, %1, "
+                           "'40702810900000000090', 'Второй банк', 1)")
+                .arg(QLatin1String(client)));
+    struct Case
+    {
+        int client;
+        int cdVal;
+        const char *val;
+        bool accept;
+        const char *bank;
+    } const cases[] = {
+        {1010, 2, "40702810400000000002", true, "ПАО «Первый банк»"},
+        {1020, 2, "40702810400000000002", true, "ПАО «Первый банк»"}, // the parent's
+        {1011, 1, "40702810400000000001", true, "ПАО «Первый банк»"}, // two own: the parent's one
+        {1030, -1, "прежний", false, "<нет>"},                        // two own, none above
+        {0, 0, "Нет", false, ""},
+    };
+    for (const Case &c : cases) {
+        controls::TobContext context;
+        context.Values().SetValue(QStringLiteral("cdClient"), c.client);
+        const Answer a = empty("AccountL", &context);
+        EXPECT_EQ(a.cdVal, c.cdVal) << c.client;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.client;
+        EXPECT_EQ(a.Accept, c.accept) << c.client;
+        EXPECT_EQ(direct(context, "Bank"), QString::fromUtf8(c.bank)) << c.client;
+    }
+    const Answer none = empty("AccountL");
+    EXPECT_EQ(none.Val, QStringLiteral("Нет"));
+    EXPECT_FALSE(none.Accept);
+}
+
+TEST_F(CatalogueTest, AccountTextIsAnAccountOfTheClientOrItsParent)
+{
+    struct Case
+    {
+        int client;
+        int code;
+        bool accept;
+    } const cases[] = {{1010, 2, true}, {1020, 2, true}, {1010, 3, false}, {0, 3, true}};
+    for (const Case &c : cases) {
+        controls::TobContext context;
+        context.Values().SetValue(QStringLiteral("cdClient"), c.client);
+        const Answer a = text("AccountL", c.code, &context);
+        EXPECT_EQ(a.Accept, c.accept) << c.client << " " << c.code;
+        if (c.accept) {
+            EXPECT_NE(direct(context, "Bank"), QStringLiteral("<нет>"));
+        }
+    }
+}
+
+TEST_F(CatalogueTest, AccountChoiceListsTheClientsAccountsUnderTheCallersTitle)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClient"), 1011);
+    context.Values().SetValue(QStringLiteral("Other"), 5);
+    TKivSQLListForm *seen = nullptr;
+    answerList(QStringLiteral("cdAccount"), 3, &seen);
+    const Answer a = choose("AccountL", {}, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 3);
+    EXPECT_EQ(a.Val, QStringLiteral("40702810500000000003"));
+    EXPECT_EQ(direct(context, "Bank"), QStringLiteral("АО «Тверской банк»"));
+    EXPECT_EQ(direct(context, "Other"), QStringLiteral("5")) << "only the bank is written";
+    EXPECT_EQ(list("AccountL").FormCaption(), QStringLiteral("Банковский счет"));
+    EXPECT_EQ(list("AccountL").ParamText(QStringLiteral("cdClient")), QStringLiteral("1011"));
+
+    answerList();
+    EXPECT_FALSE(choose("AccountL", {3, QStringLiteral("x"), true}, &context).Accept);
+}
+
+// --- pay kinds: the pick-list texts written back as codes
+
+TEST(CatalogueCalcFieldsTest, PayKindTextsBecomeCodes)
+{
+    const auto calc = views::catalogueCalcFieldsHook(QStringLiteral("KindOfPayLCalcFields"));
+    ASSERT_NE(calc, nullptr);
+    data::MemDataSet ds;
+    for (const char *name : {"ValType", "TypeSumm", "WhenStr"})
+        ds.AddField(QLatin1String(name), data::FieldType::String, data::FieldKind::Data, 20);
+    for (const char *name : {"cdValType", "cdTypeSumm", "cdWhen"})
+        ds.AddField(QLatin1String(name), data::FieldType::Integer, data::FieldKind::Data);
+    ds.Open();
+    struct Case
+    {
+        const char *valType, *typeSumm, *when;
+        int cdValType, cdTypeSumm, cdWhen;
+    } const cases[] = {
+        {"Величина", "Предприятию", "ЗП", 1, 1, 2},
+        {"Процент", "Месту работы", "Аванс", 0, 0, 1},
+        {"", "", "", 0, 0, 0},
+        {"", "", "*", 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ds.AppendRecord(
+            {QString::fromUtf8(c.valType), QString::fromUtf8(c.typeSumm), QString::fromUtf8(c.when), 9, 9, 9});
+        ds.Edit();
+        calc(ds);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("cdValType"))->AsInteger(), c.cdValType) << c.valType;
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("cdTypeSumm"))->AsInteger(), c.cdTypeSumm) << c.typeSumm;
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("cdWhen"))->AsInteger(), c.cdWhen) << c.when;
+        ds.Post();
+    }
+    const auto codePay = views::catalogueCalcFieldsHook(QStringLiteral("KindOfPay_CodePayRefCalcFields"));
+    ASSERT_NE(codePay, nullptr);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("ValType"))->setValue(QStringLiteral("Величина"));
+    ds.FieldByName(QStringLiteral("cdWhen"))->setValue(7);
+    codePay(ds);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("cdValType"))->AsInteger(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("cdWhen"))->AsInteger(), 7) << "that list has no pay-time text";
+}
+
+} // namespace
