@@ -6,12 +6,15 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
+#include "platform/data/query.h"
+#include "platform/rtl/date_time.h"
 #include "tests/views/test_references.h"
 #include "views/catalogue/catalogue_hooks.h"
 #include "views/catalogue/catalogue_list.h"
 #include "views/kiv_sql_list.h"
 #include "views/kiv_sql_list_form.h"
 
+#include <QDate>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -656,6 +659,54 @@ TEST_F(BuiltInCatalogueTest, PickedPayTimeIsSavedAsItsCode)
     (void)choose("KindOfPayRef", {});
     EXPECT_EQ(scalar(QStringLiteral("select cdWhen from KindOfPayRef where cdKindOfPay = 3")), 2);
     EXPECT_EQ(scalar(QStringLiteral("select cdTypeSumm from KindOfPayRef where cdKindOfPay = 3")), 0);
+}
+
+TEST_F(BuiltInCatalogueTest, ChoicesWithoutAContextTakeTheWorkingFirmPeriodAndToday)
+{
+    answerList();
+    (void)choose("DogovorRef", {});
+    TKivSQLList &dogovor = list("DogovorL");
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClientSelf")), QStringLiteral("1010"));
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClient")), QStringLiteral("0"));
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("DocDate")), QStringLiteral("2026-12-15"));
+    answerList();
+    (void)choose("StaffEmplListRef", {});
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    TKivSQLList &moves = list("StaffEmplListRef");
+    EXPECT_EQ(moves.ParamText(QStringLiteral("FromDate")), today);
+    EXPECT_EQ(moves.ParamText(QStringLiteral("ToDate")), today + QStringLiteral(" 23:59:59"));
+    EXPECT_EQ(moves.ParamText(QStringLiteral("cdEmployee")), QStringLiteral("0"));
+}
+
+TEST_F(BuiltInCatalogueTest, EmployeeMoveTextBindsItsDates)
+{
+    // Without a context: the moves active today.
+    EXPECT_EQ(text("StaffEmplListRef", 3).Val, QStringLiteral("Приказ № 77-к"));
+    EXPECT_FALSE(text("StaffEmplListRef", 2).Accept) << "ended in 2023";
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    context.Values().SetValue(QStringLiteral("cdEmployee"), 1103);
+    context.Values().SetValue(QStringLiteral("FromDate"), rtl::Variant::fromDateTime(rtl::toDate(QDate(2022, 1, 1))));
+    context.Values().SetValue(QStringLiteral("ToDate"), rtl::Variant::fromDateTime(rtl::toDate(QDate(2022, 12, 31))));
+    const Answer a = text("StaffEmplListRef", 2, &context);
+    EXPECT_EQ(a.Val, QStringLiteral("Приказ № 31-к"));
+    EXPECT_EQ(direct(context, "TabNom"), QStringLiteral("0031"));
+    EXPECT_EQ(direct(context, "Uchastok"), QStringLiteral("Участок отгрузки"));
+}
+
+TEST_F(BuiltInCatalogueTest, ClientDocumentsTakeTheCallersContract)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    context.Values().SetValue(QStringLiteral("cdClient"), 1031);
+    context.Values().SetValue(QStringLiteral("cdDocum"), 3200);
+    answerList(QStringLiteral("cdDocum"), 3202);
+    Answer a;
+    catalogue->ClientDocsInputValue(a.cdVal, a.Val, a.Accept, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 3202);
+    EXPECT_EQ(a.Val, QStringLiteral("З-15"));
+    EXPECT_EQ(list("ClientDocs").ParamText(QStringLiteral("cdDocumDog")), QStringLiteral("3200"));
 }
 
 // --- pay kinds: the pick-list texts written back as codes
