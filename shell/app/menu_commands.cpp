@@ -232,6 +232,25 @@ void MenuCommands::refresh()
         if (auto *item = qobject_cast<QAction *>(binding.object))
             item->setVisible(shown(*binding.row));
     }
+    // A sub menu of the table is offered when one of its items is.
+    const std::function<bool(QMenu *)> offers = [&offers](QMenu *menu) {
+        bool any = false;
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            if (QMenu *sub = item->menu()) {
+                const bool offered = offers(sub);
+                item->setEnabled(offered);
+                item->setToolTip(offered ? QString() : views::notAvailableText());
+            }
+            any = any || item->isEnabled();
+        }
+        return any;
+    };
+    for (const char *name : {"DocumentsMI", "ReferencesMI", "SettingsMI", "ServiceMI"}) {
+        if (auto *top = m_window.findChild<QMenu *>(QLatin1String(name)))
+            (void)offers(top);
+    }
     for (const MenuShownObject &shownObject : menuShownObjects()) {
         const bool visible = shown(shownObject.visibility, nullptr);
         if (auto *menu = m_window.findChild<QMenu *>(QLatin1String(shownObject.name)))

@@ -73,14 +73,14 @@ enum class Visibility {
 // name) that run it, what it opens and the subsystem that owns its target.
 struct MenuCommandRow
 {
-    const char *item;                  // the menu or pop-up item, or none
+    const char *item;                    // the menu or pop-up item, or none
     std::vector<const char *> buttons{}; // tool-bar and panel buttons running the same action
     CommandKind kind;
-    const char *target = nullptr;  // class, list, reference, form, call, procedure, pop-up or shell name
-    int type = 0;                  // journal: the document type
-    int journalKind = 0;           // journal: the kind
-    const char *caption = nullptr; // journal: the caption
-    std::vector<CommandArg> args{};  // view and call arguments; list parameters (with text as name)
+    const char *target = nullptr;   // class, list, reference, form, call, procedure, pop-up or shell name
+    int type = 0;                   // journal: the document type
+    int journalKind = 0;            // journal: the kind
+    const char *caption = nullptr;  // journal: the caption
+    std::vector<CommandArg> args{}; // view and call arguments; list parameters (with text as name)
     bool modal = false;
     Visibility visibility = Visibility::Always;
     const char *setting = nullptr; // Visibility::Setting

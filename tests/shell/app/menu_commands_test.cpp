@@ -165,6 +165,10 @@ TEST_F(MenuCommandsTest, EveryItemAndButtonBelongsToARowAndSaysWhenItIsUnavailab
     for (const char *name : {"SettingsItem", "OldOptionsItem", "ReferenceExportItem", "AlcPricesItem", "LossesItem",
                              "BottleLossItem", "MarketOutItem", "MarketLoadItem", "MarketPricesItem"})
         EXPECT_FALSE(item(name)->isVisible()) << name;
+    // A sub menu is offered when one of its items is.
+    EXPECT_FALSE(item("TaxRegistersItem")->isEnabled());
+    EXPECT_FALSE(qobject_cast<QMenu *>(item("TaxRegistersItem")->parent())->menuAction()->isEnabled());
+    EXPECT_TRUE(qobject_cast<QMenu *>(item("IncomeItem")->parent())->menuAction()->isEnabled());
     // What this build has: journals, the document types, the rates, the shell's own.
     for (const char *name : {"AllDocumentsItem", "IncomeItem", "DocTypesItem", "CurrencyRatesItem", "ExitItem",
                              "RebuildReportsItem", "PayListItem", "VacationStartItem", "PayDoc1000Item"})
