@@ -72,6 +72,23 @@ int currentFirm()
     throw rtl::Error(QStringLiteral("{*") + views::notAvailableText() + QStringLiteral("*}"));
 }
 
+// An SQL list by component name: the resolver set at start-up; without one,
+// the lists the reference collector knows, by their object names.
+views::TKivSQLList *findList(const QString &componentName)
+{
+    if (resolverSlot())
+        return resolverSlot()(componentName);
+    const views::TReferenceCollector *collector = views::existingReferenceCollector();
+    if (!collector)
+        return nullptr;
+    for (views::TSQLListReference *reference : collector->SQLLists) {
+        auto *list = dynamic_cast<views::TKivSQLList *>(reference);
+        if (list && list->objectName().compare(componentName, Qt::CaseInsensitive) == 0)
+            return list;
+    }
+    return nullptr;
+}
+
 bool formRegistered(const QString &name)
 {
     const TRegisterForm *forms = registeredForms();
@@ -273,7 +290,7 @@ bool MenuCommands::available(const MenuCommandRow &row) const
     case CommandKind::Call:
         return views::TEntryPoints::instance().HasCall(target);
     case CommandKind::List:
-        return resolverSlot() && resolverSlot()(target) != nullptr;
+        return findList(target) != nullptr;
     case CommandKind::Reference:
         return referenceRegistered(target);
     case CommandKind::Form:
@@ -406,7 +423,7 @@ void MenuCommands::open(const MenuCommandRow &row)
         (void)views::TEntryPoints::instance().Invoke(target, arguments(row));
         return;
     case CommandKind::List: {
-        views::TKivSQLList *list = resolverSlot() ? resolverSlot()(target) : nullptr;
+        views::TKivSQLList *list = findList(target);
         if (!list)
             notAvailable();
         // A list parameter names itself in the argument's text.

@@ -124,7 +124,7 @@ public:
     ~MenuCommands() override;
 
     // Where SQL lists are found by component name (the reference catalogue);
-    // none: lists are unavailable.
+    // none: among the reference collector's lists, by object name.
     static void setListResolver(ListResolver resolver);
     [[nodiscard]] static const ListResolver &listResolver();
 

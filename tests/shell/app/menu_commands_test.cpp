@@ -310,6 +310,20 @@ TEST_F(MenuCommandsTest, TheBankReferenceOpensModallyOnceTheCollectorHasIt)
     views::ReferenceCollector().RemoveSQLList(&banks);
 }
 
+TEST_F(MenuCommandsTest, WithoutAResolverAListIsFoundAmongTheCollectorsListsByItsName)
+{
+    EXPECT_FALSE(item("PeriodsItem")->isEnabled());
+    views::TKivSQLList periods;
+    periods.setObjectName(QStringLiteral("PeriodKivL"));
+    periods.ReferenceNameValue = QStringLiteral("PeriodRef");
+    views::ReferenceCollector().RegisterSQLList(&periods);
+    form->FormActivate();
+    EXPECT_TRUE(item("PeriodsItem")->isEnabled());
+    views::ReferenceCollector().RemoveSQLList(&periods);
+    form->FormActivate();
+    EXPECT_FALSE(item("PeriodsItem")->isEnabled());
+}
+
 TEST_F(MenuCommandsTest, ARegisteredFormOpensModallyAndIsFreedThroughTheRegistry)
 {
     EXPECT_FALSE(item("VodkaColorItem")->isEnabled());
