@@ -1,13 +1,18 @@
+#include "controls/additional_fields_edit_form.h"
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_add_field_list.h"
 #include "controls/ob_additional_fields.h"
 #include "controls/save_data_sets.h"
 #include "platform/data/connection.h"
+#include "platform/data/data_set_model.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/update_sql.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +170,29 @@ TEST_F(AdditionalFieldsTest, AFailedSaveRollsTheValuesBack)
     EXPECT_ANY_THROW(controls::SaveDataSets({query.get(), &failing}, success));
     EXPECT_FALSE(success);
     EXPECT_EQ(reread(), (QStringList{QString(), QString()}));
+}
+
+TEST_F(AdditionalFieldsTest, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ERP_SCREENSHOT_DIR not set";
+    defineBanks();
+    fields().SetValue(0, QStringLiteral("www.bank.example"));
+    query->Open();
+    data::DataSource source(query.get(), nullptr);
+    controls::TobAddFieldList list;
+    list.SetDataSource(&source);
+    list.resize(360, 80);
+    list.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.grab().save(folder + QStringLiteral("/additional-fields-list.png")));
+    controls::TAdditionalFieldsEditF editor(fields(), *query);
+    editor.Init();
+    editor.show();
+    QCoreApplication::processEvents();
+    while (editor.ValG->dataModel()->canFetchMore({}))
+        editor.ValG->dataModel()->fetchMore({});
+    EXPECT_EQ(editor.ValG->dataModel()->rowCount(), 2);
+    EXPECT_TRUE(editor.grab().save(folder + QStringLiteral("/additional-fields-editor.png")));
 }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,4 +185,26 @@ TEST_F(GridDialogsTest, LocalSearchWrapsForwardAndReportsNothingFoundBackward)
     form.BackBtn->click();
     EXPECT_EQ(answers.messageTexts(), QStringList{QStringLiteral("Не найдено!")});
     EXPECT_FALSE(query->ControlsDisabled());
+}
+
+TEST_F(GridDialogsTest, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ERP_SCREENSHOT_DIR not set";
+    openGrid();
+    TKivDBColumnsEditForm columns(QStringLiteral("Columns"), *grid, nullptr);
+    columns.selectColumn(1);
+    columns.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(columns.grab().save(folder + QStringLiteral("/columns-editor.png")));
+    columns.Pages->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(columns.grab().save(folder + QStringLiteral("/columns-editor-reference.png")));
+    columns.hide();
+    query->Aggregates().Add(QStringLiteral("QTY"));
+    TKivDBColVisEditForm visibility(*grid);
+    visibility.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visibility.grab().save(folder + QStringLiteral("/column-visibility.png")));
 }

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -253,4 +254,17 @@ TEST_F(FilterEditTest, RowsAreAddedOnlyThroughTheInsertButton)
     });
     EXPECT_EQ(afterUserInsert, before);
     EXPECT_EQ(afterButton, before + 1);
+}
+
+TEST_F(FilterEditTest, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ERP_SCREENSHOT_DIR not set";
+    edit([&](TKivFilterEditForm &form) {
+        type(form, QStringLiteral("CITY"), QStringLiteral("мин"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/filter-editor.png")));
+        key(form, Qt::Key_Escape);
+    });
 }
