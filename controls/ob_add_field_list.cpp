@@ -77,7 +77,8 @@ TKivQuery *TobAddFieldList::query() const
 
 TobAdditionalFields *TobAddFieldList::fields() const
 {
-    return m_query ? m_query->OwnAddFields() : nullptr;
+    // a query going away still tells its data source, after its fields went
+    return m_query && !m_query->isDestroying() ? m_query->OwnAddFields() : nullptr;
 }
 
 void TobAddFieldList::SetDataSource(data::DataSource *source)
