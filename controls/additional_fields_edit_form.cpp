@@ -9,6 +9,7 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/update_sql.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/store_vars.h"
 
@@ -74,10 +75,12 @@ TAdditionalFieldsEditF::TAdditionalFieldsEditF(TobAdditionalFields &fields, TKiv
     m_update->setInsertSQL(QStringLiteral(
         "insert into options_consts (cdOptions, Application, Section, KeyIdent, ValStr, cdClientSelf, DateStart, "
         "DateTerminate, cdClientUser, OptionsCode) values (:cdOptions, :Application, 'ADDFIELDS', :KeyIdent, :ValStr, "
-        ":cdClientSelf, :DateStart, :DateTerminate, :cdClientUser, :cdOptions)"));
-    m_update->setModifySQL(QStringLiteral(
-        "update options_consts set ValStr = :ValStr, DateStart = :DateStart, DateTerminate = :DateTerminate, "
-        "cdClientSelf = :cdClientSelf, cdClientUser = :cdClientUser where cdOptions = :OLD_cdOptions"));
+        ":cdClientSelf, :DateStart, coalesce(cast(:DateTerminate as date), cast('1899-12-30' as date)), "
+        ":cdClientUser, :cdOptions)"));
+    m_update->setModifySQL(
+        QStringLiteral("update options_consts set ValStr = :ValStr, DateStart = :DateStart, "
+                       "DateTerminate = coalesce(cast(:DateTerminate as date), cast('1899-12-30' as date)), "
+                       "cdClientSelf = :cdClientSelf, cdClientUser = :cdClientUser where cdOptions = :OLD_cdOptions"));
     m_update->setDeleteSQL(QStringLiteral("delete from options_consts where cdOptions = :OLD_cdOptions"));
     ValQ->setUpdateObject(m_update);
     ValQ->BeforeInsert = [this](data::DataSet &) {
@@ -87,6 +90,7 @@ TAdditionalFieldsEditF::TAdditionalFieldsEditF(TobAdditionalFields &fields, TKiv
     ValQ->AfterInsert = [this](data::DataSet &set) {
         set.FieldByName(QStringLiteral("KEYIDENT"))->setAsString(m_fields.Table());
         set.FieldByName(QStringLiteral("DATESTART"))->setAsDateTime(today());
+        set.FieldByName(QStringLiteral("DATETERMINATE"))->setAsDateTime(0); // 30.12.1899: no end
         set.FieldByName(QStringLiteral("CDCLIENTSELF"))
             ->setAsInteger(shell::StoreVars ? shell::StoreVars->cdClientSelf() : shell::kOwnFirmClient);
         set.FieldByName(QStringLiteral("CDCLIENTUSER"))->setAsInteger(shell::cdClientUserGlb);
@@ -150,8 +154,16 @@ void TAdditionalFieldsEditF::commitAndReopen()
 {
     const data::Field *key = ValQ->IsEmpty() ? nullptr : ValQ->FindField(QStringLiteral("CDOPTIONS"));
     const QVariant here = key ? key->Value() : QVariant();
-    // a refused write (not an administrator) stays pending and is shown
-    ValQ->ApplyUpdates();
+    // A refused write stays pending: the user sees why and may cancel it.
+    try {
+        ValQ->ApplyUpdates();
+    } catch (const data::Error &e) {
+        constexpr long noPrivilege = 335544352L; // isc_no_priv
+        if (e.hasEngineCode(noPrivilege))
+            throw rtl::Error(QStringLiteral("Дополнительные поля настраивает только группа администраторов.\n")
+                             + QString::fromUtf8(e.what()));
+        throw;
+    }
     ValQ->Close();
     ValQ->Open();
     if (!here.isValid() || !ValQ->Locate(QStringLiteral("CDOPTIONS"), here))

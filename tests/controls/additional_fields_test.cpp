@@ -172,6 +172,28 @@ TEST_F(AdditionalFieldsTest, AFailedSaveRollsTheValuesBack)
     EXPECT_EQ(reread(), (QStringList{QString(), QString()}));
 }
 
+TEST_F(AdditionalFieldsTest, TheEditorWritesANewFieldThatTheNextDefinitionShows)
+{
+    defineBanks();
+    query->Open();
+    {
+        controls::TAdditionalFieldsEditF editor(fields(), *query);
+        editor.Init();
+        editor.ValQ->Append();
+        EXPECT_EQ(editor.ValQ->FieldByName(QStringLiteral("KEYIDENT"))->AsString(), QStringLiteral("BankRef"));
+        editor.ValQ->FieldByName(QStringLiteral("VALSTR"))->setAsString(QStringLiteral("Телефон"));
+        editor.ValQ->Post(); // written at once and read back
+        EXPECT_FALSE(editor.ValQ->UpdatesPending());
+        EXPECT_EQ(editor.ValQ->FieldByName(QStringLiteral("VALSTR"))->AsString(), QStringLiteral("Телефон"));
+        EXPECT_GT(editor.ValQ->FieldByName(QStringLiteral("CDOPTIONS"))->AsInteger(), 0);
+    }
+    fields().DefineFields();
+    EXPECT_EQ(fields().Names(),
+              (QStringList{QStringLiteral("Сайт"), QStringLiteral("Примечание"), QStringLiteral("Телефон")}));
+    EXPECT_TRUE(query->Active()); // the new column came while it stayed open for the user
+    EXPECT_NE(query->FindField(QStringLiteral("AddFieldDef2")), nullptr);
+}
+
 TEST_F(AdditionalFieldsTest, ScreenshotsWhenAsked)
 {
     const QString folder = qEnvironmentVariable("ERP_SCREENSHOT_DIR");
