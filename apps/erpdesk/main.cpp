@@ -1,3 +1,4 @@
+#include "controls/forms/kiv_filter_edit.h"
 #include "masterdata/registration.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
             masterdata::RegisterMasterData();
+            controls::InstallFilterEditor();
         }
         ~References() { views::FreeReferenceCollector(); }
     } references;
