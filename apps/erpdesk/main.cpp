@@ -8,6 +8,7 @@
 #include "shell/services/installation.h"
 #include "views/document_list.h"
 #include "views/reference_collector.h"
+#include "views/registration.h"
 
 #include <QTextStream>
 
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
         {
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
+            views::RegisterViews();
             masterdata::RegisterMasterData();
         }
         ~References() { views::FreeReferenceCollector(); }
