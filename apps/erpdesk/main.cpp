@@ -10,6 +10,7 @@
 #include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
 #include "views/reference_collector.h"
+#include "views/registration.h"
 
 #include <QTextStream>
 
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
         {
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
+            views::RegisterViews();
             masterdata::RegisterMasterData();
             controls::InstallFilterEditor();
         }
