@@ -7,6 +7,7 @@
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
 #include "views/document_list.h"
+#include "views/filter_form.h"
 #include "views/reference_collector.h"
 
 #include <QTextStream>
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
         {
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
+            views::InstallFilterDialog();
             masterdata::RegisterMasterData();
         }
         ~References() { views::FreeReferenceCollector(); }
