@@ -8,10 +8,6 @@
 
 #include <functional>
 
-namespace data {
-class DataSource;
-}
-
 namespace controls {
 
 class RefSearch;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/data_source.h"
+
 #include <QColor>
 #include <QKeySequence>
 #include <QPointer>
@@ -12,11 +14,8 @@
 class QLabel;
 
 namespace data {
-class DataSet;
 class DataSetModel;
-class DataSource;
-class Field;
-} // namespace data
+}
 
 namespace controls {
 
