@@ -9,6 +9,7 @@
 #include "shell/services/installation.h"
 #include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
+#include "views/filter_form.h"
 #include "views/reference_collector.h"
 #include "views/registration.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
             views::RegisterViews();
+            views::InstallFilterDialog();
             masterdata::RegisterMasterData();
             controls::InstallFilterEditor();
         }
