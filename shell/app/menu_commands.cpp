@@ -22,6 +22,7 @@
 #include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
+#include "views/l_form.h"
 #include "views/reference_collector.h"
 #include "views/sign_docum.h"
 
@@ -34,7 +35,6 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaObject>
 
 namespace shell {
 
@@ -466,10 +466,10 @@ void MenuCommands::showForm(const QString &name)
     QPointer<QWidget> form = GetRegisteredForm(name);
     if (!form)
         notAvailable();
-    // A list form of the older kind offers its own modal showing without
-    // the select button; any other form is shown modally as it is.
-    if (form->metaObject()->indexOfMethod("ShowModalNoSelect()") >= 0) {
-        QMetaObject::invokeMethod(form, "ShowModalNoSelect", Qt::DirectConnection);
+    // A list form of the older kind is shown without its select button:
+    // from the menu there is nothing to choose for.
+    if (auto *list = qobject_cast<views::TLForm *>(form.data())) {
+        (void)views::TLForm::ShowModalNoSelect(*list);
     } else if (auto *dialog = qobject_cast<QDialog *>(form.data())) {
         dialog->exec();
     } else {

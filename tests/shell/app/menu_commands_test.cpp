@@ -1,16 +1,19 @@
 // The main window's commands on the demo database: every item and button
 // belongs to a row of the command table, runs it, and is offered exactly
 // when its target is registered.
+#include "controls/hot_button.h"
 #include "platform/rtl/date_time.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "shell/services/register_form.h"
+#include "shell/services/reopen_query.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
 #include "views/kiv_sql_list_form.h"
+#include "views/l_form.h"
 #include "views/reference_collector.h"
 
 #include <QAbstractButton>
@@ -335,6 +338,31 @@ TEST_F(MenuCommandsTest, ARegisteredFormOpensModallyAndIsFreedThroughTheRegistry
     EXPECT_EQ(modalDuring([this] { item("VodkaColorItem")->trigger(); }), QStringLiteral("QDialog"));
     processEvents();
     EXPECT_TRUE(instance.isNull()) << "freed after it closed";
+}
+
+TEST_F(MenuCommandsTest, AnOlderListFormOpensWithoutItsSelectButton)
+{
+    static QPointer<QWidget> instance;
+    shell::RegisterForm(QStringLiteral("VodkaExtViewRefForm"), &instance, [] {
+        auto *list = new views::TLForm;
+        list->ListQ->sqlColums = {QStringLiteral("select cdClient, Client")};
+        list->ListQ->sqlFromTables = {QStringLiteral("ClientRef")};
+        list->LFP.KeyNameField = QStringLiteral("cdClient");
+        list->SelectBtn->show();
+        return static_cast<QWidget *>(list);
+    });
+    form->FormActivate();
+    bool selectOff = false;
+    QTimer::singleShot(0, [&selectOff] {
+        if (auto *list = qobject_cast<views::TLForm *>(QApplication::activeModalWidget())) {
+            selectOff = !list->SelectBtn->isEnabled();
+            list->reject();
+        }
+    });
+    item("VodkaLookItem")->trigger();
+    processEvents();
+    EXPECT_TRUE(selectOff);
+    EXPECT_TRUE(instance.isNull());
 }
 
 // The service commands over procedures the test declares, recording what
