@@ -457,6 +457,29 @@ TEST_F(ServiceCommandsTest, RepricingPassesTheStopDateAndTellsHowManyItemsOrThat
     EXPECT_EQ(answerer.messages().back().text, QStringLiteral("При проведении переоценки прозошла ошибка."));
 }
 
+TEST_F(ServiceCommandsTest, TheShopLoadsAskOverThePeriodAndReportTheirCounts)
+{
+    asOwner(QStringLiteral("create procedure LUMAK_LOAD_MARKET_NACLS (D1 date, D2 date, FIRM integer) "
+                           "returns (ICount integer) as begin "
+                           "if (D1 = '2026-12-01' and D2 = '2026-12-15' and FIRM = 1010) then begin "
+                           "ICount = 7; suspend; ICount = 3; suspend; end end"));
+    asOwner(QStringLiteral("create procedure LUMAK_SET_ROZN_PRICES (D1 date, D2 date, FIRM integer) "
+                           "returns (ICount integer) as begin ICount = 5; suspend; end"));
+    for (const char *p : {"LUMAK_LOAD_MARKET_NACLS", "LUMAK_SET_ROZN_PRICES"})
+        asOwner(QStringLiteral("grant execute on procedure %1 to ZIR_ADMIN").arg(QLatin1String(p)));
+    form->EnableControls(true);
+    answerer.answer(ui::Button::Yes);
+    item("MarketLoadItem")->trigger();
+    answerer.answer(ui::Button::Yes);
+    item("MarketPricesItem")->trigger();
+    EXPECT_EQ(answerer.messageTexts(),
+              (QStringList{"Загрузить приходы на ООО «Ромашка» c 01.12.2026 по 15.12.2026 ? ",
+                           "Загружено 7 приходов на ООО «Ромашка»",
+                           "Проставить розничные цены на ООО «Ромашка» c 01.12.2026 по 15.12.2026 ? ",
+                           "Проставлена цена на 5 строках."}));
+    EXPECT_EQ(answerer.messages().front().caption, QStringLiteral("Диалог"));
+}
+
 TEST_F(MenuCommandsTest, VisibilityFollowsTheUserTheSettingsAndTheAlcoholMode)
 {
     shell::cdClientUserGlb = 60381; // the installation's history user unless configured otherwise
