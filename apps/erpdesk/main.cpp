@@ -1,11 +1,13 @@
 #include "controls/forms/kiv_filter_edit.h"
 #include "masterdata/registration.h"
+#include "platform/system/cash_reg_drv.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
 #include "shell/app/erp_application.h"
 #include "shell/app/exception_hook.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
+#include "shell/app/settings_registration.h"
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
 #include "views/catalogue/ref_module.h"
@@ -22,6 +24,8 @@
 int main(int argc, char **argv)
 {
     shell::ErpApplication app(argc, argv);
+    // The cash-register driver, when its library lies beside the program.
+    sys::InitCashRegDrv();
     // The references answer every grid and reference edit; the collector and
     // the windows it keeps go before the application object.
     struct References
@@ -33,6 +37,7 @@ int main(int argc, char **argv)
             views::RegisterViews();
             views::InstallFilterDialog();
             masterdata::RegisterMasterData();
+            shell::RegisterSettingsWindows();
             controls::InstallFilterEditor();
         }
         ~References() { views::FreeReferenceCollector(); }
