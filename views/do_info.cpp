@@ -113,6 +113,10 @@ bool chooseFromUsers(int &cdUser, QString &name)
     users.SetKeyField(QStringLiteral("CDCLIENT"));
     users.SetViewField(QStringLiteral("CLIENT"));
     users.SetReadOnly(true);
+    users.SetNewBtnEnabled(false);
+    users.SetEditBtnEnabled(false);
+    users.SetDelBtnEnabled(false);
+    users.SetSaveBtnEnabled(false);
     users.SetFormCaption(QStringLiteral("Пользователи"));
     users.SetMementoID(QStringLiteral("Список: Пользователи истории"));
     users.SetColumns({column("CLIENT", QStringLiteral("Пользователь"), 220),
@@ -214,8 +218,8 @@ TDoInfoForm::TDoInfoForm(QWidget *parent)
     };
     ListGr->SetEditByDefault(false);
     ListGr->SetColumns(
-        {column("DATETIME", QStringLiteral("Дата изменения"), 120, true, QStringLiteral("dd.mm.yyyy hh:nn:ss")),
-         column("IP", QStringLiteral("Пользователь"), 150), column("WHATDO", QStringLiteral("Действие"), 160),
+        {column("DATETIME", QStringLiteral("Дата изменения"), 140, true, QStringLiteral("dd.mm.yyyy hh:nn:ss")),
+         column("IP", QStringLiteral("Пользователь"), 190), column("WHATDO", QStringLiteral("Действие"), 160),
          column("CD1", QStringLiteral("Ключ 1"), 55), column("CD2", QStringLiteral("Ключ 2"), 55),
          column("CD3", QStringLiteral("Ключ 3"), 55), column("CD4", QStringLiteral("Ключ 4"), 55),
          column("CD5", QStringLiteral("Ключ 5"), 55), column("COMMENT", QStringLiteral("Комментарий"), 220),
