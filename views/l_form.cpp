@@ -233,4 +233,17 @@ int TLForm::ShowModalNoSelect(TLForm &form)
     return result;
 }
 
+int ShowRegisteredListForm(const QString &name)
+{
+    auto *form = qobject_cast<TLForm *>(shell::GetRegisteredForm(name));
+    if (!form)
+        throw rtl::Error(QStringLiteral("Форма ") + name + QStringLiteral(" не найдена."));
+    struct Free
+    {
+        QString name;
+        ~Free() { shell::FreeRegisteredForm(name); }
+    } free{name};
+    return TLForm::ShowModalNoSelect(*form);
+}
+
 } // namespace views

@@ -79,4 +79,9 @@ private:
     int m_cardParam = 0;
 };
 
+// Shows the list window registered under the name modally without Select
+// (the main menu's drink references) and frees it afterwards; throws
+// rtl::Error "Форма NAME не найдена." when the name gives no list window.
+int ShowRegisteredListForm(const QString &name);
+
 } // namespace views
