@@ -60,6 +60,8 @@ public:
     static int ShowCard(TDataSetForm &card, shell::TReopenQuery *query, bool isNew, int param, const QString &key);
     // Modal, with Select disabled and Enter not ending the choice.
     static int ShowModalNoSelect(TLForm &form);
+    // The same for callers that reach the window through its meta object.
+    Q_INVOKABLE int ShowModalNoSelect() { return ShowModalNoSelect(*this); }
 
     void FilterBtnClick();
     void NewBtnClick();
