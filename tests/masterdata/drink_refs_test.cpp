@@ -2,6 +2,7 @@
 // form registry by name on the demo database.
 #include "controls/hot_button.h"
 #include "controls/my_db_navigator.h"
+#include "controls/ref_grid.h"
 #include "masterdata/drink_refs.h"
 #include "masterdata/mshk_ref_form.h"
 #include "shell/services/register_form.h"
@@ -59,6 +60,8 @@ TEST_F(DrinkRefsTest, EachReferenceListsItsTableWithTheFixedRows)
         EXPECT_EQ(form->ListQ->FieldByName(QString::fromLatin1(r.key))->AsInteger(), r.fixedKey);
         EXPECT_EQ(form->ListQ->FieldByName(QString::fromLatin1(r.text))->AsString(), QStringLiteral("Нет"));
         EXPECT_EQ(form->ListQ->FieldByName(QString::fromLatin1(r.key))->DisplayLabel(), QStringLiteral("Код"));
+        EXPECT_EQ(form->ListGR->model()->columnCount(), 2);
+        EXPECT_GE(form->ListGR->model()->rowCount(), 1);
         EXPECT_FALSE(form->SelectBtn->isHidden());
         EXPECT_FALSE(form->ListNV->button(controls::TNavigateBtn::nbPost)->isHidden());
         EXPECT_TRUE(form->ListNV->button(controls::TNavigateBtn::nbInsert)->isHidden());
