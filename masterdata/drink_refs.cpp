@@ -5,6 +5,7 @@
 #include "controls/ref_grid.h"
 #include "masterdata/mshk_ref_form.h"
 #include "platform/data/update_sql.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/register_form.h"
 #include "shell/services/reopen_query.h"
@@ -46,6 +47,12 @@ TVodkaSmallRefForm::TVodkaSmallRefForm(const DrinkRefDesc &desc, QWidget *parent
     ListQ->AfterOpen = [key, text, desc](data::DataSet &ds) {
         ds.FieldByName(key)->setDisplayLabel(QStringLiteral("Код"));
         ds.FieldByName(text)->setDisplayLabel(QString::fromUtf8(desc.textTitle));
+    };
+    // The text column is required: a row without it stays being edited
+    // instead of failing in the database after it left the user's hands.
+    ListQ->BeforePost = [text, desc](data::DataSet &ds) {
+        if (ds.FieldByName(text)->AsString().trimmed().isEmpty())
+            throw rtl::Error(QStringLiteral("{*Заполните поле «%1»*}").arg(QString::fromUtf8(desc.textTitle)));
     };
     ListQ->AfterInsert = [key, table](data::DataSet &ds) { ds.FieldByName(key)->setAsInteger(shell::NextKey(table)); };
     LFP.KeyNameField = key;

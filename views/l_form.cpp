@@ -91,7 +91,7 @@ TLForm::TLForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Panel2);
     layout->addWidget(Panel1, 1);
-    resize(520, 400);
+    resize(720, 420);
 
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(SelectBtn, &QPushButton::clicked, this, &QDialog::accept);

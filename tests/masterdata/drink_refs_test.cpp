@@ -90,6 +90,21 @@ TEST_F(DrinkRefsTest, ANewRowGetsItsKeyAndAPendingEditIsPostedOnClose)
               1);
 }
 
+TEST_F(DrinkRefsTest, ARowWithoutItsTextIsRefusedAndKept)
+{
+    auto *form = qobject_cast<views::TLForm *>(shell::GetRegisteredForm(QStringLiteral("VodkaColorRefForm")));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    form->NewBtnClick();
+    EXPECT_THROW(form->ListQ->Post(), std::exception);
+    EXPECT_EQ(form->ListQ->State(), data::DataSetState::Insert);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VODKA_COLORREF where CDCOLOR > 100")), 0);
+    form->ListQ->FieldByName(QStringLiteral("COLOR"))->setAsString(QStringLiteral("Рубиновый"));
+    form->ListQ->Post();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VODKA_COLORREF where CDCOLOR > 100")), 1);
+    form->hide();
+}
+
 TEST_F(DrinkRefsTest, TheUnitChoiceListsTheItemsAllowedUnits)
 {
     auto *form = qobject_cast<masterdata::TMSHKRefForm *>(shell::GetRegisteredForm(QStringLiteral("MSHKRefForm")));
