@@ -7,9 +7,11 @@
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
 #include "views/document_list.h"
+#include "views/entry_points.h"
 #include "views/reference_collector.h"
 
 #include <QTextStream>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -31,7 +33,23 @@ int main(int argc, char **argv)
     // The catalogue's windows go before the application object too.
     struct Catalogue
     {
-        Catalogue() { reports::InstallReportCatalogue(); }
+        Catalogue()
+        {
+            reports::InstallReportCatalogue();
+            // The windows of the view layer and the business subsystems add
+            // and remove their report items through these calls.
+            views::TEntryPoints &entries = views::TEntryPoints::instance();
+            entries.RegisterCall(QStringLiteral("TMenuGenerator.BuildReportMenu"), [](const QVariantList &args) {
+                if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
+                    shell::MenuGenerator().BuildReportMenu(menu, args.value(1).toString());
+                return QVariant();
+            });
+            entries.RegisterCall(QStringLiteral("TMenuGenerator.RemoveReportItems"), [](const QVariantList &args) {
+                if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
+                    shell::MenuGenerator().RemoveReportItems(menu);
+                return QVariant();
+            });
+        }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;
     QStringList arguments = QCoreApplication::arguments().mid(1);

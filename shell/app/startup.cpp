@@ -20,6 +20,7 @@
 #include "shell/services/log_file.h"
 #include "shell/services/session_user.h"
 #include "shell/services/store_vars.h"
+#include "views/client_hooks.h"
 
 #include <QApplication>
 #include <QDate>
@@ -110,10 +111,17 @@ public:
         return account;
     }
 
-    // The firms and warehouses in a plain modal list, until the client list
-    // of the master data arrives.
+    // The firms list of the master data once it has filled the firm choice;
+    // a plain modal list of the firms and warehouses in a program without it.
     std::optional<FirmChoice> chooseFirm(int currentFirm, const QString &reason) override
     {
+        if (views::HasFirmChooser()) {
+            const std::optional<views::ChosenFirm> chosen = views::ChooseFirm(currentFirm, nullptr);
+            if (!chosen)
+                return std::nullopt;
+            return FirmChoice{chosen->cdClient, chosen->cdSignClient, chosen->ClientName, chosen->cdAccount,
+                              chosen->cdClientParent};
+        }
         data::Query query(m_database);
         query.setSQL(QStringLiteral("select cdClient, cdSignClient, Client, cdClientParent from ClientRef "
                                     "where cdSignClient in (3, 4) and cdClient <> 0 order by Client"));
