@@ -500,6 +500,8 @@ void TClientListForm::ListQAfterOpen()
 {
     if (m_going)
         return;
+    // A screenful and more at once; the grid fetches the rest as it scrolls.
+    ListQ->fetchUpTo(200);
     updateCount();
     reopenDetails();
 }
@@ -526,7 +528,17 @@ void TClientListForm::reopenDetails()
         if (!ListQ->Active())
             continue;
         controls::SetParamValue(*q, QStringLiteral("cdClient"), key);
+        // A client's few accounts and subdivisions come at once, so that
+        // their grids show them all whatever row the query stands on.
         q->Open();
+        if (q->IsEmpty())
+            continue;
+        q->FetchAll();
+        // The move tells the grid of the rows fetched past its first.
+        q->Last();
+        q->First();
+        if (q == AccountQ)
+            AccountQ->Locate(QStringLiteral("CDACCOUNTSIGN"), 1);
     }
     if (m_activeGrid == ActiveGrid::Subdivisions && CSubQ->IsEmpty())
         m_activeGrid = ActiveGrid::Clients;
@@ -623,8 +635,11 @@ void TClientListForm::PositionList(int cdClient)
             locateFirmOf(cdClient);
         return;
     }
-    if (cdClient == 0 || !ListQ->Locate(QStringLiteral("CDCLIENT"), cdClient))
+    if (cdClient == 0 || !ListQ->Locate(QStringLiteral("CDCLIENT"), cdClient)) {
+        // The move tells the grid of the rows fetched past its first.
+        ListQ->setRecNo(qMax(1, ListQ->fetchedCount()));
         ListQ->First();
+    }
 }
 
 controls::TKivQuery &TClientListForm::activeQuery() const

@@ -115,7 +115,15 @@ public:
     // a plain modal list of the firms and warehouses in a program without it.
     std::optional<FirmChoice> chooseFirm(int currentFirm, const QString &reason) override
     {
-        if (views::HasFirmChooser()) {
+        // A chooser that comes back here (start-up's own plain list, filled
+        // into the hook) gets the plain list, not itself again.
+        static bool choosing = false;
+        if (views::HasFirmChooser() && !choosing) {
+            choosing = true;
+            struct Reset
+            {
+                ~Reset() { choosing = false; }
+            } reset;
             const std::optional<views::ChosenFirm> chosen = views::ChooseFirm(currentFirm, nullptr);
             if (!chosen)
                 return std::nullopt;
@@ -589,6 +597,30 @@ int RunErpDesk(const QStringList &arguments)
         }
         return *services;
     };
+    // The dialogs' firm choice: start-up's plain list, unless the client
+    // list of the master data gave its own before; it goes with this
+    // function, since it reaches the module and the services.
+    struct PlainFirmChooser
+    {
+        bool installed = false;
+        ~PlainFirmChooser()
+        {
+            if (installed)
+                views::SetFirmChooser({});
+        }
+    } plainFirmChooser;
+    if (!views::HasFirmChooser()) {
+        views::SetFirmChooser([&](int currentFirm, QWidget *) -> std::optional<views::ChosenFirm> {
+            if (!database.Connected())
+                return std::nullopt;
+            const std::optional<FirmChoice> choice = parts.services().chooseFirm(currentFirm, QString());
+            if (!choice)
+                return std::nullopt;
+            return views::ChosenFirm{choice->cdClient, choice->cdSignClient, choice->Client, choice->cdAccount,
+                                     choice->cdClientParent};
+        });
+        plainFirmChooser.installed = true;
+    }
     parts.saveBlobs = [] { KivMementoList().SaveAll(); };
     parts.messageLoop = [] { return QApplication::exec(); };
     parts.readWorkerMessage = [](int timeoutMs) {

@@ -60,9 +60,12 @@ protected:
 
     int listCount(int mode)
     {
-        return selectOne(QStringLiteral("select count(*) from GET_CLIENT_LIST(%1) G join ClientDetailRef CD on "
-                                        "CD.cdClient = G.cdClient join RegionRef R on R.cdRegion = CD.cdRegion")
-                             .arg(mode))
+        return selectOne(
+                   QStringLiteral(
+                       "select count(*) from GET_CLIENT_LIST(%1) G join ClientDetailRef CD on "
+                       "CD.cdClient = G.cdClient join RegionRef R on R.cdRegion = CD.cdRegion left join Account A on "
+                       "A.cdClient = G.cdClient and A.cdAccountSign = 1")
+                       .arg(mode))
             .toInt();
     }
 
