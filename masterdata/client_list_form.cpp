@@ -388,8 +388,11 @@ void TClientListForm::Init(bool SelectMode, bool &Cancel)
         return;
     const int kind = Kind();
     const shell::TStoreVars *context = shell::StoreVars;
-    PeriodPanel->setText(QStringLiteral("C ") + (context ? context->StartDate() : QString()) + QStringLiteral(" по ")
-                         + (context ? context->StopDate() : QString()));
+    // Before start-up has read the working period there is none to show.
+    const bool period = context && !context->StartDate().isEmpty();
+    PeriodPanel->setText(period ? QStringLiteral("C ") + context->StartDate() + QStringLiteral(" по ")
+                                      + context->StopDate()
+                                : QString());
     FirmPanel->setText(shell::ClientSelfGlb);
     m_activeGrid = ActiveGrid::Clients;
     // Asked once: the commands are updated on every move.
