@@ -250,13 +250,15 @@ TEST_F(SettingsEditorTest, SectionsAreListedOnceWhateverTheirCaseWithTheirOwnRow
 {
     const auto all = m_db->select(
         "select section, description, iif(cdoptions is null, 0, 1) from get_opt_sections(1, 'zobran', 0, 1004)");
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0], (dbtest::RawConnection::Row{"constants", std::nullopt, "0"})); // no row of its own
-    EXPECT_EQ(all[1], (dbtest::RawConnection::Row{"General", "Общие настройки", "1"}));
+    // the demo's additional fields of the banks are a section of all firms too
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], (dbtest::RawConnection::Row{"ADDFIELDS", std::nullopt, "0"}));
+    EXPECT_EQ(all[1], (dbtest::RawConnection::Row{"constants", std::nullopt, "0"})); // no row of its own
+    EXPECT_EQ(all[2], (dbtest::RawConnection::Row{"General", "Общие настройки", "1"}));
 
     write("1011", "1103", "", "", "OnlyHis", "x");
-    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1102, 1010)").size(), 2u);
-    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1103, 1011)").size(), 3u);
+    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1102, 1010)").size(), 3u);
+    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1103, 1011)").size(), 4u);
 }
 
 TEST_F(SettingsEditorTest, KeysOfASectionByUserAndFirmCarryTheTemplatesFormats)
