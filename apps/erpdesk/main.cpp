@@ -1,17 +1,23 @@
+#include "controls/forms/kiv_filter_edit.h"
 #include "masterdata/registration.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
 #include "shell/app/erp_application.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
+#include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
+#include "views/filter_form.h"
 #include "views/reference_collector.h"
+#include "views/registration.h"
 
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -24,7 +30,10 @@ int main(int argc, char **argv)
         {
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
+            views::RegisterViews();
+            views::InstallFilterDialog();
             masterdata::RegisterMasterData();
+            controls::InstallFilterEditor();
         }
         ~References() { views::FreeReferenceCollector(); }
     } references;
@@ -34,6 +43,19 @@ int main(int argc, char **argv)
         Catalogue() { reports::InstallReportCatalogue(); }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;
+    // The reference catalogue, in every start mode; its lists leave the
+    // collector before it goes. A bad definition stops the program here.
+    std::unique_ptr<views::TRefModule> refModule;
+    try {
+        refModule = std::make_unique<views::TRefModule>();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        if (QCoreApplication::arguments().size() < 6) // not the report worker, which has nobody to tell
+            ui::DialogService::instance().ErrorBox(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    // The main window's menu opens the catalogue's lists by component name.
+    shell::MenuCommands::setListResolver(views::FindCatalogueList);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     // "-" as the password reads it from standard input, so that it need not
     // show in the process list.

@@ -1,0 +1,754 @@
+#include "views/catalogue/ref_module.h"
+
+#include "controls/kiv_query.h"
+#include "controls/ob_context.h"
+#include "platform/data/connection.h"
+#include "platform/data/error.h"
+#include "platform/data/field.h"
+#include "platform/data/mem_data_set.h"
+#include "platform/data/query.h"
+#include "platform/rtl/date_time.h"
+#include "tests/views/test_references.h"
+#include "views/catalogue/catalogue_hooks.h"
+#include "views/catalogue/catalogue_list.h"
+#include "views/kiv_sql_list.h"
+#include "views/kiv_sql_list_form.h"
+
+#include <QDate>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using views::TKivSQLList;
+using views::TKivSQLListForm;
+
+// Test lists over the demo tables, one per rule of the engine.
+const char *const kDefinition = R"(<catalogue>
+<context name="DebetAnlC" fields="DEBET_ANL=Analytic"/>
+<context name="CreditAnlC" fields="CREDIT_ANL=Analytic"/>
+<list name="UserL" reference="TestUserRef" registered="yes" caption="Пользователи" keyField="cdClient">
+  <select>select cdClient, Client from ClientRef where cdSignClient = 1 and Trim(Log) &lt;&gt; '' order by cdClient</select>
+  <text table="ClientRef" column="Client" key="cdClient" condition=" and cdSignClient = 1"/>
+  <choice key="cdClient" text="Client" cancel="clear"/>
+</list>
+<list name="GroupL" reference="TestGroupRef" registered="yes" keyField="cdClientGroup">
+  <select>select cdClientGroup, ClientGroup from ClientGroupRef order by cdClientGroup</select>
+  <text table="ClientGroupRef" column="ClientGroup" key="cdClientGroup" zeroTest="yes"/>
+  <choice key="cdClientGroup" text="ClientGroup"/>
+</list>
+<list name="MissingL" reference="TestMissingRef" registered="yes">
+  <select>select Name from NoSuchTable</select>
+  <text table="NoSuchTable" column="Name" key="cdName" zeroTest="yes"/>
+</list>
+<list name="KindL" reference="TestKindRef" registered="yes">
+  <select>select 0 cdVal, 'a' Val from rdb$database</select>
+  <text>
+    <fixed code="0">Используется процент от суммы документа</fixed>
+    <fixed code="1">Фиксированное вознаграждение</fixed>
+    <fixed code="2">Начисление по номенклатурным позициям</fixed>
+  </text>
+  <empty code="0" text="Используется процент от суммы документа"/>
+</list>
+<list name="UnitL" reference="TestUnitRef" registered="yes" keyField="cdClient">
+  <select>select C.cdClient, C.Client, C.cdClientParent, P.Client ParentName from ClientRef C, ClientRef P
+    where P.cdClient = C.cdClientParent and C.cdClientParent = :cdParent order by C.cdClient</select>
+  <text field="Client" required="Подразделения">
+    <sql>select C.Client, C.cdClientParent, P.Client ParentName from ClientRef C, ClientRef P
+      where C.cdClient = :code and P.cdClient = C.cdClientParent and C.cdClientParent = :cdParent</sql>
+    <param name="cdParent" from="cdFirm"/>
+    <receive name="cdClientSelf" field="cdClientParent"/>
+    <receive name="ClientSelf" field="ParentName"/>
+  </text>
+  <choice key="cdClient" text="Client">
+    <param name="cdParent" from="cdFirm" without="firm"/>
+    <receive name="ClientSelf" field="ParentName"/>
+  </choice>
+  <empty code="0" text="">
+    <receive name="ClientSelf" value=""/>
+    <receive name="cdClientSelf" value="0" type="integer"/>
+  </empty>
+</list>
+<list name="MoneyL" reference="TestMoneyRef" registered="yes">
+  <select>select cdMoney, Money from MoneyRef</select>
+  <text table="MONEYREF" column="MONEY" key="CDMONEY"/>
+  <empty code="1" byText="yes"/>
+</list>
+<list name="NameL" reference="TestNameRef" registered="yes">
+  <select>select Client as Name from ClientRef where cdClient in (1010, 1011) order by cdClient</select>
+  <choice keepCode="yes" text="Name" cancel="clear"/>
+  <empty code="0" text=" ВСЕ"/>
+</list>
+<list name="AccountL" reference="TestAccountRef" registered="yes" caption="Счета" keyField="cdAccount">
+  <select>select cdAccount, cdClient, Bank, Account from Account where cdClient = :cdClient or 0 = :cdClient
+    order by cdAccount</select>
+  <text hook="AccountLGetValue"/>
+  <choice hook="AccountLInputValue"/>
+  <empty hook="AccountLZeroValue"/>
+</list>
+<list name="HiddenL" reference="TestHiddenRef">
+  <select>select 1 cdVal, 'a' Val from rdb$database</select>
+</list>
+</catalogue>)";
+
+TKivSQLListForm *shownCatalogueList()
+{
+    for (views::TViewForm *form : viewstest::openForms())
+        if (auto *list = dynamic_cast<TKivSQLListForm *>(form); list && list->isVisible())
+            return list;
+    return nullptr;
+}
+
+// Once the modal list is up: chooses the row whose Field is Value, or
+// closes the window when no field is given.
+void answerList(const QString &field = QString(), const QVariant &value = QVariant(), TKivSQLListForm **seen = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        TKivSQLListForm *form = shownCatalogueList();
+        if (!form) {
+            ADD_FAILURE() << "no list window shown";
+            return;
+        }
+        if (seen)
+            *seen = form;
+        if (field.isEmpty()) {
+            form->close();
+            return;
+        }
+        EXPECT_TRUE(form->ListQ->Locate(field, value));
+        form->SelectMIClick();
+    });
+}
+
+struct Answer
+{
+    int cdVal = 0;
+    QString Val;
+    bool Accept = false;
+};
+
+// A catalogue made for each test, asked through the collector by reference
+// name as the program asks it.
+class CatalogueFixture : public viewstest::ReferencesFixture
+{
+protected:
+    explicit CatalogueFixture(const char *definition = nullptr)
+        : m_definition(definition)
+    {}
+    void SetUp() override
+    {
+        ReferencesFixture::SetUp();
+        catalogue = m_definition ? std::make_unique<views::TRefModule>(QString::fromUtf8(m_definition),
+                                                                       QStringLiteral("test.xml"))
+                                 : std::make_unique<views::TRefModule>();
+    }
+    void TearDown() override
+    {
+        catalogue.reset();
+        ReferencesFixture::TearDown();
+    }
+
+    // By component name.
+    TKivSQLList &list(const char *name) const
+    {
+        TKivSQLList *found = catalogue->FindList(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    static Answer text(const char *ref, int code, controls::TobContext *context = nullptr)
+    {
+        Answer a{code, QStringLiteral("прежний"), false};
+        collector().GetValue(QLatin1String(ref), code, a.Val, a.Accept, context);
+        return a;
+    }
+    static Answer empty(const char *ref, controls::TobContext *context = nullptr)
+    {
+        Answer a{-1, QStringLiteral("прежний"), false};
+        collector().ZeroValue(QLatin1String(ref), a.cdVal, a.Val, a.Accept, context);
+        return a;
+    }
+    static Answer choose(const char *ref, Answer start, controls::TobContext *context = nullptr)
+    {
+        collector().InputValue(QLatin1String(ref), QString(), start.cdVal, start.Val, start.Accept, context);
+        return start;
+    }
+    static QString direct(controls::TobContext &context, const char *name)
+    {
+        rtl::Variant value;
+        return context.Values().Find(QLatin1String(name), value) ? rtl::varToStr(value) : QStringLiteral("<нет>");
+    }
+    static QString errorOf(const std::function<void()> &body)
+    {
+        try {
+            body();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    struct EmptyCase
+    {
+        const char *ref;
+        int cdVal;
+        const char *val;
+        bool accept;
+    };
+    static void expectEmptyValues(std::initializer_list<EmptyCase> cases)
+    {
+        for (const EmptyCase &c : cases) {
+            const Answer a = empty(c.ref);
+            EXPECT_EQ(a.cdVal, c.cdVal) << c.ref;
+            EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.ref;
+            EXPECT_EQ(a.Accept, c.accept) << c.ref;
+        }
+    }
+
+    std::unique_ptr<views::TRefModule> catalogue;
+
+private:
+    const char *m_definition;
+};
+
+class CatalogueTest : public CatalogueFixture
+{
+protected:
+    CatalogueTest()
+        : CatalogueFixture(kDefinition)
+    {}
+};
+
+struct TextCase
+{
+    const char *list;
+    int code;
+    bool accept;
+    const char *val;
+};
+
+TEST_F(CatalogueTest, TextsOfKeysFollowTheListsRules)
+{
+    const TextCase cases[] = {
+        {"TestUserRef", 1101, true, "Администраторов Алексей Петрович"},
+        {"TestUserRef", 1010, false, "прежний"}, // a firm, not a user
+        {"TestUserRef", 999999, false, "прежний"},
+        {"TestGroupRef", 1, true, "Покупатели"},
+        {"TestGroupRef", 0, true, "Нет"},
+        {"TestMissingRef", 0, true, "Нет"}, // the zero test sends no statement: the table does not exist
+        {"TestKindRef", 0, true, "Используется процент от суммы документа"},
+        {"TestKindRef", 2, true, "Начисление по номенклатурным позициям"},
+        {"TestKindRef", 3, false, "прежний"},
+        {"TestMoneyRef", 1, true, "Российский рубль"},
+        {"TestNameRef", 1, false, "прежний"}, // no text rule
+    };
+    for (const TextCase &c : cases) {
+        const Answer a = text(c.list, c.code);
+        EXPECT_EQ(a.Accept, c.accept) << c.list << " " << c.code;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.list << " " << c.code;
+    }
+}
+
+TEST_F(CatalogueTest, NonZeroCodeOfAZeroTestedListRunsTheSelect)
+{
+    EXPECT_THROW(text("TestMissingRef", 5), data::Error);
+}
+
+TEST_F(CatalogueTest, TextBindsTheCodeSoThatAnyCodeIsOnlyAValue)
+{
+    // The statement is prepared once and keeps answering other codes.
+    EXPECT_EQ(text("TestUserRef", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+    EXPECT_EQ(text("TestUserRef", 1103).Val, QStringLiteral("Кладовщиков Пётр Сергеевич"));
+    EXPECT_EQ(text("TestUserRef", -1).Accept, false);
+}
+
+TEST_F(CatalogueTest, PreparedTextSurvivesAReconnect)
+{
+    EXPECT_TRUE(text("TestUserRef", 1101).Accept);
+    module->MainBase().Close();
+    module->MainBase().Open();
+    EXPECT_EQ(text("TestUserRef", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+}
+
+TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdFirm"), 1010);
+    context.Values().SetValue(QStringLiteral("Stale"), 1);
+    const Answer a = text("TestUnitRef", 1020, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.Val, QStringLiteral("Склад «Центральный»"));
+    EXPECT_EQ(direct(context, "cdClientSelf"), QStringLiteral("1010"));
+    EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("ООО «Ромашка»"));
+    EXPECT_EQ(direct(context, "Stale"), QStringLiteral("<нет>")) << "the direct values are emptied first";
+
+    context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
+    EXPECT_FALSE(text("TestUnitRef", 1020, &context).Accept) << "another firm's department";
+}
+
+TEST_F(CatalogueTest, ContextRequiredListRefusesToAnswerWithoutOne)
+{
+    EXPECT_EQ(errorOf([] { (void)text("TestUnitRef", 1020); }),
+              QStringLiteral("Нет параметров для справочника \"Подразделения\""));
+}
+
+TEST_F(CatalogueTest, EmptyValuesFollowTheList)
+{
+    expectEmptyValues({
+        {"TestUserRef", 0, "Нет", true}, // the reference default
+        {"TestKindRef", 0, "Используется процент от суммы документа", true},
+        {"TestMoneyRef", 1, "Российский рубль", true},
+        {"TestNameRef", 0, " ВСЕ", true},
+    });
+}
+
+TEST_F(CatalogueTest, EmptyValueResetsTheContext)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("ClientSelf"), QStringLiteral("ООО «Ромашка»"));
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    const Answer a = empty("TestUnitRef", &context);
+    EXPECT_EQ(a.cdVal, 0);
+    EXPECT_EQ(a.Val, QString());
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(direct(context, "ClientSelf"), QString());
+    EXPECT_EQ(direct(context, "cdClientSelf"), QStringLiteral("0"));
+}
+
+TEST_F(CatalogueTest, CancelledChoiceClearsAcceptOnlyWhereTheListSaysSo)
+{
+    answerList();
+    EXPECT_FALSE(choose("TestUserRef", {1101, QStringLiteral("x"), true}).Accept);
+    answerList();
+    const Answer kept = choose("TestGroupRef", {1, QStringLiteral("x"), true});
+    EXPECT_TRUE(kept.Accept);
+    EXPECT_EQ(kept.cdVal, 1);
+    EXPECT_EQ(kept.Val, QStringLiteral("x"));
+    answerList();
+    EXPECT_FALSE(choose("TestNameRef", {0, QStringLiteral("x"), true}).Accept);
+}
+
+TEST_F(CatalogueTest, ChoiceReturnsTheListsKeyAndText)
+{
+    answerList(QStringLiteral("cdClient"), 1102);
+    const Answer a = choose("TestUserRef", {});
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 1102);
+    EXPECT_EQ(a.Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+}
+
+TEST_F(CatalogueTest, ChoiceOfANameKeepsTheCode)
+{
+    answerList(QStringLiteral("Name"), QStringLiteral("ООО «Василёк»"));
+    const Answer a = choose("TestNameRef", {7, QString(), false});
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 7);
+    EXPECT_EQ(a.Val, QStringLiteral("ООО «Василёк»"));
+}
+
+TEST_F(CatalogueTest, ChoiceSetsParametersFromTheContextOrTheWorkingFirm)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
+    answerList(QStringLiteral("cdClient"), 1023);
+    const Answer a = choose("TestUnitRef", {}, &context);
+    EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1011"));
+    EXPECT_EQ(a.cdVal, 1023);
+    EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("ООО «Василёк»"));
+
+    // Without a context the working firm (1010 in the fixture).
+    answerList(QStringLiteral("cdClient"), 1021);
+    const Answer b = choose("TestUnitRef", {});
+    EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1010"));
+    EXPECT_EQ(b.Val, QStringLiteral("Бухгалтерия"));
+}
+
+TEST_F(CatalogueTest, RegistersTheMarkedListsInFileOrderAndNamesItsContexts)
+{
+    EXPECT_EQ(catalogue->RegisteredNames(),
+              QStringLiteral("TestUserRef TestGroupRef TestMissingRef TestKindRef TestUnitRef TestMoneyRef TestNameRef "
+                             "TestAccountRef")
+                  .split(QLatin1Char(' ')));
+    EXPECT_NE(views::FindCatalogueList(QStringLiteral("HiddenL")), nullptr) << "kept, though not registered";
+    EXPECT_EQ(collector().SQLListNames, catalogue->RegisteredNames());
+    QString val;
+    bool accept = false;
+    collector().GetValue(QStringLiteral("testkindref"), 1, val, accept, nullptr);
+    EXPECT_EQ(val, QStringLiteral("Фиксированное вознаграждение"));
+    EXPECT_EQ(views::FindCatalogueList(QStringLiteral("groupl")), &list("GroupL"));
+    EXPECT_EQ(views::FindCatalogueList(QStringLiteral("NoSuchL")), nullptr);
+    ASSERT_NE(catalogue->DebetAnlC(), nullptr);
+    EXPECT_EQ(catalogue->DebetAnlC()->FieldList(), QStringList{QStringLiteral("DEBET_ANL=Analytic")});
+    EXPECT_EQ(controls::FindContextByName(nullptr, QStringLiteral("RefModule.CreditAnlC")), catalogue->CreditAnlC());
+}
+
+TEST_F(CatalogueTest, NameRegisteredTwiceStopsTheSecondCatalogue)
+{
+    EXPECT_ANY_THROW(views::TRefModule(QString::fromUtf8(kDefinition), QStringLiteral("again.xml")));
+    EXPECT_EQ(views::RefModule, catalogue.get());
+}
+
+TEST_F(CatalogueTest, QueryResultStringBindsItsValues)
+{
+    QString val = QStringLiteral("прежний");
+    bool accept = false;
+    catalogue->GetQueryResultString(QStringLiteral("select Client from ClientRef where cdClient = :c"),
+                                    {{QStringLiteral("c"), 1011}}, val, accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(val, QStringLiteral("ООО «Василёк»"));
+    catalogue->GetQueryResultString(QStringLiteral("select Client from ClientRef where cdClient > :c"),
+                                    {{QStringLiteral("c"), 0}}, val, accept);
+    EXPECT_FALSE(accept) << "several rows";
+    EXPECT_EQ(val, QStringLiteral("ООО «Василёк»"));
+}
+
+// --- the bank-account hooks
+
+TEST_F(CatalogueTest, AccountTextIsAnAccountOfTheClientOrItsParent)
+{
+    struct Case
+    {
+        int client;
+        int code;
+        bool accept;
+    } const cases[] = {{1010, 2, true}, {1020, 2, true}, {1010, 3, false}, {0, 3, true}};
+    for (const Case &c : cases) {
+        controls::TobContext context;
+        context.Values().SetValue(QStringLiteral("cdClient"), c.client);
+        const Answer a = text("TestAccountRef", c.code, &context);
+        EXPECT_EQ(a.Accept, c.accept) << c.client << " " << c.code;
+        if (c.accept) {
+            EXPECT_NE(direct(context, "Bank"), QStringLiteral("<нет>"));
+        }
+    }
+}
+
+TEST_F(CatalogueTest, AccountChoiceListsTheClientsAccountsUnderTheCallersTitle)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClient"), 1011);
+    context.Values().SetValue(QStringLiteral("Other"), 5);
+    TKivSQLListForm *seen = nullptr;
+    answerList(QStringLiteral("cdAccount"), 3, &seen);
+    const Answer a = choose("TestAccountRef", {}, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 3);
+    EXPECT_EQ(a.Val, QStringLiteral("40702810500000000003"));
+    EXPECT_EQ(direct(context, "Bank"), QStringLiteral("АО «Тверской банк»"));
+    EXPECT_EQ(direct(context, "Other"), QStringLiteral("5")) << "only the bank is written";
+    EXPECT_EQ(list("AccountL").FormCaption(), QStringLiteral("Банковский счет"));
+    EXPECT_EQ(list("AccountL").ParamText(QStringLiteral("cdClient")), QStringLiteral("1011"));
+
+    answerList();
+    EXPECT_FALSE(choose("TestAccountRef", {3, QStringLiteral("x"), true}, &context).Accept);
+}
+
+// --- the program's own catalogue on the demo rows
+
+class BuiltInCatalogueTest : public CatalogueFixture
+{
+protected:
+    int scalar(const QString &sql) const
+    {
+        data::Query q(module->MainBase());
+        q.setSQL(sql);
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    }
+};
+
+TEST_F(BuiltInCatalogueTest, RegistersTheSixtyReferenceNames)
+{
+    EXPECT_EQ(collector().SQLListNames.size(), 60);
+    EXPECT_EQ(collector().SQLListNames.first(), QStringLiteral("KindOfPay_CodePayRef"));
+    EXPECT_EQ(collector().SQLListNames.last(), QStringLiteral("ClientGroupTypeRef"));
+    EXPECT_NE(views::FindCatalogueList(QStringLiteral("StaffPostL")), nullptr);
+    EXPECT_NE(views::FindCatalogueList(QStringLiteral("ClientDocs")), nullptr) << "kept, though not registered";
+}
+
+TEST_F(BuiltInCatalogueTest, TextsOfDemoRows)
+{
+    controls::TobContext payDocument;
+    payDocument.Values().SetValue(QStringLiteral("cdSignDocum"), 65);
+    controls::TobContext otherDocument;
+    otherDocument.Values().SetValue(QStringLiteral("cdSignDocum"), 63);
+    controls::TobContext employee;
+    employee.Values().SetValue(QStringLiteral("cdClient"), 1102);
+    controls::TobContext otherEmployee;
+    otherEmployee.Values().SetValue(QStringLiteral("cdClient"), 1103);
+    struct Case
+    {
+        const char *ref;
+        int code;
+        controls::TobContext *context;
+        bool accept;
+        const char *val;
+    } const cases[] = {
+        {"CityRef", 2, nullptr, true, "Тверь"},
+        {"CityRef", 999, nullptr, false, "прежний"},
+        {"AgentComissionKind", 2, nullptr, true, "Начисление по номенклатурным позициям"},
+        {"AgentComissionKind", 3, nullptr, false, "прежний"},
+        {"UserRef", 1101, nullptr, true, "Администраторов Алексей Петрович"},
+        {"UserRef", 1010, nullptr, false, "прежний"}, // a firm, not a user
+        {"MainGroupRef", 2, nullptr, true, "Напитки"},
+        {"KindOfPay_CodePayRef", 100, &payDocument, true, "Оклад"}, // by the numeric pay code
+        {"KindOfPay_CodePayRef", 100, &otherDocument, false, "прежний"},
+        {"KindOfPay_CodePayRef", 1, &payDocument, false, "прежний"}, // the key is not the pay code
+        {"EmployeeFamilyRef", 1, &employee, true, "Бухгалтеров Иван Сергеевич"},
+        {"EmployeeFamilyRef", 1, &otherEmployee, false, "прежний"},
+    };
+    for (const Case &c : cases) {
+        const Answer a = text(c.ref, c.code, c.context);
+        EXPECT_EQ(a.Accept, c.accept) << c.ref << " " << c.code;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.ref << " " << c.code;
+    }
+    EXPECT_EQ(direct(payDocument, "cdKindOfPay"), QStringLiteral("1"));
+    EXPECT_EQ(direct(payDocument, "Debet"), QStringLiteral("26"));
+}
+
+TEST_F(BuiltInCatalogueTest, ZeroOfAGroupingSendsNoStatement)
+{
+    module->MainBase().Close(); // any statement would fail now
+    const Answer a = text("MainGroupRef", 0);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.Val, QStringLiteral("Нет"));
+    module->MainBase().Open();
+}
+
+TEST_F(BuiltInCatalogueTest, EmptyValuesOfTheLists)
+{
+    expectEmptyValues({
+        {"MementoidRef", 0, " ВСЕ", true},
+        {"MoneyRef", 1, "Российский рубль", true},
+        {"TypeOfPayRef", 0, "Удержание", true},
+        {"AgentComissionKind", 0, "Используется процент от суммы документа", true},
+        {"SpecVersionRef", 0, "Базовая версия", true},
+        {"BankRef", 0, "", true},
+        {"CityRef", 0, "Нет", true}, // the reference default
+    });
+}
+
+TEST_F(BuiltInCatalogueTest, EmptyBankEmptiesItsContext)
+{
+    controls::TobContext context;
+    for (const char *name : {"Bank2", "CorAccount", "City", "BIK"})
+        context.Values().SetValue(QLatin1String(name), QStringLiteral("старое"));
+    context.Values().SetValue(QStringLiteral("cdCity"), 2);
+    (void)empty("BankRef", &context);
+    for (const char *name : {"Bank2", "CorAccount", "City", "BIK"})
+        EXPECT_EQ(direct(context, name), QString()) << name;
+    EXPECT_EQ(direct(context, "cdCity"), QStringLiteral("0"));
+}
+
+TEST_F(BuiltInCatalogueTest, BankTextFillsTheContext)
+{
+    controls::TobContext context;
+    const Answer a = text("BankRef", 2, &context);
+    EXPECT_EQ(a.Val, QStringLiteral("АО «Тверской банк»"));
+    EXPECT_EQ(direct(context, "Bank2"), QStringLiteral("Акционерное общество «Тверской банк»"));
+    EXPECT_EQ(direct(context, "City"), QStringLiteral("Тверь"));
+    EXPECT_EQ(direct(context, "BIK"), QStringLiteral("042809777"));
+}
+
+TEST_F(BuiltInCatalogueTest, CancelledChoices)
+{
+    for (const char *ref : {"UserRef", "CountryRef", "MementoidRef", "AccountRef", "BankRef"}) {
+        answerList();
+        EXPECT_FALSE(choose(ref, {1, QStringLiteral("x"), true}).Accept) << ref;
+    }
+    answerList();
+    const Answer city = choose("CityRef", {1, QStringLiteral("x"), true});
+    EXPECT_TRUE(city.Accept);
+    EXPECT_EQ(city.Val, QStringLiteral("x"));
+}
+
+TEST_F(BuiltInCatalogueTest, AccountEmptyValueOnDemoClients)
+{
+    // A second main account of 1011: its parent's single one answers instead.
+    module->MainBase().ExecSQL(
+        QStringLiteral("insert into Account (cdAccount, cdClient, Account, Bank, cdAccountSign) values (91011, 1011, "
+                       "'40702810900000091011', 'Второй банк', 1)"));
+    struct Case
+    {
+        int client;
+        int cdVal;
+        const char *val;
+        bool accept;
+        const char *bank;
+    } const cases[] = {
+        {1010, 2, "40702810400000000002", true, "ПАО «Первый банк»"}, // one main account of its own
+        {1020, 2, "40702810400000000002", true, "ПАО «Первый банк»"}, // the parent's
+        {1011, 1, "40702810400000000001", true, "ПАО «Первый банк»"}, // two own: the parent's
+        {3200, -1, "прежний", false, "<нет>"},                        // two own, none above
+        {0, 0, "Нет", false, ""},
+    };
+    for (const Case &c : cases) {
+        controls::TobContext context;
+        context.Values().SetValue(QStringLiteral("cdClient"), c.client);
+        const Answer a = empty("AccountRef", &context);
+        EXPECT_EQ(a.cdVal, c.cdVal) << c.client;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.client;
+        EXPECT_EQ(a.Accept, c.accept) << c.client;
+        EXPECT_EQ(direct(context, "Bank"), QString::fromUtf8(c.bank)) << c.client;
+    }
+}
+
+TEST_F(BuiltInCatalogueTest, StaffListChoiceFillsDepartmentAndTariff)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    answerList(QStringLiteral("cdStaff"), 3);
+    const Answer a = choose("StaffListRef", {}, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 3);
+    EXPECT_EQ(direct(context, "Shop"), QStringLiteral("Склад «Центральный»"));
+    EXPECT_EQ(direct(context, "Tarif"), QStringLiteral("45000"));
+    EXPECT_EQ(direct(context, "Uchastok"), QStringLiteral("Участок приёмки"));
+    EXPECT_EQ(direct(context, "cdStaffList"), QStringLiteral("3"));
+}
+
+TEST_F(BuiltInCatalogueTest, ContextRequiredListsNameTheirTitle)
+{
+    EXPECT_EQ(errorOf([] { (void)text("SpecRef", 1); }),
+              QStringLiteral("Нет параметров для справочника \"Спецификация строки\""));
+    EXPECT_EQ(errorOf([] { (void)text("SpecVersionRef", 1); }),
+              QStringLiteral("Нет параметров для справочника \"Версии изготовлений\""));
+    EXPECT_EQ(errorOf([] { (void)choose("SpecVersionRef", {}); }),
+              QStringLiteral("Нет параметров для справочника \"Версии изготовления\""));
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdMain"), 3);
+    EXPECT_EQ(text("SpecVersionRef", 2, &context).Val, QStringLiteral("Праздничная версия"));
+}
+
+TEST_F(BuiltInCatalogueTest, NewFamilyMemberTakesANewKeyAndTheEmployee)
+{
+    const int before = scalar(QStringLiteral("select count(*) from EmployeeFamily where cdClient = 1102"));
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClient"), 1102);
+    QTimer::singleShot(0, [] {
+        TKivSQLListForm *form = shownCatalogueList();
+        ASSERT_NE(form, nullptr);
+        form->NewBtnClick();
+        EXPECT_FALSE(form->ListQ->FieldByName(QStringLiteral("cdEmployeeFamily"))->IsNull());
+        EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("cdClient"))->AsInteger(), 1102);
+        form->ListQ->FieldByName(QStringLiteral("FIO"))->setValue(QStringLiteral("Бухгалтерова Ольга Ивановна"));
+        form->ListQ->Post(); // saved at once
+        form->close();
+    });
+    (void)choose("EmployeeFamilyRef", {}, &context);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from EmployeeFamily where cdClient = 1102")), before + 1);
+}
+
+TEST_F(BuiltInCatalogueTest, PickedPayTimeIsSavedAsItsCode)
+{
+    QTimer::singleShot(0, [] {
+        TKivSQLListForm *form = shownCatalogueList();
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("cdKindOfPay"), 3));
+        form->ListQ->Edit();
+        form->ListQ->FieldByName(QStringLiteral("WhenStr"))->setValue(QStringLiteral("ЗП"));
+        form->ListQ->FieldByName(QStringLiteral("TypeSumm"))->setValue(QStringLiteral("Месту работы"));
+        form->ListQ->Post(); // saved at once
+        form->close();
+    });
+    (void)choose("KindOfPayRef", {});
+    EXPECT_EQ(scalar(QStringLiteral("select cdWhen from KindOfPayRef where cdKindOfPay = 3")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select cdTypeSumm from KindOfPayRef where cdKindOfPay = 3")), 0);
+}
+
+TEST_F(BuiltInCatalogueTest, ChoicesWithoutAContextTakeTheWorkingFirmPeriodAndToday)
+{
+    answerList();
+    (void)choose("DogovorRef", {});
+    TKivSQLList &dogovor = list("DogovorL");
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClientSelf")), QStringLiteral("1010"));
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClient")), QStringLiteral("0"));
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("DocDate")), QStringLiteral("2026-12-15"));
+    answerList();
+    (void)choose("StaffEmplListRef", {});
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    TKivSQLList &moves = list("StaffEmplListRef");
+    EXPECT_EQ(moves.ParamText(QStringLiteral("FromDate")), today);
+    EXPECT_EQ(moves.ParamText(QStringLiteral("ToDate")), today + QStringLiteral(" 23:59:59"));
+    EXPECT_EQ(moves.ParamText(QStringLiteral("cdEmployee")), QStringLiteral("0"));
+}
+
+TEST_F(BuiltInCatalogueTest, EmployeeMoveTextBindsItsDates)
+{
+    // Without a context: the moves active today.
+    EXPECT_EQ(text("StaffEmplListRef", 3).Val, QStringLiteral("Приказ № 77-к"));
+    EXPECT_FALSE(text("StaffEmplListRef", 2).Accept) << "ended in 2023";
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    context.Values().SetValue(QStringLiteral("cdEmployee"), 1103);
+    context.Values().SetValue(QStringLiteral("FromDate"), rtl::Variant::fromDateTime(rtl::toDate(QDate(2022, 1, 1))));
+    context.Values().SetValue(QStringLiteral("ToDate"), rtl::Variant::fromDateTime(rtl::toDate(QDate(2022, 12, 31))));
+    const Answer a = text("StaffEmplListRef", 2, &context);
+    EXPECT_EQ(a.Val, QStringLiteral("Приказ № 31-к"));
+    EXPECT_EQ(direct(context, "TabNom"), QStringLiteral("0031"));
+    EXPECT_EQ(direct(context, "Uchastok"), QStringLiteral("Участок отгрузки"));
+}
+
+TEST_F(BuiltInCatalogueTest, ClientDocumentsTakeTheCallersContract)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    context.Values().SetValue(QStringLiteral("cdClient"), 1031);
+    context.Values().SetValue(QStringLiteral("cdDocum"), 3200);
+    answerList(QStringLiteral("cdDocum"), 3202);
+    Answer a;
+    catalogue->ClientDocsInputValue(a.cdVal, a.Val, a.Accept, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 3202);
+    EXPECT_EQ(a.Val, QStringLiteral("З-15"));
+    EXPECT_EQ(list("ClientDocs").ParamText(QStringLiteral("cdDocumDog")), QStringLiteral("3200"));
+}
+
+// --- pay kinds: the pick-list texts written back as codes
+
+TEST(CatalogueCalcFieldsTest, PayKindTextsBecomeCodes)
+{
+    const auto calc = views::catalogueCalcFieldsHook(QStringLiteral("KindOfPayLCalcFields"));
+    ASSERT_NE(calc, nullptr);
+    data::MemDataSet ds;
+    for (const char *name : {"ValType", "TypeSumm", "WhenStr"})
+        ds.AddField(QLatin1String(name), data::FieldType::String, data::FieldKind::Data, 20);
+    for (const char *name : {"cdValType", "cdTypeSumm", "cdWhen"})
+        ds.AddField(QLatin1String(name), data::FieldType::Integer, data::FieldKind::Data);
+    ds.Open();
+    struct Case
+    {
+        const char *valType, *typeSumm, *when;
+        int cdValType, cdTypeSumm, cdWhen;
+    } const cases[] = {
+        {"Величина", "Предприятию", "ЗП", 1, 1, 2},
+        {"Процент", "Месту работы", "Аванс", 0, 0, 1},
+        {"", "", "", 0, 0, 0},
+        {"", "", "*", 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ds.AppendRecord(
+            {QString::fromUtf8(c.valType), QString::fromUtf8(c.typeSumm), QString::fromUtf8(c.when), 9, 9, 9});
+        ds.Edit();
+        calc(ds);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("cdValType"))->AsInteger(), c.cdValType) << c.valType;
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("cdTypeSumm"))->AsInteger(), c.cdTypeSumm) << c.typeSumm;
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("cdWhen"))->AsInteger(), c.cdWhen) << c.when;
+        ds.Post();
+    }
+    const auto codePay = views::catalogueCalcFieldsHook(QStringLiteral("KindOfPay_CodePayRefCalcFields"));
+    ASSERT_NE(codePay, nullptr);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("ValType"))->setValue(QStringLiteral("Величина"));
+    ds.FieldByName(QStringLiteral("cdWhen"))->setValue(7);
+    codePay(ds);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("cdValType"))->AsInteger(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("cdWhen"))->AsInteger(), 7) << "that list has no pay-time text";
+}
+
+} // namespace
