@@ -13,6 +13,7 @@
 #include "views/catalogue/catalogue_list.h"
 #include "views/kiv_sql_list.h"
 #include "views/kiv_sql_list_form.h"
+#include "views/refer.h"
 
 #include <QDate>
 #include <QTimer>
@@ -707,6 +708,35 @@ TEST_F(BuiltInCatalogueTest, ClientDocumentsTakeTheCallersContract)
     EXPECT_EQ(a.cdVal, 3202);
     EXPECT_EQ(a.Val, QStringLiteral("З-15"));
     EXPECT_EQ(list("ClientDocs").ParamText(QStringLiteral("cdDocumDog")), QStringLiteral("3200"));
+}
+
+TEST_F(BuiltInCatalogueTest, SectionsNameTheirFirmInTheCaption)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1020);
+    answerList();
+    (void)choose("UchastokRef", {}, &context);
+    EXPECT_EQ(list("UchastokL").FormCaption(), QStringLiteral("Справочник участков ")) << "no firm reference yet";
+
+    TKivSQLList firms;
+    firms.ReferenceNameValue = QStringLiteral("FirmRef");
+    firms.OnGetValue = [](int cdVal, QString &Val, bool &Accept, controls::TobContext *) {
+        views::TRefer::QueryValue(QStringLiteral("select Client from ClientRef where cdClient = :K"),
+                                  {{QStringLiteral("K"), cdVal}}, Val, Accept);
+    };
+    collector().RegisterSQLList(&firms);
+    answerList(QStringLiteral("cdUchastok"), 3211);
+    const Answer a = choose("UchastokRef", {}, &context);
+    EXPECT_EQ(list("UchastokL").FormCaption(), QStringLiteral("Справочник участков Склад «Центральный»"));
+    EXPECT_EQ(a.Val, QStringLiteral("Участок отгрузки"));
+    EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("Склад «Центральный»"));
+    EXPECT_EQ(direct(context, "Firm"), QStringLiteral("ООО «Ромашка»"));
+    collector().RemoveSQLList(&firms);
+
+    controls::TobContext found;
+    EXPECT_EQ(text("UchastokRef", 3212, &found).Val, QStringLiteral("Участок расчёта зарплаты"));
+    EXPECT_EQ(direct(found, "cdClientSelf"), QStringLiteral("1021"));
+    EXPECT_EQ(direct(found, "cdFirm"), QStringLiteral("1010"));
 }
 
 // --- pay kinds: the pick-list texts written back as codes
