@@ -739,6 +739,32 @@ TEST_F(BuiltInCatalogueTest, SectionsNameTheirFirmInTheCaption)
     EXPECT_EQ(direct(found, "cdFirm"), QStringLiteral("1010"));
 }
 
+TEST_F(BuiltInCatalogueTest, PlanFulfilmentLookUpsFindTheContextsLineOrTheCodesDocument)
+{
+    EXPECT_EQ(errorOf([] { (void)text("FactPlanMoves", 4); }),
+              QStringLiteral("Нет параметров для справочника \"Строки для выполнения плана\""));
+    EXPECT_EQ(errorOf([] { (void)text("FactPlanMoneyDocums", 3); }),
+              QStringLiteral("Нет параметров для справочника \"Документы для выполнения плана\""));
+
+    controls::TobContext line;
+    line.Values().SetValue(QStringLiteral("cdMove"), 4);
+    const Answer moves = text("FactPlanMoves", 999, &line); // the context's line, not the code
+    EXPECT_TRUE(moves.Accept);
+    EXPECT_EQ(moves.Val, QStringLiteral("Р-320"));
+    EXPECT_EQ(direct(line, "Howmany"), QStringLiteral("4"));
+    EXPECT_EQ(direct(line, "Comment"), QStringLiteral("Первая партия"));
+
+    controls::TobContext period;
+    const rtl::Variant today = rtl::Variant::fromDateTime(rtl::toDate(QDate::currentDate()));
+    period.Values().SetValue(QStringLiteral("startunload"), today);
+    period.Values().SetValue(QStringLiteral("stopunload"), today);
+    const Answer money = text("FactPlanMoneyDocums", 3, &period);
+    EXPECT_TRUE(money.Accept);
+    EXPECT_EQ(money.Val, QStringLiteral("С-320"));
+    EXPECT_EQ(direct(period, "Summa"), QStringLiteral("900"));
+    EXPECT_FALSE(text("FactPlanMoneyDocums", 4, &period).Accept) << "a line already matched to another";
+}
+
 // --- pay kinds: the pick-list texts written back as codes
 
 TEST(CatalogueCalcFieldsTest, PayKindTextsBecomeCodes)
