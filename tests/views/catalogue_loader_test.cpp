@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -34,6 +35,11 @@ struct RefusalCase
     const char *lists;
     const char *expected;
 };
+
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class CatalogueRefusalTest : public testing::TestWithParam<RefusalCase>
 {};

@@ -6,17 +6,21 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
+#include "platform/data/query.h"
+#include "platform/rtl/date_time.h"
 #include "tests/views/test_references.h"
 #include "views/catalogue/catalogue_hooks.h"
 #include "views/catalogue/catalogue_list.h"
 #include "views/kiv_sql_list.h"
 #include "views/kiv_sql_list_form.h"
 
+#include <QDate>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -39,7 +43,7 @@ const char *const kDefinition = R"(<catalogue>
   <text table="ClientGroupRef" column="ClientGroup" key="cdClientGroup" zeroTest="yes"/>
   <choice key="cdClientGroup" text="ClientGroup"/>
 </list>
-<list name="MissingL" reference="TestMissingRef">
+<list name="MissingL" reference="TestMissingRef" registered="yes">
   <select>select Name from NoSuchTable</select>
   <text table="NoSuchTable" column="Name" key="cdName" zeroTest="yes"/>
 </list>
@@ -52,7 +56,7 @@ const char *const kDefinition = R"(<catalogue>
   </text>
   <empty code="0" text="Используется процент от суммы документа"/>
 </list>
-<list name="UnitL" reference="TestUnitRef" keyField="cdClient">
+<list name="UnitL" reference="TestUnitRef" registered="yes" keyField="cdClient">
   <select>select C.cdClient, C.Client, C.cdClientParent, P.Client ParentName from ClientRef C, ClientRef P
     where P.cdClient = C.cdClientParent and C.cdClientParent = :cdParent order by C.cdClient</select>
   <text field="Client" required="Подразделения">
@@ -71,22 +75,25 @@ const char *const kDefinition = R"(<catalogue>
     <receive name="cdClientSelf" value="0" type="integer"/>
   </empty>
 </list>
-<list name="MoneyL" reference="TestMoneyRef">
+<list name="MoneyL" reference="TestMoneyRef" registered="yes">
   <select>select cdMoney, Money from MoneyRef</select>
   <text table="MONEYREF" column="MONEY" key="CDMONEY"/>
   <empty code="1" byText="yes"/>
 </list>
-<list name="NameL" reference="TestNameRef">
+<list name="NameL" reference="TestNameRef" registered="yes">
   <select>select Client as Name from ClientRef where cdClient in (1010, 1011) order by cdClient</select>
   <choice keepCode="yes" text="Name" cancel="clear"/>
   <empty code="0" text=" ВСЕ"/>
 </list>
-<list name="AccountL" reference="TestAccountRef" caption="Счета" keyField="cdAccount">
+<list name="AccountL" reference="TestAccountRef" registered="yes" caption="Счета" keyField="cdAccount">
   <select>select cdAccount, cdClient, Bank, Account from Account where cdClient = :cdClient or 0 = :cdClient
     order by cdAccount</select>
   <text hook="AccountLGetValue"/>
   <choice hook="AccountLInputValue"/>
   <empty hook="AccountLZeroValue"/>
+</list>
+<list name="HiddenL" reference="TestHiddenRef">
+  <select>select 1 cdVal, 'a' Val from rdb$database</select>
 </list>
 </catalogue>)";
 
@@ -126,13 +133,20 @@ struct Answer
     bool Accept = false;
 };
 
-class CatalogueTest : public viewstest::ReferencesFixture
+// A catalogue made for each test, asked through the collector by reference
+// name as the program asks it.
+class CatalogueFixture : public viewstest::ReferencesFixture
 {
 protected:
+    explicit CatalogueFixture(const char *definition = nullptr)
+        : m_definition(definition)
+    {}
     void SetUp() override
     {
         ReferencesFixture::SetUp();
-        catalogue = std::make_unique<views::TRefModule>(QString::fromUtf8(kDefinition), QStringLiteral("test.xml"));
+        catalogue = m_definition ? std::make_unique<views::TRefModule>(QString::fromUtf8(m_definition),
+                                                                       QStringLiteral("test.xml"))
+                                 : std::make_unique<views::TRefModule>();
     }
     void TearDown() override
     {
@@ -140,27 +154,28 @@ protected:
         ReferencesFixture::TearDown();
     }
 
+    // By component name.
     TKivSQLList &list(const char *name) const
     {
         TKivSQLList *found = catalogue->FindList(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
         return *found;
     }
-    Answer text(const char *name, int code, controls::TobContext *context = nullptr) const
+    static Answer text(const char *ref, int code, controls::TobContext *context = nullptr)
     {
         Answer a{code, QStringLiteral("прежний"), false};
-        list(name).GetValue(code, a.Val, a.Accept, context);
+        collector().GetValue(QLatin1String(ref), code, a.Val, a.Accept, context);
         return a;
     }
-    Answer empty(const char *name, controls::TobContext *context = nullptr) const
+    static Answer empty(const char *ref, controls::TobContext *context = nullptr)
     {
         Answer a{-1, QStringLiteral("прежний"), false};
-        list(name).ZeroValue(a.cdVal, a.Val, a.Accept, context);
+        collector().ZeroValue(QLatin1String(ref), a.cdVal, a.Val, a.Accept, context);
         return a;
     }
-    Answer choose(const char *name, Answer start, controls::TobContext *context = nullptr) const
+    static Answer choose(const char *ref, Answer start, controls::TobContext *context = nullptr)
     {
-        list(name).InputValue(start.cdVal, start.Val, start.Accept, context);
+        collector().InputValue(QLatin1String(ref), QString(), start.cdVal, start.Val, start.Accept, context);
         return start;
     }
     static QString direct(controls::TobContext &context, const char *name)
@@ -168,8 +183,45 @@ protected:
         rtl::Variant value;
         return context.Values().Find(QLatin1String(name), value) ? rtl::varToStr(value) : QStringLiteral("<нет>");
     }
+    static QString errorOf(const std::function<void()> &body)
+    {
+        try {
+            body();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    struct EmptyCase
+    {
+        const char *ref;
+        int cdVal;
+        const char *val;
+        bool accept;
+    };
+    static void expectEmptyValues(std::initializer_list<EmptyCase> cases)
+    {
+        for (const EmptyCase &c : cases) {
+            const Answer a = empty(c.ref);
+            EXPECT_EQ(a.cdVal, c.cdVal) << c.ref;
+            EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.ref;
+            EXPECT_EQ(a.Accept, c.accept) << c.ref;
+        }
+    }
 
     std::unique_ptr<views::TRefModule> catalogue;
+
+private:
+    const char *m_definition;
+};
+
+class CatalogueTest : public CatalogueFixture
+{
+protected:
+    CatalogueTest()
+        : CatalogueFixture(kDefinition)
+    {}
 };
 
 struct TextCase
@@ -183,17 +235,17 @@ struct TextCase
 TEST_F(CatalogueTest, TextsOfKeysFollowTheListsRules)
 {
     const TextCase cases[] = {
-        {"UserL", 1101, true, "Администраторов Алексей Петрович"},
-        {"UserL", 1010, false, "прежний"}, // a firm, not a user
-        {"UserL", 999999, false, "прежний"},
-        {"GroupL", 1, true, "Покупатели"},
-        {"GroupL", 0, true, "Нет"},
-        {"MissingL", 0, true, "Нет"}, // the zero test sends no statement: the table does not exist
-        {"KindL", 0, true, "Используется процент от суммы документа"},
-        {"KindL", 2, true, "Начисление по номенклатурным позициям"},
-        {"KindL", 3, false, "прежний"},
-        {"MoneyL", 1, true, "Российский рубль"},
-        {"NameL", 1, false, "прежний"}, // no text rule
+        {"TestUserRef", 1101, true, "Администраторов Алексей Петрович"},
+        {"TestUserRef", 1010, false, "прежний"}, // a firm, not a user
+        {"TestUserRef", 999999, false, "прежний"},
+        {"TestGroupRef", 1, true, "Покупатели"},
+        {"TestGroupRef", 0, true, "Нет"},
+        {"TestMissingRef", 0, true, "Нет"}, // the zero test sends no statement: the table does not exist
+        {"TestKindRef", 0, true, "Используется процент от суммы документа"},
+        {"TestKindRef", 2, true, "Начисление по номенклатурным позициям"},
+        {"TestKindRef", 3, false, "прежний"},
+        {"TestMoneyRef", 1, true, "Российский рубль"},
+        {"TestNameRef", 1, false, "прежний"}, // no text rule
     };
     for (const TextCase &c : cases) {
         const Answer a = text(c.list, c.code);
@@ -204,23 +256,23 @@ TEST_F(CatalogueTest, TextsOfKeysFollowTheListsRules)
 
 TEST_F(CatalogueTest, NonZeroCodeOfAZeroTestedListRunsTheSelect)
 {
-    EXPECT_THROW(text("MissingL", 5), data::Error);
+    EXPECT_THROW(text("TestMissingRef", 5), data::Error);
 }
 
 TEST_F(CatalogueTest, TextBindsTheCodeSoThatAnyCodeIsOnlyAValue)
 {
     // The statement is prepared once and keeps answering other codes.
-    EXPECT_EQ(text("UserL", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
-    EXPECT_EQ(text("UserL", 1103).Val, QStringLiteral("Кладовщиков Пётр Сергеевич"));
-    EXPECT_EQ(text("UserL", -1).Accept, false);
+    EXPECT_EQ(text("TestUserRef", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+    EXPECT_EQ(text("TestUserRef", 1103).Val, QStringLiteral("Кладовщиков Пётр Сергеевич"));
+    EXPECT_EQ(text("TestUserRef", -1).Accept, false);
 }
 
 TEST_F(CatalogueTest, PreparedTextSurvivesAReconnect)
 {
-    EXPECT_TRUE(text("UserL", 1101).Accept);
+    EXPECT_TRUE(text("TestUserRef", 1101).Accept);
     module->MainBase().Close();
     module->MainBase().Open();
-    EXPECT_EQ(text("UserL", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+    EXPECT_EQ(text("TestUserRef", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
 }
 
 TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
@@ -228,7 +280,7 @@ TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("cdFirm"), 1010);
     context.Values().SetValue(QStringLiteral("Stale"), 1);
-    const Answer a = text("UnitL", 1020, &context);
+    const Answer a = text("TestUnitRef", 1020, &context);
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.Val, QStringLiteral("Склад «Центральный»"));
     EXPECT_EQ(direct(context, "cdClientSelf"), QStringLiteral("1010"));
@@ -236,39 +288,23 @@ TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
     EXPECT_EQ(direct(context, "Stale"), QStringLiteral("<нет>")) << "the direct values are emptied first";
 
     context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
-    EXPECT_FALSE(text("UnitL", 1020, &context).Accept) << "another firm's department";
+    EXPECT_FALSE(text("TestUnitRef", 1020, &context).Accept) << "another firm's department";
 }
 
 TEST_F(CatalogueTest, ContextRequiredListRefusesToAnswerWithoutOne)
 {
-    try {
-        (void)text("UnitL", 1020);
-        FAIL() << "no error";
-    } catch (const std::exception &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Нет параметров для справочника \"Подразделения\""));
-    }
+    EXPECT_EQ(errorOf([] { (void)text("TestUnitRef", 1020); }),
+              QStringLiteral("Нет параметров для справочника \"Подразделения\""));
 }
 
 TEST_F(CatalogueTest, EmptyValuesFollowTheList)
 {
-    struct Case
-    {
-        const char *list;
-        int cdVal;
-        const char *val;
-        bool accept;
-    } const cases[] = {
-        {"UserL", 0, "Нет", true}, // the reference default
-        {"KindL", 0, "Используется процент от суммы документа", true},
-        {"MoneyL", 1, "Российский рубль", true},
-        {"NameL", 0, " ВСЕ", true},
-    };
-    for (const Case &c : cases) {
-        const Answer a = empty(c.list);
-        EXPECT_EQ(a.cdVal, c.cdVal) << c.list;
-        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.list;
-        EXPECT_EQ(a.Accept, c.accept) << c.list;
-    }
+    expectEmptyValues({
+        {"TestUserRef", 0, "Нет", true}, // the reference default
+        {"TestKindRef", 0, "Используется процент от суммы документа", true},
+        {"TestMoneyRef", 1, "Российский рубль", true},
+        {"TestNameRef", 0, " ВСЕ", true},
+    });
 }
 
 TEST_F(CatalogueTest, EmptyValueResetsTheContext)
@@ -276,7 +312,7 @@ TEST_F(CatalogueTest, EmptyValueResetsTheContext)
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("ClientSelf"), QStringLiteral("ООО «Ромашка»"));
     context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
-    const Answer a = empty("UnitL", &context);
+    const Answer a = empty("TestUnitRef", &context);
     EXPECT_EQ(a.cdVal, 0);
     EXPECT_EQ(a.Val, QString());
     EXPECT_TRUE(a.Accept);
@@ -287,20 +323,20 @@ TEST_F(CatalogueTest, EmptyValueResetsTheContext)
 TEST_F(CatalogueTest, CancelledChoiceClearsAcceptOnlyWhereTheListSaysSo)
 {
     answerList();
-    EXPECT_FALSE(choose("UserL", {1101, QStringLiteral("x"), true}).Accept);
+    EXPECT_FALSE(choose("TestUserRef", {1101, QStringLiteral("x"), true}).Accept);
     answerList();
-    const Answer kept = choose("GroupL", {1, QStringLiteral("x"), true});
+    const Answer kept = choose("TestGroupRef", {1, QStringLiteral("x"), true});
     EXPECT_TRUE(kept.Accept);
     EXPECT_EQ(kept.cdVal, 1);
     EXPECT_EQ(kept.Val, QStringLiteral("x"));
     answerList();
-    EXPECT_FALSE(choose("NameL", {0, QStringLiteral("x"), true}).Accept);
+    EXPECT_FALSE(choose("TestNameRef", {0, QStringLiteral("x"), true}).Accept);
 }
 
 TEST_F(CatalogueTest, ChoiceReturnsTheListsKeyAndText)
 {
     answerList(QStringLiteral("cdClient"), 1102);
-    const Answer a = choose("UserL", {});
+    const Answer a = choose("TestUserRef", {});
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 1102);
     EXPECT_EQ(a.Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
@@ -309,7 +345,7 @@ TEST_F(CatalogueTest, ChoiceReturnsTheListsKeyAndText)
 TEST_F(CatalogueTest, ChoiceOfANameKeepsTheCode)
 {
     answerList(QStringLiteral("Name"), QStringLiteral("ООО «Василёк»"));
-    const Answer a = choose("NameL", {7, QString(), false});
+    const Answer a = choose("TestNameRef", {7, QString(), false});
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 7);
     EXPECT_EQ(a.Val, QStringLiteral("ООО «Василёк»"));
@@ -320,22 +356,25 @@ TEST_F(CatalogueTest, ChoiceSetsParametersFromTheContextOrTheWorkingFirm)
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
     answerList(QStringLiteral("cdClient"), 1023);
-    const Answer a = choose("UnitL", {}, &context);
+    const Answer a = choose("TestUnitRef", {}, &context);
     EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1011"));
     EXPECT_EQ(a.cdVal, 1023);
     EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("ООО «Василёк»"));
 
     // Without a context the working firm (1010 in the fixture).
     answerList(QStringLiteral("cdClient"), 1021);
-    const Answer b = choose("UnitL", {});
+    const Answer b = choose("TestUnitRef", {});
     EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1010"));
     EXPECT_EQ(b.Val, QStringLiteral("Бухгалтерия"));
 }
 
 TEST_F(CatalogueTest, RegistersTheMarkedListsInFileOrderAndNamesItsContexts)
 {
-    EXPECT_EQ(catalogue->RegisteredNames(), (QStringList{QStringLiteral("TestUserRef"), QStringLiteral("TestGroupRef"),
-                                                         QStringLiteral("TestKindRef")}));
+    EXPECT_EQ(catalogue->RegisteredNames(),
+              QStringLiteral("TestUserRef TestGroupRef TestMissingRef TestKindRef TestUnitRef TestMoneyRef TestNameRef "
+                             "TestAccountRef")
+                  .split(QLatin1Char(' ')));
+    EXPECT_NE(views::FindCatalogueList(QStringLiteral("HiddenL")), nullptr) << "kept, though not registered";
     EXPECT_EQ(collector().SQLListNames, catalogue->RegisteredNames());
     QString val;
     bool accept = false;
@@ -370,42 +409,6 @@ TEST_F(CatalogueTest, QueryResultStringBindsItsValues)
 
 // --- the bank-account hooks
 
-TEST_F(CatalogueTest, AccountEmptyValueIsTheClientsOrItsParentsOnlyMainAccount)
-{
-    // A second main account: 1011 falls back to its parent's, 1030 has no parent with one.
-    for (const char *client : {"1011", "1030"})
-        module->MainBase().ExecSQL(
-            QStringLiteral("insert into Account (cdAccount, cdClient, Account, Bank, cdAccountSign) values (9%1, %1, "
-                           "'40702810900000000090', 'Второй банк', 1)")
-                .arg(QLatin1String(client)));
-    struct Case
-    {
-        int client;
-        int cdVal;
-        const char *val;
-        bool accept;
-        const char *bank;
-    } const cases[] = {
-        {1010, 2, "40702810400000000002", true, "ПАО «Первый банк»"},
-        {1020, 2, "40702810400000000002", true, "ПАО «Первый банк»"}, // the parent's
-        {1011, 1, "40702810400000000001", true, "ПАО «Первый банк»"}, // two own: the parent's one
-        {1030, -1, "прежний", false, "<нет>"},                        // two own, none above
-        {0, 0, "Нет", false, ""},
-    };
-    for (const Case &c : cases) {
-        controls::TobContext context;
-        context.Values().SetValue(QStringLiteral("cdClient"), c.client);
-        const Answer a = empty("AccountL", &context);
-        EXPECT_EQ(a.cdVal, c.cdVal) << c.client;
-        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.client;
-        EXPECT_EQ(a.Accept, c.accept) << c.client;
-        EXPECT_EQ(direct(context, "Bank"), QString::fromUtf8(c.bank)) << c.client;
-    }
-    const Answer none = empty("AccountL");
-    EXPECT_EQ(none.Val, QStringLiteral("Нет"));
-    EXPECT_FALSE(none.Accept);
-}
-
 TEST_F(CatalogueTest, AccountTextIsAnAccountOfTheClientOrItsParent)
 {
     struct Case
@@ -417,7 +420,7 @@ TEST_F(CatalogueTest, AccountTextIsAnAccountOfTheClientOrItsParent)
     for (const Case &c : cases) {
         controls::TobContext context;
         context.Values().SetValue(QStringLiteral("cdClient"), c.client);
-        const Answer a = text("AccountL", c.code, &context);
+        const Answer a = text("TestAccountRef", c.code, &context);
         EXPECT_EQ(a.Accept, c.accept) << c.client << " " << c.code;
         if (c.accept) {
             EXPECT_NE(direct(context, "Bank"), QStringLiteral("<нет>"));
@@ -432,7 +435,7 @@ TEST_F(CatalogueTest, AccountChoiceListsTheClientsAccountsUnderTheCallersTitle)
     context.Values().SetValue(QStringLiteral("Other"), 5);
     TKivSQLListForm *seen = nullptr;
     answerList(QStringLiteral("cdAccount"), 3, &seen);
-    const Answer a = choose("AccountL", {}, &context);
+    const Answer a = choose("TestAccountRef", {}, &context);
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 3);
     EXPECT_EQ(a.Val, QStringLiteral("40702810500000000003"));
@@ -442,7 +445,268 @@ TEST_F(CatalogueTest, AccountChoiceListsTheClientsAccountsUnderTheCallersTitle)
     EXPECT_EQ(list("AccountL").ParamText(QStringLiteral("cdClient")), QStringLiteral("1011"));
 
     answerList();
-    EXPECT_FALSE(choose("AccountL", {3, QStringLiteral("x"), true}, &context).Accept);
+    EXPECT_FALSE(choose("TestAccountRef", {3, QStringLiteral("x"), true}, &context).Accept);
+}
+
+// --- the program's own catalogue on the demo rows
+
+class BuiltInCatalogueTest : public CatalogueFixture
+{
+protected:
+    int scalar(const QString &sql) const
+    {
+        data::Query q(module->MainBase());
+        q.setSQL(sql);
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    }
+};
+
+TEST_F(BuiltInCatalogueTest, RegistersTheSixtyReferenceNames)
+{
+    EXPECT_EQ(collector().SQLListNames.size(), 60);
+    EXPECT_EQ(collector().SQLListNames.first(), QStringLiteral("KindOfPay_CodePayRef"));
+    EXPECT_EQ(collector().SQLListNames.last(), QStringLiteral("ClientGroupTypeRef"));
+    EXPECT_NE(views::FindCatalogueList(QStringLiteral("StaffPostL")), nullptr);
+    EXPECT_NE(views::FindCatalogueList(QStringLiteral("ClientDocs")), nullptr) << "kept, though not registered";
+}
+
+TEST_F(BuiltInCatalogueTest, TextsOfDemoRows)
+{
+    controls::TobContext payDocument;
+    payDocument.Values().SetValue(QStringLiteral("cdSignDocum"), 65);
+    controls::TobContext otherDocument;
+    otherDocument.Values().SetValue(QStringLiteral("cdSignDocum"), 63);
+    controls::TobContext employee;
+    employee.Values().SetValue(QStringLiteral("cdClient"), 1102);
+    controls::TobContext otherEmployee;
+    otherEmployee.Values().SetValue(QStringLiteral("cdClient"), 1103);
+    struct Case
+    {
+        const char *ref;
+        int code;
+        controls::TobContext *context;
+        bool accept;
+        const char *val;
+    } const cases[] = {
+        {"CityRef", 2, nullptr, true, "Тверь"},
+        {"CityRef", 999, nullptr, false, "прежний"},
+        {"AgentComissionKind", 2, nullptr, true, "Начисление по номенклатурным позициям"},
+        {"AgentComissionKind", 3, nullptr, false, "прежний"},
+        {"UserRef", 1101, nullptr, true, "Администраторов Алексей Петрович"},
+        {"UserRef", 1010, nullptr, false, "прежний"}, // a firm, not a user
+        {"MainGroupRef", 2, nullptr, true, "Напитки"},
+        {"KindOfPay_CodePayRef", 100, &payDocument, true, "Оклад"}, // by the numeric pay code
+        {"KindOfPay_CodePayRef", 100, &otherDocument, false, "прежний"},
+        {"KindOfPay_CodePayRef", 1, &payDocument, false, "прежний"}, // the key is not the pay code
+        {"EmployeeFamilyRef", 1, &employee, true, "Бухгалтеров Иван Сергеевич"},
+        {"EmployeeFamilyRef", 1, &otherEmployee, false, "прежний"},
+    };
+    for (const Case &c : cases) {
+        const Answer a = text(c.ref, c.code, c.context);
+        EXPECT_EQ(a.Accept, c.accept) << c.ref << " " << c.code;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.ref << " " << c.code;
+    }
+    EXPECT_EQ(direct(payDocument, "cdKindOfPay"), QStringLiteral("1"));
+    EXPECT_EQ(direct(payDocument, "Debet"), QStringLiteral("26"));
+}
+
+TEST_F(BuiltInCatalogueTest, ZeroOfAGroupingSendsNoStatement)
+{
+    module->MainBase().Close(); // any statement would fail now
+    const Answer a = text("MainGroupRef", 0);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.Val, QStringLiteral("Нет"));
+    module->MainBase().Open();
+}
+
+TEST_F(BuiltInCatalogueTest, EmptyValuesOfTheLists)
+{
+    expectEmptyValues({
+        {"MementoidRef", 0, " ВСЕ", true},
+        {"MoneyRef", 1, "Российский рубль", true},
+        {"TypeOfPayRef", 0, "Удержание", true},
+        {"AgentComissionKind", 0, "Используется процент от суммы документа", true},
+        {"SpecVersionRef", 0, "Базовая версия", true},
+        {"BankRef", 0, "", true},
+        {"CityRef", 0, "Нет", true}, // the reference default
+    });
+}
+
+TEST_F(BuiltInCatalogueTest, EmptyBankEmptiesItsContext)
+{
+    controls::TobContext context;
+    for (const char *name : {"Bank2", "CorAccount", "City", "BIK"})
+        context.Values().SetValue(QLatin1String(name), QStringLiteral("старое"));
+    context.Values().SetValue(QStringLiteral("cdCity"), 2);
+    (void)empty("BankRef", &context);
+    for (const char *name : {"Bank2", "CorAccount", "City", "BIK"})
+        EXPECT_EQ(direct(context, name), QString()) << name;
+    EXPECT_EQ(direct(context, "cdCity"), QStringLiteral("0"));
+}
+
+TEST_F(BuiltInCatalogueTest, BankTextFillsTheContext)
+{
+    controls::TobContext context;
+    const Answer a = text("BankRef", 2, &context);
+    EXPECT_EQ(a.Val, QStringLiteral("АО «Тверской банк»"));
+    EXPECT_EQ(direct(context, "Bank2"), QStringLiteral("Акционерное общество «Тверской банк»"));
+    EXPECT_EQ(direct(context, "City"), QStringLiteral("Тверь"));
+    EXPECT_EQ(direct(context, "BIK"), QStringLiteral("042809777"));
+}
+
+TEST_F(BuiltInCatalogueTest, CancelledChoices)
+{
+    for (const char *ref : {"UserRef", "CountryRef", "MementoidRef", "AccountRef", "BankRef"}) {
+        answerList();
+        EXPECT_FALSE(choose(ref, {1, QStringLiteral("x"), true}).Accept) << ref;
+    }
+    answerList();
+    const Answer city = choose("CityRef", {1, QStringLiteral("x"), true});
+    EXPECT_TRUE(city.Accept);
+    EXPECT_EQ(city.Val, QStringLiteral("x"));
+}
+
+TEST_F(BuiltInCatalogueTest, AccountEmptyValueOnDemoClients)
+{
+    // A second main account of 1011: its parent's single one answers instead.
+    module->MainBase().ExecSQL(
+        QStringLiteral("insert into Account (cdAccount, cdClient, Account, Bank, cdAccountSign) values (91011, 1011, "
+                       "'40702810900000091011', 'Второй банк', 1)"));
+    struct Case
+    {
+        int client;
+        int cdVal;
+        const char *val;
+        bool accept;
+        const char *bank;
+    } const cases[] = {
+        {1010, 2, "40702810400000000002", true, "ПАО «Первый банк»"}, // one main account of its own
+        {1020, 2, "40702810400000000002", true, "ПАО «Первый банк»"}, // the parent's
+        {1011, 1, "40702810400000000001", true, "ПАО «Первый банк»"}, // two own: the parent's
+        {3200, -1, "прежний", false, "<нет>"},                        // two own, none above
+        {0, 0, "Нет", false, ""},
+    };
+    for (const Case &c : cases) {
+        controls::TobContext context;
+        context.Values().SetValue(QStringLiteral("cdClient"), c.client);
+        const Answer a = empty("AccountRef", &context);
+        EXPECT_EQ(a.cdVal, c.cdVal) << c.client;
+        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.client;
+        EXPECT_EQ(a.Accept, c.accept) << c.client;
+        EXPECT_EQ(direct(context, "Bank"), QString::fromUtf8(c.bank)) << c.client;
+    }
+}
+
+TEST_F(BuiltInCatalogueTest, StaffListChoiceFillsDepartmentAndTariff)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    answerList(QStringLiteral("cdStaff"), 3);
+    const Answer a = choose("StaffListRef", {}, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 3);
+    EXPECT_EQ(direct(context, "Shop"), QStringLiteral("Склад «Центральный»"));
+    EXPECT_EQ(direct(context, "Tarif"), QStringLiteral("45000"));
+    EXPECT_EQ(direct(context, "Uchastok"), QStringLiteral("Участок приёмки"));
+    EXPECT_EQ(direct(context, "cdStaffList"), QStringLiteral("3"));
+}
+
+TEST_F(BuiltInCatalogueTest, ContextRequiredListsNameTheirTitle)
+{
+    EXPECT_EQ(errorOf([] { (void)text("SpecRef", 1); }),
+              QStringLiteral("Нет параметров для справочника \"Спецификация строки\""));
+    EXPECT_EQ(errorOf([] { (void)text("SpecVersionRef", 1); }),
+              QStringLiteral("Нет параметров для справочника \"Версии изготовлений\""));
+    EXPECT_EQ(errorOf([] { (void)choose("SpecVersionRef", {}); }),
+              QStringLiteral("Нет параметров для справочника \"Версии изготовления\""));
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdMain"), 3);
+    EXPECT_EQ(text("SpecVersionRef", 2, &context).Val, QStringLiteral("Праздничная версия"));
+}
+
+TEST_F(BuiltInCatalogueTest, NewFamilyMemberTakesANewKeyAndTheEmployee)
+{
+    const int before = scalar(QStringLiteral("select count(*) from EmployeeFamily where cdClient = 1102"));
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClient"), 1102);
+    QTimer::singleShot(0, [] {
+        TKivSQLListForm *form = shownCatalogueList();
+        ASSERT_NE(form, nullptr);
+        form->NewBtnClick();
+        EXPECT_FALSE(form->ListQ->FieldByName(QStringLiteral("cdEmployeeFamily"))->IsNull());
+        EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("cdClient"))->AsInteger(), 1102);
+        form->ListQ->FieldByName(QStringLiteral("FIO"))->setValue(QStringLiteral("Бухгалтерова Ольга Ивановна"));
+        form->ListQ->Post(); // saved at once
+        form->close();
+    });
+    (void)choose("EmployeeFamilyRef", {}, &context);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from EmployeeFamily where cdClient = 1102")), before + 1);
+}
+
+TEST_F(BuiltInCatalogueTest, PickedPayTimeIsSavedAsItsCode)
+{
+    QTimer::singleShot(0, [] {
+        TKivSQLListForm *form = shownCatalogueList();
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("cdKindOfPay"), 3));
+        form->ListQ->Edit();
+        form->ListQ->FieldByName(QStringLiteral("WhenStr"))->setValue(QStringLiteral("ЗП"));
+        form->ListQ->FieldByName(QStringLiteral("TypeSumm"))->setValue(QStringLiteral("Месту работы"));
+        form->ListQ->Post(); // saved at once
+        form->close();
+    });
+    (void)choose("KindOfPayRef", {});
+    EXPECT_EQ(scalar(QStringLiteral("select cdWhen from KindOfPayRef where cdKindOfPay = 3")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select cdTypeSumm from KindOfPayRef where cdKindOfPay = 3")), 0);
+}
+
+TEST_F(BuiltInCatalogueTest, ChoicesWithoutAContextTakeTheWorkingFirmPeriodAndToday)
+{
+    answerList();
+    (void)choose("DogovorRef", {});
+    TKivSQLList &dogovor = list("DogovorL");
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClientSelf")), QStringLiteral("1010"));
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClient")), QStringLiteral("0"));
+    EXPECT_EQ(dogovor.ParamText(QStringLiteral("DocDate")), QStringLiteral("2026-12-15"));
+    answerList();
+    (void)choose("StaffEmplListRef", {});
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    TKivSQLList &moves = list("StaffEmplListRef");
+    EXPECT_EQ(moves.ParamText(QStringLiteral("FromDate")), today);
+    EXPECT_EQ(moves.ParamText(QStringLiteral("ToDate")), today + QStringLiteral(" 23:59:59"));
+    EXPECT_EQ(moves.ParamText(QStringLiteral("cdEmployee")), QStringLiteral("0"));
+}
+
+TEST_F(BuiltInCatalogueTest, EmployeeMoveTextBindsItsDates)
+{
+    // Without a context: the moves active today.
+    EXPECT_EQ(text("StaffEmplListRef", 3).Val, QStringLiteral("Приказ № 77-к"));
+    EXPECT_FALSE(text("StaffEmplListRef", 2).Accept) << "ended in 2023";
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    context.Values().SetValue(QStringLiteral("cdEmployee"), 1103);
+    context.Values().SetValue(QStringLiteral("FromDate"), rtl::Variant::fromDateTime(rtl::toDate(QDate(2022, 1, 1))));
+    context.Values().SetValue(QStringLiteral("ToDate"), rtl::Variant::fromDateTime(rtl::toDate(QDate(2022, 12, 31))));
+    const Answer a = text("StaffEmplListRef", 2, &context);
+    EXPECT_EQ(a.Val, QStringLiteral("Приказ № 31-к"));
+    EXPECT_EQ(direct(context, "TabNom"), QStringLiteral("0031"));
+    EXPECT_EQ(direct(context, "Uchastok"), QStringLiteral("Участок отгрузки"));
+}
+
+TEST_F(BuiltInCatalogueTest, ClientDocumentsTakeTheCallersContract)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
+    context.Values().SetValue(QStringLiteral("cdClient"), 1031);
+    context.Values().SetValue(QStringLiteral("cdDocum"), 3200);
+    answerList(QStringLiteral("cdDocum"), 3202);
+    Answer a;
+    catalogue->ClientDocsInputValue(a.cdVal, a.Val, a.Accept, &context);
+    EXPECT_TRUE(a.Accept);
+    EXPECT_EQ(a.cdVal, 3202);
+    EXPECT_EQ(a.Val, QStringLiteral("З-15"));
+    EXPECT_EQ(list("ClientDocs").ParamText(QStringLiteral("cdDocumDog")), QStringLiteral("3200"));
 }
 
 // --- pay kinds: the pick-list texts written back as codes
