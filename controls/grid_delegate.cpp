@@ -150,7 +150,7 @@ QWidget *GridDelegate::referenceEditor(QWidget *parent, const TKivColumnDesc &co
         ui::guarded(
             [&] {
                 if (grid->ChooseReference(column, clear))
-                    if (const data::Field *field = grid->query()->FindField(fieldName))
+                    if (const data::Field *field = grid->dataSet()->FindField(fieldName))
                         line->setText(field->AsString());
             },
             grid);

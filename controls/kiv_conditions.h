@@ -61,6 +61,7 @@ public:
     explicit TKivConditions(TKivQuery *query = nullptr);
     ~TKivConditions();
 
+    [[nodiscard]] TKivQuery *Query() const { return m_query; }
     TKivCondition *Add();
     [[nodiscard]] TKivCondition *GetItem(int index) const;
     [[nodiscard]] int Count() const { return static_cast<int>(m_items.size()); }

@@ -176,7 +176,7 @@ TobContext *TKivDBGrid::columnContext(const TKivColumnDesc &column) const
 void TKivDBGrid::keyFieldChanged(data::Field *field)
 {
     ReferenceChooser *chooser = referenceChooser();
-    if (m_resolving || !field || !m_query || !chooser)
+    if (m_resolving || !field || !m_dataSet || !chooser)
         return;
     // A copy: writing a field may make the window change the columns.
     const std::vector<TKivColumnDesc> columns = m_columns;
@@ -184,23 +184,23 @@ void TKivDBGrid::keyFieldChanged(data::Field *field)
         if (column.Kind != ColumnKind::Reference || column.Reference.isEmpty()
             || column.KeyFieldName.trimmed().isEmpty())
             continue;
-        data::Field *key = m_query->FindField(column.KeyFieldName);
+        data::Field *key = m_dataSet->FindField(column.KeyFieldName);
         if (!key)
             continue;
         TobContext *context = columnContext(column);
         if (!concernsColumn(*field, key, context))
             continue;
-        data::Field *target = m_query->FindField(column.FieldName);
+        data::Field *target = m_dataSet->FindField(column.FieldName);
         QString text = target ? target->AsString() : QString();
         bool accept = false;
         const ResolvingGuard resolving(m_resolving);
         chooser->GetValue(column.Reference, key->AsInteger(), text, accept, context);
-        if (!accept || !m_query->CanModify())
+        if (!accept || !m_dataSet->CanModify())
             continue;
         if (target && !column.RefValNoUse)
             target->setAsString(text);
         if (context)
-            ApplyContextToFields(*m_query, *context);
+            ApplyContextToFields(*m_dataSet, *context);
     }
 }
 
@@ -423,38 +423,48 @@ TKivDBGrid::~TKivDBGrid()
 
 void TKivDBGrid::setQuery(TKivQuery *query)
 {
-    if (query == m_query && (query || !m_model))
+    setDataSet(query);
+}
+
+void TKivDBGrid::setDataSet(data::DataSet *dataSet)
+{
+    if (!m_queryAlive) // it went first: nothing of it may be touched
+        m_dataSet = m_query = nullptr;
+    if (dataSet == m_dataSet && (dataSet || !m_model))
         return;
     if (m_query && m_queryAlive) {
         m_query->onRepaint = nullptr;
         m_query->UnregisterGrid(this);
     }
-    m_query = query;
-    m_queryAlive = query;
+    m_dataSet = dataSet;
+    m_query = qobject_cast<TKivQuery *>(dataSet);
+    m_queryAlive = dataSet;
     m_keyLink.reset();
     setModel(nullptr);
     m_model.reset();
     m_source.reset();
-    if (!query) {
+    if (!dataSet) {
         updateFooterGeometry();
         return;
     }
-    m_source = std::make_unique<data::DataSource>(query, nullptr);
+    m_source = std::make_unique<data::DataSource>(dataSet, nullptr);
     m_model = std::make_unique<data::DataSetModel>();
     m_model->setErrorHandler([this](const std::exception &error) { ui::dispatchException(&error, this); });
     m_model->setDataSource(m_source.get());
     m_keyLink = std::make_unique<KeyLink>(*this);
     m_keyLink->setDataSource(m_source.get());
     setModel(m_model.get());
-    query->RegisterGrid(this);
-    query->onRepaint = [this](TKivQuery &) {
-        viewport()->update();
-        if (m_corner)
-            m_corner->update();
-        horizontalHeader()->viewport()->update();
-        updateFooterGeometry();
-        m_footer->update();
-    };
+    if (m_query) {
+        m_query->RegisterGrid(this);
+        m_query->onRepaint = [this](TKivQuery &) {
+            viewport()->update();
+            if (m_corner)
+                m_corner->update();
+            horizontalHeader()->viewport()->update();
+            updateFooterGeometry();
+            m_footer->update();
+        };
+    }
     auto refresh = [this] {
         m_marking = false;
         applyColumns();
@@ -687,14 +697,14 @@ void TKivDBGrid::scrollContentsBy(int dx, int dy)
 
 QString TKivDBGrid::footerText(const TKivColumnDesc &column) const
 {
-    if (!m_query || !m_query->Active())
+    if (!m_query || !m_dataSet->Active())
         return {};
     const int index = m_query->Aggregates().IndexOf(column.FieldName);
     if (index < 0)
         return {};
     QString format = column.DisplayFormat.trimmed();
     if (format.isEmpty())
-        if (const data::Field *field = m_query->FindField(column.FieldName);
+        if (const data::Field *field = m_dataSet->FindField(column.FieldName);
             field && (isIntegerType(field->DataType()) || field->DataType() == data::FieldType::Float))
             format = field->DisplayFormat();
     const double total = m_query->GetAggregateValue(index);
@@ -705,7 +715,7 @@ void TKivDBGrid::paintFooter(QPainter &painter)
 {
     const QRect area = m_footer->rect();
     painter.fillRect(area, palette().color(QPalette::Base));
-    if (!m_query || !m_query->Active() || !m_model)
+    if (!m_query || !m_dataSet->Active() || !m_model)
         return;
     painter.setFont(m_footerFont);
     painter.setPen(palette().color(QPalette::Text));
@@ -715,7 +725,7 @@ void TKivDBGrid::paintFooter(QPainter &painter)
         if (index < 0)
             continue;
         const TKivColumnDesc &column = m_columns[size_t(index)];
-        const data::Field *field = m_query->FindField(name);
+        const data::Field *field = m_dataSet->FindField(name);
         const int logical = field ? m_model->columnOf(field) : -1;
         if (logical < 0 || isColumnHidden(logical))
             continue;
@@ -929,9 +939,9 @@ QString TKivDBGrid::GetKeyName() const
 QVariant TKivDBGrid::GetRowKey() const
 {
     const QString name = GetKeyName();
-    if (name.isEmpty() || !m_query->Active())
+    if (name.isEmpty() || !m_dataSet->Active())
         return {};
-    const data::Field *field = m_query->FieldByName(name);
+    const data::Field *field = m_dataSet->FieldByName(name);
     return field->IsNull() ? QVariant() : field->Value();
 }
 
@@ -1001,7 +1011,7 @@ bool TKivDBGrid::isRowMarkedAt(int row) const
     const QString name = GetKeyName();
     if (name.isEmpty() || m_selectedKeys.isEmpty() || !m_model)
         return false;
-    const data::Field *field = m_query->FindField(name);
+    const data::Field *field = m_dataSet->FindField(name);
     const int column = field ? m_model->columnOf(field) : -1;
     if (column < 0)
         return false;
@@ -1067,17 +1077,17 @@ void TKivDBGrid::OrderByTitle(int modelColumn, Qt::KeyboardModifiers modifiers)
 
 bool TKivDBGrid::ToggleBooleanCell()
 {
-    if (!m_query || !m_model || !m_query->Active() || !m_query->CanModify())
+    if (!m_dataSet || !m_model || !m_dataSet->Active() || !m_dataSet->CanModify())
         return false;
     const TKivColumnDesc *column = columnOfModel(selectedColumn());
     data::Field *field = selectedField();
     if (!column || column->Kind != ColumnKind::Boolean || column->ReadOnly || !field
         || !isIntegerType(field->DataType()))
         return false;
-    if (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert)
-        m_query->Insert();
-    if (!m_query->isEditing())
-        m_query->Edit();
+    if (m_dataSet->IsEmpty() && m_dataSet->State() != data::DataSetState::Insert)
+        m_dataSet->Insert();
+    if (!m_dataSet->isEditing())
+        m_dataSet->Edit();
     const bool set = !field->IsNull() && field->AsInteger() != 0;
     if (field->DataType() == data::FieldType::Boolean)
         field->setAsBoolean(!set);
@@ -1088,47 +1098,47 @@ bool TKivDBGrid::ToggleBooleanCell()
 
 bool TKivDBGrid::DeleteRecord()
 {
-    if (!m_query || !m_query->Active() || !m_query->CanModify()
-        || (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert))
+    if (!m_dataSet || !m_dataSet->Active() || !m_dataSet->CanModify()
+        || (m_dataSet->IsEmpty() && m_dataSet->State() != data::DataSetState::Insert))
         return false;
     if ((m_options & dgConfirmDelete)
         && ui::DialogService::instance().MessageDlg(QStringLiteral("Удалить запись?"), ui::MessageKind::Confirmation,
                                                     {ui::Button::Ok, ui::Button::Cancel})
                != ui::Button::Ok)
         return false;
-    return ui::guarded([this] { m_query->Delete(); }, this);
+    return ui::guarded([this] { m_dataSet->Delete(); }, this);
 }
 
 // A new record the user has not touched is dropped when he goes on to
 // another control of the window; switching windows keeps it.
 void TKivDBGrid::focusLeft(QWidget *now)
 {
-    if (!(m_options & dgCancelOnExit) || !m_query || !now || now == this || isAncestorOf(now)
+    if (!(m_options & dgCancelOnExit) || !m_dataSet || !now || now == this || isAncestorOf(now)
         || now->window() != window())
         return;
-    if (m_query->State() != data::DataSetState::Insert || m_query->Modified())
+    if (m_dataSet->State() != data::DataSetState::Insert || m_dataSet->Modified())
         return;
-    ui::guarded([this] { m_query->Cancel(); }, this);
+    ui::guarded([this] { m_dataSet->Cancel(); }, this);
 }
 
 bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
 {
-    if (!m_query || !m_query->Active() || !m_query->CanModify())
+    if (!m_dataSet || !m_dataSet->Active() || !m_dataSet->CanModify())
         return false;
-    if (m_query->IsEmpty() && m_query->State() != data::DataSetState::Insert)
-        m_query->Insert();
+    if (m_dataSet->IsEmpty() && m_dataSet->State() != data::DataSetState::Insert)
+        m_dataSet->Insert();
     ReferenceChooser *chooser = referenceChooser();
     if (column.Reference.isEmpty() || !chooser)
         return false;
     data::Field *key = nullptr;
     int code = 0;
     if (!column.KeyFieldName.trimmed().isEmpty()) {
-        key = m_query->FindField(column.KeyFieldName);
+        key = m_dataSet->FindField(column.KeyFieldName);
         if (!key)
             throw data::Error(QStringLiteral("Не найдено ключевое поле: ") + column.KeyFieldName);
         code = key->AsInteger();
     }
-    data::Field *field = m_query->FindField(column.FieldName);
+    data::Field *field = m_dataSet->FindField(column.FieldName);
     QString text = field ? field->AsString() : QString();
     TobContext *context = columnContext(column);
     bool accept = false;
@@ -1143,17 +1153,17 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
             m_openedChoosers.insert(instance);
         chooser->InputValue(column.Reference, column.ReferenceKind, code, text, accept, context);
     }
-    if (!accept || !m_query->CanModify())
+    if (!accept || !m_dataSet->CanModify())
         return false;
     const ResolvingGuard resolving(m_resolving);
-    if (!m_query->isEditing())
-        m_query->Edit();
+    if (!m_dataSet->isEditing())
+        m_dataSet->Edit();
     if (key)
         key->setAsInteger(code);
     if (field && !column.RefValNoUse)
         field->setAsString(text);
     if (context)
-        ApplyContextToFields(*m_query, *context);
+        ApplyContextToFields(*m_dataSet, *context);
     return true;
 }
 
@@ -1228,15 +1238,15 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
             event->accept();
             viewport()->update();
             return true;
-        } else if (key == Qt::Key_Escape && state() != QAbstractItemView::EditingState && m_query
-                   && m_query->isEditing()) {
+        } else if (key == Qt::Key_Escape && state() != QAbstractItemView::EditingState && m_dataSet
+                   && m_dataSet->isEditing()) {
             // Escape outside a cell editor gives up the record being edited.
-            m_query->Cancel();
+            m_dataSet->Cancel();
             event->accept();
             return true;
-        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m_obOptions & kdgPostOnReturnPress) && m_query
-                   && m_query->isEditing()) {
-            m_query->Post();
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m_obOptions & kdgPostOnReturnPress) && m_dataSet
+                   && m_dataSet->isEditing()) {
+            m_dataSet->Post();
         }
         return false;
     };
@@ -1262,7 +1272,7 @@ void TKivDBGrid::mousePressEvent(QMouseEvent *event)
     m_search->StopSearch();
     m_marking = false;
     QTableView::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton || !m_query)
+    if (event->button() != Qt::LeftButton || !m_dataSet)
         return;
     if (event->modifiers() & Qt::ControlModifier) {
         if (!GetKeyName().isEmpty() && indexAt(event->position().toPoint()).isValid()) {
@@ -1285,9 +1295,9 @@ void TKivDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
         }
         // Edit state only: the data set's Edit would insert into an empty
         // query, and a double-click never adds a record.
-        if (EditByDefault() && m_query->Active() && !m_query->IsEmpty() && !m_query->isEditing()
-            && m_query->CanModify())
-            m_query->Edit();
+        if (EditByDefault() && m_dataSet->Active() && !m_dataSet->IsEmpty() && !m_dataSet->isEditing()
+            && m_dataSet->CanModify())
+            m_dataSet->Edit();
         return false;
     };
     bool done = false;

@@ -19,6 +19,7 @@ class QMenu;
 #include <vector>
 
 namespace data {
+class DataSet;
 class DataSetModel;
 class DataSource;
 class Field;
@@ -110,6 +111,9 @@ public:
     // The grid follows the query through its own data source and model.
     void setQuery(TKivQuery *query);
     [[nodiscard]] TKivQuery *query() const { return m_query; }
+    // A plain data set shows the same way, without filter, ordering and totals.
+    void setDataSet(data::DataSet *dataSet);
+    [[nodiscard]] data::DataSet *dataSet() const { return m_dataSet; }
     [[nodiscard]] data::DataSetModel *dataModel() const { return m_model.get(); }
 
     [[nodiscard]] const std::vector<TKivColumnDesc> &Columns() const { return m_columns; }
@@ -223,6 +227,9 @@ public:
     // The access check of the column and colouring editors: the code typed
     // into "Пароль" must equal the installation's [Grid] EditorsCode.
     bool CheckEditorsAccess(const QString &title);
+    // The local search window on the selected field, titled with the
+    // caption of the first column showing it (or the field's label).
+    void LocalSearch();
     // The two print commands: portrait or landscape through the grid printer.
     void PrintGrid(bool landscape);
     // Replaces the double-click's edit state when set.
@@ -273,7 +280,8 @@ private:
     void createMenu();
     void UpdateMenuItem(QAction *item, bool isQuery, bool browsing);
 
-    TKivQuery *m_query = nullptr;
+    data::DataSet *m_dataSet = nullptr;
+    TKivQuery *m_query = nullptr; // m_dataSet when it is a grid query
     // The query may go first (a window frees its children in creation order).
     QPointer<QObject> m_queryAlive;
     std::unique_ptr<data::DataSource> m_source;

@@ -2,6 +2,9 @@
 #include "controls/kiv_db_grid.h"
 
 #include "controls/grid_export.h"
+#include "controls/kiv_db_col_vis_edit_form.h"
+#include "controls/kiv_db_columns_edit_form.h"
+#include "controls/kiv_db_local_search_form.h"
 #include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_draw_conditions_editor.h"
 #include "controls/kiv_print_db_grid.h"
@@ -48,16 +51,10 @@ enum MenuTag {
     AlwaysShowSelection = 20,
     RowLines = 21,
     ColLines = 22,
+    LocalSearchItem = 23,
 };
 
 const QString MarkCaption = QStringLiteral("Выделить строку / Снять выделение");
-
-// The columns editor, its visibility window and the filter editor come with
-// later work; their items stay disabled until then.
-bool awaitsEditor(int tag)
-{
-    return tag == FilterConditions || tag == ColumnsEditor || tag == ColumnVisibility;
-}
 
 void editFont(QWidget &widget)
 {
@@ -93,6 +90,7 @@ void TKivDBGrid::createMenu()
     m_menu->addSeparator();
     item(m_menu, QStringLiteral("Режим поиска"), SearchMode, true, QKeySequence(QStringLiteral("Shift+Ctrl+F")));
     m_menu->addSeparator();
+    item(m_menu, QStringLiteral("Поиск"), LocalSearchItem);
     item(m_menu, MarkCaption, MarkRow, false, QKeySequence(QStringLiteral("Shift+Ctrl+S")));
     m_menu->addSeparator();
     QMenu *print = m_menu->addMenu(QStringLiteral("Печать"));
@@ -164,7 +162,16 @@ void TKivDBGrid::UpdateMenuItem(QAction *item, bool isQuery, bool browsing)
         item->setEnabled(isQuery);
         item->setChecked(isQuery && m_query->SQLFiltered());
         break;
+    case FilterConditions:
+        // the filter window is the program's; without it nothing can edit them
+        item->setEnabled(isQuery && TKivQuery::CanEditConditions());
+        item->setChecked(false);
+        break;
+    case LocalSearchItem:
+        item->setEnabled(m_dataSet && m_dataSet->Active() && selectedField());
+        break;
     case DrawConditionsEditor:
+    case ColumnVisibility:
     case DefaultSettings:
         item->setEnabled(browsing);
         break;
@@ -201,8 +208,15 @@ void TKivDBGrid::UpdateMenuItem(QAction *item, bool isQuery, bool browsing)
     default:
         break;
     }
-    if (awaitsEditor(tag))
-        item->setEnabled(false);
+}
+
+void TKivDBGrid::LocalSearch()
+{
+    data::Field *field = selectedField();
+    if (!m_dataSet || !m_dataSet->Active() || !field)
+        return;
+    const int index = IndexOfField(field->FieldName(), false);
+    ShowLocalSearch(*field, index >= 0 ? m_columns[size_t(index)].TitleCaption : QString());
 }
 
 bool TKivDBGrid::CheckEditorsAccess(const QString &title)
@@ -247,13 +261,25 @@ void TKivDBGrid::PrintGrid(bool landscape)
 
 void TKivDBGrid::MenuItemClick(int tag)
 {
-    if (awaitsEditor(tag))
-        return;
     switch (tag) {
     case FilterOff:
     case FilterOn:
         if (m_query)
             m_query->SetFiltered(tag == FilterOn);
+        break;
+    case FilterConditions:
+        if (m_query && m_query->EditConditions() && !m_query->Active())
+            m_query->Open();
+        break;
+    case ColumnsEditor:
+        if (CheckEditorsAccess(QStringLiteral("Редактирование столбцов")))
+            ShowColumnsEditor(QStringLiteral("Columns"), *this, window());
+        break;
+    case ColumnVisibility:
+        ShowColumnVisibility(*this);
+        break;
+    case LocalSearchItem:
+        LocalSearch();
         break;
     case PrintPortrait:
     case PrintLandscape:

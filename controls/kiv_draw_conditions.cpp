@@ -513,7 +513,7 @@ void TKivDrawConditions::ruleChanged()
 
 data::DataSet *TKivDrawConditions::dataSet() const
 {
-    return m_grid ? m_grid->query() : nullptr;
+    return m_grid ? m_grid->dataSet() : nullptr;
 }
 
 data::Field *TKivDrawConditions::fieldForScript(const QString &name)

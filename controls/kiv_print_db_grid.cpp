@@ -211,7 +211,7 @@ void TKivPrintDBGrid::PopupPrintMenu(const QPoint &at)
 
 void TKivPrintDBGrid::Print()
 {
-    data::DataSet *dataSet = m_grid ? m_grid->query() : nullptr;
+    data::DataSet *dataSet = m_grid ? m_grid->dataSet() : nullptr;
     report::ClearScriptExp();
     if (!dataSet || !dataSet->Active())
         return;

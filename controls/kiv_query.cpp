@@ -1,6 +1,10 @@
 #include "controls/kiv_query.h"
 
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_filter_button_panel.h"
+#include "controls/kiv_filter_panel.h"
+#include "controls/ob_add_field_list.h"
+#include "controls/ob_additional_fields.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/field_type.h"
@@ -29,35 +33,135 @@ TKivQuery::~TKivQuery()
     // destructor would otherwise reset their models into a half-destroyed query.
     for (TKivDBGrid *grid : Grids())
         grid->setQuery(nullptr);
+    SetFilterPanel(nullptr);
+    SetFilterButtons(nullptr);
 }
+
+TKivFilterPanel *TKivQuery::FilterPanel() const
+{
+    return qobject_cast<TKivFilterPanel *>(m_filterPanel.data());
+}
+
+TKivFilterButtonPanel *TKivQuery::FilterButtons() const
+{
+    return qobject_cast<TKivFilterButtonPanel *>(m_filterButtons.data());
+}
+
+void TKivQuery::SetFilterPanel(TKivFilterPanel *panel)
+{
+    if (panel == FilterPanel())
+        return;
+    // stored first: the controls call back into these writers
+    const QPointer<TKivFilterPanel> old = FilterPanel();
+    m_filterPanel = panel;
+    if (old && old->Query() == this)
+        old->SetQuery(nullptr);
+    if (panel && panel->Query() != this)
+        panel->SetQuery(this);
+}
+
+void TKivQuery::SetFilterButtons(TKivFilterButtonPanel *buttons)
+{
+    if (buttons == FilterButtons())
+        return;
+    const QPointer<TKivFilterButtonPanel> old = FilterButtons();
+    m_filterButtons = buttons;
+    if (old && old->Query() == this)
+        old->SetQuery(nullptr);
+    if (buttons && buttons->Query() != this)
+        buttons->SetQuery(this);
+}
+
+void TKivQuery::updateFilterControls()
+{
+    if (TKivFilterPanel *panel = FilterPanel())
+        panel->UpdateState();
+    if (TKivFilterButtonPanel *buttons = FilterButtons())
+        buttons->UpdateState();
+}
+
+namespace {
+
+// The registries of grids and lists: a null or repeated entry is ignored,
+// a destroyed one drops out.
+void registerIn(std::vector<QPointer<QObject>> &list, QObject *object)
+{
+    if (!object)
+        return;
+    std::erase_if(list, [](const QPointer<QObject> &o) { return o.isNull(); });
+    for (const QPointer<QObject> &o : list)
+        if (o == object)
+            return;
+    list.emplace_back(object);
+}
+
+void unregisterFrom(std::vector<QPointer<QObject>> &list, const QObject *object)
+{
+    std::erase_if(list, [object](const QPointer<QObject> &o) { return o.isNull() || o == object; });
+}
+
+template <class T>
+std::vector<T *> livingIn(const std::vector<QPointer<QObject>> &list)
+{
+    std::vector<T *> living;
+    for (const QPointer<QObject> &o : list)
+        if (auto *object = qobject_cast<T *>(o.data()))
+            living.push_back(object);
+    return living;
+}
+
+} // namespace
 
 void TKivQuery::RegisterGrid(TKivDBGrid *grid)
 {
-    if (!grid)
-        return;
-    std::erase_if(m_grids, [](const QPointer<QObject> &g) { return g.isNull(); });
-    for (const QPointer<QObject> &g : m_grids)
-        if (g == grid)
-            return;
-    m_grids.emplace_back(grid);
+    registerIn(m_grids, grid);
 }
 
 void TKivQuery::UnregisterGrid(TKivDBGrid *grid)
 {
-    std::erase_if(m_grids, [grid](const QPointer<QObject> &g) { return g.isNull() || g == grid; });
+    unregisterFrom(m_grids, grid);
 }
 
 std::vector<TKivDBGrid *> TKivQuery::Grids() const
 {
-    std::vector<TKivDBGrid *> grids;
-    for (const QPointer<QObject> &g : m_grids)
-        if (auto *grid = qobject_cast<TKivDBGrid *>(g.data()))
-            grids.push_back(grid);
-    return grids;
+    return livingIn<TKivDBGrid>(m_grids);
+}
+
+AdditionalFields *TKivQuery::AddFields() const
+{
+    return m_addFields ? m_addFields : m_ownAddFields.get();
+}
+
+void TKivQuery::RegisterAddFieldList(TobAddFieldList *list)
+{
+    registerIn(m_addFieldLists, list);
+}
+
+void TKivQuery::UnregisterAddFieldList(TobAddFieldList *list)
+{
+    unregisterFrom(m_addFieldLists, list);
+}
+
+std::vector<TobAddFieldList *> TKivQuery::AddFieldLists() const
+{
+    return livingIn<TobAddFieldList>(m_addFieldLists);
+}
+
+void TKivQuery::RefreshAddFieldLists()
+{
+    for (TobAddFieldList *list : AddFieldLists())
+        list->Reload();
+}
+
+void TKivQuery::doOnCalcFields()
+{
+    data::Query::doOnCalcFields();
+    m_ownAddFields->calcFields(*this);
 }
 
 void TKivQuery::init()
 {
+    m_ownAddFields = std::make_unique<TobAdditionalFields>(this);
     setFieldNaming(data::FieldNaming::Analyser);
     m_analyzer.setColumnSource([this](const QString &databaseName, const QString &table) {
         data::Connection *c = connection();
@@ -149,11 +253,13 @@ void TKivQuery::SetFiltered(bool filtered)
         m_filtered = filtered;
         if (SQLFilteredChanged)
             SQLFilteredChanged(*this);
+        updateFilterControls();
         rebuildAndReopen();
         repaint();
     } catch (...) {
         m_filtered = false;
         m_analyzer.SetAddWhere(QString());
+        updateFilterControls();
         throw;
     }
 }
@@ -215,7 +321,8 @@ bool TKivQuery::HasChanges() const
 {
     if (!Active())
         return false;
-    return isEditing() || (CachedUpdates() && UpdatesPending()) || (m_addFields && m_addFields->Modified());
+    const AdditionalFields *fields = AddFields();
+    return isEditing() || (CachedUpdates() && UpdatesPending()) || (fields && fields->Modified());
 }
 
 void TKivQuery::PostIfEditing()

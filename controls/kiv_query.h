@@ -9,12 +9,17 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace controls {
 
 class TKivDBGrid;
+class TKivFilterButtonPanel;
+class TKivFilterPanel;
+class TobAddFieldList;
+class TobAdditionalFields;
 
 // Modified additional fields of a query, saved with it (they come later; the
 // query only asks through this).
@@ -68,8 +73,15 @@ public:
     [[nodiscard]] TAggregates &Aggregates() { return m_aggregates; }
     void SetAggregates(const TAggregates &aggregates) { m_aggregates.Assign(aggregates); }
     [[nodiscard]] bool IsAggregatesStored() const { return m_aggregates.Count() > 0; }
-    [[nodiscard]] AdditionalFields *AddFields() const { return m_addFields; }
+    // The query's own additional fields unless a window gives others.
+    [[nodiscard]] AdditionalFields *AddFields() const;
     void setAddFields(AdditionalFields *fields) { m_addFields = fields; }
+    [[nodiscard]] TobAdditionalFields *OwnAddFields() const { return m_ownAddFields.get(); }
+    // The additional-field lists showing this query; a destroyed one drops out.
+    void RegisterAddFieldList(TobAddFieldList *list);
+    void UnregisterAddFieldList(TobAddFieldList *list);
+    [[nodiscard]] std::vector<TobAddFieldList *> AddFieldLists() const;
+    void RefreshAddFieldLists();
 
     void Parse();
     void RebuildSQL();
@@ -117,6 +129,13 @@ public:
     void UnregisterGrid(TKivDBGrid *grid);
     [[nodiscard]] std::vector<TKivDBGrid *> Grids() const;
 
+    // The bound filter controls, told of every switch of the filter; a
+    // destroyed control is forgotten, and the query unbinds them when it goes.
+    [[nodiscard]] TKivFilterPanel *FilterPanel() const;
+    void SetFilterPanel(TKivFilterPanel *panel);
+    [[nodiscard]] TKivFilterButtonPanel *FilterButtons() const;
+    void SetFilterButtons(TKivFilterButtonPanel *buttons);
+
 protected:
     void openCursor() override;
     void doAfterOpen() override;
@@ -127,11 +146,13 @@ protected:
     void doBeforeDelete() override;
     void doAfterPost() override;
     void doAfterDelete() override;
+    void doOnCalcFields() override;
 
 private:
     void init();
     void rebuildAndReopen();
     void repaint();
+    void updateFilterControls();
     [[nodiscard]] std::vector<double> currentValues() const;
     void applyCachedAfter(TKivQueryOption option);
 
@@ -144,10 +165,14 @@ private:
     TKivOrderingList m_ordering{this};
     TSQLAnalyzer m_analyzer;
     AdditionalFields *m_addFields = nullptr;
+    std::unique_ptr<TobAdditionalFields> m_ownAddFields;
+    std::vector<QPointer<QObject>> m_addFieldLists;
     QString m_filterText;
     bool m_filtered = false;
     bool m_destroying = false;
     std::vector<QPointer<QObject>> m_grids;
+    QPointer<QObject> m_filterPanel;
+    QPointer<QObject> m_filterButtons;
     std::vector<double> m_totals;
     std::vector<double> m_oldValues;
 };

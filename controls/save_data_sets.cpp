@@ -62,6 +62,7 @@ SaveResult saveAll(const std::vector<data::DataSet *> &dataSets, bool &success)
             }
             auto *q = qobject_cast<TKivQuery *>(ds);
             if (q && q->AddFields() && q->AddFields()->Modified()) {
+                start(); // the values go with the rows, or not at all
                 q->AddFields()->Save();
                 q->AddFields()->setModified(false);
                 result.saved = true;

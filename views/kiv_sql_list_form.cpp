@@ -3,6 +3,8 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/ob_add_field_list.h"
+#include "controls/ob_additional_fields.h"
 #include "controls/ob_context.h"
 #include "controls/ob_context_items.h"
 #include "controls/xml_node.h"
@@ -251,6 +253,27 @@ void TKivSQLListForm::forEachToolControl(const QString &entry, const QVariantLis
     }
 }
 
+void TKivSQLListForm::showAddFields(const QString &table)
+{
+    if (table.trimmed().isEmpty())
+        return;
+    // The values belong to the table, firm and date, not to a row: read once.
+    controls::TobAdditionalFields &fields = *ListQ->OwnAddFields();
+    ListQ->setAddFields(nullptr);
+    if (fields.SetTableName(table.trimmed())) {
+        fields.DefineFields();
+        fields.LoadValues();
+    }
+    if (!AddFieldList) {
+        AddFieldList = new controls::TobAddFieldList(PanelMain);
+        AddFieldList->setMaximumHeight(120);
+        PanelMain->layout()->addWidget(AddFieldList);
+        AddFieldList->SetDataSource(ListDS);
+        connect(AddFieldList, &controls::TobAddFieldList::valuesChanged, this,
+                [this] { ui::guarded([this] { UpdateActions(); }, this); });
+    }
+}
+
 void TKivSQLListForm::LoadSettings(const controls::XmlNode &Node)
 {
     TKivSQLView *view = SQLView();
@@ -265,6 +288,7 @@ void TKivSQLListForm::LoadSettings(const controls::XmlNode &Node)
         ListQ->setDatabaseName(list->DatabaseName());
     ListQ->SetSQL(joined(list->SQL()));
     ListQ->setAddFields(list->AddFields());
+    showAddFields(list->AddFieldsTable());
     ListQ->Aggregates().setItems(list->Aggregates());
     ListQ->OnCalcFields = list->OnCalcFields;
     // Our data sets run the calculation only for calculated fields; a list

@@ -11,8 +11,9 @@ class QLabel;
 class QStatusBar;
 
 namespace controls {
+class TobAddFieldList;
 class TobContext;
-}
+} // namespace controls
 
 namespace views {
 
@@ -35,6 +36,8 @@ public:
     void UpdateActions() override;
     [[nodiscard]] bool IsModified() override;
     void LoadSettings(const controls::XmlNode &Node) override;
+    // The additional fields of the table under the grid (none for a blank name).
+    void showAddFields(const QString &table);
     void SaveSettings(controls::XmlNode &Node) override;
     void ViewChanged(TViewForm *Sender) override;
 
@@ -55,6 +58,8 @@ public:
     // The report data set's name ("<objectName>.frListDS").
     [[nodiscard]] QString ReportDataSetName() const;
 
+    // Under the grid when the list names a table with additional fields.
+    controls::TobAddFieldList *AddFieldList = nullptr;
     QAbstractButton *NewSBtn = nullptr;
     QAbstractButton *EditSBtn = nullptr;
     QAbstractButton *SaveSBtn = nullptr;

@@ -1,3 +1,4 @@
+#include "controls/forms/kiv_filter_edit.h"
 #include "masterdata/registration.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
@@ -8,7 +9,9 @@
 #include "shell/services/installation.h"
 #include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
+#include "views/filter_form.h"
 #include "views/reference_collector.h"
+#include "views/registration.h"
 
 #include <QTextStream>
 
@@ -26,7 +29,10 @@ int main(int argc, char **argv)
         {
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
+            views::RegisterViews();
+            views::InstallFilterDialog();
             masterdata::RegisterMasterData();
+            controls::InstallFilterEditor();
         }
         ~References() { views::FreeReferenceCollector(); }
     } references;

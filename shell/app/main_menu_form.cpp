@@ -14,6 +14,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
@@ -22,7 +23,7 @@
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
-#include "views/document_list.h"
+#include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
 #include "views/reference_collector.h"
 
@@ -64,213 +65,197 @@ struct MenuLine
 
 const MenuLine kMenuLines[] = {
     {"Документы", nullptr, "DocumentsMI", false, true},
-    {"Все документы", nullptr, nullptr, false},
-    {"Приходы", "Логистика", nullptr, false},
-    {"Расходы", "Логистика", nullptr, false},
-    {"Инвентаризация", "Логистика", nullptr, false},
-    {"Приходы объединенные", "Логистика", nullptr, false},
-    {"Входящие акты выполненных работ", "Услуги", nullptr, false},
-    {"Исходящие акты выполненных работ", "Услуги", nullptr, false},
-    {"Изготовление", "Производство", nullptr, false},
-    {"Разукомплектация", "Производство", nullptr, false},
-    {"Конвейерное изготовление", "Производство", nullptr, false},
-    {"Заказы-наряды", "Производство", nullptr, false},
-    {"Расчет потребностей изготовления", "Производство", nullptr, false},
-    {"Счета", "Планирование", nullptr, false},
-    {"План закупок", "Планирование", nullptr, false},
-    {"План закупок объединенный", "Планирование", nullptr, false},
-    {"План продаж", "Планирование", nullptr, false},
-    {"План продаж объединенный", "Планирование", nullptr, false},
-    {"План изготовлений", "Планирование", nullptr, false},
-    {"План изготовлений объединенный", "Планирование", nullptr, false},
-    {"План поступления денег", "Планирование", nullptr, false},
-    {"План расхода денег", "Планирование", nullptr, false},
-    {"Справки", "Бухгалтерия", nullptr, false},
-    {"Входящие счета-фактуры", "Бухгалтерия", nullptr, false},
-    {"Журнал счетов-фактур", "Бухгалтерия", nullptr, false},
-    {"Банк", "Деньги", nullptr, false},
-    {"Платежки", "Деньги", nullptr, false},
-    {"Касса приходы", "Деньги", nullptr, false},
-    {"Касса расходы", "Деньги", nullptr, false},
-    {"Платежные ведомости", "Деньги", nullptr, false},
-    {"Авансовые отчёты", "Деньги", nullptr, false},
-    {"Входящие векселя", "Деньги", nullptr, false},
-    {"Исходящие векселя", "Деньги", nullptr, false},
-    {"Договоры исходящие", "Договоры", nullptr, false},
-    {"Заявки", "Договоры", nullptr, false},
-    {"Договоры входящие", "Договоры", nullptr, false},
-    {"Заказы поставки", "Договоры", nullptr, false},
-    {"Приказы об установлении отпускных цен", "Договоры", nullptr, false},
-    {"Кредитный договор", "Договоры", nullptr, false},
-    {"Табели", "Зарплата и кадры", nullptr, false},
-    {"Расчеты ЗП", "Зарплата и кадры", nullptr, false},
-    {"Н/У списком", "Зарплата и кадры", nullptr, false},
-    {"Отпуск", "Зарплата и кадры", nullptr, false},
-    {"Больничные листы", "Зарплата и кадры", nullptr, false},
-    {"Квитанции", "Прочее", nullptr, false},
-    {"Доверенности", "Прочее", nullptr, false},
-    {"Контакты", "Прочее", nullptr, false},
+    {"Все документы", nullptr, "AllDocumentsItem", false},
+    {"Приходы", "Логистика", "IncomeItem", false},
+    {"Расходы", "Логистика", "OutcomeItem", false},
+    {"Инвентаризация", "Логистика", "InventoryItem", false},
+    {"Приходы объединенные", "Логистика", "IncomeUnitedItem", false},
+    {"Входящие акты выполненных работ", "Услуги", "ActInItem", false},
+    {"Исходящие акты выполненных работ", "Услуги", "ActOutItem", false},
+    {"Изготовление", "Производство", "ProductionItem", false},
+    {"Разукомплектация", "Производство", "DisassemblyItem", false},
+    {"Конвейерное изготовление", "Производство", "ConveyorItem", false},
+    {"Заказы-наряды", "Производство", "WorkOrdersItem", false},
+    {"Расчет потребностей изготовления", "Производство", "NeedsItem", false},
+    {"Счета", "Планирование", "BillsItem", false},
+    {"План закупок", "Планирование", "PurchasePlanItem", false},
+    {"План закупок объединенный", "Планирование", "PurchasePlanUnitedItem", false},
+    {"План продаж", "Планирование", "SalesPlanItem", false},
+    {"План продаж объединенный", "Планирование", "SalesPlanUnitedItem", false},
+    {"План изготовлений", "Планирование", "ProductionPlanItem", false},
+    {"План изготовлений объединенный", "Планирование", "ProductionPlanUnitedItem", false},
+    {"План поступления денег", "Планирование", "MoneyInPlanItem", false},
+    {"План расхода денег", "Планирование", "MoneyOutPlanItem", false},
+    {"Справки", "Бухгалтерия", "StatementsItem", false},
+    {"Входящие счета-фактуры", "Бухгалтерия", "ScfInItem", false},
+    {"Журнал счетов-фактур", "Бухгалтерия", "ScfJournalItem", false},
+    {"Банк", "Деньги", "BankItem", false},
+    {"Платежки", "Деньги", "PaymentOrdersItem", false},
+    {"Касса приходы", "Деньги", "CashInItem", false},
+    {"Касса расходы", "Деньги", "CashOutItem", false},
+    {"Платежные ведомости", "Деньги", "PayStatementsItem", false},
+    {"Авансовые отчёты", "Деньги", "AdvanceReportsItem", false},
+    {"Входящие векселя", "Деньги", "BillsOfExchangeInItem", false},
+    {"Исходящие векселя", "Деньги", "BillsOfExchangeOutItem", false},
+    {"Договоры исходящие", "Договоры", "ContractsOutItem", false},
+    {"Заявки", "Договоры", "RequestsItem", false},
+    {"Договоры входящие", "Договоры", "ContractsInItem", false},
+    {"Заказы поставки", "Договоры", "SupplyOrdersItem", false},
+    {"Приказы об установлении отпускных цен", "Договоры", "PriceOrdersItem", false},
+    {"Кредитный договор", "Договоры", "CreditContractItem", false},
+    {"Табели", "Зарплата и кадры", "TimeSheetsItem", false},
+    {"Расчеты ЗП", "Зарплата и кадры", "PayrollCalcsItem", false},
+    {"Н/У списком", "Зарплата и кадры", "PayListItem", false},
+    {"Отпуск", "Зарплата и кадры", "VacationItem", false},
+    {"Больничные листы", "Зарплата и кадры", "SickListItem", false},
+    {"Квитанции", "Прочее", "ReceiptsItem", false},
+    {"Доверенности", "Прочее", "PowersOfAttorneyItem", false},
+    {"Контакты", "Прочее", "ContactsItem", false},
     {"-", nullptr, nullptr, false},
     {"Выход", nullptr, "ExitItem", false},
     {"Справочники", nullptr, "ReferencesMI", false, true},
     {"Номенклатура", nullptr, "GoodsItem", false},
-    {"Товарно-материальные ценности", nullptr, nullptr, false},
-    {"Услуги", nullptr, nullptr, false},
-    {"Группы и подгруппы номенклатуры", nullptr, nullptr, false},
-    {"Параметры номенклатуры", nullptr, nullptr, false},
-    {"Единицы измерения", nullptr, nullptr, false},
-    {"Коэффициенты пересчёта единиц измерения", nullptr, nullptr, false},
-    {"Состав группировок номенклатуры", nullptr, nullptr, false},
-    {"Замены комплектующих в изготовления", nullptr, nullptr, false},
+    {"Товарно-материальные ценности", nullptr, "MaterialsItem", false},
+    {"Услуги", nullptr, "ServicesItem", false},
+    {"Группы и подгруппы номенклатуры", nullptr, "GoodsGroupsItem", false},
+    {"Параметры номенклатуры", nullptr, "GoodsAttrsItem", false},
+    {"Единицы измерения", nullptr, "UnitsItem", false},
+    {"Коэффициенты пересчёта единиц измерения", nullptr, "UnitRatiosItem", false},
+    {"Состав группировок номенклатуры", nullptr, "GoodsGroupingItem", false},
+    {"Замены комплектующих в изготовления", nullptr, "SubstitutionsItem", false},
     {"-", nullptr, nullptr, false},
-    {"Клиенты", nullptr, nullptr, false},
-    {"Фирмы", nullptr, nullptr, false},
-    {"Справочник банков", nullptr, nullptr, false},
-    {"Сотрудники/пользователи", nullptr, nullptr, false},
-    {"Должности", nullptr, nullptr, false},
-    {"Изготовители", nullptr, nullptr, false},
-    {"Типы клиентов", nullptr, nullptr, false},
-    {"Состав группировок клиентов", nullptr, nullptr, false},
-    {"Состав группировок регионов", nullptr, nullptr, false},
+    {"Клиенты", nullptr, "ClientsItem", false},
+    {"Фирмы", nullptr, "FirmsItem", false},
+    {"Справочник банков", nullptr, "BanksItem", false},
+    {"Сотрудники/пользователи", nullptr, "EmployeesItem", false},
+    {"Должности", nullptr, "StaffPostsItem", false},
+    {"Изготовители", nullptr, "ManufacturersItem", false},
+    {"Типы клиентов", nullptr, "ClientKindsItem", false},
+    {"Состав группировок клиентов", nullptr, "ClientGroupingItem", false},
+    {"Состав группировок регионов", nullptr, "RegionGroupingItem", false},
     {"-", nullptr, nullptr, false},
-    {"План счетов", nullptr, nullptr, false},
-    {"Типы аналитики", nullptr, nullptr, false},
-    {"Шаблоны хозяйственных операций", nullptr, nullptr, false},
-    {"Шау", nullptr, nullptr, false},
-    {"Хозяйственные операции по умолчанию", nullptr, nullptr, false},
+    {"План счетов", nullptr, "AccountsPlanItem", false},
+    {"Типы аналитики", nullptr, "AnalyticsTypesItem", false},
+    {"Шаблоны хозяйственных операций", nullptr, "EconomyTemplatesItem", false},
+    {"Шау", nullptr, "ShauItem", false},
+    {"Хозяйственные операции по умолчанию", nullptr, "EconomyDefaultsItem", false},
     {"-", nullptr, nullptr, false},
-    {"Штат", "Зарплата и кадры", nullptr, false},
-    {"Профессии", "Зарплата и кадры", nullptr, false},
-    {"Категории", "Зарплата и кадры", nullptr, false},
-    {"Классы/разряды", "Зарплата и кадры", nullptr, false},
-    {"Рабочий календарь", "Зарплата и кадры", nullptr, false},
-    {"Графики производственные", "Зарплата и кадры", nullptr, false},
-    {"Виды дней", "Зарплата и кадры", nullptr, false},
-    {"Штатное расписание", "Зарплата и кадры", nullptr, false},
-    {"Штатное расписание актуальное", "Зарплата и кадры", nullptr, false},
-    {"Начисления/Удержания", "Зарплата и кадры", nullptr, false},
-    {"Зависимости начислений/удержаний", "Зарплата и кадры", nullptr, false},
-    {"Методы расчета", "Зарплата и кадры", nullptr, false},
-    {"Допустимые Н/У на документах", "Зарплата и кадры", nullptr, false},
-    {"Виды оплаты труда", "Зарплата и кадры", nullptr, false},
-    {"Шкала процентов оплаты больничных", "Зарплата и кадры", nullptr, false},
-    {"Виды шкал", "Зарплата и кадры", nullptr, false},
-    {"Значения шкал", "Зарплата и кадры", nullptr, false},
-    {"Параметры для ЕСН", "Зарплата и кадры", nullptr, false},
-    {"Периоды", nullptr, nullptr, false},
-    {"Типы документов", nullptr, nullptr, false},
+    {"Штат", "Зарплата и кадры", "StaffItem", false},
+    {"Профессии", "Зарплата и кадры", "ProfessionsItem", false},
+    {"Категории", "Зарплата и кадры", "CategoriesItem", false},
+    {"Классы/разряды", "Зарплата и кадры", "GradesItem", false},
+    {"Рабочий календарь", "Зарплата и кадры", "WorkCalendarItem", false},
+    {"Графики производственные", "Зарплата и кадры", "WorkSchedulesItem", false},
+    {"Виды дней", "Зарплата и кадры", "DayKindsItem", false},
+    {"Штатное расписание", "Зарплата и кадры", "StaffScheduleItem", false},
+    {"Штатное расписание актуальное", "Зарплата и кадры", "StaffScheduleActualItem", false},
+    {"Начисления/Удержания", "Зарплата и кадры", "KindOfPayItem", false},
+    {"Зависимости начислений/удержаний", "Зарплата и кадры", "PayContainItem", false},
+    {"Методы расчета", "Зарплата и кадры", "PayCalcMethodsItem", false},
+    {"Допустимые Н/У на документах", "Зарплата и кадры", "DocKindOfPayItem", false},
+    {"Виды оплаты труда", "Зарплата и кадры", "PayFormsItem", false},
+    {"Шкала процентов оплаты больничных", "Зарплата и кадры", "SickPayPercentItem", false},
+    {"Виды шкал", "Зарплата и кадры", "ScalesItem", false},
+    {"Значения шкал", "Зарплата и кадры", "ScaleValuesItem", false},
+    {"Параметры для ЕСН", "Зарплата и кадры", "TaxConstItem", false},
+    {"Периоды", nullptr, "PeriodsItem", false},
+    {"Типы документов", nullptr, "DocTypesItem", false},
     {"Курсы валют", nullptr, "CurrencyRatesItem", false},
-    {"Регистры (структура)", "Налоговый учёт", nullptr, false},
+    {"Регистры (структура)", "Налоговый учёт", "TaxRegistersItem", false},
     {"Спиртные напитки", nullptr, "VodkaMI", true, false, true},
-    {"Противопоказания", "Спиртные напитки", nullptr, false},
-    {"Внешний вид", "Спиртные напитки", nullptr, false},
-    {"Цвет", "Спиртные напитки", nullptr, false},
-    {"Вкус и запах", "Спиртные напитки", nullptr, false},
-    {"Виды алкогольной продукции", "Спиртные напитки", nullptr, false},
+    {"Противопоказания", "Спиртные напитки", "VodkaContraItem", false},
+    {"Внешний вид", "Спиртные напитки", "VodkaLookItem", false},
+    {"Цвет", "Спиртные напитки", "VodkaColorItem", false},
+    {"Вкус и запах", "Спиртные напитки", "VodkaRelishItem", false},
+    {"Виды алкогольной продукции", "Спиртные напитки", "VodkaKindsItem", false},
     {"Настройка", nullptr, "SettingsMI", false, true},
     {"Выбрать рабочий период", nullptr, "SelectPeriodItem", false},
-    {"Настройки", nullptr, nullptr, true},
-    {"Реестр настроек", nullptr, nullptr, false},
-    {"Реестр настроек старый", nullptr, nullptr, true},
+    {"Настройки", nullptr, "SettingsItem", true},
+    {"Реестр настроек", nullptr, "OptionsItem", false},
+    {"Реестр настроек старый", nullptr, "OldOptionsItem", true},
     {"Сервис", nullptr, "ServiceMI", false, true},
-    {"Корректировка маленьких остатков на приходе", nullptr, nullptr, false},
+    {"Корректировка маленьких остатков на приходе", nullptr, "CorrectSmallRestsItem", false},
     {"Проставить хозяйственные операции по умолчанию", nullptr, "SetEconDefItem", true},
-    {"Провести переоценку", nullptr, nullptr, false},
+    {"Провести переоценку", nullptr, "RepriceItem", false},
     {"Себестоимость", nullptr, "CostPriceItem", true},
     {"История", nullptr, "HistoryItem", true},
     {"Копирование документов", nullptr, "CopyDocumsItem", true},
-    {"Экспорт платежек (в файл)", nullptr, nullptr, false},
+    {"Экспорт платежек (в файл)", nullptr, "PayExportItem", false},
     {"Импорт из банк-клиента", nullptr, "BankImportItem", true},
-    {"Импорт данных из DBF", nullptr, nullptr, false},
+    {"Импорт данных из DBF", nullptr, "DbfImportItem", false},
     {"Перестроить меню отчетов", nullptr, "RebuildReportsItem", false},
     {"Исправить курсор мыши", nullptr, "FixCursorItem", false},
-    {"-", nullptr, nullptr, true},
-    {"Удаление фирмы", nullptr, nullptr, true},
-    {"Выгрузка справочников", nullptr, nullptr, true},
-    {"Простановка сумм на приходы спиртов", nullptr, nullptr, true},
-    {"Загрузить потери (очистной)", nullptr, nullptr, true},
-    {"Ввести потери бутылок (для водочного/экспортного)", nullptr, nullptr, true},
-    {"Исправить расходы на фирменные магазины", nullptr, nullptr, true},
-    {"Загрузить приходы на фирменные магазины", nullptr, nullptr, true},
-    {"Проставить цены на расходах с фирменных магазинов", nullptr, nullptr, true},
+    {"-", nullptr, "DeleteFirmSeparator", true},
+    {"Удаление фирмы", nullptr, "DeleteFirmItem", true},
+    {"Выгрузка справочников", nullptr, "ReferenceExportItem", true},
+    {"Простановка сумм на приходы спиртов", nullptr, "AlcPricesItem", true},
+    {"Загрузить потери (очистной)", nullptr, "LossesItem", true},
+    {"Ввести потери бутылок (для водочного/экспортного)", nullptr, "BottleLossItem", true},
+    {"Исправить расходы на фирменные магазины", nullptr, "MarketOutItem", true},
+    {"Загрузить приходы на фирменные магазины", nullptr, "MarketLoadItem", true},
+    {"Проставить цены на расходах с фирменных магазинов", nullptr, "MarketPricesItem", true},
     {"-", nullptr, nullptr, false},
-    {"Расчет ЗП", nullptr, nullptr, false},
-    {"Загрузить НУ Списком из файла...", nullptr, nullptr, false},
-    {"Загрузить накопления из файла...", nullptr, nullptr, false},
-    {"Загрузить накопления для налогов из файла", nullptr, nullptr, false},
-    {"Загрузить накопления для премии ИТР из файла...", nullptr, nullptr, false},
-    {"Загрузить начисления по сдельным нарядам из файла...", nullptr, nullptr, false},
-    {"Загрузить начисления по сдельным нарядам из файла (Премия 32)...", nullptr, nullptr, false},
-    {"Загрузить премию по приказам...", nullptr, nullptr, false},
-    {"Загрузить сумму доплат неосвобожденным бригадирам...", nullptr, nullptr, false},
-    {"Загрузить прочие Н/У из файла...", nullptr, nullptr, false},
-    {"Загрузить пособия на детей  из файла...", nullptr, nullptr, false},
-    {"Загрузить ссуду  из файла...", nullptr, nullptr, false},
-    {"Загрузить алименты  из файла...", nullptr, nullptr, false},
-    {"Загрузить исполнительные листы из файла...", nullptr, nullptr, false},
-    {"Загрузить накопления для ЕСН из файла...", nullptr, nullptr, false},
-    {"предварительный тест загружаемого файла", "Загрузить из файла бригадные наряды", nullptr, false},
-    {"Загрузка нарядов", "Загрузить из файла бригадные наряды", nullptr, false},
-    {"Загрузить начисления по путевым листам АТЦ", nullptr, nullptr, false},
+    {"Расчет ЗП", nullptr, "CalcPayrollItem", false},
+    {"Загрузить НУ Списком из файла...", nullptr, "LoadNUListItem", false},
+    {"Загрузить накопления из файла...", nullptr, "LoadPayRollItem", false},
+    {"Загрузить накопления для налогов из файла", nullptr, "LoadPayRollNalogItem", false},
+    {"Загрузить накопления для премии ИТР из файла...", nullptr, "LoadPrem40Item", false},
+    {"Загрузить начисления по сдельным нарядам из файла...", nullptr, "LoadNaradItem", false},
+    {"Загрузить начисления по сдельным нарядам из файла (Премия 32)...", nullptr, "LoadMisc32Item", false},
+    {"Загрузить премию по приказам...", nullptr, "LoadMiscOrderItem", false},
+    {"Загрузить сумму доплат неосвобожденным бригадирам...", nullptr, "LoadMiscBrigadierItem", false},
+    {"Загрузить прочие Н/У из файла...", nullptr, "LoadMiscOtherItem", false},
+    {"Загрузить пособия на детей  из файла...", nullptr, "LoadAlloChildItem", false},
+    {"Загрузить ссуду  из файла...", nullptr, "LoadLendItem", false},
+    {"Загрузить алименты  из файла...", nullptr, "LoadAlimItem", false},
+    {"Загрузить исполнительные листы из файла...", nullptr, "LoadWritItem", false},
+    {"Загрузить накопления для ЕСН из файла...", nullptr, "LoadESNItem", false},
+    {"предварительный тест загружаемого файла", "Загрузить из файла бригадные наряды", "LoadBrigNarTestItem", false},
+    {"Загрузка нарядов", "Загрузить из файла бригадные наряды", "LoadBrigNarItem", false},
+    {"Загрузить начисления по путевым листам АТЦ", nullptr, "LoadPayATZItem", false},
 };
 
-// Buttons of the tool panels, by caption; their commands arrive with the
-// journals and lists they open.
-const char *const kCashButtons[] = {
-    "Банк", "Платёжки", "Кассовые приходы", "Кассовые расходы", "Платёжные ведомости", "Авансовые отчёты"};
-const char *const kAccountingButtons[] = {
-    "Счета",        "Справки",           "Квитанции",        "Журнал счетов-фактур",
-    "Доверенности", "Векселя исходящие", "Векселя входящие", "Счета-фактуры входящие "};
-const char *const kStoreButtons[] = {
-    "Приходы",       "Расходы",        "Заказ-наряд",        "Инвентаризация",          "Изготовление",
-    "Входящие акты", "Исходящие акты", "Разукомп- лектация", "Конвейерное изготовление"};
-const char *const kPayrollButtons[] = {"Табели",
-                                       "Расчеты ЗП",
-                                       "Н/У списком",
-                                       "Отпуск",
-                                       "Больничные листы",
-                                       "Штат",
-                                       "Штатное расписание",
-                                       "Рабочий календарь",
-                                       "Графики",
-                                       "Сдельные наряды",
-                                       "Выгрузка в файл для  расчета  себест-ти"};
-
-const char *const kPayListItems[] = {"Оклады и тарифы",
-                                     "Оплата по окладу с почасовым коэффициентом",
-                                     "Аванс плановый ",
-                                     "Выплаты ЗП через кассу или банк",
-                                     "Доплаты за вредность",
-                                     "Доплаты за профмастерство",
-                                     "Доплаты неосвобожденным бригадирам",
-                                     "Доплата за сверхурочные",
-                                     "Коммандировки",
-                                     "Начисления по сдельным нарядам",
-                                     "Начисления по путевым листам (АТЦ)",
-                                     "Премия ИТР",
-                                     "Премия повременщикам",
-                                     "Премия сдельщикам",
-                                     "Премия по приказу",
-                                     "Премия по эффективности труда",
-                                     "Премия за прирост объемов производства",
-                                     "Пособия на детей",
-                                     "Пособия в ранние сроки беременности",
-                                     "Пособия по уходу за детьми-инвалидами",
-                                     "Прочие начисления и удержания",
-                                     "Ссуда",
-                                     "Алименты",
-                                     "Исполнительные листы",
-                                     "Профвзносы",
-                                     "Вычеты для НДФЛ",
-                                     "Дополнительный облагаемый доход для НДФЛ",
-                                     "Имущественные вычеты",
-                                     "Налоговые льготы для ЕСН",
-                                     "Страхование Н/С"};
-
-// Marks the items this window makes from its tables; true once a command is set.
-const char *const kCommandProperty = "erpCommand";
-// A button's own hint, kept while its tool tip says it is unavailable.
-const char *const kSavedToolTipProperty = "erpHint";
+// Buttons of the tool panels: object name and caption. Their commands are
+// rows of the command table, shared with the menu items of the same meaning.
+struct PanelButton
+{
+    const char *name;
+    const char *caption;
+};
+const PanelButton kCashButtons[] = {{"BankBtn", "Банк"},
+                                    {"PaymentOrdersBtn", "Платёжки"},
+                                    {"CashInBtn", "Кассовые приходы"},
+                                    {"CashOutBtn", "Кассовые расходы"},
+                                    {"PayStatementsBtn", "Платёжные ведомости"},
+                                    {"AdvanceReportsBtn", "Авансовые отчёты"}};
+const PanelButton kAccountingButtons[] = {{"BillsBtn", "Счета"},
+                                          {"StatementsBtn", "Справки"},
+                                          {"ReceiptsBtn", "Квитанции"},
+                                          {"ScfJournalBtn", "Журнал счетов-фактур"},
+                                          {"PowersOfAttorneyBtn", "Доверенности"},
+                                          {"BillsOfExchangeOutBtn", "Векселя исходящие"},
+                                          {"BillsOfExchangeInBtn", "Векселя входящие"},
+                                          {"ScfInBtn", "Счета-фактуры входящие "}};
+const PanelButton kStoreButtons[] = {{"IncomeBtn", "Приходы"},
+                                     {"OutcomeBtn", "Расходы"},
+                                     {"WorkOrdersBtn", "Заказ-наряд"},
+                                     {"InventoryBtn", "Инвентаризация"},
+                                     {"ProductionBtn", "Изготовление"},
+                                     {"ActInBtn", "Входящие акты"},
+                                     {"ActOutBtn", "Исходящие акты"},
+                                     {"DisassemblyBtn", "Разукомп- лектация"},
+                                     {"ConveyorBtn", "Конвейерное изготовление"}};
+const PanelButton kPayrollButtons[] = {{"TimeSheetsBtn", "Табели"},
+                                       {"PayrollCalcsBtn", "Расчеты ЗП"},
+                                       {"PayListBtn", "Н/У списком"},
+                                       {"VacationBtn", "Отпуск"},
+                                       {"SickListBtn", "Больничные листы"},
+                                       {"StaffBtn", "Штат"},
+                                       {"StaffScheduleBtn", "Штатное расписание"},
+                                       {"WorkCalendarBtn", "Рабочий календарь"},
+                                       {"SchedulesBtn", "Графики"},
+                                       {"NarBtn", "Сдельные наряды"},
+                                       {"PrimeCostBtn", "Выгрузка в файл для  расчета  себест-ти"}};
 
 QString u(const char *text)
 {
@@ -395,6 +380,7 @@ TMainMenuForm::TMainMenuForm(QWidget *parent)
     createMenus();
     createToolBar();
     createPanels();
+    createCommands();
 
     auto *bar = statusBar();
     bar->setObjectName(QStringLiteral("MainBar"));
@@ -413,6 +399,47 @@ TMainMenuForm::~TMainMenuForm()
 {
     if (ui::mainWindow() == this)
         ui::setMainWindow(nullptr);
+}
+
+void TMainMenuForm::createCommands()
+{
+    m_commands = new MenuCommands(*this);
+    const auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
+    const std::pair<const char *, std::function<void()>> own[] = {
+        {"Exit", [this] { close(); }},
+        {"SelectPeriod", [this] { SelectPeriodClick(); }},
+        {"RebuildReports", [this] { RebuildReportMenus(); }},
+        {"FixCursor",
+         [] {
+             while (QApplication::overrideCursor())
+                 QApplication::restoreOverrideCursor();
+         }},
+        {"CloseAll", [this] { (void)CloseAllWindows(); }},
+        {"MainForm", [this] { ShowMainForm(); }},
+        {"Help", [this] { showHelp(); }},
+        {"About", [this] { showAbout(); }},
+        {"FirmSelect", [this] { FirmSelectClick(); }},
+        {"Relogin", [this] { ReloginClick(); }},
+        {"Reports", [this, button] { dropDown(ReportMnu, button("Reports")); }},
+        {"Panels",
+         [this, button] {
+             auto *tool = qobject_cast<QToolButton *>(button("Panels"));
+             dropDown(tool && tool->menu() ? tool->menu() : PanelsMI, button("Panels"));
+         }},
+    };
+    for (const auto &[name, command] : own)
+        m_commands->setShellCommand(QLatin1String(name), command);
+    m_commands->bind();
+}
+
+void TMainMenuForm::showAbout()
+{
+    // The about box once its unit registers it; until then a short word.
+    if (views::TEntryPoints::instance().HasCall(QStringLiteral("TAboutBox"))) {
+        (void)views::TEntryPoints::instance().Invoke(QStringLiteral("TAboutBox"), {});
+        return;
+    }
+    ui::DialogService::instance().InfoBox(QStringLiteral("ЗИР: Организация\n") + m_panels[0]->text());
 }
 
 void TMainMenuForm::setServices(MainWindowServices services)
@@ -457,32 +484,11 @@ void TMainMenuForm::createMenus()
         if (line.name)
             item->setObjectName(QLatin1String(line.name));
         item->setVisible(!line.hidden);
-        if (!item->isSeparator())
-            awaitCommand(item);
     }
 
     const auto tableItem = [bar](const char *name) { return bar->findChild<QAction *>(QLatin1String(name)); };
     tableItem("ExitItem")->setShortcut(QKeySequence(Qt::Key_F10));
-    setCommand(tableItem("ExitItem"), [this] { close(); });
     tableItem("GoodsItem")->setShortcut(QKeySequence(Qt::Key_F9));
-    setCommand(tableItem("SelectPeriodItem"), [this] { SelectPeriodClick(); });
-    setCommand(tableItem("RebuildReportsItem"), [this] { RebuildReportMenus(); });
-    setCommand(tableItem("CurrencyRatesItem"), [] { views::ShowCurrencyRates(); });
-    const auto itemOf = [bar](const char *menu, const char *caption) -> QAction * {
-        auto *sub = bar->findChild<QMenu *>(QLatin1String(menu));
-        for (QAction *a : sub ? sub->actions() : QList<QAction *>())
-            if (a->text() == QString::fromUtf8(caption))
-                return a;
-        return nullptr;
-    };
-    if (QAction *all = itemOf("DocumentsMI", "Все документы"))
-        setCommand(all, [] { views::ShowDocumentList(0, 0, QStringLiteral("Все документы")); });
-    if (QAction *types = itemOf("ReferencesMI", "Типы документов"))
-        setCommand(types, [] { views::ReferenceCollector().ShowReference(QStringLiteral("SignDocumRef"), false); });
-    setCommand(tableItem("FixCursorItem"), [] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    });
 
     ReportsMI = bar->addMenu(QStringLiteral("Отчёты"));
     ReportsMI->setObjectName(QStringLiteral("ReportsMI"));
@@ -496,13 +502,11 @@ void TMainMenuForm::createMenus()
     WindowsMI->setObjectName(QStringLiteral("WindowsMI"));
     m_closeAll = WindowsMI->addAction(QStringLiteral("Закрыть все"));
     m_closeAll->setObjectName(QStringLiteral("CloseAllItem"));
-    connect(m_closeAll, &QAction::triggered, this, [this] { ui::guarded([this] { (void)CloseAllWindows(); }, this); });
     WindowsMI->addSeparator();
     QAction *mainForm = WindowsMI->addAction(QStringLiteral("Основнaя форма"));
     mainForm->setObjectName(QStringLiteral("MainFormItem"));
     mainForm->setShortcut(QKeySequence(Qt::Key_F11));
     mainForm->setShortcutContext(Qt::ApplicationShortcut);
-    connect(mainForm, &QAction::triggered, this, &TMainMenuForm::ShowMainForm);
     m_windowsSeparator = WindowsMI->addSeparator();
     m_windowsSeparator->setObjectName(kWindowsSeparator);
     updateWindowsSeparator();
@@ -512,23 +516,17 @@ void TMainMenuForm::createMenus()
     QAction *contents = help->addAction(QStringLiteral("Справка"));
     contents->setObjectName(QStringLiteral("HelpItem"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(contents, &QAction::triggered, this, [this] { ui::guarded([this] { showHelp(); }, this); });
     QAction *about = help->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("AboutItem"));
-    connect(about, &QAction::triggered, this, [this] {
-        ui::DialogService::instance().InfoBox(QStringLiteral("ЗИР: Организация\n") + m_panels[0]->text());
-    });
 
     QAction *firm = bar->addAction(QStringLiteral("Выбрать фирму"));
     firm->setObjectName(QStringLiteral("FirmSelectMI"));
-    connect(firm, &QAction::triggered, this, [this] { ui::guarded([this] { FirmSelectClick(); }, this); });
 
     ReportMnu = new QMenu(this);
     ReportMnu->setObjectName(QStringLiteral("ReportMnu"));
     ReportMnu->addSeparator();
     QAction *analytic = ReportMnu->addAction(QStringLiteral("Аналитический отчет"));
     analytic->setObjectName(QStringLiteral("AnalyticItem"));
-    awaitCommand(analytic);
 
     PeriodPM = new QMenu(this);
     PeriodPM->setObjectName(QStringLiteral("PeriodPM"));
@@ -539,20 +537,21 @@ void TMainMenuForm::createMenus()
         connect(item, &QAction::triggered, this, [this, tag] { ui::guarded([&] { PeriodPMClick(tag); }, this); });
     }
 
-    const auto popup = [this](const char *name, std::initializer_list<const char *> items) {
+    const auto popup = [this](const char *name, std::initializer_list<std::pair<const char *, const char *>> items) {
         auto *menu = new QMenu(this);
         menu->setObjectName(QLatin1String(name));
-        for (const char *item : items)
-            awaitCommand(menu->addAction(u(item)));
+        for (const auto &[itemName, caption] : items)
+            menu->addAction(u(caption))->setObjectName(QLatin1String(itemName));
         return menu;
     };
-    popup("SickListPopupMnu",
-          {"Больничные листы по дате начала периода нетрудоспособности", "Больничные листы по периоду выплаты"});
-    popup("VacationPopupMnu", {"Отпуска по началу отпуска", "Отпуска по периоду выплаты"});
-    popup("NarPM", {"Индивидуальные", "Бригадные"});
+    popup("SickListPopupMnu", {{"SickStartItem", "Больничные листы по дате начала периода нетрудоспособности"},
+                               {"SickPayItem", "Больничные листы по периоду выплаты"}});
+    popup("VacationPopupMnu",
+          {{"VacationStartItem", "Отпуска по началу отпуска"}, {"VacationPayItem", "Отпуска по периоду выплаты"}});
+    popup("NarPM", {{"NarIndividualItem", "Индивидуальные"}, {"NarBrigadeItem", "Бригадные"}});
     QMenu *pay = popup("PayPopupMnu", {});
-    for (const char *item : kPayListItems)
-        awaitCommand(pay->addAction(u(item)));
+    for (const PayListJournal &journal : payListJournals())
+        pay->addAction(u(journal.caption))->setObjectName(QLatin1String(journal.name));
 
     // A disabled item says why when the pointer rests on it.
     for (QMenu *menu : findChildren<QMenu *>())
@@ -574,7 +573,6 @@ QAbstractButton *TMainMenuForm::addButton(QToolBar *bar, const QString &name, co
     else
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(button);
-    awaitCommand(button);
     return button;
 }
 
@@ -611,22 +609,7 @@ void TMainMenuForm::createToolBar()
     for (const Btn &b : buttons)
         addButton(MainSBP, QLatin1String(b.name), u(b.text), u(b.hint));
 
-    auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
-    setCommand(button("AllDocuments"), [] { views::ShowDocumentList(0, 0, QStringLiteral("Все документы")); });
-    setCommand(button("FirmSelect"), [this] { FirmSelectClick(); });
-    setCommand(button("PeriodSelect"), [this] { SelectPeriodClick(); });
-    button("PeriodSelect")->installEventFilter(this);
-    setCommand(button("Reports"), [this, button] { dropDown(ReportMnu, button("Reports")); });
-    setCommand(button("Exit"), [this] { close(); });
-    setCommand(button("Connect"), [this] { ReloginClick(); });
-    setCommand(button("Panels"), [this, button] {
-        auto *tool = qobject_cast<QToolButton *>(button("Panels"));
-        dropDown(tool && tool->menu() ? tool->menu() : PanelsMI, button("Panels"));
-    });
-    setCommand(button("Help"), [this] {
-        if (auto *help = menuBar()->findChild<QAction *>(QStringLiteral("HelpItem")))
-            help->trigger();
-    });
+    MainSBP->findChild<QAbstractButton *>(QStringLiteral("PeriodSelect"))->installEventFilter(this);
 }
 
 QToolBar *TMainMenuForm::makePanel(const char *name, int tag, const QString &hint)
@@ -654,27 +637,14 @@ void TMainMenuForm::createPanels()
     PaymentP = makePanel("PaymentP", 5, QStringLiteral("Зарплата и кадры"));
     QuickRepStartP = makePanel("QuickRepStartP", 1, QStringLiteral("Быстрый запуск отчетов"));
 
-    const auto fill = [this](QToolBar *panel, const auto &captions) {
-        for (const char *caption : captions)
-            addButton(panel, QString(), oneLineCaption(u(caption)), oneLineCaption(u(caption)));
+    const auto fill = [this](QToolBar *panel, const auto &buttons) {
+        for (const PanelButton &b : buttons)
+            addButton(panel, QLatin1String(b.name), oneLineCaption(u(b.caption)), oneLineCaption(u(b.caption)));
     };
     fill(KassaP, kCashButtons);
     fill(BuhP, kAccountingButtons);
     fill(StoreP, kStoreButtons);
     fill(PaymentP, kPayrollButtons);
-
-    const std::pair<const char *, const char *> drops[] = {{"Н/У списком", "PayPopupMnu"},
-                                                           {"Отпуск", "VacationPopupMnu"},
-                                                           {"Больничные листы", "SickListPopupMnu"},
-                                                           {"Сдельные наряды", "NarPM"}};
-    for (const auto &[caption, menuName] : drops) {
-        for (QAbstractButton *b : PaymentP->findChildren<QAbstractButton *>()) {
-            if (b->text() != u(caption))
-                continue;
-            QMenu *menu = findChild<QMenu *>(QLatin1String(menuName));
-            setCommand(b, [menu, b] { dropDown(menu, b); });
-        }
-    }
 }
 
 QAction *TMainMenuForm::mainFormItem() const
@@ -682,55 +652,25 @@ QAction *TMainMenuForm::mainFormItem() const
     return WindowsMI->findChild<QAction *>(QStringLiteral("MainFormItem"));
 }
 
-void TMainMenuForm::awaitCommand(QObject *item)
+QString TMainMenuForm::unavailableHint()
 {
-    item->setProperty(kCommandProperty, false);
-    if (auto *action = qobject_cast<QAction *>(item)) {
-        action->setEnabled(false);
-        action->setToolTip(unavailableHint());
-    } else if (auto *button = qobject_cast<QAbstractButton *>(item)) {
-        button->setProperty(kSavedToolTipProperty, button->toolTip());
-        button->setEnabled(false);
-        const QString hint = button->toolTip();
-        button->setToolTip(hint.isEmpty() ? unavailableHint() : hint + QLatin1Char('\n') + unavailableHint());
-    }
+    return views::notAvailableText();
 }
 
 bool TMainMenuForm::hasCommand(const QObject *item)
 {
     // Items the window did not make from its tables (the report catalogue's,
     // the window list) bring their own commands.
-    const QVariant marked = item->property(kCommandProperty);
+    const QVariant marked = item->property(kCommandAvailableProperty);
     return !marked.isValid() || marked.toBool();
-}
-
-void TMainMenuForm::setCommand(QAction *item, std::function<void()> command)
-{
-    if (!hasCommand(item)) {
-        item->setProperty(kCommandProperty, true);
-        item->setToolTip(QString());
-        item->setEnabled(true);
-    }
-    connect(item, &QAction::triggered, this,
-            [this, command = std::move(command)] { ui::guarded([&command] { command(); }, this); });
-}
-
-void TMainMenuForm::setCommand(QAbstractButton *button, std::function<void()> command)
-{
-    if (!hasCommand(button)) {
-        button->setProperty(kCommandProperty, true);
-        button->setToolTip(button->property(kSavedToolTipProperty).toString());
-        // A panel button follows the session; the tool bar's always-enabled
-        // ones are set again by EnableControls.
-        button->setEnabled(m_loggedIn);
-    }
-    connect(button, &QAbstractButton::clicked, this,
-            [this, command = std::move(command)] { ui::guarded([&command] { command(); }, this); });
 }
 
 void TMainMenuForm::EnableControls(bool enabled)
 {
     m_loggedIn = enabled;
+    // The service commands follow what the database of this login declares.
+    if (enabled)
+        m_commands->readDeclaredProcedures();
     for (QAction *item : menuBar()->actions())
         item->setEnabled(enabled && hasCommand(item));
     // Logged out, no panel offers anything: the payroll and quick-report
@@ -739,14 +679,13 @@ void TMainMenuForm::EnableControls(bool enabled)
         for (QAbstractButton *b : panelButtons(bar))
             b->setEnabled(enabled && hasCommand(b));
     }
-    const auto item = [this](const char *name) { return menuBar()->findChild<QAction *>(QLatin1String(name)); };
-    for (QAction *always : {item("ExitItem"), item("HelpItem"), item("AboutItem")})
-        always->setEnabled(true);
+    // The table's items and buttons: available and, logged out, only the
+    // exit, help, about, panels and re-login commands.
+    m_commands->refresh();
     // The help menu carries two of those, the panels menu its own.
     findChild<QMenu *>(QStringLiteral("HelpMI"))->menuAction()->setEnabled(true);
     PanelsMI->menuAction()->setEnabled(true);
-    for (const char *name : {"Panels", "Connect", "Help", "Exit"})
-        MainSBP->findChild<QAbstractButton *>(QLatin1String(name))->setEnabled(true);
+    updateWindowsSeparator();
     showSession();
 }
 
@@ -1121,19 +1060,8 @@ void TMainMenuForm::PanelsResize()
 
 void TMainMenuForm::FormActivate()
 {
-    // The change history is one user's tool; the other four follow the firm's settings.
-    bool ok = false;
-    const int historyUser =
-        QString::fromStdString(installationSettings().value("Menu", "HistoryUser", "60381")).toInt(&ok);
-    menuBar()->findChild<QAction *>(QStringLiteral("HistoryItem"))->setVisible(ok && cdClientUserGlb == historyUser);
-    const std::pair<const char *, const char *> switches[] = {{"SetEconDefItem", "SetEconDefVis"},
-                                                              {"CostPriceItem", "CostPriceEdit"},
-                                                              {"BankImportItem", "Bank_Import"},
-                                                              {"CopyDocumsItem", "Copy_Docums"}};
-    for (const auto &[item, key] : switches) {
-        const bool shown = DBIni && DBIni->ReadBool(QStringLiteral("General"), QLatin1String(key), false);
-        menuBar()->findChild<QAction *>(QLatin1String(item))->setVisible(shown);
-    }
+    // What the settings, the user and the registered windows allow now.
+    m_commands->refresh();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }

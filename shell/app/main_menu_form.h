@@ -19,6 +19,7 @@ class XmlNode;
 
 namespace shell {
 
+class MenuCommands;
 class StartupServices;
 
 // What the main window needs of the program around it. Empty members are
@@ -52,12 +53,11 @@ public:
 
     void setServices(MainWindowServices services);
 
-    // Gives a menu item or a button of this window its command. Until then
-    // the item is disabled with the tool tip unavailableHint(), so that no
-    // click is lost without a word; EnableControls never enables it.
-    void setCommand(QAction *item, std::function<void()> command);
-    void setCommand(QAbstractButton *button, std::function<void()> command);
-    [[nodiscard]] static QString unavailableHint() { return QStringLiteral("Недоступно в этой версии"); }
+    // The commands of the menu items and buttons (the command table).
+    [[nodiscard]] MenuCommands &commands() const { return *m_commands; }
+    // Disabled with this tool tip: an item whose window is not in this build.
+    [[nodiscard]] static QString unavailableHint();
+    // False for an item of the command table whose command is unavailable now.
     [[nodiscard]] static bool hasCommand(const QObject *item);
 
     // Every top-level menu and the controls of the tool bar and of the tool
@@ -123,8 +123,8 @@ private:
     QToolBar *makePanel(const char *name, int tag, const QString &hint);
     QAbstractButton *addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint);
     QAction *mainFormItem() const;
-    // An item made from this window's own tables: without a command until setCommand.
-    void awaitCommand(QObject *item);
+    void createCommands();
+    void showAbout();
     void showSession();
     void showHelp();
 
@@ -145,6 +145,7 @@ private:
     void updateWindowsSeparator();
 
     MainWindowServices m_services;
+    MenuCommands *m_commands = nullptr;
     std::unique_ptr<controls::XmlNode> m_layout;
     QAction *m_closeAll = nullptr;
     QAction *m_windowsSeparator = nullptr;

@@ -20,6 +20,7 @@
 #include "shell/services/log_file.h"
 #include "shell/services/session_user.h"
 #include "shell/services/store_vars.h"
+#include "views/client_hooks.h"
 
 #include <QApplication>
 #include <QDate>
@@ -581,6 +582,30 @@ int RunErpDesk(const QStringList &arguments)
         }
         return *services;
     };
+    // The dialogs' firm choice: start-up's plain list, unless the client
+    // list of the master data gave its own before; it goes with this
+    // function, since it reaches the module and the services.
+    struct PlainFirmChooser
+    {
+        bool installed = false;
+        ~PlainFirmChooser()
+        {
+            if (installed)
+                views::SetFirmChooser({});
+        }
+    } plainFirmChooser;
+    if (!views::HasFirmChooser()) {
+        views::SetFirmChooser([&](int currentFirm, QWidget *) -> std::optional<views::ChosenFirm> {
+            if (!database.Connected())
+                return std::nullopt;
+            const std::optional<FirmChoice> choice = parts.services().chooseFirm(currentFirm, QString());
+            if (!choice)
+                return std::nullopt;
+            return views::ChosenFirm{choice->cdClient, choice->cdSignClient, choice->Client, choice->cdAccount,
+                                     choice->cdClientParent};
+        });
+        plainFirmChooser.installed = true;
+    }
     parts.saveBlobs = [] { KivMementoList().SaveAll(); };
     parts.messageLoop = [] { return QApplication::exec(); };
     parts.readWorkerMessage = [](int timeoutMs) {

@@ -46,7 +46,9 @@ QWidget *TRegisterForm::SearchForm(const QString &name, bool newInstance)
     }
     if (newInstance)
         return make();
-    if (QApplication::activeWindow() == entry->instance->data())
+    // A hidden window is no longer the active one, even while the window
+    // system has still to say so (right after a modal dialog closed).
+    if (entry->instance->data()->isVisible() && QApplication::activeWindow() == entry->instance->data())
         throw std::runtime_error("Форма уже активна !!!");
     return entry->instance->data();
 }

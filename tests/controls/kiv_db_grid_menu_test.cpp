@@ -69,14 +69,20 @@ TEST_F(GridMenuTest, ItemsFollowTheDataSetAndItsState)
     EXPECT_FALSE(item(FilterOn).isChecked());
     EXPECT_TRUE(enabled(Colouring));
     EXPECT_TRUE(enabled(Defaults));
-    // the filter and columns editors come later
-    for (int tag : {FilterConditions, Columns, Visibility})
-        EXPECT_FALSE(enabled(tag)) << tag;
+    EXPECT_TRUE(enabled(Columns));
+    EXPECT_TRUE(enabled(Visibility));
+    // the conditions need the program's filter window
+    EXPECT_FALSE(enabled(FilterConditions));
+    controls::TKivQuery::setEditConditionsHook([](controls::TKivQuery &) { return false; });
+    grid->MenuPopup();
+    EXPECT_TRUE(enabled(FilterConditions));
+    controls::TKivQuery::setEditConditionsHook(nullptr);
 
     query->Edit();
     grid->MenuPopup();
     EXPECT_FALSE(enabled(Colouring));
     EXPECT_FALSE(enabled(Defaults));
+    EXPECT_FALSE(enabled(Visibility));
     EXPECT_TRUE(enabled(DefaultColouring));
     query->Cancel();
 

@@ -10,6 +10,7 @@
 #include "tests/shell/app/fake_startup_services.h"
 #include "tests/shell/app/main_window_stand_ins.h"
 #include "tests/support/scripted_answerer.h"
+#include "views/entry_points.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -345,13 +346,14 @@ TEST_F(MainWindowTest, LoggedOutOnlyTheAlwaysEnabledCommandsAndNoPanelAreLeft)
 {
     // A report button as the catalogue puts one on the quick-report panel.
     form.QuickRepStartP->addWidget(new QToolButton);
-    // A panel button once its command has arrived.
-    QAbstractButton *payroll = form.PaymentP->findChildren<QAbstractButton *>().first();
-    form.setCommand(payroll, [] {});
+    // A payroll journal: the journal is always there.
+    auto *payroll = form.PaymentP->findChild<QAbstractButton *>(QStringLiteral("PayrollCalcsBtn"));
     form.EnableControls(false);
     EXPECT_FALSE(form.loggedIn());
     EXPECT_EQ(enabledCommands(form), (QStringList{"PanelsMI", "HelpMI", "ExitItem", "HelpItem", "AboutItem", "Exit",
                                                   "Connect", "Panels", "Help"}));
+    EXPECT_FALSE(item("GoodsItem")->isEnabled() || item("IncomeItem")->isEnabled())
+        << "no short cut reaches a window while nobody is logged in";
     form.EnableControls(true);
     const QStringList all = enabledCommands(form);
     EXPECT_TRUE(all.contains(QStringLiteral("DocumentsMI")) && all.contains(QStringLiteral("FirmSelectMI")));
@@ -374,28 +376,30 @@ TEST_F(MainWindowTest, AnItemWithoutACommandSaysSoUntilItGetsOne)
     QAbstractButton *all = form.MainSBP->findChild<QAbstractButton *>(QStringLiteral("Product"));
     EXPECT_FALSE(all->isEnabled());
     EXPECT_EQ(all->toolTip(), QStringLiteral("Номенклатура\n") + hint);
-    for (QToolBar *panel : {form.KassaP, form.BuhP, form.StoreP}) {
-        for (QAbstractButton *b : panel->findChildren<QAbstractButton *>()) {
-            if (b->objectName() != QLatin1String("qt_toolbar_ext_button")) {
-                EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-            }
-        }
-    }
     // Those the window has commands for are on.
-    for (const char *name : {"ExitItem", "SelectPeriodItem", "RebuildReportsItem", "FixCursorItem"})
+    for (const char *name : {"ExitItem", "SelectPeriodItem", "RebuildReportsItem", "FixCursorItem", "IncomeItem"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;
 
-    int ran = 0;
-    form.setCommand(goods, [&ran] { ++ran; });
-    form.setCommand(all, [&ran] { ran += 10; });
+    // The goods list arrives: the next activation offers it.
+    QVariantList made;
+    views::TEntryPoints::instance().RegisterView(QStringLiteral("TMainList"), [&made](const QVariantList &args) {
+        made << QVariant(args);
+        return views::ViewPtr<views::TView>();
+    });
     form.EnableControls(false);
     form.EnableControls(true);
     EXPECT_TRUE(goods->isEnabled() && all->isEnabled());
     EXPECT_TRUE(goods->toolTip() == goods->text() || goods->toolTip().isEmpty());
     EXPECT_EQ(all->toolTip(), QStringLiteral("Номенклатура"));
+    form.flMainShowDef = 0;
     goods->trigger();
     all->click();
-    EXPECT_EQ(ran, 11);
+    views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList"));
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made.at(0).toList(), (QVariantList{QStringLiteral("PriceField=;flListActive=0;cdClientSelf=1010"), 0}));
+    EXPECT_EQ(made.at(1).toList().at(1), 2) << "the button opens all goods and materials";
+    form.FormActivate();
+    EXPECT_FALSE(goods->isEnabled()) << "gone again: greyed at the next activation";
 }
 
 TEST_F(MainWindowTest, CaptionAndStatusBarFollowTheSession)

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QMenu;
+
+namespace views {
+class TKivSQLList;
+}
+
+namespace shell {
+
+class TMainMenuForm;
+
+// How a command of the main window opens what it opens.
+enum class CommandKind {
+    Journal,   // the document journal of a type, with a kind and a caption
+    View,      // a view made by a named entry of views::TEntryPoints
+    List,      // an SQL list of the reference catalogue, by component name
+    Reference, // a reference of the reference collector, by name
+    Form,      // a form of the form registry, shown modally and freed
+    Call,      // an entry procedure of views::TEntryPoints
+    Procedure, // a question, then a stored procedure the database declares
+    DropDown,  // a pop-up menu dropped at a button's lower left corner
+    Shell,     // one of the main window's own commands
+    None,      // an item kept in the menu that does nothing
+};
+
+// A value a command passes, read when it runs.
+enum class ArgKind {
+    Integer,  // the row's number
+    Bool,     // the row's number as a flag
+    Text,     // the row's text
+    Firm,     // the context's current firm
+    FirmName, // ClientSelfGlb
+    FirmOfDepartment,
+    ClientShowAll, // the main window's show-all flag of client lists
+    GoodsListText, // "PriceField=;flListActive=<0|1>;cdClientSelf=<firm>"
+    Today,
+    StartDate, // the working period's dates
+    StopDate,
+    ApplicationKey, // the settings object's application key
+};
+
+struct CommandArg
+{
+    ArgKind kind = ArgKind::Integer;
+    int number = 0;
+    const char *text = nullptr;
+};
+
+// When an item is shown; availability is a separate matter.
+enum class Visibility {
+    Always,
+    Never,          // kept in the menu the users know, hidden for good
+    HistoryUser,    // the installation's history user only
+    Setting,        // "General"/<setting> of the firm
+    Administrators, // members of the administrators' group
+    AlcoholMode,    // VodkaModeGlb
+};
+
+// One action of the main window: the menu items and buttons (by object
+// name) that run it, what it opens and the subsystem that owns its target.
+struct MenuCommandRow
+{
+    const char *item;                    // the menu or pop-up item, or none
+    std::vector<const char *> buttons{}; // tool-bar and panel buttons running the same action
+    CommandKind kind;
+    const char *target = nullptr;   // class, list, reference, form, call, procedure, pop-up or shell name
+    int type = 0;                   // journal: the document type
+    int journalKind = 0;            // journal: the kind
+    const char *caption = nullptr;  // journal: the caption
+    std::vector<CommandArg> args{}; // view and call arguments; list parameters (with text as name)
+    bool modal = false;
+    Visibility visibility = Visibility::Always;
+    const char *setting = nullptr; // Visibility::Setting
+    const char *owner = "shell";   // the subsystem of the target
+    const char *anchor = nullptr;  // DropDown: the button the menu drops from
+};
+
+// The table, written once; every item and button of the main window
+// belongs to one row.
+[[nodiscard]] const std::vector<MenuCommandRow> &menuCommandTable();
+// Objects without a command whose visibility the table rules: the alcohol
+// sub menu, the separator before the firm deletion.
+struct MenuShownObject
+{
+    const char *name;
+    Visibility visibility;
+};
+[[nodiscard]] const std::vector<MenuShownObject> &menuShownObjects();
+// The pay-list menu: each item opens the journal of one payroll document type.
+struct PayListJournal
+{
+    const char *caption;
+    const char *name;
+    int type;
+};
+[[nodiscard]] const std::vector<PayListJournal> &payListJournals();
+
+// The commands of the main window over the command table: each item and
+// button runs its row; a row whose target is not registered (view, call,
+// list, reference, form) or not declared by the database (procedures) is
+// disabled with the tool tip views::notAvailableText(). Availability and
+// visibility are evaluated at each activation, never when the menu is built.
+class MenuCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ListResolver = std::function<views::TKivSQLList *(const QString &componentName)>;
+
+    explicit MenuCommands(TMainMenuForm &window);
+    ~MenuCommands() override;
+
+    // Where SQL lists are found by component name (the reference catalogue);
+    // none: among the reference collector's lists, by object name.
+    static void setListResolver(ListResolver resolver);
+    [[nodiscard]] static const ListResolver &listResolver();
+
+    // The main window's own commands by name.
+    void setShellCommand(const QString &name, std::function<void()> command);
+
+    // Connects every item and button of the table to its row.
+    void bind();
+    // Availability and visibility anew: at activation, when a menu opens.
+    void refresh();
+    // The procedures of the service commands that the database declares;
+    // after each login.
+    void readDeclaredProcedures();
+    void setDeclaredProcedures(const QSet<QString> &upperCaseNames) { m_procedures = upperCaseNames; }
+
+    [[nodiscard]] bool available(const MenuCommandRow &row) const;
+    [[nodiscard]] bool shown(const MenuCommandRow &row) const;
+    // The row that runs an object (item or button), or null.
+    [[nodiscard]] const MenuCommandRow *rowOf(const QObject *object) const;
+    // Runs a row as its item would; an unavailable one says so.
+    void run(const MenuCommandRow &row);
+
+    // The arguments as the command passes them now.
+    [[nodiscard]] QVariantList arguments(const MenuCommandRow &row) const;
+
+private:
+    [[nodiscard]] bool shown(Visibility visibility, const char *setting) const;
+    void open(const MenuCommandRow &row);
+    void runProcedure(const MenuCommandRow &row);
+    void showForm(const QString &name);
+    [[nodiscard]] QVariant argument(const CommandArg &arg) const;
+    void markAvailable(QObject *object, bool available);
+
+    TMainMenuForm &m_window;
+    std::map<QString, std::function<void()>> m_shell;
+    // The window's items and buttons (children of the window, which owns
+    // this object) and the rows they run.
+    struct Binding
+    {
+        QObject *object = nullptr;
+        const MenuCommandRow *row = nullptr;
+    };
+    std::map<const QObject *, Binding> m_rows;
+    QSet<QString> m_procedures;
+};
+
+// The property that marks an object of the table and whether its command is
+// available now.
+inline constexpr const char *kCommandAvailableProperty = "erpCommand";
+
+} // namespace shell
