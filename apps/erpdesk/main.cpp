@@ -54,8 +54,8 @@ int main(int argc, char **argv)
             ui::DialogService::instance().ErrorBox(QString::fromUtf8(e.what()));
         return 1;
     }
-    // The main menu opens catalogue lists by component name, registered or not.
-    shell::MenuCommands::setListResolver(&views::FindCatalogueList);
+    // The main window's menu opens the catalogue's lists by component name.
+    shell::MenuCommands::setListResolver(views::FindCatalogueList);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     // "-" as the password reads it from standard input, so that it need not
     // show in the process list.
