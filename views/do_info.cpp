@@ -19,10 +19,10 @@
 #include "views/sql_list_reference.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDate>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QAction>
 #include <QMenu>
 #include <QStringList>
 

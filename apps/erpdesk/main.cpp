@@ -4,6 +4,7 @@
 #include "reports/menu_generator.h"
 #include "shell/app/erp_application.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "shell/app/startup.h"
 #include "shell/services/installation.h"
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
             ui::DialogService::instance().ErrorBox(QString::fromUtf8(e.what()));
         return 1;
     }
+    // The main window's menu opens the catalogue's lists by component name.
+    shell::MenuCommands::setListResolver(views::FindCatalogueList);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     // "-" as the password reads it from standard input, so that it need not
     // show in the process list.

@@ -22,6 +22,7 @@
 #include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
+#include "views/l_form.h"
 #include "views/reference_collector.h"
 #include "views/sign_docum.h"
 
@@ -34,7 +35,6 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaObject>
 
 namespace shell {
 
@@ -215,7 +215,7 @@ void MenuCommands::bind()
     // What a menu offers is decided when it opens, as subsystems may have
     // registered their windows since.
     for (QMenu *menu : m_window.findChildren<QMenu *>())
-        connect(menu, &QMenu::aboutToShow, this, [this] { ui::guarded([this] { refresh(); }, &m_window); });
+        connect(menu, &QMenu::aboutToShow, this, [this] { ui::guarded([this] { refreshAvailability(); }, &m_window); });
     refresh();
 }
 
@@ -244,11 +244,25 @@ void MenuCommands::markAvailable(QObject *object, bool isAvailable)
 
 void MenuCommands::refresh()
 {
+    // The settings are read here, once an activation, not each time a menu opens.
     for (const auto &[key, binding] : m_rows) {
-        markAvailable(binding.object, available(*binding.row));
         if (auto *item = qobject_cast<QAction *>(binding.object))
             item->setVisible(shown(*binding.row));
     }
+    for (const MenuShownObject &shownObject : menuShownObjects()) {
+        const bool visible = shown(shownObject.visibility, nullptr);
+        if (auto *menu = m_window.findChild<QMenu *>(QLatin1String(shownObject.name)))
+            menu->menuAction()->setVisible(visible);
+        else if (auto *item = m_window.findChild<QAction *>(QLatin1String(shownObject.name)))
+            item->setVisible(visible);
+    }
+    refreshAvailability();
+}
+
+void MenuCommands::refreshAvailability()
+{
+    for (const auto &[key, binding] : m_rows)
+        markAvailable(binding.object, available(*binding.row));
     // A sub menu of the table is offered when one of its items is.
     const std::function<bool(QMenu *)> offers = [&offers](QMenu *menu) {
         bool any = false;
@@ -267,13 +281,6 @@ void MenuCommands::refresh()
     for (const char *name : {"DocumentsMI", "ReferencesMI", "SettingsMI", "ServiceMI"}) {
         if (auto *top = m_window.findChild<QMenu *>(QLatin1String(name)))
             (void)offers(top);
-    }
-    for (const MenuShownObject &shownObject : menuShownObjects()) {
-        const bool visible = shown(shownObject.visibility, nullptr);
-        if (auto *menu = m_window.findChild<QMenu *>(QLatin1String(shownObject.name)))
-            menu->menuAction()->setVisible(visible);
-        else if (auto *item = m_window.findChild<QAction *>(QLatin1String(shownObject.name)))
-            item->setVisible(visible);
     }
 }
 
@@ -466,10 +473,10 @@ void MenuCommands::showForm(const QString &name)
     QPointer<QWidget> form = GetRegisteredForm(name);
     if (!form)
         notAvailable();
-    // A list form of the older kind offers its own modal showing without
-    // the select button; any other form is shown modally as it is.
-    if (form->metaObject()->indexOfMethod("ShowModalNoSelect()") >= 0) {
-        QMetaObject::invokeMethod(form, "ShowModalNoSelect", Qt::DirectConnection);
+    // A list form of the older kind is shown without its select button:
+    // from the menu there is nothing to choose for.
+    if (auto *list = qobject_cast<views::TLForm *>(form.data())) {
+        (void)views::TLForm::ShowModalNoSelect(*list);
     } else if (auto *dialog = qobject_cast<QDialog *>(form.data())) {
         dialog->exec();
     } else {

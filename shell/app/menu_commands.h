@@ -133,8 +133,10 @@ public:
 
     // Connects every item and button of the table to its row.
     void bind();
-    // Availability and visibility anew: at activation, when a menu opens.
+    // Visibility and availability anew, at each activation.
     void refresh();
+    // Availability alone, each time a menu opens.
+    void refreshAvailability();
     // The procedures of the service commands that the database declares;
     // after each login.
     void readDeclaredProcedures();

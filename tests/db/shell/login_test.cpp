@@ -253,7 +253,9 @@ TEST_F(LoginTest, SeedRowsTheClientsRelyOn)
     EXPECT_EQ(scalar(*m_db, "select client from clientref where cdclient = 0"), "Нет");
     EXPECT_EQ(scalar(*m_db, "select clientgroup from clientgroupref where cdclientgroup = 0"), "Нет");
     EXPECT_EQ(scalar(*m_db, "select client from clientref where cdclient = 1004"), "АО «Северная звезда»");
-    EXPECT_EQ(scalar(*m_db, "select count(*) from clientref where cdsignclient in (3, 4) and cdclient <> 1004"), "6");
+    EXPECT_EQ(scalar(*m_db, "select count(*) from clientref where cdsignclient in (3, 4) and cdclient in (1010, "
+                            "1011, 1020, 1021, 1022, 1023)"),
+              "6");
     EXPECT_EQ(scalar(*m_db, "select count(*) from get_all_users"), "4");
     // Each demo firm has its main account, each warehouse finds its firm's.
     EXPECT_EQ(scalar(*m_db, "select count(*) from clientref c where c.cdsignclient = 3 and not exists "

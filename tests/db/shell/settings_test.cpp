@@ -248,15 +248,19 @@ protected:
 
 TEST_F(SettingsEditorTest, SectionsAreListedOnceWhateverTheirCaseWithTheirOwnRow)
 {
-    const auto all = m_db->select(
-        "select section, description, iif(cdoptions is null, 0, 1) from get_opt_sections(1, 'zobran', 0, 1004)");
+    // Other demo sections may stand beside these two; each of the two comes once.
+    const auto all = m_db->select("select section, description, iif(cdoptions is null, 0, 1) from "
+                                  "get_opt_sections(1, 'zobran', 0, 1004) where upper(section) in ('CONSTANTS', "
+                                  "'GENERAL')");
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], (dbtest::RawConnection::Row{"constants", std::nullopt, "0"})); // no row of its own
     EXPECT_EQ(all[1], (dbtest::RawConnection::Row{"General", "Общие настройки", "1"}));
 
+    const auto others = m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1102, 1010)").size();
+    const auto his = m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1103, 1011)").size();
     write("1011", "1103", "", "", "OnlyHis", "x");
-    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1102, 1010)").size(), 2u);
-    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1103, 1011)").size(), 3u);
+    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1102, 1010)").size(), others);
+    EXPECT_EQ(m_db->select("select section from get_opt_sections(0, 'ZOBRAN', 1103, 1011)").size(), his + 1);
 }
 
 TEST_F(SettingsEditorTest, KeysOfASectionByUserAndFirmCarryTheTemplatesFormats)
@@ -326,8 +330,13 @@ TEST_F(SettingsEditorTest, FirmTreeListsTheFirmsBelowANodeWithTheUsersRight)
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0], (dbtest::RawConnection::Row{"1011", "3", "1"})); // ordered by name: Василёк, Ромашка
     EXPECT_EQ(top[1], (dbtest::RawConnection::Row{"1010", "3", "1"}));
-    const auto below = m_db->select("select cdclient, r from get_firms_options(1010, 1103) order by cdclient");
+    // The shell's two departments of Ромашка, whatever other demo subdivisions it has.
+    const auto below = m_db->select(
+        "select cdclient, r from get_firms_options(1010, 1103) where cdclient in (1020, 1021) order by cdclient");
     ASSERT_EQ(below.size(), 2u);
+    EXPECT_EQ(scalar(*m_db, "select count(*) from get_firms_options(1010, 1103) o where not exists (select 1 from "
+                            "clientref c where c.cdclient = o.cdclient and c.cdclientparent = 1010)"),
+              "0");
     EXPECT_EQ(below[0], (dbtest::RawConnection::Row{"1020", "1"}));
     EXPECT_EQ(below[1], (dbtest::RawConnection::Row{"1021", "0"}));
     EXPECT_EQ(scalar(*m_db, "select count(*) from get_firms_options(null, 1103) where r = 1"), "0");

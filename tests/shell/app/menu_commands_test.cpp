@@ -1,16 +1,19 @@
 // The main window's commands on the demo database: every item and button
 // belongs to a row of the command table, runs it, and is offered exactly
 // when its target is registered.
+#include "controls/hot_button.h"
 #include "platform/rtl/date_time.h"
 #include "shell/app/main_menu_form.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "shell/services/register_form.h"
+#include "shell/services/reopen_query.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
 #include "views/kiv_sql_list_form.h"
+#include "views/l_form.h"
 #include "views/reference_collector.h"
 
 #include <QAbstractButton>
@@ -337,6 +340,31 @@ TEST_F(MenuCommandsTest, ARegisteredFormOpensModallyAndIsFreedThroughTheRegistry
     EXPECT_TRUE(instance.isNull()) << "freed after it closed";
 }
 
+TEST_F(MenuCommandsTest, AnOlderListFormOpensWithoutItsSelectButton)
+{
+    static QPointer<QWidget> instance;
+    shell::RegisterForm(QStringLiteral("VodkaExtViewRefForm"), &instance, [] {
+        auto *list = new views::TLForm;
+        list->ListQ->sqlColums = {QStringLiteral("select cdClient, Client")};
+        list->ListQ->sqlFromTables = {QStringLiteral("ClientRef")};
+        list->LFP.KeyNameField = QStringLiteral("cdClient");
+        list->SelectBtn->show();
+        return static_cast<QWidget *>(list);
+    });
+    form->FormActivate();
+    bool selectOff = false;
+    QTimer::singleShot(0, [&selectOff] {
+        if (auto *list = qobject_cast<views::TLForm *>(QApplication::activeModalWidget())) {
+            selectOff = !list->SelectBtn->isEnabled();
+            list->reject();
+        }
+    });
+    item("VodkaLookItem")->trigger();
+    processEvents();
+    EXPECT_TRUE(selectOff);
+    EXPECT_TRUE(instance.isNull());
+}
+
 // The service commands over procedures the test declares, recording what
 // they were given.
 class ServiceCommandsTest : public MenuCommandsTest
@@ -427,6 +455,29 @@ TEST_F(ServiceCommandsTest, RepricingPassesTheStopDateAndTellsHowManyItemsOrThat
     answerer.answer(ui::Button::Yes);
     item("RepriceItem")->trigger();
     EXPECT_EQ(answerer.messages().back().text, QStringLiteral("При проведении переоценки прозошла ошибка."));
+}
+
+TEST_F(ServiceCommandsTest, TheShopLoadsAskOverThePeriodAndReportTheirCounts)
+{
+    asOwner(QStringLiteral("create procedure LUMAK_LOAD_MARKET_NACLS (D1 date, D2 date, FIRM integer) "
+                           "returns (ICount integer) as begin "
+                           "if (D1 = '2026-12-01' and D2 = '2026-12-15' and FIRM = 1010) then begin "
+                           "ICount = 7; suspend; ICount = 3; suspend; end end"));
+    asOwner(QStringLiteral("create procedure LUMAK_SET_ROZN_PRICES (D1 date, D2 date, FIRM integer) "
+                           "returns (ICount integer) as begin ICount = 5; suspend; end"));
+    for (const char *p : {"LUMAK_LOAD_MARKET_NACLS", "LUMAK_SET_ROZN_PRICES"})
+        asOwner(QStringLiteral("grant execute on procedure %1 to ZIR_ADMIN").arg(QLatin1String(p)));
+    form->EnableControls(true);
+    answerer.answer(ui::Button::Yes);
+    item("MarketLoadItem")->trigger();
+    answerer.answer(ui::Button::Yes);
+    item("MarketPricesItem")->trigger();
+    EXPECT_EQ(answerer.messageTexts(),
+              (QStringList{"Загрузить приходы на ООО «Ромашка» c 01.12.2026 по 15.12.2026 ? ",
+                           "Загружено 7 приходов на ООО «Ромашка»",
+                           "Проставить розничные цены на ООО «Ромашка» c 01.12.2026 по 15.12.2026 ? ",
+                           "Проставлена цена на 5 строках."}));
+    EXPECT_EQ(answerer.messages().front().caption, QStringLiteral("Диалог"));
 }
 
 TEST_F(MenuCommandsTest, VisibilityFollowsTheUserTheSettingsAndTheAlcoholMode)

@@ -17,6 +17,8 @@ protected:
         params.database = databasePath();
         m_db.setParams(params);
         m_db.Open();
+        // The fixture owns the two users' stored layouts: the demo's own go.
+        m_db.ExecSQL(QStringLiteral("delete from obj$repository where cdClientUser in (1101, 1102)"));
         m_db.ExecSQL(
             QStringLiteral("insert into obj$repository (Name, cdClientUser, Body) values ('MainForm', 1101, '<a/>')"));
         m_db.ExecSQL(
