@@ -49,28 +49,9 @@ QString defaultsSelect(const TKivSQLList &list)
                                        + QStringLiteral(" from RDB$Database");
 }
 
-// Tables the client list's scripts create: a database built before they are
-// in the tree lacks them, and the lists reading them wait for them.
-const QStringList kTablesOfTheClientList = {QStringLiteral("REGIONREF")};
-
 class CatalogueStatementsTest : public datatest::ConnectedTest
 {
 protected:
-    // Whether a statement may fail for a table that is not there yet.
-    bool waitsForMissingTable(const QString &error)
-    {
-        for (const QString &table : kTablesOfTheClientList) {
-            if (!error.contains(QStringLiteral("Table unknown ") + table))
-                continue;
-            data::Query q(db());
-            q.setSQL(QStringLiteral("select count(*) from RDB$Relations where RDB$Relation_Name = :Name"));
-            q.ParamByName(QStringLiteral("Name")).setAsString(table);
-            q.Open();
-            return q.Fields(0)->AsInteger() == 0;
-        }
-        return false;
-    }
-
     // The engine's complaint about the statement, empty when it prepares.
     QString prepareError(const QString &sql)
     {
@@ -107,7 +88,7 @@ TEST_F(CatalogueStatementsTest, EveryStatementOfEveryListPrepares)
                 continue;
             ++prepared;
             const QString error = prepareError(sql);
-            if (!error.isEmpty() && !waitsForMissingTable(error))
+            if (!error.isEmpty())
                 failures << QStringLiteral("%1 (%2): %3").arg(def.Name, QLatin1String(kind), error);
         }
     }
@@ -198,8 +179,7 @@ TEST_F(CatalogueStatementsTest, EveryListOpensWithDemoRows)
         try {
             q.Open();
         } catch (const data::Error &e) {
-            if (!waitsForMissingTable(e.message().simplified()))
-                empty << QStringLiteral("%1: %2").arg(list->objectName(), e.message().simplified());
+            empty << QStringLiteral("%1: %2").arg(list->objectName(), e.message().simplified());
             continue;
         }
         if (q.IsEmpty())
