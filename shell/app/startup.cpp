@@ -308,33 +308,15 @@ std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &s, int currentFirm,
     return choice;
 }
 
-bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
+int ReadStoredFirm(StartupServices &s)
 {
-    g.VodkaModeGlb = s.readBool(0, QStringLiteral("General"), QStringLiteral("VODKA"), false);
-    g.cdClientSelf = strToInt(
+    return strToInt(
         s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClient"), QStringLiteral("1")));
-    g.cdClientSelfDep = g.cdClientSelf;
-    g.cdClientGroup = strToInt(
-        s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClientGroup"), QStringLiteral("0")));
+}
 
-    g.cdMoneyDefaultGlb = strToInt(s.getOptString(g.cdClientSelf, QStringLiteral("General"),
-                                                  QStringLiteral("cdMoneyDefault"), QStringLiteral("1")));
-    s.loadFormats(g.cdClientSelf);
-    g.cdClientRoznicaGlb =
-        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientRoznica"), 0);
-    g.cdClientStoreGlb = s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientStore"), 0);
-    g.cdClientProductGlb =
-        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientProduct"), 0);
-
-    if (const auto product = s.getClientInfo(g.cdClientProductGlb)) {
-        g.ClientProductGlb = product->name;
-    } else {
-        g.cdClientProductGlb = 0;
-        g.ClientProductGlb = QStringLiteral("Нет");
-    }
-
+bool SettleFirm(StartupServices &s, StartupGlobals &g)
+{
     g.cdSignClientSelfGlb = 0;
-    g.ClientGroupNameGlb = s.readClientGroupName(g.cdClientGroup);
     const std::optional<ClientInfo> storedFirm = s.getClientInfo(g.cdClientSelf);
     if (const auto &firm = storedFirm) {
         g.ClientSelfGlb = firm->name;
@@ -370,6 +352,34 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
     g.AccountGlb = account.account;
     g.BankGlb = account.bank;
     return chosen;
+}
+
+bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
+{
+    g.VodkaModeGlb = s.readBool(0, QStringLiteral("General"), QStringLiteral("VODKA"), false);
+    g.cdClientSelf = ReadStoredFirm(s);
+    g.cdClientSelfDep = g.cdClientSelf;
+    g.cdClientGroup = strToInt(
+        s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClientGroup"), QStringLiteral("0")));
+
+    g.cdMoneyDefaultGlb = strToInt(s.getOptString(g.cdClientSelf, QStringLiteral("General"),
+                                                  QStringLiteral("cdMoneyDefault"), QStringLiteral("1")));
+    s.loadFormats(g.cdClientSelf);
+    g.cdClientRoznicaGlb =
+        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientRoznica"), 0);
+    g.cdClientStoreGlb = s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientStore"), 0);
+    g.cdClientProductGlb =
+        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientProduct"), 0);
+
+    if (const auto product = s.getClientInfo(g.cdClientProductGlb)) {
+        g.ClientProductGlb = product->name;
+    } else {
+        g.cdClientProductGlb = 0;
+        g.ClientProductGlb = QStringLiteral("Нет");
+    }
+
+    g.ClientGroupNameGlb = s.readClientGroupName(g.cdClientGroup);
+    return SettleFirm(s, g);
 }
 
 bool ReloadWorkingContext(StartupServices &s, StartupGlobals &g)

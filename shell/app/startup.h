@@ -132,6 +132,15 @@ public:
 [[nodiscard]] std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &services, int currentFirm = 0,
                                                           const QString &reason = QString());
 
+// The firm stored for every program (General/cdClient of the shared scope, 1
+// when none).
+[[nodiscard]] int ReadStoredFirm(StartupServices &services);
+// The firm of the session from the stored one in globals.cdClientSelf: its
+// name, sign and parent; the allowed choice when it is not usable (with the
+// question whether to keep the choice as the default); then its main account.
+// False when the user chose no firm.
+bool SettleFirm(StartupServices &services, StartupGlobals &globals);
+
 // Steps after the connection is open: settings, the firm and its check.
 // False when the user chose no firm (the program is to end).
 bool ReadWorkingContext(StartupServices &services, StartupGlobals &globals);
