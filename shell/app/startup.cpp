@@ -553,6 +553,31 @@ void OpenPriceKinds(data::Connection &)
     PriceKindsQuery->Open();
 }
 
+PlainFirmChooser::PlainFirmChooser(std::function<StartupServices *()> services)
+{
+    // It goes with its owner, since it reaches the services.
+    if (views::HasFirmChooser())
+        return;
+    views::SetFirmChooser(
+        [services = std::move(services)](int currentFirm, QWidget *) -> std::optional<views::ChosenFirm> {
+            StartupServices *s = services();
+            if (!s)
+                return std::nullopt;
+            const std::optional<FirmChoice> choice = s->chooseFirm(currentFirm, QString());
+            if (!choice)
+                return std::nullopt;
+            return views::ChosenFirm{choice->cdClient, choice->cdSignClient, choice->Client, choice->cdAccount,
+                                     choice->cdClientParent};
+        });
+    m_installed = true;
+}
+
+PlainFirmChooser::~PlainFirmChooser()
+{
+    if (m_installed)
+        views::SetFirmChooser({});
+}
+
 int RunErpDesk(const QStringList &arguments)
 {
     InitializeGlobals(QCoreApplication::applicationDirPath());
@@ -593,29 +618,9 @@ int RunErpDesk(const QStringList &arguments)
         return *services;
     };
     // The dialogs' firm choice: start-up's plain list, unless the client
-    // list of the master data gave its own before; it goes with this
-    // function, since it reaches the module and the services.
-    struct PlainFirmChooser
-    {
-        bool installed = false;
-        ~PlainFirmChooser()
-        {
-            if (installed)
-                views::SetFirmChooser({});
-        }
-    } plainFirmChooser;
-    if (!views::HasFirmChooser()) {
-        views::SetFirmChooser([&](int currentFirm, QWidget *) -> std::optional<views::ChosenFirm> {
-            if (!database.Connected())
-                return std::nullopt;
-            const std::optional<FirmChoice> choice = parts.services().chooseFirm(currentFirm, QString());
-            if (!choice)
-                return std::nullopt;
-            return views::ChosenFirm{choice->cdClient, choice->cdSignClient, choice->Client, choice->cdAccount,
-                                     choice->cdClientParent};
-        });
-        plainFirmChooser.installed = true;
-    }
+    // list of the master data gave its own before.
+    PlainFirmChooser plainFirmChooser(
+        [&]() -> StartupServices * { return database.Connected() ? &parts.services() : nullptr; });
     parts.saveBlobs = [] { KivMementoList().SaveAll(); };
     parts.messageLoop = [] { return QApplication::exec(); };
     parts.readWorkerMessage = [](int timeoutMs) {

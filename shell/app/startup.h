@@ -177,6 +177,20 @@ void OpenPriceKinds(data::Connection &database);
 // box, every failure goes to the log and standard error, and it ends with 1.
 int RunProgramBody(const QStringList &arguments, ProgramParts &parts);
 
+// The dialogs' firm choice for the owner's lifetime: start-up's plain firm
+// list over the services (none: no choice), unless a chooser was set before.
+class PlainFirmChooser
+{
+public:
+    explicit PlainFirmChooser(std::function<StartupServices *()> services);
+    ~PlainFirmChooser();
+    PlainFirmChooser(const PlainFirmChooser &) = delete;
+    PlainFirmChooser &operator=(const PlainFirmChooser &) = delete;
+
+private:
+    bool m_installed = false;
+};
+
 // The whole program on the real database connection (named DURVABASE).
 int RunErpDesk(const QStringList &arguments);
 
