@@ -100,6 +100,7 @@ void TMyDBNavigator::SetVisibleButtons(TButtonSet buttons)
             }
         }
     }
+    updateGeometry();
     layoutButtons();
 }
 
@@ -202,6 +203,19 @@ void TMyDBNavigator::EditingChanged()
     // The program's lists are queries, which the navigator does not refresh.
     button(TNavigateBtn::nbRefresh)
         ->setEnabled(isEnabled() && m_link->active() && ds && !qobject_cast<const data::Query *>(ds));
+}
+
+QSize TMyDBNavigator::sizeHint() const
+{
+    int count = 0;
+    for (int i = 0; i < kNavigateBtnCount; ++i)
+        count += m_visible.contains(static_cast<TNavigateBtn>(i)) ? 1 : 0;
+    return {std::max(count, 1) * 24, 25};
+}
+
+QSize TMyDBNavigator::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void TMyDBNavigator::changeEvent(QEvent *event)

@@ -82,7 +82,9 @@ public:
     void DataChanged();
     void EditingChanged();
 
-    [[nodiscard]] QSize sizeHint() const override { return {241, 25}; }
+    // Room for the shown buttons, 24 pixels each.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

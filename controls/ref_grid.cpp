@@ -54,6 +54,8 @@ TRefGrid::TRefGrid(QWidget *parent)
 {
     setItemDelegate(new SelectedRowDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
 }
 

@@ -13,10 +13,9 @@
 #include "platform/ui/guarded.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
+#include "views/catalogue/ref_module.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
-#include "views/reference_collector.h"
-#include "views/sql_list_reference.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,11 +30,6 @@
 namespace views {
 
 namespace {
-
-// The reference the catalogue registers its managers' list under, and that
-// list's own name.
-const QString kManagerReference = QStringLiteral("ManagerRef");
-const QString kManagerList = QStringLiteral("ManagerSQL");
 
 QStringList listLines(const QString &condition)
 {
@@ -76,30 +70,18 @@ QString dayText(double date)
     return rtl::dateOf(date).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// The catalogue's managers' list when the catalogue is in this build, as
-// a choice through the reference collector: none when it is not, else
-// whether the user chose.
+// The catalogue's managers' list when the catalogue is in this build:
+// none when it is not, else whether the user chose.
 std::optional<bool> chooseFromCatalogue(int &cdUser, QString &name)
 {
-    TReferenceCollector *collector = existingReferenceCollector();
-    if (!collector)
+    TKivSQLList *managers = FindCatalogueList(QStringLiteral("ManagerSQL"));
+    if (!managers)
         return std::nullopt;
-    for (const QString &reference : {kManagerReference, kManagerList}) {
-        const TReferClass *viewClass = nullptr;
-        TSQLListReference *list = nullptr;
-        if (!collector->FindSQLList(list, reference) && !collector->FindClass(viewClass, reference))
-            continue;
-        int key = cdUser;
-        QString text = name;
-        bool accept = false;
-        collector->InputValue(reference, QString(), key, text, accept, nullptr);
-        if (!accept)
-            return false;
-        cdUser = key;
-        name = text;
-        return true;
-    }
-    return std::nullopt;
+    if (!managers->Execute())
+        return false;
+    cdUser = managers->Values().GetValue(QStringLiteral("cdClient")).toInt();
+    name = managers->Values().GetValue(QStringLiteral("Client")).toString();
+    return true;
 }
 
 // Without the catalogue: the users (clients with a login) in a list of
@@ -113,6 +95,10 @@ bool chooseFromUsers(int &cdUser, QString &name)
     users.SetKeyField(QStringLiteral("CDCLIENT"));
     users.SetViewField(QStringLiteral("CLIENT"));
     users.SetReadOnly(true);
+    users.SetNewBtnEnabled(false);
+    users.SetEditBtnEnabled(false);
+    users.SetDelBtnEnabled(false);
+    users.SetSaveBtnEnabled(false);
     users.SetFormCaption(QStringLiteral("Пользователи"));
     users.SetMementoID(QStringLiteral("Список: Пользователи истории"));
     users.SetColumns({column("CLIENT", QStringLiteral("Пользователь"), 220),
@@ -214,8 +200,8 @@ TDoInfoForm::TDoInfoForm(QWidget *parent)
     };
     ListGr->SetEditByDefault(false);
     ListGr->SetColumns(
-        {column("DATETIME", QStringLiteral("Дата изменения"), 120, true, QStringLiteral("dd.mm.yyyy hh:nn:ss")),
-         column("IP", QStringLiteral("Пользователь"), 150), column("WHATDO", QStringLiteral("Действие"), 160),
+        {column("DATETIME", QStringLiteral("Дата изменения"), 140, true, QStringLiteral("dd.mm.yyyy hh:nn:ss")),
+         column("IP", QStringLiteral("Пользователь"), 190), column("WHATDO", QStringLiteral("Действие"), 160),
          column("CD1", QStringLiteral("Ключ 1"), 55), column("CD2", QStringLiteral("Ключ 2"), 55),
          column("CD3", QStringLiteral("Ключ 3"), 55), column("CD4", QStringLiteral("Ключ 4"), 55),
          column("CD5", QStringLiteral("Ключ 5"), 55), column("COMMENT", QStringLiteral("Комментарий"), 220),

@@ -5,6 +5,7 @@
 #include "platform/rtl/date_time.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -31,6 +32,8 @@ controls::TKivDateEdit *dateEdit(QWidget *parent, const char *name)
 {
     auto *e = new controls::TKivDateEdit(parent);
     e->setObjectName(QLatin1String(name));
+    // Room for "dd.mm.yyyy" and the calendar button in any of our fonts.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 30);
     return e;
 }
 
@@ -127,9 +130,9 @@ TEnterDateForm::~TEnterDateForm() = default;
 
 void TEnterDateForm::setClientSize(int width, int height)
 {
-    // The size the dialog was drawn for; a larger font may need more.
+    // The size the dialog was drawn for; the layout grows it when the
+    // fonts of this desktop need more.
     resize(width, height);
-    setMinimumSize(minimumSizeHint().expandedTo(QSize(width, height)));
 }
 
 void TEnterDateForm::SetTexts(const QString &Heading, const QString &DateCaption)

@@ -294,7 +294,8 @@ void TKivSQLListForm::LoadSettings(const controls::XmlNode &Node)
     // Our data sets run the calculation only for calculated fields; a list
     // whose handler turns picked texts back into the codes it writes gets it
     // before each post as well.
-    ListQ->BeforePost = list->OnCalcFields;
+    if (list->OnCalcFields)
+        ListQ->BeforePost = list->OnCalcFields;
     m_readOnly = list->ReadOnly();
     ListQ->setCachedUpdates(!m_readOnly);
     // 2. Parameters, 3. statements and the context's field list.

@@ -91,7 +91,7 @@ TLForm::TLForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Panel2);
     layout->addWidget(Panel1, 1);
-    resize(520, 400);
+    resize(720, 420);
 
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(SelectBtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -231,6 +231,19 @@ int TLForm::ShowModalNoSelect(TLForm &form)
     form.SelectBtn->setEnabled(selectEnabled);
     form.ListGR->SetStopModalEnter(stopModalEnter);
     return result;
+}
+
+int ShowRegisteredListForm(const QString &name)
+{
+    auto *form = qobject_cast<TLForm *>(shell::GetRegisteredForm(name));
+    if (!form)
+        throw rtl::Error(QStringLiteral("Форма ") + name + QStringLiteral(" не найдена."));
+    struct Free
+    {
+        QString name;
+        ~Free() { shell::FreeRegisteredForm(name); }
+    } free{name};
+    return TLForm::ShowModalNoSelect(*form);
 }
 
 } // namespace views

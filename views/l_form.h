@@ -60,6 +60,8 @@ public:
     static int ShowCard(TDataSetForm &card, shell::TReopenQuery *query, bool isNew, int param, const QString &key);
     // Modal, with Select disabled and Enter not ending the choice.
     static int ShowModalNoSelect(TLForm &form);
+    // The same for callers that reach the window through its meta object.
+    Q_INVOKABLE int ShowModalNoSelect() { return ShowModalNoSelect(*this); }
 
     void FilterBtnClick();
     void NewBtnClick();
@@ -78,5 +80,10 @@ private:
     bool m_ownsCard = false;
     int m_cardParam = 0;
 };
+
+// Shows the list window registered under the name modally without Select
+// (the main menu's drink references) and frees it afterwards; throws
+// rtl::Error "Форма NAME не найдена." when the name gives no list window.
+int ShowRegisteredListForm(const QString &name);
 
 } // namespace views

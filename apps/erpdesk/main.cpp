@@ -10,11 +10,13 @@
 #include "shell/services/installation.h"
 #include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
+#include "views/entry_points.h"
 #include "views/filter_form.h"
 #include "views/reference_collector.h"
 #include "views/registration.h"
 
 #include <QTextStream>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>
@@ -40,7 +42,23 @@ int main(int argc, char **argv)
     // The catalogue's windows go before the application object too.
     struct Catalogue
     {
-        Catalogue() { reports::InstallReportCatalogue(); }
+        Catalogue()
+        {
+            reports::InstallReportCatalogue();
+            // The windows of the view layer and the business subsystems add
+            // and remove their report items through these calls.
+            views::TEntryPoints &entries = views::TEntryPoints::instance();
+            entries.RegisterCall(QStringLiteral("TMenuGenerator.BuildReportMenu"), [](const QVariantList &args) {
+                if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
+                    shell::MenuGenerator().BuildReportMenu(menu, args.value(1).toString());
+                return QVariant();
+            });
+            entries.RegisterCall(QStringLiteral("TMenuGenerator.RemoveReportItems"), [](const QVariantList &args) {
+                if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
+                    shell::MenuGenerator().RemoveReportItems(menu);
+                return QVariant();
+            });
+        }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;
     // The reference catalogue, in every start mode; its lists leave the

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int Evaluations = 1'000'000; // each round
+constexpr int Evaluations = 200'000; // each round
 
 struct Record
 {
@@ -160,9 +160,10 @@ double runLua(int &matches)
 
 int main()
 {
-    // Rounds alternate between the two so that a busy machine hurts both
-    // alike; the best round of each counts.
-    constexpr int Rounds = 5;
+    // Short rounds alternate between the two so that a busy machine hurts
+    // both alike, and many of them give each side quiet moments; the best
+    // round of each counts.
+    constexpr int Rounds = 25;
     int oursMatches = 0, luaMatches = 0;
     double ours = 1e9, lua = 1e9;
     for (int round = 0; round < Rounds; ++round) {

@@ -158,6 +158,76 @@ void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
     run(func, code);
 }
 
+// The top of the stack and the step count of a run, kept in locals while
+// its items run: every byte a string copy stores could, as far as the
+// compiler knows, be the stack's own fields, which it would read again after
+// each copy. They go back to the machine before anything else runs (a
+// native, a nested body, an error box, a throw) and are read again after it.
+struct TExecuterCode::Regs
+{
+    Value *base;
+    Value *top;
+    Value *end;
+    std::int64_t steps;
+    std::int64_t budget;
+
+    explicit Regs(TExecuterCode &m) { load(m); }
+    void load(TExecuterCode &m)
+    {
+        base = m.m_stack.m_base;
+        top = m.m_stack.m_top;
+        end = m.m_stack.m_end;
+        steps = m.m_steps;
+        budget = m.m_budget;
+    }
+    void save(TExecuterCode &m) const
+    {
+        m.m_stack.m_top = top;
+        m.m_steps = steps;
+    }
+    [[nodiscard]] std::ptrdiff_t depth() const { return top - base; }
+    // The item at a depth (0 = top), as TStack::ItemStack.
+    Value &at(TExecuterCode &m, std::ptrdiff_t d)
+    {
+        if (d >= top - base) [[unlikely]] {
+            save(m);
+            TStack::outOfRange();
+        }
+        return top[-1 - d];
+    }
+    void pop()
+    {
+        if (top != base)
+            --top;
+    }
+    Value &pushSlot(TExecuterCode &m)
+    {
+        if (top == end) [[unlikely]] {
+            save(m);
+            m.m_stack.grow();
+            load(m);
+        }
+        return *top++;
+    }
+    void push(TExecuterCode &m, const Value &value)
+    {
+        if (top == end) [[unlikely]] {
+            save(m);
+            m.m_stack.pushGrowing(value);
+            load(m);
+            return;
+        }
+        *top++ = value;
+    }
+    void step(TExecuterCode &m)
+    {
+        if (++steps > budget) [[unlikely]] {
+            save(m);
+            m.budgetExceeded();
+        }
+    }
+};
+
 [[gnu::always_inline]] inline void TExecuterCode::assign(Value &target, const Value &source)
 {
     // The compiler only pairs equal types; code of a failed compile may not.
@@ -168,28 +238,35 @@ void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
 
 // A native function called by name: its arguments go into its parameters
 // and its procedure runs at once, without a run of a body of its own.
-[[gnu::always_inline]] inline void TExecuterCode::callNative(TIdentFunc &func, const NativeProc &proc)
+[[gnu::always_inline]] inline void TExecuterCode::callNative(Regs &regs, TIdentFunc &func, const NativeProc &proc)
 {
     const auto &params = func.ListParams();
     for (size_t k = params.size(); k-- > 0;) {
-        assign(params[k]->storage(), m_stack.ItemStack(0));
-        m_stack.Pop();
+        Value &target = params[k]->storage();
+        const Value &source = regs.at(*this, 0);
+        if (target.tag != source.tag) [[unlikely]] {
+            regs.save(*this);
+            typeMismatch();
+        }
+        target.setFrom(source);
+        regs.pop();
     }
-    invokeNative(func, proc);
+    invokeNative(regs, func, proc);
 }
 
-[[gnu::always_inline]] inline void TExecuterCode::invokeNative(TIdentFunc &func, const NativeProc &proc)
+[[gnu::always_inline]] inline void TExecuterCode::invokeNative(Regs &regs, TIdentFunc &func, const NativeProc &proc)
 {
-    if (++m_steps > m_budget) [[unlikely]]
-        budgetExceeded();
+    regs.step(*this);
+    regs.save(*this);
+    if (!proc)
+        return;
     ++func.m_running;
     struct Running
     {
         int &count;
         ~Running() { --count; }
     } running{func.m_running};
-    if (proc)
-        proc(func);
+    proc(func);
 }
 
 // A constant that is the one argument of the native function called next
@@ -197,7 +274,7 @@ void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
 // rule) goes straight into the parameter, without a trip through the stack.
 // The call item counts as the step it is; anything else is left to the
 // ordinary path, errors included.
-[[gnu::always_inline]] inline bool TExecuterCode::constantArgument(const TCode &constant, const TCode &next)
+[[gnu::always_inline]] inline bool TExecuterCode::constantArgument(Regs &regs, const TCode &constant, const TCode &next)
 {
     if ((next.kind != op::CallPush && next.kind != op::Call) || !next.native)
         return false;
@@ -205,12 +282,12 @@ void TExecuterCode::ExecCode(TIdentFunc &func, const CodeList &code)
     const auto &params = f.ListParams();
     if (params.size() != 1 || params[0]->storage().tag != constant.constant->tag)
         return false;
-    if (++m_steps > m_budget) [[unlikely]]
-        budgetExceeded();
+    regs.step(*this);
     params[0]->storage().setFrom(*constant.constant);
-    invokeNative(f, *next.native);
+    invokeNative(regs, f, *next.native);
+    regs.load(*this);
     if (next.kind == op::CallPush)
-        m_stack.Push(f.storage());
+        regs.push(*this, f.storage());
     return true;
 }
 
@@ -244,18 +321,21 @@ void TExecuterCode::budgetExceeded()
     throw ScriptError(QStringLiteral("Выполнение прервано: превышено допустимое число шагов (%1)").arg(m_budget));
 }
 
-[[gnu::always_inline]] inline void TExecuterCode::binary(int operation)
+// A binary operation on the two top items; false when it stopped the run
+// with error 2 (the items then stay).
+[[gnu::always_inline]] inline bool TExecuterCode::binary(Regs &regs, int operation)
 {
-    if (operation < 1 || operation > 14 || operation == 8) {
+    const auto unknown = [&] {
+        regs.save(*this);
         Error(2, QString::number(operation));
-        return;
-    }
-    Value &r = m_stack.ItemStack(0);
-    Value &l = m_stack.ItemStack(1);
-    if (l.tag != r.tag) {
-        Error(2, QString::number(operation));
-        return;
-    }
+        return false;
+    };
+    if (operation < 1 || operation > 14 || operation == 8) [[unlikely]]
+        return unknown();
+    Value &r = regs.at(*this, 0);
+    Value &l = regs.at(*this, 1);
+    if (l.tag != r.tag) [[unlikely]]
+        return unknown();
     if (isComparison(operation)) {
         bool result = false;
         switch (l.tag) {
@@ -269,20 +349,20 @@ void TExecuterCode::budgetExceeded()
             result = compareBy(operation, compareStrings(l.str, r.str), 0);
             break;
         case Tag::Pointer:
-            if (operation != 11 && operation != 12) {
-                Error(2, QString::number(operation));
-                return;
-            }
+            if (operation != 11 && operation != 12)
+                return unknown();
             result = compareBy(operation, l.u.ptr, r.u.ptr);
             break;
         default:
-            Error(2, QString::number(operation));
-            return;
+            return unknown();
         }
-        m_stack.Pop();
-        m_stack.Pop();
-        m_stack.PushSlot(Tag::Boolean).u.bln = result ? 1 : 0;
-        return;
+        // Both operands go, the Boolean takes the lower one's place.
+        regs.top -= 2;
+        Value &slot = *regs.top++;
+        slot.tag = Tag::Boolean;
+        slot.str.len = 0;
+        slot.u.bln = result ? 1 : 0;
+        return true;
     }
     switch (l.tag) {
     case Tag::Extended: {
@@ -298,14 +378,16 @@ void TExecuterCode::budgetExceeded()
             v = l.u.ext * r.u.ext;
             break;
         case 4:
-            if (r.u.ext == 0.0L)
+            if (r.u.ext == 0.0L) {
+                regs.save(*this);
                 throw ScriptError(l.u.ext == 0.0L ? numbers::invalidOperationText() : numbers::divisionByZeroText());
+            }
             v = l.u.ext / r.u.ext;
             break;
         default:
-            Error(2, QString::number(operation));
-            return;
+            return unknown();
         }
+        regs.save(*this); // the check may throw
         l.u.ext = numbers::checked(v);
         break;
     }
@@ -322,21 +404,20 @@ void TExecuterCode::budgetExceeded()
             l.u.lng = wrap(a * b);
             break;
         case 4:
-            if (b == 0)
+            if (b == 0) {
+                regs.save(*this);
                 throw ScriptError(numbers::divisionByZeroText());
+            }
             l.u.lng = wrap(a / b); // -2^31 / -1 gives -2^31 again, as 32-bit arithmetic does
             break;
         default:
-            Error(2, QString::number(operation));
-            return;
+            return unknown();
         }
         break;
     }
     case Tag::String:
-        if (operation != 1) {
-            Error(2, QString::number(operation));
-            return;
-        }
+        if (operation != 1)
+            return unknown();
         {
             const int room = ShortString::MaxLength - l.str.len;
             const int add = std::min<int>(room, r.str.len);
@@ -357,16 +438,15 @@ void TExecuterCode::budgetExceeded()
             l.u.bln = static_cast<std::uint8_t>(l.u.bln ^ r.u.bln);
             break;
         default:
-            Error(2, QString::number(operation));
-            return;
+            return unknown();
         }
         break;
     }
     default:
-        Error(2, QString::number(operation));
-        return;
+        return unknown();
     }
-    m_stack.Pop();
+    --regs.top;
+    return true;
 }
 
 void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
@@ -377,112 +457,135 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         throw ScriptError(QStringLiteral("Превышена допустимая глубина вложенности вызовов (%1)").arg(m_maxDepth));
     }
     NestingGuard nesting{m_nesting};
+    if (m_stop != 0)
+        return;
     // Indexes, not iterators: a built-in may compile more code into the
     // running scope (DefIdent), which appends to this very list. The items
     // and their count are taken again after every item that runs other code.
     const TCode *items = code.data();
     size_t size = code.size();
-    const auto reload = [&] {
+    Regs regs(*this);
+    // Before and after an item that runs other code: the machine's state
+    // handed over and taken back, the list read again.
+    const auto leave = [&] { regs.save(*this); };
+    const auto back = [&] {
+        regs.load(*this);
         items = code.data();
         size = code.size();
     };
-    for (size_t i = 0; i < size && m_stop == 0; ++i) {
-        if (++m_steps > m_budget) [[unlikely]]
-            budgetExceeded();
+    for (size_t i = 0; i < size; ++i) {
+        regs.step(*this);
         const TCode &item = items[i];
         switch (item.kind) {
         case op::PushVar:
-            m_stack.Push(item.ident->storage());
-            break;
+            regs.push(*this, item.ident->storage());
+            continue;
         case op::PushString:
         case op::PushNumber:
         case op::PushBoolean:
-            if (i + 1 < size && constantArgument(item, items[i + 1])) {
+            if (i + 1 < size && constantArgument(regs, item, items[i + 1])) {
                 ++i;
-                reload();
+                items = code.data();
+                size = code.size();
             } else {
-                m_stack.Push(*item.constant);
+                regs.push(*this, *item.constant);
             }
-            break;
+            continue;
         case op::PushPointer: {
             const std::uint32_t handle = item.ident ? item.ident->handle() : 0;
-            m_stack.PushSlot(Tag::Pointer).u.ptr = handle;
-            break;
+            Value &slot = regs.pushSlot(*this);
+            slot.tag = Tag::Pointer;
+            slot.str.len = 0;
+            slot.u.ptr = handle;
+            continue;
         }
         case op::PopResult:
-            assign(func.storage(), m_stack.ItemStack(0));
-            m_stack.Pop();
-            break;
-        case op::PopVar:
-            assign(item.ident->storage(), m_stack.ItemStack(0));
-            m_stack.Pop();
-            break;
-        case op::CallPush: {
-            TIdentFunc *f = static_cast<TIdentFunc *>(item.ident); // the compiler names only functions here
-            if (item.native)
-                callNative(*f, *item.native);
-            else
-                call(*f);
-            m_stack.Push(f->storage());
-            reload();
-            break;
+        case op::PopVar: {
+            Value &target = item.kind == op::PopVar ? item.ident->storage() : func.storage();
+            const Value &source = regs.at(*this, 0);
+            if (target.tag != source.tag) [[unlikely]] {
+                leave();
+                typeMismatch();
+            }
+            target.setFrom(source);
+            regs.pop();
+            continue;
         }
+        case op::CallPush:
         case op::Call: {
-            TIdentFunc *f = static_cast<TIdentFunc *>(item.ident);
-            if (item.native)
-                callNative(*f, *item.native);
-            else
+            TIdentFunc *f = static_cast<TIdentFunc *>(item.ident); // the compiler names only functions here
+            if (item.native) {
+                callNative(regs, *f, *item.native);
+                back();
+            } else {
+                leave();
                 call(*f);
-            reload();
+                back();
+            }
+            if (item.kind == op::CallPush)
+                regs.push(*this, f->storage());
             break;
         }
         case op::Negate: {
-            Value &top = m_stack.ItemStack(0);
-            if (top.tag == Tag::Extended)
+            Value &top = regs.at(*this, 0);
+            if (top.tag == Tag::Extended) {
                 top.u.ext = -top.u.ext;
-            else if (top.tag == Tag::LongInt)
+            } else if (top.tag == Tag::LongInt) {
                 top.u.lng = wrap(-static_cast<std::int64_t>(top.u.lng));
-            else
+            } else {
+                leave();
                 Error(2, QString::number(item.kind));
+            }
             break;
         }
         case op::Not: {
-            Value &top = m_stack.ItemStack(0);
-            if (top.tag == Tag::Boolean)
+            Value &top = regs.at(*this, 0);
+            if (top.tag == Tag::Boolean) {
                 top.u.bln ^= 1;
-            else
+            } else {
+                leave();
                 Error(2, QString::number(item.kind));
+            }
             break;
         }
         case op::Nop:
-            break;
+            continue;
         case op::If:
         case op::While:
+            leave();
             compound(func, item);
-            reload();
+            back();
             break;
         case op::Native:
+            leave();
             if (item.native && *item.native)
                 (*item.native)(func);
-            reload();
+            back();
             break;
         case op::Exec:
+            leave();
             exec(item.count + 1);
-            reload();
+            back();
             break;
         case op::Halt:
             m_stop = 4;
             break;
         case op::Write:
         case op::Writeln:
+            leave();
             write(item.count, item.kind == op::Writeln);
-            reload();
+            back();
             break;
         default:
-            binary(item.kind);
+            if (binary(regs, item.kind))
+                continue;
             break;
         }
+        // Only the items that reach here can have stopped the run.
+        if (m_stop != 0)
+            break;
     }
+    leave();
 }
 
 void TExecuterCode::compound(TIdentFunc &func, const TCode &item)

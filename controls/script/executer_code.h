@@ -58,6 +58,7 @@ public:
     [[nodiscard]] int count() const { return static_cast<int>(m_top - m_base); }
 
 private:
+    friend class TExecuterCode; // its run keeps the top in a register
     static constexpr int InlineItems = 16;
     void pushGrowing(const Value &value);
     void grow();
@@ -112,12 +113,14 @@ public:
     static QString errorText(int code);
 
 private:
+    struct Regs; // the state a run keeps in registers (executer_code.cpp)
+
     void run(TIdentFunc &func, const CodeList &code);
     void call(TIdentFunc &func);
-    void callNative(TIdentFunc &func, const NativeProc &proc);
-    void invokeNative(TIdentFunc &func, const NativeProc &proc);
-    bool constantArgument(const TCode &constant, const TCode &next);
-    void binary(int operation);
+    void callNative(Regs &regs, TIdentFunc &func, const NativeProc &proc);
+    void invokeNative(Regs &regs, TIdentFunc &func, const NativeProc &proc);
+    bool constantArgument(Regs &regs, const TCode &constant, const TCode &next);
+    bool binary(Regs &regs, int operation);
     void compound(TIdentFunc &func, const TCode &item);
     void write(int count, bool newline);
     void exec(int count);

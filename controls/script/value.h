@@ -36,12 +36,42 @@ struct ShortString
     void copyFrom(const ShortString &other)
     {
         len = other.len;
-        // Short texts (the usual field names and codes) move as one fixed
-        // block, which the compiler turns into two register moves.
-        if (len <= 32)
-            std::memcpy(data, other.data, 32);
-        else
-            std::memcpy(data, other.data, len);
+        copyBytes(data, other.data, len);
+    }
+
+    // Copies n bytes as the C library's own short copies do, two loads of
+    // one width that may overlap, all inline: a text a native function has
+    // just written is then read back from the processor's pending stores,
+    // where a wider fixed block would wait for them to reach the cache.
+    static void copyBytes(char *to, const char *from, std::size_t n)
+    {
+        if (n >= 16) {
+            if (n > 32) {
+                std::memcpy(to, from, n);
+                return;
+            }
+            move<16>(to, from, n);
+        } else if (n >= 8) {
+            move<8>(to, from, n);
+        } else if (n >= 4) {
+            move<4>(to, from, n);
+        } else if (n >= 2) {
+            move<2>(to, from, n);
+        } else if (n == 1) {
+            to[0] = from[0];
+        }
+    }
+
+private:
+    // The first and the last Width of n bytes (Width <= n <= 2 * Width).
+    template <std::size_t Width>
+    static void move(char *to, const char *from, std::size_t n)
+    {
+        char head[Width], tail[Width];
+        std::memcpy(head, from, Width);
+        std::memcpy(tail, from + n - Width, Width);
+        std::memcpy(to, head, Width);
+        std::memcpy(to + n - Width, tail, Width);
     }
 };
 
@@ -51,7 +81,7 @@ struct ShortString
 struct Value
 {
     Tag tag;
-    union {
+    union Payload {
         long double ext;
         std::int32_t lng;
         std::uint8_t bln;
@@ -80,22 +110,44 @@ struct Value
     Value &operator=(const Value &other)
     {
         tag = other.tag;
-        u = other.u;
-        if (tag == Tag::String)
-            str.copyFrom(other.str);
+        copyPayload(other);
         return *this;
     }
     // Copies the payload of a value of the same tag; the tag of this storage stays.
-    void setFrom(const Value &other)
-    {
-        u = other.u;
-        if (tag == Tag::String)
-            str.copyFrom(other.str);
-    }
+    void setFrom(const Value &other) { copyPayload(other); }
     void clear()
     {
         std::memset(&u, 0, sizeof u);
         str.len = 0;
+    }
+
+private:
+    // The member of this value's type only, read as wide as it was written
+    // (a native's result is stored as 4 bytes or 1, and a wider read of it
+    // right away waits for the store to reach the cache); the other bytes of
+    // the payload mean nothing for that type.
+    void copyPayload(const Value &other)
+    {
+        switch (tag) {
+        case Tag::LongInt:
+            u.lng = other.u.lng;
+            break;
+        case Tag::Boolean:
+            u.bln = other.u.bln;
+            break;
+        case Tag::Pointer:
+            u.ptr = other.u.ptr;
+            break;
+        case Tag::Extended:
+            u.ext = other.u.ext;
+            break;
+        case Tag::String:
+            str.copyFrom(other.str);
+            break;
+        default:
+            u = other.u;
+            break;
+        }
     }
 };
 

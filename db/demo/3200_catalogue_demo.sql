@@ -235,8 +235,9 @@ INSERT INTO MOVELIST (CDMOVE, CDDOCUM, CDMAIN, HOWMANY, PRICE, SUMMA, COMMENT, C
   VALUES (6, 3205, 3, 5, 0, 0, 'Выпуск наборов', 0);
 INSERT INTO CREATELIST (CDCREATELIST, CDMOVETO, CDMAINFROM, HOWMANY) VALUES (1, 6, 3, 5);
 
-/* Names of stored layouts without a body of their own (an empty body is as
-   if none were stored), so that the list of names is not empty. */
-INSERT INTO OBJ$REPOSITORY (NAME, CDCLIENTUSER, BODY) VALUES ('Справочник: Города', 1101, NULL);
-INSERT INTO OBJ$REPOSITORY (NAME, CDCLIENTUSER, BODY) VALUES ('Справочник: Банки', 1101, NULL);
+/* Names of the cashier's stored layouts without a body of their own (an
+   empty body is as if none were stored), so that the list of names is not
+   empty. */
+INSERT INTO OBJ$REPOSITORY (NAME, CDCLIENTUSER, BODY) VALUES ('Справочник: Города', 1104, NULL);
+INSERT INTO OBJ$REPOSITORY (NAME, CDCLIENTUSER, BODY) VALUES ('Справочник: Банки', 1104, NULL);
 COMMIT;

@@ -1095,6 +1095,9 @@ void DataSet::EnableControls()
         return;
     if (--m_disableCount == 0 && m_pendingChange) {
         m_pendingChange = false;
+        // The state may have changed meanwhile (an open or close while
+        // disabled): the links learn it before the change itself.
+        notify(DataEvent::UpdateState);
         notify(DataEvent::DataSetChange);
     }
 }

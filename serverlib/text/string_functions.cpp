@@ -5,6 +5,7 @@
 #include "serverlib/text/number_format.h"
 #include "serverlib/text/text_results.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -87,12 +88,18 @@ char *ACATSTR(const char *s1, const char *s2) noexcept
 
 char *ACOPYSTR(const char *s, const int *from, const int *count) noexcept
 {
-    const std::string_view text = argText(s);
     const std::int64_t start = argValue(from) < 1 ? 1 : argValue(from);
     const int n = argValue(count);
-    if (start > static_cast<std::int64_t>(text.size()) || n < 0)
+    if (!s || n < 0)
         return textOut({});
-    return textOut(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n)));
+    // Only the bytes up to the end of the piece are read, never the whole
+    // argument: the result holds at most TextResultSize - 1 of them anyway.
+    const std::size_t skip = static_cast<std::size_t>(start - 1);
+    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), TextResult::capacity);
+    const std::size_t length = strnlen(s, skip + take);
+    if (length <= skip)
+        return textOut({});
+    return textOut(std::string_view(s + skip, length - skip));
 }
 
 char *ADELSTR(const char *s, const int *from, const int *count) noexcept

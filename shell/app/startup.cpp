@@ -111,10 +111,25 @@ public:
         return account;
     }
 
-    // The firms and warehouses in a plain modal list, until the client list
-    // of the master data arrives.
+    // The firms list of the master data once it has filled the firm choice;
+    // a plain modal list of the firms and warehouses in a program without it.
     std::optional<FirmChoice> chooseFirm(int currentFirm, const QString &reason) override
     {
+        // A chooser that comes back here (start-up's own plain list, filled
+        // into the hook) gets the plain list, not itself again.
+        static bool choosing = false;
+        if (views::HasFirmChooser() && !choosing) {
+            choosing = true;
+            struct Reset
+            {
+                ~Reset() { choosing = false; }
+            } reset;
+            const std::optional<views::ChosenFirm> chosen = views::ChooseFirm(currentFirm, nullptr);
+            if (!chosen)
+                return std::nullopt;
+            return FirmChoice{chosen->cdClient, chosen->cdSignClient, chosen->ClientName, chosen->cdAccount,
+                              chosen->cdClientParent};
+        }
         data::Query query(m_database);
         query.setSQL(QStringLiteral("select cdClient, cdSignClient, Client, cdClientParent from ClientRef "
                                     "where cdSignClient in (3, 4) and cdClient <> 0 order by Client"));

@@ -288,6 +288,33 @@ bool ReadClientGroupName(int cdClientGroup, QString &name)
     return true;
 }
 
+void GetFullClientName(int cdClient, QString &text)
+{
+    text.clear();
+    auto q = openOn(QStringLiteral("select C.Client, C.cdClientParent, P.Client from ClientRef C "
+                                   "left join ClientRef P on P.cdClient = C.cdClientParent and C.cdClientParent <> 0 "
+                                   "where C.cdClient = :C"),
+                    {{QStringLiteral("C"), key(cdClient)}});
+    if (q->IsEmpty())
+        return;
+    text = q->Fields(0)->AsString();
+    if (q->Fields(1)->AsInteger() != 0 && !q->Fields(2)->IsNull())
+        text = q->Fields(2)->AsString() + QStringLiteral(" (") + text + QLatin1Char(')');
+}
+
+void GetClientGroupName(int cdClientGroup, QString &text)
+{
+    if (!ReadClientGroupName(cdClientGroup, text))
+        text.clear();
+}
+
+void ServerDateStr(QString &text)
+{
+    // The server's clock, not the workstation's: documents are dated by it.
+    auto q = openOn(QStringLiteral("select cast('TODAY' as date) from jobs_empty"));
+    text = rtl::dateOf(q->Fields(0)->AsDateTime()).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 namespace {
 
 QVariant clientDetail(int cdClient, const char *column)

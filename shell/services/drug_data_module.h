@@ -83,6 +83,13 @@ bool ReadClientGroupName(int cdClientGroup, QString &name);
 int GetClientPriceNum(int cdClient);
 double GetClientDiscountPercent(int cdClient);
 double GetClientRetailPercent(int cdClient);
+// Text := the parent's name, " (", the client's name and ")" for a client
+// with a parent, else the client's name; empty for an unknown client.
+void GetFullClientName(int cdClient, QString &text);
+// Text := the client group's name, empty when there is no such group.
+void GetClientGroupName(int cdClientGroup, QString &text);
+// Text := the database server's current date as "dd.mm.yyyy". throws data::Error
+void ServerDateStr(QString &text);
 
 // Documents.
 int GetSignDocum(int cdDocum);

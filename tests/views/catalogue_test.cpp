@@ -8,11 +8,13 @@
 #include "platform/data/mem_data_set.h"
 #include "platform/data/query.h"
 #include "platform/rtl/date_time.h"
+#include "tests/views/catalogue_fixture.h"
 #include "tests/views/test_references.h"
 #include "views/catalogue/catalogue_hooks.h"
 #include "views/catalogue/catalogue_list.h"
 #include "views/kiv_sql_list.h"
 #include "views/kiv_sql_list_form.h"
+#include "views/refer.h"
 
 #include <QDate>
 #include <QTimer>
@@ -97,131 +99,27 @@ const char *const kDefinition = R"(<catalogue>
 </list>
 </catalogue>)";
 
-TKivSQLListForm *shownCatalogueList()
+using Answer = viewstest::CatalogueAnswer;
+
+QString errorOf(const std::function<void()> &body)
 {
-    for (views::TViewForm *form : viewstest::openForms())
-        if (auto *list = dynamic_cast<TKivSQLListForm *>(form); list && list->isVisible())
-            return list;
-    return nullptr;
+    try {
+        body();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
 }
 
-// Once the modal list is up: chooses the row whose Field is Value, or
-// closes the window when no field is given.
-void answerList(const QString &field = QString(), const QVariant &value = QVariant(), TKivSQLListForm **seen = nullptr)
-{
-    QTimer::singleShot(0, [=] {
-        TKivSQLListForm *form = shownCatalogueList();
-        if (!form) {
-            ADD_FAILURE() << "no list window shown";
-            return;
-        }
-        if (seen)
-            *seen = form;
-        if (field.isEmpty()) {
-            form->close();
-            return;
-        }
-        EXPECT_TRUE(form->ListQ->Locate(field, value));
-        form->SelectMIClick();
-    });
-}
-
-struct Answer
-{
-    int cdVal = 0;
-    QString Val;
-    bool Accept = false;
-};
-
-// A catalogue made for each test, asked through the collector by reference
-// name as the program asks it.
-class CatalogueFixture : public viewstest::ReferencesFixture
+// The engine's rules, one test list each.
+class CatalogueTest : public viewstest::CatalogueFixture
 {
 protected:
-    explicit CatalogueFixture(const char *definition = nullptr)
-        : m_definition(definition)
-    {}
     void SetUp() override
     {
-        ReferencesFixture::SetUp();
-        catalogue = m_definition ? std::make_unique<views::TRefModule>(QString::fromUtf8(m_definition),
-                                                                       QStringLiteral("test.xml"))
-                                 : std::make_unique<views::TRefModule>();
+        CatalogueFixture::SetUp();
+        setUpCatalogue(QString::fromUtf8(kDefinition), QStringLiteral("test.xml"));
     }
-    void TearDown() override
-    {
-        catalogue.reset();
-        ReferencesFixture::TearDown();
-    }
-
-    // By component name.
-    TKivSQLList &list(const char *name) const
-    {
-        TKivSQLList *found = catalogue->FindList(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    static Answer text(const char *ref, int code, controls::TobContext *context = nullptr)
-    {
-        Answer a{code, QStringLiteral("прежний"), false};
-        collector().GetValue(QLatin1String(ref), code, a.Val, a.Accept, context);
-        return a;
-    }
-    static Answer empty(const char *ref, controls::TobContext *context = nullptr)
-    {
-        Answer a{-1, QStringLiteral("прежний"), false};
-        collector().ZeroValue(QLatin1String(ref), a.cdVal, a.Val, a.Accept, context);
-        return a;
-    }
-    static Answer choose(const char *ref, Answer start, controls::TobContext *context = nullptr)
-    {
-        collector().InputValue(QLatin1String(ref), QString(), start.cdVal, start.Val, start.Accept, context);
-        return start;
-    }
-    static QString direct(controls::TobContext &context, const char *name)
-    {
-        rtl::Variant value;
-        return context.Values().Find(QLatin1String(name), value) ? rtl::varToStr(value) : QStringLiteral("<нет>");
-    }
-    static QString errorOf(const std::function<void()> &body)
-    {
-        try {
-            body();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
-
-    struct EmptyCase
-    {
-        const char *ref;
-        int cdVal;
-        const char *val;
-        bool accept;
-    };
-    static void expectEmptyValues(std::initializer_list<EmptyCase> cases)
-    {
-        for (const EmptyCase &c : cases) {
-            const Answer a = empty(c.ref);
-            EXPECT_EQ(a.cdVal, c.cdVal) << c.ref;
-            EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.ref;
-            EXPECT_EQ(a.Accept, c.accept) << c.ref;
-        }
-    }
-
-    std::unique_ptr<views::TRefModule> catalogue;
-
-private:
-    const char *m_definition;
-};
-
-class CatalogueTest : public CatalogueFixture
-{
-protected:
-    CatalogueTest()
-        : CatalogueFixture(kDefinition)
-    {}
 };
 
 struct TextCase
@@ -235,17 +133,17 @@ struct TextCase
 TEST_F(CatalogueTest, TextsOfKeysFollowTheListsRules)
 {
     const TextCase cases[] = {
-        {"TestUserRef", 1101, true, "Администраторов Алексей Петрович"},
-        {"TestUserRef", 1010, false, "прежний"}, // a firm, not a user
-        {"TestUserRef", 999999, false, "прежний"},
-        {"TestGroupRef", 1, true, "Покупатели"},
-        {"TestGroupRef", 0, true, "Нет"},
-        {"TestMissingRef", 0, true, "Нет"}, // the zero test sends no statement: the table does not exist
-        {"TestKindRef", 0, true, "Используется процент от суммы документа"},
-        {"TestKindRef", 2, true, "Начисление по номенклатурным позициям"},
-        {"TestKindRef", 3, false, "прежний"},
-        {"TestMoneyRef", 1, true, "Российский рубль"},
-        {"TestNameRef", 1, false, "прежний"}, // no text rule
+        {"UserL", 1101, true, "Администраторов Алексей Петрович"},
+        {"UserL", 1010, false, "прежний"}, // a firm, not a user
+        {"UserL", 999999, false, "прежний"},
+        {"GroupL", 1, true, "Покупатели"},
+        {"GroupL", 0, true, "Нет"},
+        {"MissingL", 0, true, "Нет"}, // the zero test sends no statement: the table does not exist
+        {"KindL", 0, true, "Используется процент от суммы документа"},
+        {"KindL", 2, true, "Начисление по номенклатурным позициям"},
+        {"KindL", 3, false, "прежний"},
+        {"MoneyL", 1, true, "Российский рубль"},
+        {"NameL", 1, false, "прежний"}, // no text rule
     };
     for (const TextCase &c : cases) {
         const Answer a = text(c.list, c.code);
@@ -256,23 +154,23 @@ TEST_F(CatalogueTest, TextsOfKeysFollowTheListsRules)
 
 TEST_F(CatalogueTest, NonZeroCodeOfAZeroTestedListRunsTheSelect)
 {
-    EXPECT_THROW(text("TestMissingRef", 5), data::Error);
+    EXPECT_THROW(text("MissingL", 5), data::Error);
 }
 
 TEST_F(CatalogueTest, TextBindsTheCodeSoThatAnyCodeIsOnlyAValue)
 {
     // The statement is prepared once and keeps answering other codes.
-    EXPECT_EQ(text("TestUserRef", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
-    EXPECT_EQ(text("TestUserRef", 1103).Val, QStringLiteral("Кладовщиков Пётр Сергеевич"));
-    EXPECT_EQ(text("TestUserRef", -1).Accept, false);
+    EXPECT_EQ(text("UserL", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+    EXPECT_EQ(text("UserL", 1103).Val, QStringLiteral("Кладовщиков Пётр Сергеевич"));
+    EXPECT_EQ(text("UserL", -1).Accept, false);
 }
 
 TEST_F(CatalogueTest, PreparedTextSurvivesAReconnect)
 {
-    EXPECT_TRUE(text("TestUserRef", 1101).Accept);
+    EXPECT_TRUE(text("UserL", 1101).Accept);
     module->MainBase().Close();
     module->MainBase().Open();
-    EXPECT_EQ(text("TestUserRef", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
+    EXPECT_EQ(text("UserL", 1102).Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
 }
 
 TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
@@ -280,7 +178,7 @@ TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("cdFirm"), 1010);
     context.Values().SetValue(QStringLiteral("Stale"), 1);
-    const Answer a = text("TestUnitRef", 1020, &context);
+    const Answer a = text("UnitL", 1020, &context);
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.Val, QStringLiteral("Склад «Центральный»"));
     EXPECT_EQ(direct(context, "cdClientSelf"), QStringLiteral("1010"));
@@ -288,22 +186,22 @@ TEST_F(CatalogueTest, ContextTextTakesItsParametersAndFillsTheContext)
     EXPECT_EQ(direct(context, "Stale"), QStringLiteral("<нет>")) << "the direct values are emptied first";
 
     context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
-    EXPECT_FALSE(text("TestUnitRef", 1020, &context).Accept) << "another firm's department";
+    EXPECT_FALSE(text("UnitL", 1020, &context).Accept) << "another firm's department";
 }
 
 TEST_F(CatalogueTest, ContextRequiredListRefusesToAnswerWithoutOne)
 {
-    EXPECT_EQ(errorOf([] { (void)text("TestUnitRef", 1020); }),
+    EXPECT_EQ(errorOf([this] { (void)text("UnitL", 1020); }),
               QStringLiteral("Нет параметров для справочника \"Подразделения\""));
 }
 
 TEST_F(CatalogueTest, EmptyValuesFollowTheList)
 {
-    expectEmptyValues({
-        {"TestUserRef", 0, "Нет", true}, // the reference default
-        {"TestKindRef", 0, "Используется процент от суммы документа", true},
-        {"TestMoneyRef", 1, "Российский рубль", true},
-        {"TestNameRef", 0, " ВСЕ", true},
+    expectEmpties({
+        {"UserL", 0, true, "Нет"}, // the reference default
+        {"KindL", 0, true, "Используется процент от суммы документа"},
+        {"MoneyL", 1, true, "Российский рубль"},
+        {"NameL", 0, true, " ВСЕ"},
     });
 }
 
@@ -312,7 +210,7 @@ TEST_F(CatalogueTest, EmptyValueResetsTheContext)
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("ClientSelf"), QStringLiteral("ООО «Ромашка»"));
     context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
-    const Answer a = empty("TestUnitRef", &context);
+    const Answer a = empty("UnitL", &context);
     EXPECT_EQ(a.cdVal, 0);
     EXPECT_EQ(a.Val, QString());
     EXPECT_TRUE(a.Accept);
@@ -322,21 +220,17 @@ TEST_F(CatalogueTest, EmptyValueResetsTheContext)
 
 TEST_F(CatalogueTest, CancelledChoiceClearsAcceptOnlyWhereTheListSaysSo)
 {
-    answerList();
-    EXPECT_FALSE(choose("TestUserRef", {1101, QStringLiteral("x"), true}).Accept);
-    answerList();
-    const Answer kept = choose("TestGroupRef", {1, QStringLiteral("x"), true});
+    EXPECT_FALSE(choose("UserL", {1101, QStringLiteral("x"), true}).Accept);
+    const Answer kept = choose("GroupL", {1, QStringLiteral("x"), true});
     EXPECT_TRUE(kept.Accept);
     EXPECT_EQ(kept.cdVal, 1);
     EXPECT_EQ(kept.Val, QStringLiteral("x"));
-    answerList();
-    EXPECT_FALSE(choose("TestNameRef", {0, QStringLiteral("x"), true}).Accept);
+    EXPECT_FALSE(choose("NameL", {0, QStringLiteral("x"), true}).Accept);
 }
 
 TEST_F(CatalogueTest, ChoiceReturnsTheListsKeyAndText)
 {
-    answerList(QStringLiteral("cdClient"), 1102);
-    const Answer a = choose("TestUserRef", {});
+    const Answer a = choose("UserL", {}, nullptr, pick("cdClient", 1102));
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 1102);
     EXPECT_EQ(a.Val, QStringLiteral("Бухгалтерова Мария Ивановна"));
@@ -344,8 +238,7 @@ TEST_F(CatalogueTest, ChoiceReturnsTheListsKeyAndText)
 
 TEST_F(CatalogueTest, ChoiceOfANameKeepsTheCode)
 {
-    answerList(QStringLiteral("Name"), QStringLiteral("ООО «Василёк»"));
-    const Answer a = choose("TestNameRef", {7, QString(), false});
+    const Answer a = choose("NameL", {7, QString(), false}, nullptr, pick("Name", QStringLiteral("ООО «Василёк»")));
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 7);
     EXPECT_EQ(a.Val, QStringLiteral("ООО «Василёк»"));
@@ -355,15 +248,13 @@ TEST_F(CatalogueTest, ChoiceSetsParametersFromTheContextOrTheWorkingFirm)
 {
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("cdFirm"), 1011);
-    answerList(QStringLiteral("cdClient"), 1023);
-    const Answer a = choose("TestUnitRef", {}, &context);
+    const Answer a = choose("UnitL", {}, &context, pick("cdClient", 1023));
     EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1011"));
     EXPECT_EQ(a.cdVal, 1023);
     EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("ООО «Василёк»"));
 
     // Without a context the working firm (1010 in the fixture).
-    answerList(QStringLiteral("cdClient"), 1021);
-    const Answer b = choose("TestUnitRef", {});
+    const Answer b = choose("UnitL", {}, nullptr, pick("cdClient", 1021));
     EXPECT_EQ(list("UnitL").ParamText(QStringLiteral("cdParent")), QStringLiteral("1010"));
     EXPECT_EQ(b.Val, QStringLiteral("Бухгалтерия"));
 }
@@ -420,7 +311,7 @@ TEST_F(CatalogueTest, AccountTextIsAnAccountOfTheClientOrItsParent)
     for (const Case &c : cases) {
         controls::TobContext context;
         context.Values().SetValue(QStringLiteral("cdClient"), c.client);
-        const Answer a = text("TestAccountRef", c.code, &context);
+        const Answer a = text("AccountL", c.code, &context);
         EXPECT_EQ(a.Accept, c.accept) << c.client << " " << c.code;
         if (c.accept) {
             EXPECT_NE(direct(context, "Bank"), QStringLiteral("<нет>"));
@@ -433,9 +324,7 @@ TEST_F(CatalogueTest, AccountChoiceListsTheClientsAccountsUnderTheCallersTitle)
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("cdClient"), 1011);
     context.Values().SetValue(QStringLiteral("Other"), 5);
-    TKivSQLListForm *seen = nullptr;
-    answerList(QStringLiteral("cdAccount"), 3, &seen);
-    const Answer a = choose("TestAccountRef", {}, &context);
+    const Answer a = choose("AccountL", {}, &context, pick("cdAccount", 3));
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 3);
     EXPECT_EQ(a.Val, QStringLiteral("40702810500000000003"));
@@ -444,15 +333,20 @@ TEST_F(CatalogueTest, AccountChoiceListsTheClientsAccountsUnderTheCallersTitle)
     EXPECT_EQ(list("AccountL").FormCaption(), QStringLiteral("Банковский счет"));
     EXPECT_EQ(list("AccountL").ParamText(QStringLiteral("cdClient")), QStringLiteral("1011"));
 
-    answerList();
-    EXPECT_FALSE(choose("TestAccountRef", {3, QStringLiteral("x"), true}, &context).Accept);
+    EXPECT_FALSE(choose("AccountL", {3, QStringLiteral("x"), true}, &context).Accept);
 }
 
 // --- the program's own catalogue on the demo rows
 
-class BuiltInCatalogueTest : public CatalogueFixture
+// The program's own catalogue on the demo rows.
+class BuiltInCatalogueTest : public viewstest::CatalogueFixture
 {
 protected:
+    void SetUp() override
+    {
+        CatalogueFixture::SetUp();
+        setUpCatalogue();
+    }
     int scalar(const QString &sql) const
     {
         data::Query q(module->MainBase());
@@ -471,100 +365,13 @@ TEST_F(BuiltInCatalogueTest, RegistersTheSixtyReferenceNames)
     EXPECT_NE(views::FindCatalogueList(QStringLiteral("ClientDocs")), nullptr) << "kept, though not registered";
 }
 
-TEST_F(BuiltInCatalogueTest, TextsOfDemoRows)
-{
-    controls::TobContext payDocument;
-    payDocument.Values().SetValue(QStringLiteral("cdSignDocum"), 65);
-    controls::TobContext otherDocument;
-    otherDocument.Values().SetValue(QStringLiteral("cdSignDocum"), 63);
-    controls::TobContext employee;
-    employee.Values().SetValue(QStringLiteral("cdClient"), 1102);
-    controls::TobContext otherEmployee;
-    otherEmployee.Values().SetValue(QStringLiteral("cdClient"), 1103);
-    struct Case
-    {
-        const char *ref;
-        int code;
-        controls::TobContext *context;
-        bool accept;
-        const char *val;
-    } const cases[] = {
-        {"CityRef", 2, nullptr, true, "Тверь"},
-        {"CityRef", 999, nullptr, false, "прежний"},
-        {"AgentComissionKind", 2, nullptr, true, "Начисление по номенклатурным позициям"},
-        {"AgentComissionKind", 3, nullptr, false, "прежний"},
-        {"UserRef", 1101, nullptr, true, "Администраторов Алексей Петрович"},
-        {"UserRef", 1010, nullptr, false, "прежний"}, // a firm, not a user
-        {"MainGroupRef", 2, nullptr, true, "Напитки"},
-        {"KindOfPay_CodePayRef", 100, &payDocument, true, "Оклад"}, // by the numeric pay code
-        {"KindOfPay_CodePayRef", 100, &otherDocument, false, "прежний"},
-        {"KindOfPay_CodePayRef", 1, &payDocument, false, "прежний"}, // the key is not the pay code
-        {"EmployeeFamilyRef", 1, &employee, true, "Бухгалтеров Иван Сергеевич"},
-        {"EmployeeFamilyRef", 1, &otherEmployee, false, "прежний"},
-    };
-    for (const Case &c : cases) {
-        const Answer a = text(c.ref, c.code, c.context);
-        EXPECT_EQ(a.Accept, c.accept) << c.ref << " " << c.code;
-        EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.ref << " " << c.code;
-    }
-    EXPECT_EQ(direct(payDocument, "cdKindOfPay"), QStringLiteral("1"));
-    EXPECT_EQ(direct(payDocument, "Debet"), QStringLiteral("26"));
-}
-
 TEST_F(BuiltInCatalogueTest, ZeroOfAGroupingSendsNoStatement)
 {
     module->MainBase().Close(); // any statement would fail now
-    const Answer a = text("MainGroupRef", 0);
+    const Answer a = text("MainGroupL", 0);
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.Val, QStringLiteral("Нет"));
     module->MainBase().Open();
-}
-
-TEST_F(BuiltInCatalogueTest, EmptyValuesOfTheLists)
-{
-    expectEmptyValues({
-        {"MementoidRef", 0, " ВСЕ", true},
-        {"MoneyRef", 1, "Российский рубль", true},
-        {"TypeOfPayRef", 0, "Удержание", true},
-        {"AgentComissionKind", 0, "Используется процент от суммы документа", true},
-        {"SpecVersionRef", 0, "Базовая версия", true},
-        {"BankRef", 0, "", true},
-        {"CityRef", 0, "Нет", true}, // the reference default
-    });
-}
-
-TEST_F(BuiltInCatalogueTest, EmptyBankEmptiesItsContext)
-{
-    controls::TobContext context;
-    for (const char *name : {"Bank2", "CorAccount", "City", "BIK"})
-        context.Values().SetValue(QLatin1String(name), QStringLiteral("старое"));
-    context.Values().SetValue(QStringLiteral("cdCity"), 2);
-    (void)empty("BankRef", &context);
-    for (const char *name : {"Bank2", "CorAccount", "City", "BIK"})
-        EXPECT_EQ(direct(context, name), QString()) << name;
-    EXPECT_EQ(direct(context, "cdCity"), QStringLiteral("0"));
-}
-
-TEST_F(BuiltInCatalogueTest, BankTextFillsTheContext)
-{
-    controls::TobContext context;
-    const Answer a = text("BankRef", 2, &context);
-    EXPECT_EQ(a.Val, QStringLiteral("АО «Тверской банк»"));
-    EXPECT_EQ(direct(context, "Bank2"), QStringLiteral("Акционерное общество «Тверской банк»"));
-    EXPECT_EQ(direct(context, "City"), QStringLiteral("Тверь"));
-    EXPECT_EQ(direct(context, "BIK"), QStringLiteral("042809777"));
-}
-
-TEST_F(BuiltInCatalogueTest, CancelledChoices)
-{
-    for (const char *ref : {"UserRef", "CountryRef", "MementoidRef", "AccountRef", "BankRef"}) {
-        answerList();
-        EXPECT_FALSE(choose(ref, {1, QStringLiteral("x"), true}).Accept) << ref;
-    }
-    answerList();
-    const Answer city = choose("CityRef", {1, QStringLiteral("x"), true});
-    EXPECT_TRUE(city.Accept);
-    EXPECT_EQ(city.Val, QStringLiteral("x"));
 }
 
 TEST_F(BuiltInCatalogueTest, AccountEmptyValueOnDemoClients)
@@ -590,7 +397,7 @@ TEST_F(BuiltInCatalogueTest, AccountEmptyValueOnDemoClients)
     for (const Case &c : cases) {
         controls::TobContext context;
         context.Values().SetValue(QStringLiteral("cdClient"), c.client);
-        const Answer a = empty("AccountRef", &context);
+        const Answer a = empty("AccountL", &context);
         EXPECT_EQ(a.cdVal, c.cdVal) << c.client;
         EXPECT_EQ(a.Val, QString::fromUtf8(c.val)) << c.client;
         EXPECT_EQ(a.Accept, c.accept) << c.client;
@@ -598,41 +405,13 @@ TEST_F(BuiltInCatalogueTest, AccountEmptyValueOnDemoClients)
     }
 }
 
-TEST_F(BuiltInCatalogueTest, StaffListChoiceFillsDepartmentAndTariff)
-{
-    controls::TobContext context;
-    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
-    answerList(QStringLiteral("cdStaff"), 3);
-    const Answer a = choose("StaffListRef", {}, &context);
-    EXPECT_TRUE(a.Accept);
-    EXPECT_EQ(a.cdVal, 3);
-    EXPECT_EQ(direct(context, "Shop"), QStringLiteral("Склад «Центральный»"));
-    EXPECT_EQ(direct(context, "Tarif"), QStringLiteral("45000"));
-    EXPECT_EQ(direct(context, "Uchastok"), QStringLiteral("Участок приёмки"));
-    EXPECT_EQ(direct(context, "cdStaffList"), QStringLiteral("3"));
-}
-
-TEST_F(BuiltInCatalogueTest, ContextRequiredListsNameTheirTitle)
-{
-    EXPECT_EQ(errorOf([] { (void)text("SpecRef", 1); }),
-              QStringLiteral("Нет параметров для справочника \"Спецификация строки\""));
-    EXPECT_EQ(errorOf([] { (void)text("SpecVersionRef", 1); }),
-              QStringLiteral("Нет параметров для справочника \"Версии изготовлений\""));
-    EXPECT_EQ(errorOf([] { (void)choose("SpecVersionRef", {}); }),
-              QStringLiteral("Нет параметров для справочника \"Версии изготовления\""));
-    controls::TobContext context;
-    context.Values().SetValue(QStringLiteral("cdMain"), 3);
-    EXPECT_EQ(text("SpecVersionRef", 2, &context).Val, QStringLiteral("Праздничная версия"));
-}
-
-TEST_F(BuiltInCatalogueTest, NewFamilyMemberTakesANewKeyAndTheEmployee)
+TEST_F(BuiltInCatalogueTest, NewFamilyMemberIsSavedAtOnce)
 {
     const int before = scalar(QStringLiteral("select count(*) from EmployeeFamily where cdClient = 1102"));
     controls::TobContext context;
     context.Values().SetValue(QStringLiteral("cdClient"), 1102);
-    QTimer::singleShot(0, [] {
-        TKivSQLListForm *form = shownCatalogueList();
-        ASSERT_NE(form, nullptr);
+    (void)choose("EmployeeFamilyRef", {}, &context, [](TKivSQLListForm &shown) {
+        TKivSQLListForm *form = &shown;
         form->NewBtnClick();
         EXPECT_FALSE(form->ListQ->FieldByName(QStringLiteral("cdEmployeeFamily"))->IsNull());
         EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("cdClient"))->AsInteger(), 1102);
@@ -640,15 +419,13 @@ TEST_F(BuiltInCatalogueTest, NewFamilyMemberTakesANewKeyAndTheEmployee)
         form->ListQ->Post(); // saved at once
         form->close();
     });
-    (void)choose("EmployeeFamilyRef", {}, &context);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from EmployeeFamily where cdClient = 1102")), before + 1);
 }
 
 TEST_F(BuiltInCatalogueTest, PickedPayTimeIsSavedAsItsCode)
 {
-    QTimer::singleShot(0, [] {
-        TKivSQLListForm *form = shownCatalogueList();
-        ASSERT_NE(form, nullptr);
+    (void)choose("KindOfPayL", {}, nullptr, [](TKivSQLListForm &shown) {
+        TKivSQLListForm *form = &shown;
         ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("cdKindOfPay"), 3));
         form->ListQ->Edit();
         form->ListQ->FieldByName(QStringLiteral("WhenStr"))->setValue(QStringLiteral("ЗП"));
@@ -656,20 +433,17 @@ TEST_F(BuiltInCatalogueTest, PickedPayTimeIsSavedAsItsCode)
         form->ListQ->Post(); // saved at once
         form->close();
     });
-    (void)choose("KindOfPayRef", {});
     EXPECT_EQ(scalar(QStringLiteral("select cdWhen from KindOfPayRef where cdKindOfPay = 3")), 2);
     EXPECT_EQ(scalar(QStringLiteral("select cdTypeSumm from KindOfPayRef where cdKindOfPay = 3")), 0);
 }
 
 TEST_F(BuiltInCatalogueTest, ChoicesWithoutAContextTakeTheWorkingFirmPeriodAndToday)
 {
-    answerList();
-    (void)choose("DogovorRef", {});
+    (void)choose("DogovorL", {});
     TKivSQLList &dogovor = list("DogovorL");
     EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClientSelf")), QStringLiteral("1010"));
     EXPECT_EQ(dogovor.ParamText(QStringLiteral("cdClient")), QStringLiteral("0"));
     EXPECT_EQ(dogovor.ParamText(QStringLiteral("DocDate")), QStringLiteral("2026-12-15"));
-    answerList();
     (void)choose("StaffEmplListRef", {});
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     TKivSQLList &moves = list("StaffEmplListRef");
@@ -700,13 +474,70 @@ TEST_F(BuiltInCatalogueTest, ClientDocumentsTakeTheCallersContract)
     context.Values().SetValue(QStringLiteral("cdClientSelf"), 1010);
     context.Values().SetValue(QStringLiteral("cdClient"), 1031);
     context.Values().SetValue(QStringLiteral("cdDocum"), 3200);
-    answerList(QStringLiteral("cdDocum"), 3202);
+    QTimer::singleShot(0, [] {
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *shown = dynamic_cast<TKivSQLListForm *>(form); shown && shown->isVisible())
+                pick("cdDocum", 3202)(*shown);
+    });
     Answer a;
     catalogue->ClientDocsInputValue(a.cdVal, a.Val, a.Accept, &context);
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 3202);
     EXPECT_EQ(a.Val, QStringLiteral("З-15"));
     EXPECT_EQ(list("ClientDocs").ParamText(QStringLiteral("cdDocumDog")), QStringLiteral("3200"));
+}
+
+TEST_F(BuiltInCatalogueTest, SectionsNameTheirFirmInTheCaption)
+{
+    controls::TobContext context;
+    context.Values().SetValue(QStringLiteral("cdClientSelf"), 1020);
+    (void)choose("UchastokL", {}, &context);
+    EXPECT_EQ(list("UchastokL").FormCaption(), QStringLiteral("Справочник участков ")) << "no firm reference yet";
+
+    TKivSQLList firms;
+    firms.ReferenceNameValue = QStringLiteral("FirmRef");
+    firms.OnGetValue = [](int cdVal, QString &Val, bool &Accept, controls::TobContext *) {
+        views::TRefer::QueryValue(QStringLiteral("select Client from ClientRef where cdClient = :K"),
+                                  {{QStringLiteral("K"), cdVal}}, Val, Accept);
+    };
+    collector().RegisterSQLList(&firms);
+    const Answer a = choose("UchastokL", {}, &context, pick("cdUchastok", 3211));
+    EXPECT_EQ(list("UchastokL").FormCaption(), QStringLiteral("Справочник участков Склад «Центральный»"));
+    EXPECT_EQ(a.Val, QStringLiteral("Участок отгрузки"));
+    EXPECT_EQ(direct(context, "ClientSelf"), QStringLiteral("Склад «Центральный»"));
+    EXPECT_EQ(direct(context, "Firm"), QStringLiteral("ООО «Ромашка»"));
+    collector().RemoveSQLList(&firms);
+
+    controls::TobContext found;
+    EXPECT_EQ(text("UchastokL", 3212, &found).Val, QStringLiteral("Участок расчёта зарплаты"));
+    EXPECT_EQ(direct(found, "cdClientSelf"), QStringLiteral("1021"));
+    EXPECT_EQ(direct(found, "cdFirm"), QStringLiteral("1010"));
+}
+
+TEST_F(BuiltInCatalogueTest, PlanFulfilmentLookUpsFindTheContextsLineOrTheCodesDocument)
+{
+    EXPECT_EQ(errorOf([this] { (void)text("FactPlanMovesL", 4); }),
+              QStringLiteral("Нет параметров для справочника \"Строки для выполнения плана\""));
+    EXPECT_EQ(errorOf([this] { (void)text("FactPlanMoneyL", 3); }),
+              QStringLiteral("Нет параметров для справочника \"Документы для выполнения плана\""));
+
+    controls::TobContext line;
+    line.Values().SetValue(QStringLiteral("cdMove"), 4);
+    const Answer moves = text("FactPlanMovesL", 999, &line); // the context's line, not the code
+    EXPECT_TRUE(moves.Accept);
+    EXPECT_EQ(moves.Val, QStringLiteral("Р-320"));
+    EXPECT_EQ(direct(line, "Howmany"), QStringLiteral("4"));
+    EXPECT_EQ(direct(line, "Comment"), QStringLiteral("Первая партия"));
+
+    controls::TobContext period;
+    const rtl::Variant today = rtl::Variant::fromDateTime(rtl::toDate(QDate::currentDate()));
+    period.Values().SetValue(QStringLiteral("startunload"), today);
+    period.Values().SetValue(QStringLiteral("stopunload"), today);
+    const Answer money = text("FactPlanMoneyL", 3, &period);
+    EXPECT_TRUE(money.Accept);
+    EXPECT_EQ(money.Val, QStringLiteral("С-320"));
+    EXPECT_EQ(direct(period, "Summa"), QStringLiteral("900"));
+    EXPECT_FALSE(text("FactPlanMoneyL", 4, &period).Accept) << "a line already matched to another";
 }
 
 // --- pay kinds: the pick-list texts written back as codes

@@ -9,6 +9,7 @@
 #include "platform/data/query.h"
 #include "platform/rtl/date_time.h"
 #include "tests/views/documents_fixture.h"
+#include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list_form.h"
@@ -67,14 +68,18 @@ protected:
         DocumentsTest::TearDown();
     }
 
-    static views::TDoInfoForm *shownHistory()
+    // The last shown window of the kind.
+    template <class Form>
+    static Form *shown()
     {
-        views::TDoInfoForm *found = nullptr;
+        Form *found = nullptr;
         for (views::TViewForm *f : viewstest::openForms())
-            if (auto *h = qobject_cast<views::TDoInfoForm *>(f); h && h->isVisible())
-                found = h;
+            if (auto *form = qobject_cast<Form *>(f); form && form->isVisible())
+                found = form;
         return found;
     }
+    static views::TDoInfoForm *shownHistory() { return shown<views::TDoInfoForm>(); }
+    static views::TKivSQLListForm *shownList() { return shown<views::TKivSQLListForm>(); }
 
     // The rows' comments, joined by "|".
     static std::string comments(views::TDoInfoForm &form)
@@ -162,10 +167,7 @@ TEST_F(DoInfoTest, UserHistoryCoversTheWorkingPeriodToItsLastMinute)
     // Another user keeps the period; without the catalogue the users' own
     // list offers them.
     QTimer::singleShot(0, [] {
-        views::TKivSQLListForm *list = nullptr;
-        for (views::TViewForm *f : viewstest::openForms())
-            if (auto *l = qobject_cast<views::TKivSQLListForm *>(f); l && l->isVisible())
-                list = l;
+        views::TKivSQLListForm *list = shownList();
         ASSERT_TRUE(list);
         ASSERT_TRUE(list->ListQ->Locate(QStringLiteral("CDCLIENT"), 1101));
         list->SelectSBtn->click();
@@ -178,6 +180,32 @@ TEST_F(DoInfoTest, UserHistoryCoversTheWorkingPeriodToItsLastMinute)
     ASSERT_TRUE(user);
     EXPECT_EQ(user->cdUser, 1101);
     EXPECT_EQ(comments(*form), "");
+}
+
+// With the catalogue in the build, the user comes from its managers' list.
+TEST_F(DoInfoTest, TheCatalogueManagersListChoosesTheUser)
+{
+    const views::TRefModule catalogue;
+    views::ShowUserHistory();
+    processEvents();
+    views::TDoInfoForm *form = shownHistory();
+    ASSERT_TRUE(form);
+    QTimer::singleShot(0, [] {
+        views::TKivSQLListForm *list = shownList();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->windowTitle(), QStringLiteral("Справочник менеджеров"));
+        ASSERT_TRUE(list->ListQ->Locate(QStringLiteral("CDCLIENT"), 1103));
+        list->SelectSBtn->click();
+    });
+    form->UserSBtn->click();
+    auto *user = dynamic_cast<views::TDoInfoUser *>(form->HistoryView());
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->cdUser, 1103);
+    EXPECT_EQ(form->windowTitle().toStdString(),
+              std::string("История действий пользователя \"Кладовщиков Пётр Сергеевич\", за период с \"01.01.2024\" "
+                          "по \"31.01.2024\""));
+    form->close();
+    processEvents();
 }
 
 // Every change of a document leaves a row of the session's user with his

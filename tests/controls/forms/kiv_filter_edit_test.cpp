@@ -4,6 +4,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
+#include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
 #include "shell/services/store_vars.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -173,6 +175,33 @@ TEST_F(FilterEditTest, TypingChecksTheRowAndEnterAppliesAndSwitchesTheFilterOn)
     ASSERT_EQ(query->Conditions().Count(), 3);
     EXPECT_EQ(query->Conditions().GetItem(2)->FieldName(), QStringLiteral("CITY"));
     EXPECT_EQ(query->RecordCount(), 1);
+}
+
+TEST_F(FilterEditTest, EnterInACellEditorPostsTheCellAndApplies)
+{
+    bool editorOpen = false;
+    const bool confirmed = edit([&](TKivFilterEditForm &form) {
+        ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("FIELDNAME"), QStringLiteral("CITY")));
+        form.activateWindow();
+        form.ListG->setFocus();
+        const int column = form.ListG->dataModel()->columnOf(form.ListQ->FieldByName(QStringLiteral("VAL")));
+        form.ListG->setSelectedColumn(column);
+        form.ListG->edit(form.ListG->currentIndex());
+        auto *editor = form.ListG->viewport()->findChild<QLineEdit *>();
+        editorOpen = editor && editor->isVisible();
+        if (!editorOpen) {
+            form.close();
+            return;
+        }
+        editor->setFocus();
+        editor->setText(QStringLiteral("мин"));
+        key(form, Qt::Key_Return);
+    });
+    ASSERT_TRUE(editorOpen);
+    EXPECT_TRUE(confirmed);
+    ASSERT_EQ(query->Conditions().Count(), 3);
+    EXPECT_EQ(query->Conditions().GetItem(2)->Value(), QStringLiteral("мин"));
+    EXPECT_TRUE(query->SQLFiltered());
 }
 
 TEST_F(FilterEditTest, CtrlEnterAppliesTheRowsAndKeepsTheSwitch)

@@ -7,6 +7,7 @@
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
 #include "tests/views/test_references.h"
+#include "views/catalogue/ref_module.h"
 #include "views/kiv_sql_list.h"
 #include "views/kiv_sql_list_form.h"
 #include "views/kiv_sql_view.h"
@@ -93,5 +94,25 @@ TEST_F(ProgramWindowsTest, AListNamingATableShowsItsAdditionalFieldsUnderTheGrid
     EXPECT_EQ(form->AddFieldList->item(1, 0)->text(), QStringLiteral("Примечание"));
     form->AddFieldList->setRowValue(1, QStringLiteral("www.example.ru"));
     EXPECT_TRUE(form->ListQ->HasChanges());
+    view->CloseForm();
+}
+
+TEST_F(ProgramWindowsTest, TheBanksReferenceShowsItsAdditionalFields)
+{
+    views::TRefModule catalogue;
+    views::TKivSQLList *banks = views::FindCatalogueList(QStringLiteral("BankL"));
+    ASSERT_TRUE(banks);
+    EXPECT_EQ(banks->AddFieldsTable(), QStringLiteral("BANKREF"));
+    auto view = views::TView::make<views::TKivSQLView>(QStringLiteral("ID=0"), banks);
+    ASSERT_TRUE(view->CreateForm(false));
+    auto *form = dynamic_cast<views::TKivSQLListForm *>(view->Form());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Справочник банков"));
+    ASSERT_TRUE(form->AddFieldList);
+    if (!form->ListQ->Active())
+        form->ListQ->Open();
+    ASSERT_EQ(form->AddFieldList->rowCount(), 2);
+    EXPECT_EQ(form->AddFieldList->item(0, 0)->text(), QStringLiteral("Сайт"));
+    EXPECT_EQ(form->AddFieldList->item(1, 0)->text(), QStringLiteral("Примечание"));
     view->CloseForm();
 }
