@@ -14,6 +14,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/main_window_parts.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "shell/app/startup.h"
@@ -358,18 +359,6 @@ QList<QAbstractButton *> panelButtons(QToolBar *bar)
     return buttons;
 }
 
-void focusWindow(QWidget *window)
-{
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 } // namespace
 
 TMainMenuForm::TMainMenuForm(QWidget *parent)
@@ -509,7 +498,7 @@ void TMainMenuForm::createMenus()
     mainForm->setShortcutContext(Qt::ApplicationShortcut);
     m_windowsSeparator = WindowsMI->addSeparator();
     m_windowsSeparator->setObjectName(kWindowsSeparator);
-    updateWindowsSeparator();
+    m_windows = new WindowList(WindowsMI, m_closeAll, m_windowsSeparator);
 
     QMenu *help = bar->addMenu(QStringLiteral("Справка"));
     help->setObjectName(QStringLiteral("HelpMI"));
@@ -685,7 +674,7 @@ void TMainMenuForm::EnableControls(bool enabled)
     // The help menu carries two of those, the panels menu its own.
     findChild<QMenu *>(QStringLiteral("HelpMI"))->menuAction()->setEnabled(true);
     PanelsMI->menuAction()->setEnabled(true);
-    updateWindowsSeparator();
+    m_windows->updateSeparator();
     showSession();
 }
 
@@ -708,17 +697,7 @@ void TMainMenuForm::SetPeriod(const QDate &start, const QDate &stop)
 
 QString TMainMenuForm::captionFor(const QDate &today, const QString &firm, const QString &databasePath)
 {
-    // Russian whatever the machine's locale; the format month name is the
-    // genitive ("15 декабря"), the stand-alone one would read "15 декабрь".
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    QString caption = QStringLiteral("ЗИР: Организация - ") + firm + QStringLiteral(" (")
-                      + russian.dayName(today.dayOfWeek(), QLocale::LongFormat).toLower() + QStringLiteral(", ")
-                      + QString::number(today.day()) + QLatin1Char(' ')
-                      + russian.monthName(today.month(), QLocale::LongFormat).toLower() + QLatin1Char(' ')
-                      + QString::number(today.year()) + QStringLiteral(" года)");
-    if (!databasePath.isEmpty())
-        caption += QStringLiteral(" [") + databasePath + QLatin1Char(']');
-    return caption;
+    return mainCaption(QStringLiteral("ЗИР: Организация - "), today, firm, databasePath);
 }
 
 void TMainMenuForm::UpdateCaption()
@@ -737,32 +716,7 @@ void TMainMenuForm::UpdateCaption()
 
 bool TMainMenuForm::CloseAllWindows()
 {
-    for (int i = static_cast<int>(WindowsMI->actions().size()) - 1; i >= 1; --i) {
-        const QList<QAction *> items = WindowsMI->actions();
-        if (i >= items.size())
-            continue;
-        QAction *item = items.at(i);
-        if (!item->isVisible() || !item->data().canConvert<ui::WindowRef>())
-            continue;
-        const ui::WindowRef ref = ui::windowFromPayload(item->data());
-        if (ref.window) {
-            // To the front, so that its own question is seen; a hidden one stays hidden.
-            if (ref.window->isVisible()) {
-                ref.window->raise();
-                ref.window->activateWindow();
-            }
-            if (!ref.window->close())
-                return false;
-            QCoreApplication::processEvents();
-        }
-        // Gone without a word (or never told us): its item goes with it.
-        if (WindowsMI->actions().contains(item)) {
-            WindowsMI->removeAction(item);
-            delete item;
-        }
-    }
-    updateWindowsSeparator();
-    return true;
+    return m_windows->CloseAllWindows();
 }
 
 void TMainMenuForm::ShowMainForm()
@@ -971,7 +925,6 @@ void TMainMenuForm::removeRecentReports()
 
 void TMainMenuForm::RestoreLayout(controls::XmlNode &root)
 {
-    const bool maximize = controls::ReadXmlInt(root, QStringLiteral("Maximized"), 1) == 1;
     ClientSelfFilterGlb = controls::ReadXmlInt(root, QStringLiteral("LastClientSelfFilter"), 0);
     if (const controls::XmlNode *reports = root.find(QStringLiteral("CashReports"))) {
         for (int i = 0; i < reports->childCount(); ++i) {
@@ -981,20 +934,7 @@ void TMainMenuForm::RestoreLayout(controls::XmlNode &root)
                                entry->attribute(QStringLiteral("Hint")));
         }
     }
-    // The window manager owns a maximised window's size: it is never
-    // resized. Otherwise the normal size first, then the state.
-    const bool maximized = windowState() & Qt::WindowMaximized;
-    if (!(maximized && maximize)) {
-        QRect geometry = maximized ? normalGeometry() : this->geometry();
-        if (!geometry.isValid())
-            geometry = this->geometry();
-        controls::LoadFormSize(root, geometry);
-        if (maximized)
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-        setGeometry(geometry);
-        if (maximize)
-            setWindowState(windowState() | Qt::WindowMaximized);
-    }
+    RestoreWindowSize(this, root);
     MenuGenerator().LoadPanelsState(this, root);
 }
 
@@ -1022,8 +962,7 @@ void TMainMenuForm::storeLayout()
         entry->setAttribute(QStringLiteral("Tag"), item->property(kTagProperty).toInt());
         entry->setAttribute(QStringLiteral("Hint"), item->property(kHintProperty).toString());
     }
-    controls::SaveFormSize(root, isMaximized() || isMinimized() ? normalGeometry() : geometry());
-    controls::WriteXmlInt(root, QStringLiteral("Maximized"), isMaximized() ? 1 : 0);
+    SaveWindowSize(this, root);
     controls::WriteXmlInt(root, QStringLiteral("LastClientSelfFilter"), ClientSelfFilterGlb);
     MenuGenerator().SavePanelsState(this, root);
     KivMementoList().Store(GetLayoutName(), fromWin1251(root.toXml()));
@@ -1031,30 +970,15 @@ void TMainMenuForm::storeLayout()
 
 bool TMainMenuForm::FormCloseQuery()
 {
-    if (ui::ViewFormList::instance().count() > 0) {
-        const ui::Button answer =
-            ui::DialogService::instance().MessageBox(QStringLiteral("Выход"), QStringLiteral("Завершить работу?"),
-                                                     ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No});
-        if (answer != ui::Button::Yes)
-            return false;
-    }
-    return CloseAllWindows();
+    return ConfirmProgramClose() && CloseAllWindows();
 }
 
 void TMainMenuForm::PanelsResize()
 {
-    if (m_resizing || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-        return;
-    int height = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
-    for (QToolBar *bar : {QuickRepStartP, MainSBP, StoreP, BuhP, KassaP, PaymentP}) {
-        if (bar->isVisibleTo(this))
-            height += bar->sizeHint().height();
-    }
-    height += statusBar()->sizeHint().height();
-    if (height == this->height())
+    if (m_resizing)
         return;
     m_resizing = true;
-    resize(width(), height);
+    FitStripHeight(this, {QuickRepStartP, MainSBP, StoreP, BuhP, KassaP, PaymentP});
     m_resizing = false;
 }
 
@@ -1072,76 +996,13 @@ bool TMainMenuForm::event(QEvent *event)
         return QMainWindow::event(event);
     const auto *notify = static_cast<ui::ViewNotifyEvent *>(event);
     if (notify->message() == ui::WM_VIEWNOTIFY) {
-        switch (notify->code()) {
-        case 1:
-            windowShown(notify->payload());
-            break;
-        case 2:
-            windowClosed(notify->payload());
-            break;
-        case 3:
-            windowRenamed(notify->payload());
-            break;
-        case 16:
+        if (notify->code() == 16)
             ShowMainForm();
-            break;
-        default:
-            break;
-        }
-        updateWindowsSeparator();
+        else
+            m_windows->notify(notify->code(), notify->payload());
     }
     event->accept();
     return true;
-}
-
-QAction *TMainMenuForm::windowItem(quintptr id) const
-{
-    if (id == 0)
-        return nullptr;
-    for (QAction *item : WindowsMI->actions()) {
-        if (item->data().canConvert<ui::WindowRef>() && ui::windowFromPayload(item->data()).id == id)
-            return item;
-    }
-    return nullptr;
-}
-
-void TMainMenuForm::windowShown(const QVariant &payload)
-{
-    const ui::WindowRef ref = ui::windowFromPayload(payload);
-    // Gone before the news arrived: nothing to list.
-    if (!ref.window)
-        return;
-    m_windowsSeparator->setVisible(true);
-    if (QAction *known = windowItem(ref.id)) {
-        known->setText(ref.window->windowTitle());
-        return;
-    }
-    QAction *item = WindowsMI->addAction(ref.window->windowTitle());
-    item->setData(payload);
-    const QPointer<QWidget> window = ref.window;
-    connect(item, &QAction::triggered, this, [window] { focusWindow(window); });
-}
-
-void TMainMenuForm::windowClosed(const QVariant &payload)
-{
-    if (QAction *item = windowItem(ui::windowFromPayload(payload).id)) {
-        WindowsMI->removeAction(item);
-        delete item;
-    }
-}
-
-void TMainMenuForm::windowRenamed(const QVariant &payload)
-{
-    const ui::WindowRef ref = ui::windowFromPayload(payload);
-    if (QAction *item = windowItem(ref.id); item && ref.window)
-        item->setText(ref.window->windowTitle());
-}
-
-void TMainMenuForm::updateWindowsSeparator()
-{
-    if (WindowsMI->actions().last() == m_windowsSeparator)
-        m_windowsSeparator->setVisible(false);
-    m_closeAll->setEnabled(m_windowsSeparator->isVisible());
 }
 
 void TMainMenuForm::showEvent(QShowEvent *event)

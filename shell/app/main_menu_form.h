@@ -20,6 +20,7 @@ class XmlNode;
 namespace shell {
 
 class MenuCommands;
+class WindowList;
 class StartupServices;
 
 // What the main window needs of the program around it. Empty members are
@@ -138,17 +139,12 @@ private:
     bool FormCloseQuery();
     void PanelsResize();
 
-    void windowShown(const QVariant &payload);
-    void windowClosed(const QVariant &payload);
-    void windowRenamed(const QVariant &payload);
-    [[nodiscard]] QAction *windowItem(quintptr id) const;
-    void updateWindowsSeparator();
-
     MainWindowServices m_services;
     MenuCommands *m_commands = nullptr;
     std::unique_ptr<controls::XmlNode> m_layout;
     QAction *m_closeAll = nullptr;
     QAction *m_windowsSeparator = nullptr;
+    WindowList *m_windows = nullptr;
     QPointer<QAction> m_reportsMark;
     QLabel *m_panels[4] = {};
     bool m_resizing = false;

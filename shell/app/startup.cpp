@@ -323,33 +323,15 @@ std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &s, int currentFirm,
     return choice;
 }
 
-bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
+int ReadStoredFirm(StartupServices &s)
 {
-    g.VodkaModeGlb = s.readBool(0, QStringLiteral("General"), QStringLiteral("VODKA"), false);
-    g.cdClientSelf = strToInt(
+    return strToInt(
         s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClient"), QStringLiteral("1")));
-    g.cdClientSelfDep = g.cdClientSelf;
-    g.cdClientGroup = strToInt(
-        s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClientGroup"), QStringLiteral("0")));
+}
 
-    g.cdMoneyDefaultGlb = strToInt(s.getOptString(g.cdClientSelf, QStringLiteral("General"),
-                                                  QStringLiteral("cdMoneyDefault"), QStringLiteral("1")));
-    s.loadFormats(g.cdClientSelf);
-    g.cdClientRoznicaGlb =
-        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientRoznica"), 0);
-    g.cdClientStoreGlb = s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientStore"), 0);
-    g.cdClientProductGlb =
-        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientProduct"), 0);
-
-    if (const auto product = s.getClientInfo(g.cdClientProductGlb)) {
-        g.ClientProductGlb = product->name;
-    } else {
-        g.cdClientProductGlb = 0;
-        g.ClientProductGlb = QStringLiteral("Нет");
-    }
-
+bool SettleFirm(StartupServices &s, StartupGlobals &g)
+{
     g.cdSignClientSelfGlb = 0;
-    g.ClientGroupNameGlb = s.readClientGroupName(g.cdClientGroup);
     const std::optional<ClientInfo> storedFirm = s.getClientInfo(g.cdClientSelf);
     if (const auto &firm = storedFirm) {
         g.ClientSelfGlb = firm->name;
@@ -385,6 +367,34 @@ bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
     g.AccountGlb = account.account;
     g.BankGlb = account.bank;
     return chosen;
+}
+
+bool ReadWorkingContext(StartupServices &s, StartupGlobals &g)
+{
+    g.VodkaModeGlb = s.readBool(0, QStringLiteral("General"), QStringLiteral("VODKA"), false);
+    g.cdClientSelf = ReadStoredFirm(s);
+    g.cdClientSelfDep = g.cdClientSelf;
+    g.cdClientGroup = strToInt(
+        s.getOptString(kSharedScope, QStringLiteral("General"), QStringLiteral("cdClientGroup"), QStringLiteral("0")));
+
+    g.cdMoneyDefaultGlb = strToInt(s.getOptString(g.cdClientSelf, QStringLiteral("General"),
+                                                  QStringLiteral("cdMoneyDefault"), QStringLiteral("1")));
+    s.loadFormats(g.cdClientSelf);
+    g.cdClientRoznicaGlb =
+        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientRoznica"), 0);
+    g.cdClientStoreGlb = s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientStore"), 0);
+    g.cdClientProductGlb =
+        s.getOptInteger(g.cdClientSelf, QStringLiteral("GENERAL"), QStringLiteral("cdClientProduct"), 0);
+
+    if (const auto product = s.getClientInfo(g.cdClientProductGlb)) {
+        g.ClientProductGlb = product->name;
+    } else {
+        g.cdClientProductGlb = 0;
+        g.ClientProductGlb = QStringLiteral("Нет");
+    }
+
+    g.ClientGroupNameGlb = s.readClientGroupName(g.cdClientGroup);
+    return SettleFirm(s, g);
 }
 
 bool ReloadWorkingContext(StartupServices &s, StartupGlobals &g)
@@ -558,6 +568,31 @@ void OpenPriceKinds(data::Connection &)
     PriceKindsQuery->Open();
 }
 
+PlainFirmChooser::PlainFirmChooser(std::function<StartupServices *()> services)
+{
+    // It goes with its owner, since it reaches the services.
+    if (views::HasFirmChooser())
+        return;
+    views::SetFirmChooser(
+        [services = std::move(services)](int currentFirm, QWidget *) -> std::optional<views::ChosenFirm> {
+            StartupServices *s = services();
+            if (!s)
+                return std::nullopt;
+            const std::optional<FirmChoice> choice = s->chooseFirm(currentFirm, QString());
+            if (!choice)
+                return std::nullopt;
+            return views::ChosenFirm{choice->cdClient, choice->cdSignClient, choice->Client, choice->cdAccount,
+                                     choice->cdClientParent};
+        });
+    m_installed = true;
+}
+
+PlainFirmChooser::~PlainFirmChooser()
+{
+    if (m_installed)
+        views::SetFirmChooser({});
+}
+
 int RunErpDesk(const QStringList &arguments)
 {
     InitializeGlobals(QCoreApplication::applicationDirPath());
@@ -598,29 +633,9 @@ int RunErpDesk(const QStringList &arguments)
         return *services;
     };
     // The dialogs' firm choice: start-up's plain list, unless the client
-    // list of the master data gave its own before; it goes with this
-    // function, since it reaches the module and the services.
-    struct PlainFirmChooser
-    {
-        bool installed = false;
-        ~PlainFirmChooser()
-        {
-            if (installed)
-                views::SetFirmChooser({});
-        }
-    } plainFirmChooser;
-    if (!views::HasFirmChooser()) {
-        views::SetFirmChooser([&](int currentFirm, QWidget *) -> std::optional<views::ChosenFirm> {
-            if (!database.Connected())
-                return std::nullopt;
-            const std::optional<FirmChoice> choice = parts.services().chooseFirm(currentFirm, QString());
-            if (!choice)
-                return std::nullopt;
-            return views::ChosenFirm{choice->cdClient, choice->cdSignClient, choice->Client, choice->cdAccount,
-                                     choice->cdClientParent};
-        });
-        plainFirmChooser.installed = true;
-    }
+    // list of the master data gave its own before.
+    PlainFirmChooser plainFirmChooser(
+        [&]() -> StartupServices * { return database.Connected() ? &parts.services() : nullptr; });
     parts.saveBlobs = [] { KivMementoList().SaveAll(); };
     parts.messageLoop = [] { return QApplication::exec(); };
     parts.readWorkerMessage = [](int timeoutMs) {

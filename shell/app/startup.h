@@ -132,6 +132,15 @@ public:
 [[nodiscard]] std::optional<FirmChoice> ChooseAllowedFirm(StartupServices &services, int currentFirm = 0,
                                                           const QString &reason = QString());
 
+// The firm stored for every program (General/cdClient of the shared scope, 1
+// when none).
+[[nodiscard]] int ReadStoredFirm(StartupServices &services);
+// The firm of the session from the stored one in globals.cdClientSelf: its
+// name, sign and parent; the allowed choice when it is not usable (with the
+// question whether to keep the choice as the default); then its main account.
+// False when the user chose no firm.
+bool SettleFirm(StartupServices &services, StartupGlobals &globals);
+
 // Steps after the connection is open: settings, the firm and its check.
 // False when the user chose no firm (the program is to end).
 bool ReadWorkingContext(StartupServices &services, StartupGlobals &globals);
@@ -167,6 +176,20 @@ void OpenPriceKinds(data::Connection &database);
 // The report worker (five arguments or more) has nobody to ask: it shows no
 // box, every failure goes to the log and standard error, and it ends with 1.
 int RunProgramBody(const QStringList &arguments, ProgramParts &parts);
+
+// The dialogs' firm choice for the owner's lifetime: start-up's plain firm
+// list over the services (none: no choice), unless a chooser was set before.
+class PlainFirmChooser
+{
+public:
+    explicit PlainFirmChooser(std::function<StartupServices *()> services);
+    ~PlainFirmChooser();
+    PlainFirmChooser(const PlainFirmChooser &) = delete;
+    PlainFirmChooser &operator=(const PlainFirmChooser &) = delete;
+
+private:
+    bool m_installed = false;
+};
 
 // The whole program on the real database connection (named DURVABASE).
 int RunErpDesk(const QStringList &arguments);

@@ -1,0 +1,42 @@
+#include "assetdesk/asset_desk_main.h"
+#include "platform/ui/dialog_service.h"
+#include "reports/menu_generator.h"
+#include "shell/app/erp_application.h"
+#include "shell/app/exception_hook.h"
+#include "shell/app/report_menus.h"
+#include "shell/services/installation.h"
+#include "views/document_list.h"
+#include "views/reference_collector.h"
+#include "views/registration.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    shell::ErpApplication app(argc, argv);
+    struct References
+    {
+        References()
+        {
+            views::InstallReferenceCollector();
+            views::RegisterDocumentJournal();
+            views::RegisterViews();
+        }
+        ~References() { views::FreeReferenceCollector(); }
+    } references;
+    struct Catalogue
+    {
+        Catalogue() { reports::InstallReportCatalogue(); }
+        ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
+    } catalogue;
+    QString error;
+    if (!shell::ApplyInstallationSettings(&error))
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    try {
+        return assetdesk::AssetDeskMain(QCoreApplication::arguments().mid(1));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ui::DialogService::instance().ErrorBox(shell::userErrorText(QString::fromUtf8(e.what())));
+        return 1;
+    }
+}

@@ -1,0 +1,125 @@
+#include "assetdesk/asset_desk_main.h"
+
+#include "assetdesk/start_os_sr.h"
+#include "platform/data/connection.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/ui/dialog_service.h"
+#include "shell/app/exception_hook.h"
+#include "shell/app/exceptions_form.h"
+#include "shell/app/login.h"
+#include "shell/app/startup.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/kiv_memento_list.h"
+#include "shell/services/session_user.h"
+#include "shell/services/store_vars.h"
+#include "views/client_hooks.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QSplashScreen>
+
+#include <memory>
+
+namespace assetdesk {
+
+namespace {
+
+// The loading notice, painted: there is no picture file to ship.
+QPixmap splashPicture()
+{
+    QPixmap picture(360, 160);
+    picture.fill(QColor(0x2f, 0x4f, 0x7f));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont big = painter.font();
+    big.setPointSize(28);
+    big.setBold(true);
+    painter.setFont(big);
+    painter.drawText(QRect(0, 20, 360, 70), Qt::AlignCenter, QStringLiteral("ЗИР"));
+    QFont small = painter.font();
+    small.setPointSize(11);
+    small.setBold(false);
+    painter.setFont(small);
+    painter.drawText(QRect(0, 90, 360, 50), Qt::AlignCenter, QStringLiteral("Учет основных средств\nЗагрузка..."));
+    return picture;
+}
+
+} // namespace
+
+int AssetDeskMain(const QStringList &arguments)
+{
+    shell::StartupGlobals &g = shell::startupGlobals();
+    if (qApp)
+        qApp->setObjectName(QStringLiteral("OS"));
+    shell::InitializeGlobals(QCoreApplication::applicationDirPath());
+    struct Release
+    {
+        ~Release()
+        {
+            shell::InstallExceptionHook(nullptr);
+            shell::FinalizeGlobals();
+            shell::DrugDataModule = nullptr;
+        }
+    };
+    auto window = std::make_unique<TStartOs_Sr>();
+    // The exception window without erpdesk's message filter.
+    auto exceptions = std::make_unique<shell::TExceptionsForm>();
+    shell::InstallExceptionHook(exceptions.get());
+    shell::TDrugDataModule dataModule;
+    shell::DrugDataModule = &dataModule;
+    Release release;
+    data::Connection &database = dataModule.MainBase();
+
+    auto arg = [&](int i) { return arguments.value(i - 1).left(255); };
+    if (arguments.size() > 2 && !shell::LoginDatabase(database, arg(1), arg(2), arg(3))) {
+        ui::DialogService::instance().ShowMessage(QStringLiteral("Не удалось подключиться к базе данных"));
+        return 1;
+    }
+    if (!database.Connected()
+        && !shell::ShowConnectDialog(database,
+                                     QCoreApplication::applicationDirPath() + QStringLiteral("/assetdesk.ini")))
+        return 1;
+    g.startDate = rtl::dateToStr(rtl::toDate(QDate::currentDate()));
+    g.stopDate = g.startDate;
+    shell::KivMementoList().setDatabaseName(database.name());
+    shell::KivMementoList().setUserKey(shell::cdClientUserGlb);
+
+    QSplashScreen splash(splashPicture());
+    splash.setWindowTitle(QStringLiteral("ЗИР - Загрузка..."));
+    splash.show();
+    QCoreApplication::processEvents();
+
+    std::unique_ptr<shell::StartupServices> services = shell::makeDatabaseServices(database);
+    services->openSettings(QStringLiteral("ZOBRAN"));
+    shell::PlainFirmChooser plainFirmChooser(
+        [&]() -> shell::StartupServices * { return database.Connected() ? services.get() : nullptr; });
+    g.cdClientSelf = shell::ReadStoredFirm(*services);
+    g.cdClientSelfDep = g.cdClientSelf;
+    g.cdMoneyDefaultGlb = shell::strToInt(services->getOptString(
+        g.cdClientSelf, QStringLiteral("General"), QStringLiteral("cdMoneyDefault"), QStringLiteral("1")));
+    services->loadFormats(g.cdClientSelf);
+    splash.hide();
+    const bool chosen = shell::SettleFirm(*services, g);
+    shell::PublishWorkingContext(g);
+    // Creation point of the reference catalogue and the asset report modules,
+    // after the firm is settled.
+    splash.close();
+
+    window->setStartupServices(
+        [&]() -> shell::StartupServices * { return database.Connected() ? services.get() : nullptr; });
+    int result = 1;
+    if (chosen) {
+        window->ReInitCaption();
+        window->show();
+        result = QApplication::exec();
+    }
+    window.reset();
+    if (database.Connected())
+        shell::KivMementoList().SaveAll();
+    services->closeSettings();
+    return result;
+}
+
+} // namespace assetdesk

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// The fixed-asset client's program body: the login (assetdesk.ini), the
+// settings, the firm settled as erpdesk settles it, the splash while the
+// session is built, then the main window's message loop.
+namespace assetdesk {
+
+// 0 after a normal end; 1 when the login failed or was cancelled or no firm
+// was chosen. Arguments counted without the program path.
+int AssetDeskMain(const QStringList &arguments);
+
+} // namespace assetdesk

@@ -1,0 +1,143 @@
+#include "assetdesk/start_os_sr.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/ui/dialog_service.h"
+#include "shell/services/installation.h"
+#include "shell/services/store_vars.h"
+#include "tests/shell/app/main_window_stand_ins.h"
+#include "tests/support/scripted_answerer.h"
+#include "views/client_hooks.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using apptest::deliver;
+using apptest::StandInView;
+
+class AssetMainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shell::ClientSelfGlb = QStringLiteral("ООО «Основа»");
+        shell::DatabasePathGlb.clear();
+    }
+    QAction *closeAll() const { return form.findChild<QAction *>(QStringLiteral("CloseAllWindowsMI")); }
+    QStringList windowItems() const
+    {
+        QStringList texts;
+        const QList<QAction *> items = form.WindowsMI->actions();
+        for (qsizetype i = 2; i < items.size(); ++i)
+            texts << items.at(i)->text();
+        return texts;
+    }
+
+    apptest::ContextScope context;
+    assetdesk::TStartOs_Sr form;
+};
+
+TEST_F(AssetMainWindowTest, CaptionNamesTheFirmTodayAndThePath)
+{
+    EXPECT_EQ(assetdesk::TStartOs_Sr::captionFor(QDate(2026, 12, 15), QStringLiteral("ООО «Основа»"), QString()),
+              QStringLiteral("ЗИР: Учет основных средств - ООО «Основа» (вторник, 15 декабря 2026 года)"));
+    EXPECT_EQ(
+        assetdesk::TStartOs_Sr::captionFor(QDate(2027, 3, 1), QStringLiteral("Склад"), QStringLiteral("/db/a.fdb")),
+        QStringLiteral("ЗИР: Учет основных средств - Склад (понедельник, 1 марта 2027 года) [/db/a.fdb]"));
+}
+
+TEST_F(AssetMainWindowTest, FirstShowSetsTheMonthPeriodWhateverTheStoredFormat)
+{
+    rtl::formatSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");
+    form.show();
+    deliver();
+    const QDate today = QDate::currentDate();
+    const QString start = QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString stop = today.toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("MainBarPanel2"))->text(),
+              QStringLiteral("Рабочий период: ") + start + QStringLiteral(" - ") + stop);
+    EXPECT_EQ(shell::StoreVars->StartDate(), start);
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("ЗИР: Учет основных средств - ООО «Основа» (")));
+    EXPECT_EQ(views::PeriodStart(), QDate(today.year(), today.month(), 1)) << "the date dialogs start from it";
+}
+
+TEST_F(AssetMainWindowTest, WindowListFollowsTheViewsAndCloseAllStopsAtARefusal)
+{
+    EXPECT_FALSE(closeAll()->isEnabled());
+    StandInView first(QStringLiteral("Журнал"));
+    StandInView second(QStringLiteral("Карточка"));
+    first.show();
+    second.show();
+    deliver();
+    EXPECT_EQ(windowItems(), (QStringList{QStringLiteral("Журнал"), QStringLiteral("Карточка")}));
+    EXPECT_TRUE(closeAll()->isEnabled());
+    second.rename(QStringLiteral("Карточка 7"));
+    deliver();
+    EXPECT_EQ(windowItems().last(), QStringLiteral("Карточка 7"));
+
+    first.refuse = true;
+    EXPECT_FALSE(form.CloseAllWindows());
+    deliver();
+    EXPECT_EQ(windowItems(), QStringList{QStringLiteral("Журнал")});
+    EXPECT_TRUE(closeAll()->isEnabled());
+    first.refuse = false;
+    EXPECT_TRUE(form.CloseAllWindows());
+    deliver();
+    EXPECT_TRUE(windowItems().isEmpty());
+    EXPECT_FALSE(closeAll()->isEnabled());
+}
+
+TEST_F(AssetMainWindowTest, CloseAsksOnlyWithViewsOpenAndARefusingWindowKeepsTheProgram)
+{
+    form.show();
+    deliver();
+    {
+        StandInView card(QStringLiteral("Карточка"));
+        card.show();
+        deliver();
+        card.refuse = true;
+        ui::ScriptedAnswerer answers;
+        answers.answer(ui::Button::Yes);
+        EXPECT_FALSE(form.close());
+        ASSERT_EQ(answers.messages().size(), 1U);
+        EXPECT_EQ(answers.messages().front().text, QStringLiteral("Завершить работу?"));
+        EXPECT_EQ(card.closeRequests, 1);
+        card.refuse = false;
+        answers.answer(ui::Button::No);
+        EXPECT_FALSE(form.close());
+        EXPECT_EQ(card.closeRequests, 1) << "No keeps everything open";
+        card.close();
+        deliver();
+    }
+    ui::ScriptedAnswerer none;
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(none.messages().empty());
+}
+
+TEST_F(AssetMainWindowTest, ServiceItemsOnlyForTheServiceUser)
+{
+    shell::cdClientUserGlb = 12345;
+    form.show();
+    deliver();
+    for (const char *name : {"HistoryMI", "LoadFromCSVMI", "ImpDBFMI"})
+        EXPECT_FALSE(form.findChild<QAction *>(QString::fromLatin1(name))->isVisible()) << name;
+}
+
+TEST_F(AssetMainWindowTest, DocumentMenuListsTheJournalsAndKindButtonsSetTheKind)
+{
+    QStringList captions;
+    for (QAction *item : form.MenuDocs->actions())
+        captions << item->text();
+    EXPECT_EQ(captions.size(), 12);
+    EXPECT_EQ(captions.front(), QStringLiteral("Приход"));
+    EXPECT_EQ(captions.back(), QStringLiteral("Входящие акты работ/услуг"));
+    form.chooseKind(2);
+    EXPECT_EQ(form.menuAssetKind(), 2);
+    EXPECT_EQ(shell::cdSignInvGlb, 2);
+}
+
+} // namespace
