@@ -33,6 +33,8 @@ TKivQuery::~TKivQuery()
     // destructor would otherwise reset their models into a half-destroyed query.
     for (TKivDBGrid *grid : Grids())
         grid->setQuery(nullptr);
+    for (TobAddFieldList *list : AddFieldLists())
+        list->ForgetQuery(this);
     SetFilterPanel(nullptr);
     SetFilterButtons(nullptr);
 }

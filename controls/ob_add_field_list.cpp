@@ -81,6 +81,12 @@ TobAdditionalFields *TobAddFieldList::fields() const
     return m_query && !m_query->isDestroying() ? m_query->OwnAddFields() : nullptr;
 }
 
+void TobAddFieldList::ForgetQuery(const TKivQuery *query)
+{
+    if (m_query == query)
+        m_query = nullptr;
+}
+
 void TobAddFieldList::SetDataSource(data::DataSource *source)
 {
     if (source == m_source)

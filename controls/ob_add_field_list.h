@@ -31,6 +31,9 @@ public:
     [[nodiscard]] data::DataSource *DataSource() const { return m_source; }
     void SetDataSource(data::DataSource *source);
     [[nodiscard]] TKivQuery *query() const;
+    // The query's destructor tells its lists while it is still a query: its
+    // data set's own destructor notifies them again, when it no longer is one.
+    void ForgetQuery(const TKivQuery *query);
 
     // throws what reading the definitions throws
     void Reload();
