@@ -2,7 +2,7 @@
    registers opens with rows, and the cases its handlers tell apart exist
    (a client with one main account, one whose department has none of its
    own, one with two; staff posts of a department and section; a line with
-   specifications; a contract with its documents; an order and a bill with
+   bills of materials; a contract with its documents; an order and a bill with
    the lines that fulfil them). Clients and documents 3200-3249 are this
    script's. */
 
@@ -194,7 +194,7 @@ INSERT INTO EMPLOYEEFAMILY (CDEMPLOYEEFAMILY, CDCLIENT, FIO, CDRELATION, BIRTHDA
 INSERT INTO EMPLOYEEFAMILY (CDEMPLOYEEFAMILY, CDCLIENT, FIO, CDRELATION, BIRTHDATE)
   VALUES (3, 1103, 'Кладовщикова Елена Павловна', 1, '1990-11-23');
 
-/* Goods, a product made in two versions and its specification. */
+/* Goods, a product made in two versions and its bill of materials. */
 INSERT INTO MAINREF (CDMAIN, MAIN, OBOZN, CDMAINGROUP) VALUES (1, 'Хлеб пшеничный', 'ХП-01', 1);
 INSERT INTO MAINREF (CDMAIN, MAIN, OBOZN, CDMAINGROUP) VALUES (2, 'Квас хлебный, 1 л', 'КВ-1', 2);
 INSERT INTO MAINREF (CDMAIN, MAIN, OBOZN, CDMAINGROUP) VALUES (3, 'Набор «Обед»', 'НО-01', 3);

@@ -1,7 +1,7 @@
-/* What the catalogue's document, production-planning and specification
-   lists read: goods, their specifications and versions, document lines and
+/* What the catalogue's document, production-planning and bill of materials
+   lists read: goods, their bills of materials and versions, document lines and
    what a production line is made of, and the procedures that pick contracts,
-   a contract's documents, a line's specifications and the plan and fact
+   a contract's documents, a line's bills of materials and the plan and fact
    lines that match each other. */
 
 /* Goods: name, designation (OBOZN) and grouping. */
@@ -14,7 +14,7 @@ CREATE TABLE MAINREF (
 );
 
 /* Specifications: how CDMAIN2 is made (in version VERSIONCODE); CDSPECSIGN 0
-   marks the specification in force. */
+   marks the bill of materials in force. */
 CREATE TABLE SPECREF (
   CDSPEC INTEGER NOT NULL,
   CDMAIN2 INTEGER NOT NULL,
@@ -191,7 +191,7 @@ BEGIN
     SUSPEND;
 END^
 
-/* The specifications in force of the items a production line makes. */
+/* The bills of materials in force of the items a production line makes. */
 CREATE PROCEDURE SELECT_SPECS_MOVE (ACDMOVE INTEGER)
 RETURNS (CDSPEC INTEGER, CDMAIN INTEGER, OBOZN VARCHAR(60), MAIN VARCHAR(150), VERSIONCODE INTEGER,
          NAME VARCHAR(100))

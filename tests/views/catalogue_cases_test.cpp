@@ -104,7 +104,7 @@ TEST_F(CatalogueCasesTest, ContextTextsFillTheCallersValues)
     controls::TobContext line;
     line.Values().SetValue(QStringLiteral("cdMove"), 6);
     EXPECT_EQ(text("SpecL", 1, &line).second, QStringLiteral("НО-01"));
-    EXPECT_FALSE(text("SpecL", 3, &line).first) << "a specification no longer in force";
+    EXPECT_FALSE(text("SpecL", 3, &line).first) << "a bill of materials no longer in force";
 
     controls::TobContext incoming;
     incoming.Values().SetValue(QStringLiteral("cdSignDocum"), 1);
