@@ -1,4 +1,6 @@
+#include "accounting/registration.h"
 #include "controls/forms/kiv_filter_edit.h"
+#include "documents/registration.h"
 #include "masterdata/registration.h"
 #include "platform/system/cash_reg_drv.h"
 #include "platform/ui/dialog_service.h"
@@ -39,6 +41,8 @@ int main(int argc, char **argv)
             views::RegisterViews();
             views::InstallFilterDialog();
             masterdata::RegisterMasterData();
+            documents::RegisterDocuments();
+            accounting::RegisterAccounting();
             shell::RegisterSettingsWindows();
             controls::InstallFilterEditor();
         }
