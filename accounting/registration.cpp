@@ -1,5 +1,6 @@
 #include "accounting/registration.h"
 
+#include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
 
 namespace accounting {
@@ -8,6 +9,7 @@ void RegisterAccounting()
 {
     // Each window of this library adds its registration here as it lands.
     RegisterBlnAnlTypeList();
+    RegisterBlnAccList();
 }
 
 } // namespace accounting
