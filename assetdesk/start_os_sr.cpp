@@ -31,6 +31,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -81,6 +82,12 @@ TStartOs_Sr::TStartOs_Sr(QWidget *parent)
     exit->setObjectName(QStringLiteral("ExitBtn"));
     exit->setContext(Qt::ApplicationShortcut);
     connect(exit, &QShortcut::activated, this, &QWidget::close);
+    // A strip across the top of the screen until a stored layout says
+    // otherwise; without a window manager "maximized" changes nothing.
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left(), area.top(), area.width(), sizeHint().height());
+    }
     // The date dialogs start from this window's period.
     views::SetPeriodStartSource([this] { return m_start; });
     ui::setMainWindow(this);
