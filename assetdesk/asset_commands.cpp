@@ -61,7 +61,7 @@ std::vector<MenuCommandRow> makeTable()
 
         // The tool bar and the kind panels.
         own(nullptr, "SelectPeriod", {"PeriodB"}),
-        own(nullptr, "Exit", {"CloseBtn"}),
+        own(nullptr, "Exit", {"CloseBtn", "ExitBtn"}),
         own(nullptr, "Panels", {"PanelsBtn"}),
         view(nullptr, "TInvList", O, {number(0), number(0)}, {"OSPRegBtn"}),
         view(nullptr, "TInvList", O, {number(0), number(2)}, {"MCPRegBtn"}),

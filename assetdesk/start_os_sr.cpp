@@ -2,6 +2,7 @@
 
 #include "assetdesk/asset_commands.h"
 
+#include "controls/hot_button.h"
 #include "controls/kiv_date_dialog.h"
 #include "controls/xml_node.h"
 #include "platform/rtl/date_parsing.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,12 +76,15 @@ TStartOs_Sr::TStartOs_Sr(QWidget *parent)
     setWindowTitle(QStringLiteral("Учет основных средств"));
     createMenus();
     createBars();
-    createCommands();
-    // F10 closes, as the hot button of the hidden panel does.
-    auto *exit = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    // The hidden picture panel keeps the exit's hot button: F10 closes the
+    // program wherever the focus is on this window.
+    auto *picture = new QWidget(this);
+    picture->setObjectName(QStringLiteral("PicturePanel"));
+    picture->hide();
+    auto *exit = new controls::THotButton(picture);
     exit->setObjectName(QStringLiteral("ExitBtn"));
-    exit->setContext(Qt::ApplicationShortcut);
-    connect(exit, &QShortcut::activated, this, &QWidget::close);
+    exit->SetHotKey(QStringLiteral("F10"));
+    createCommands();
     // A strip across the top of the screen until a stored layout says
     // otherwise; without a window manager "maximized" changes nothing.
     if (const QScreen *screen = this->screen()) {
