@@ -396,9 +396,9 @@ TEconomyDocumNewForm::TEconomyDocumNewForm(QWidget *parent)
     DelPayBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("DelPayBtn"), QStringLiteral("Удалить оплату"),
                                 QStringLiteral("Delete"));
     StornoBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("StornoBtn"), QStringLiteral("Сторнировать"),
-                                QStringLiteral("Undo"));
+                                QStringLiteral("Back"));
     AllPostsBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("AllPostsBtn"), QStringLiteral("Все проводки"),
-                                  QStringLiteral("Table"), true);
+                                  QStringLiteral("View"), true);
     RecalcSaldoBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("RecalcSaldoBtn"),
                                      QStringLiteral("Перечиатть сальдо по документу"), QStringLiteral("Refresh"));
     // The window's commands come before the buttons every view window has.
@@ -699,7 +699,7 @@ void TEconomyDocumNewForm::LoadDocument()
     OpenDocMI->setText(QStringLiteral("(%1) %2 № %3 от %4")
                            .arg(key)
                            .arg(textOf(*DocumQ, QStringLiteral("SIGNDOCUM")),
-                                textOf(*DocumQ, QStringLiteral("DOCNUMBER")), dateText(dateField)));
+                                textOf(*DocumQ, QStringLiteral("DOCNUMBER")).trimmed(), dateText(dateField)));
     const int author = intOf(*DocumQ, QStringLiteral("CDCLIENTUSER"));
     m_readOnly = kAlienProtectedTypes.count(m_cdSignDocum) != 0 && author != 0 && author != shell::cdClientUserGlb
                  && !shell::CanChangeAlienDocums();
@@ -780,13 +780,13 @@ void TEconomyDocumNewForm::ListQCalcFields()
              pay == 0 ? QStringLiteral("нет")
                       : QStringLiteral("%1 № %2 от %3 (%4)")
                             .arg(textOf(*ListQ, QStringLiteral("SIGNDOCUMPAY")),
-                                 textOf(*ListQ, QStringLiteral("DOCNUMBERPAY")),
+                                 textOf(*ListQ, QStringLiteral("DOCNUMBERPAY")).trimmed(),
                                  dateText(ListQ->FindField(QStringLiteral("DOCDATEPAY"))), QString::number(pay)));
     setField(*ListQ, "DOCUSEINFO",
              use == 0 ? QStringLiteral("нет")
                       : QStringLiteral("%1 № %2 от %3 (%4)")
                             .arg(textOf(*ListQ, QStringLiteral("SIGNDOCUMUSE")),
-                                 textOf(*ListQ, QStringLiteral("DOCNUMBERUSE")),
+                                 textOf(*ListQ, QStringLiteral("DOCNUMBERUSE")).trimmed(),
                                  dateText(ListQ->FindField(QStringLiteral("DOCDATEUSE"))), QString::number(use)));
 }
 
