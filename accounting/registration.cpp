@@ -2,6 +2,7 @@
 
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
+#include "accounting/economy_list.h"
 
 namespace accounting {
 
@@ -10,6 +11,7 @@ void RegisterAccounting()
     // Each window of this library adds its registration here as it lands.
     RegisterBlnAnlTypeList();
     RegisterBlnAccList();
+    RegisterEconomyList();
 }
 
 } // namespace accounting
