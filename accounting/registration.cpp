@@ -2,6 +2,7 @@
 
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
+#include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
 
 namespace accounting {
@@ -12,6 +13,7 @@ void RegisterAccounting()
     RegisterBlnAnlTypeList();
     RegisterBlnAccList();
     RegisterEconomyList();
+    RegisterEconomyDocum();
 }
 
 } // namespace accounting
