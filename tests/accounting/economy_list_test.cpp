@@ -109,3 +109,32 @@ TEST_F(EconomyListTest, CopyingATemplateCopiesItsLinesAndAllowedDocuments)
 }
 
 } // namespace
+
+namespace {
+
+using accountingtest::AccountingTest;
+
+class RecalcEconomyTest : public AccountingTest
+{
+protected:
+    QVariant debitHalf(const char *field)
+    {
+        return selectOne(QStringLiteral("select %1 from EconomyPost where cdEconomyDocum = 101 and cdPostSign = 1 "
+                                        "and cdEconomySingleList = 101")
+                             .arg(QLatin1String(field)));
+    }
+};
+
+TEST_F(RecalcEconomyTest, PostingsFollowTheTemplateAndKeepHandSetAnalyticsUnlessAsked)
+{
+    asOwner(QStringLiteral("update EconomyPost set cdBlnAnl1 = 11 where cdEconomyDocum = 101 and cdPostSign = 1 "
+                           "and cdEconomySingleList = 101"));
+    exec(QStringLiteral("update EconomySingleList set Debet = '41.02' where cdEconomySingleList = 101"));
+    exec(QStringLiteral("execute procedure RECALC_ECONOMY (1, 0)"));
+    EXPECT_EQ(debitHalf("BlnAcc"), QStringLiteral("41.02"));
+    EXPECT_EQ(debitHalf("cdBlnAnl1"), 11);
+    exec(QStringLiteral("execute procedure RECALC_ECONOMY (1, 1)"));
+    EXPECT_EQ(debitHalf("cdBlnAnl1"), 0);
+}
+
+} // namespace
