@@ -2,6 +2,7 @@
 
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
+#include "accounting/economy_card.h"
 #include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
 
@@ -13,6 +14,7 @@ void RegisterAccounting()
     RegisterBlnAnlTypeList();
     RegisterBlnAccList();
     RegisterEconomyList();
+    RegisterEconomyCard();
     RegisterEconomyDocum();
 }
 
