@@ -3,6 +3,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
 #include "masterdata/client_list.h"
 #include "masterdata/list_form_helpers_p.h"
@@ -68,7 +69,7 @@ QStringList itemSQLLines()
             "  H.Price5, H.Price6, H.Price7, H.PricePlanOutLay, H.Options as HMOptions, H.Ratio1, H.Ratio2,"),
         QStringLiteral("  H.Ratio3, H.Ratio4, H.Ratio5, H.Ratio6, H.Ratio7, H.PriceRetail, H.PriceInAverageRest"),
         QStringLiteral("from MainRef M join MshRef U on U.cdMsh = M.cdMsh join SignRef S on S.cdSign = M.cdSign"
-                       " left join SignSubRef SS on SS.cdSign = M.cdSign and SS.cdSignSub = M.cdSignSub"
+                       " left join SignSubRef SS on SS.cdSignSub = M.cdSignSub"
                        " left join ManufacturerRef MF on MF.cdManufacturer = M.cdManufacturer"
                        " left join ClientRef MC on MC.cdClient = MF.cdClient"
                        " left join MoveListHowMany H on H.cdMain = M.cdMain and H.cdClientSelf = :cdClientSelf"
@@ -189,7 +190,7 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     SignQ = internal::newListQuery(this, "SignQ");
     SignQ->SetSQL(QStringLiteral(
         "select S.cdSign, S.Sign, S.Ratio1, S.Ratio2, S.Ratio3, S.Ratio4, S.Ratio5, S.Ratio6, S.Ratio7,\n"
-        "  S.Printed, S.OrderLocal, S.NDS, S.flVodka, 0 as cdSignSub\n"
+        "  S.Printed, S.OrderLocal, S.NDS, 0 as cdSignSub\n"
         "from SignRef S\n"
         "where ((S.cdSign = 1 and :fSign = 1) or (S.cdSign <> 1 and :fSign = 2) or :fSign = 0)\n"
         "  and (S.cdSign not in (189, 200, 215, 218, 400) or :flVodka = 1) and S.cdSign > 0\n"
@@ -341,6 +342,13 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     RecalcPricesSBtn = button("RecalcPricesSBtn", "Пересчитать цены", "PriceList");
     NotZeroRestSBtn = button("NotZeroRestSBtn", "Только с ненулевыми остатками", "FilterSelect", true);
     SignSubSrcSBtn = button("SignSubSrcSBtn", "Поиск по текущей подгруппе", "ApplyFilter", true);
+    // Down and up by turns, each on its own.
+    int group = 1;
+    for (QAbstractButton *toggle : {NotZeroRestSBtn, SignSubSrcSBtn})
+        if (auto *speed = qobject_cast<controls::TobSpeedButton *>(toggle)) {
+            speed->SetGroupIndex(group++);
+            speed->SetAllowAllUp(true);
+        }
     SignSubSrcSBtn->setChecked(true);
     PanelsBtn = button("PanelsBtn", "Панели", "Panels");
     static_cast<QHBoxLayout *>(PriceCommonP->layout())->addStretch();
@@ -605,6 +613,7 @@ void TPriceListForm::ListQAfterOpen()
         return;
     ListQ->fetchUpTo(200);
     UpdateCaption();
+    UpdateActions();
 }
 
 void TPriceListForm::ListQAfterScroll()
@@ -779,10 +788,12 @@ void TPriceListForm::CopyMIClick()
     if (!HasData())
         return;
     const int source = currentKey();
+    // The copy keeps the subgroup too: a copy outside it would vanish from
+    // the list that follows the subgroup, and the list could not stand on it.
     data::Connection &db = mainBase();
     data::Query read(db);
-    read.setSQL(QStringLiteral("select Main, Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
-                               "  Collection, SelfSize, cdMsh, cdSign\n"
+    read.setSQL(QStringLiteral("select Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
+                               "  Collection, SelfSize, cdMsh, cdSign, cdSignSub\n"
                                "from MainRef where cdMain = :cdMain"));
     read.ParamByName(QStringLiteral("cdMain")).setAsInteger(source);
     read.Open();
@@ -792,10 +803,10 @@ void TPriceListForm::CopyMIClick()
     data::Transaction transaction(db);
     data::Query insert(db);
     insert.setSQL(QStringLiteral(
-        "insert into MainRef (cdMain, Main, Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
-        "  Collection, SelfSize, cdMsh, cdSign)\n"
-        "values (:cdMain, :Main, :Obozn, :OboznCash, :BarCode, :Articul, :Designer, :DesignerCountry, :Gamma,\n"
-        "  :Collection, :SelfSize, :cdMsh, :cdSign)"));
+        "insert into MainRef (cdMain, Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
+        "  Collection, SelfSize, cdMsh, cdSign, cdSignSub)\n"
+        "values (:cdMain, :Obozn, :OboznCash, :BarCode, :Articul, :Designer, :DesignerCountry, :Gamma,\n"
+        "  :Collection, :SelfSize, :cdMsh, :cdSign, :cdSignSub)"));
     insert.ParamByName(QStringLiteral("cdMain")).setAsInteger(copy);
     for (int i = 0; i < read.FieldCount(); ++i) {
         const data::Field *f = read.Fields(i);
