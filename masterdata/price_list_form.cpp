@@ -53,7 +53,8 @@ constexpr int kRightRecalcPrices = 96;
 constexpr int kRightRecalcRests = 97;
 const QString kReportGroup = QStringLiteral("PriceList");
 const QString kNeutralCondition = QStringLiteral("(111 = 111) and");
-const QString kGoodsCard = QStringLiteral("TMainCard");
+// The goods card: (cdMain, -1 for a new item; cdSign; cdSignSub).
+const QString kGoodsCard = QStringLiteral("TMainCard.Create");
 const QString kStoreCard = QStringLiteral("TStoreCardM");
 
 // The item query; its ninth line (index 8) is the search condition.
@@ -767,7 +768,7 @@ void TPriceListForm::NewMIClick()
         return;
     }
     views::TView::Show(
-        entries.MakeView(kGoodsCard, {-1, fieldInt(*SubSignQ, "CDSIGNSUB"), fieldInt(*SignQ, "CDSIGN"), Firm()}));
+        entries.MakeView(kGoodsCard, {-1, fieldInt(*SignQ, "CDSIGN"), fieldInt(*SubSignQ, "CDSIGNSUB")}));
 }
 
 void TPriceListForm::EditMIClick()
@@ -779,8 +780,8 @@ void TPriceListForm::EditMIClick()
         ui::DialogService::instance().InfoBox(views::notAvailableText());
         return;
     }
-    views::TView::Show(entries.MakeView(
-        kGoodsCard, {currentKey(), fieldInt(*ListQ, "CDSIGNSUB"), fieldInt(*ListQ, "CDSIGN"), Firm()}));
+    views::TView::Show(
+        entries.MakeView(kGoodsCard, {currentKey(), fieldInt(*ListQ, "CDSIGN"), fieldInt(*ListQ, "CDSIGNSUB")}));
 }
 
 void TPriceListForm::CopyMIClick()
