@@ -57,24 +57,49 @@ const QString kNeutralCondition = QStringLiteral("(111 = 111) and");
 const QString kGoodsCard = QStringLiteral("TMainCard.Create");
 const QString kStoreCard = QStringLiteral("TStoreCardM");
 
+// A price column of the item query: the firm's own figures row when it has
+// one, else the generalised row (firm 0), as the price look-up of document
+// lines takes it; the stock figures come from the firm's row alone.
+QString priceColumns(const QStringList &names)
+{
+    QStringList columns;
+    for (const QString &name : names) {
+        const int as = name.indexOf(QLatin1Char(' '));
+        const QString column = as < 0 ? name : name.left(as);
+        const QString alias = as < 0 ? name : name.mid(as + 1);
+        columns << QStringLiteral("case when H.cdMain is null then G.%1 else H.%1 end as %2").arg(column, alias);
+    }
+    return QStringLiteral("  ") + columns.join(QStringLiteral(", ")) + QLatin1Char(',');
+}
+
 // The item query; its ninth line (index 8) is the search condition.
 QStringList itemSQLLines()
 {
+    QString last =
+        priceColumns({QStringLiteral("Ratio1"), QStringLiteral("Ratio2"), QStringLiteral("Ratio3"),
+                      QStringLiteral("Ratio4"), QStringLiteral("Ratio5"), QStringLiteral("Ratio6"),
+                      QStringLiteral("Ratio7"), QStringLiteral("PriceRetail"), QStringLiteral("PriceInAverageRest")});
+    last.chop(1);
     return {
         QStringLiteral("select M.cdMain, M.Obozn, M.Named, M.OboznCash, M.PlantCode, M.BarCode, M.Articul,"),
         QStringLiteral("  M.cdMsh, U.Msh, M.cdSign, S.Sign, M.cdSignSub, SS.SignSub, M.cdManufacturer,"),
         QStringLiteral("  MC.ClientShort as Manufacturer, M.Designer, M.DesignerCountry, M.Gamma, M.Collection,"),
         QStringLiteral("  M.SelfSize, M.cdAkc, M.Akc, H.HowManyRest, H.HowManyPay, H.HowManyBill, H.HowManyReserv,"),
-        QStringLiteral("  H.HowManyTransit, H.PriceIn, H.PriceInAverage, H.Price1, H.Price2, H.Price3, H.Price4,"),
-        QStringLiteral(
-            "  H.Price5, H.Price6, H.Price7, H.PricePlanOutLay, H.Options as HMOptions, H.Ratio1, H.Ratio2,"),
-        QStringLiteral("  H.Ratio3, H.Ratio4, H.Ratio5, H.Ratio6, H.Ratio7, H.PriceRetail, H.PriceInAverageRest"),
+        QStringLiteral("  H.HowManyTransit,")
+            + priceColumns({QStringLiteral("PriceIn"), QStringLiteral("PriceInAverage")}),
+        priceColumns({QStringLiteral("Price1"), QStringLiteral("Price2"), QStringLiteral("Price3"),
+                      QStringLiteral("Price4"), QStringLiteral("Price5"), QStringLiteral("Price6"),
+                      QStringLiteral("Price7"), QStringLiteral("PricePlanOutLay"),
+                      QStringLiteral("Options HMOptions")}),
+        last,
         QStringLiteral("from MainRef M join MshRef U on U.cdMsh = M.cdMsh join SignRef S on S.cdSign = M.cdSign"
                        " left join SignSubRef SS on SS.cdSignSub = M.cdSignSub"
                        " left join ManufacturerRef MF on MF.cdManufacturer = M.cdManufacturer"
                        " left join ClientRef MC on MC.cdClient = MF.cdClient"
                        " left join MoveListHowMany H on H.cdMain = M.cdMain and H.cdClientSelf = :cdClientSelf"
-                       " and H.cdManufacturer = 0 where"),
+                       " and H.cdManufacturer = 0"
+                       " left join MoveListHowMany G on G.cdMain = M.cdMain and G.cdClientSelf = 0"
+                       " and G.cdManufacturer = 0 where"),
         kNeutralCondition,
         QStringLiteral("  M.cdSign = :cdSign and (M.cdSignSub = :cdSignSub or :cdSignSub = 0)"),
         QStringLiteral("  and M.cdMain > 0 and (:flNotZeroRest = 0 or coalesce(H.HowManyRest, 0) <> 0)"),
@@ -180,7 +205,7 @@ TPriceListForm::TPriceListForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("PriceListForm"));
     setWindowTitle(QStringLiteral("Прайс - лист"));
-    resize(900, 600);
+    resize(1000, 680);
     MainMI->setTitle(QStringLiteral("&Номенклатура"));
     HelpMI->setText(QStringLiteral("Прайс-лист"));
     m_selection.DocDateSel = today();
@@ -714,8 +739,21 @@ void TPriceListForm::showEvent(QShowEvent *event)
     ui::guarded([this] { FormShow(); }, this);
 }
 
+void TPriceListForm::applySplitterSizes()
+{
+    GroupSplitter->setSizes({m_signGrWidth, qMax(100, GroupSplitter->width() - m_signGrWidth)});
+    const int total = qMax(240, MainSplitter->height());
+    const int items = m_listGrHeight > 0 ? qMin(m_listGrHeight, total - 80) : total * 3 / 5;
+    MainSplitter->setSizes({total - items, items});
+}
+
 void TPriceListForm::FormShow()
 {
+    if (!m_sized) {
+        // The splitters know their room only once the window is laid out.
+        m_sized = true;
+        applySplitterSizes();
+    }
     if (HasData()) {
         ListGR->setFocus();
         const int obozn = ListGR->IndexOfField(QStringLiteral("OBOZN"), true);
@@ -1075,9 +1113,9 @@ void TPriceListForm::LoadSettings(const controls::XmlNode &Node)
     m_cdSignSub = controls::ReadXmlInt(Node, QStringLiteral("cdSignSub"), 0);
     SignSubSrcSBtn->setChecked(controls::ReadXmlInt(Node, QStringLiteral("UseSignSubSrc"), 1) != 0);
     m_signGrWidth = controls::ReadXmlInt(Node, QStringLiteral("SignGrWidth"), 270);
-    m_listGrHeight = controls::ReadXmlInt(Node, QStringLiteral("ListGrHeight"), 160);
-    GroupSplitter->setSizes({m_signGrWidth, qMax(100, width() - m_signGrWidth)});
-    MainSplitter->setSizes({qMax(80, height() - m_listGrHeight), m_listGrHeight});
+    // 0: never stored; the first showing gives the items most of the room.
+    m_listGrHeight = controls::ReadXmlInt(Node, QStringLiteral("ListGrHeight"), 0);
+    applySplitterSizes();
 }
 
 void TPriceListForm::SaveSettings(controls::XmlNode &Node)

@@ -247,6 +247,25 @@ TEST_F(PriceListTest, AGroupWithoutSubgroupsShowsItsItems)
     EXPECT_EQ(keys(*form.ListQ), (std::vector<int>{kQuoted, kWhite}));
 }
 
+TEST_F(PriceListTest, AFirmWithoutFiguresOfItsOwnShowsTheGeneralisedPricesAndNoRest)
+{
+    asOwner(QStringLiteral("insert into MainRef (cdMain, Obozn, cdSign, cdMsh) values (900008, 'Эмаль серая', %1, 796)")
+                .arg(kPaints));
+    asOwner(QStringLiteral("insert into MoveListHowMany (cdMain, cdClientSelf, cdManufacturer, HowManyRest, Price1,"
+                           " Price2) values (900008, 0, 0, 9, 77, 88)"));
+    TPriceListForm &form = openList();
+    toGroup(form, kPaints);
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), 900008));
+    EXPECT_DOUBLE_EQ(form.ListQ->FieldByName(QStringLiteral("PRICE1"))->AsFloat(), 77);
+    EXPECT_DOUBLE_EQ(form.ListQ->FieldByName(QStringLiteral("PRICE2"))->AsFloat(), 88);
+    EXPECT_TRUE(form.ListQ->FieldByName(QStringLiteral("HOWMANYREST"))->IsNull());
+    // The firm's own row wins where there is one.
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), kWhite));
+    EXPECT_DOUBLE_EQ(form.ListQ->FieldByName(QStringLiteral("PRICE1"))->AsFloat(), 240);
+    form.NotZeroRestSBtn->click();
+    EXPECT_EQ(keys(*form.ListQ), (std::vector<int>{kQuoted, kWhite}));
+}
+
 TEST_F(PriceListTest, TheRestFilterHidesItemsWithoutStock)
 {
     TPriceListForm &form = openList();
