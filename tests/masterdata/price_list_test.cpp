@@ -503,6 +503,20 @@ TEST_F(PriceListAsCashierTest, RecalculationsNeedTheirRights)
     EXPECT_DOUBLE_EQ(form.ListQ->FieldByName(QStringLiteral("PRICE1"))->AsFloat(), 14);
 }
 
+TEST_F(PriceListTest, AnotherFirmReopensTheListOnTheSameItemUnderItsName)
+{
+    TPriceListForm &form = openList();
+    toGroup(form, kFasteners, kBolts);
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), kBoltM8));
+    m_list->SetcdClientSelf(1011);
+    EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CDMAIN"))->AsInteger(), kBoltM8);
+    // Firm 1011 keeps no figures of these items.
+    EXPECT_TRUE(form.ListQ->FieldByName(QStringLiteral("HOWMANYREST"))->IsNull());
+    QString name;
+    shell::GetFullClientName(1011, name);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Прайс - лист  ") + name);
+}
+
 TEST_F(PriceListTest, ChangedGoodsReopenTheListOnTheirItem)
 {
     TPriceListForm &form = openList();
