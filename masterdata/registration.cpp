@@ -2,6 +2,7 @@
 
 #include "masterdata/client_list.h"
 #include "masterdata/drink_refs.h"
+#include "masterdata/main_list.h"
 #include "masterdata/price_list.h"
 
 namespace masterdata {
@@ -12,6 +13,7 @@ void RegisterMasterData()
     RegisterOlderListForms();
     RegisterClientList();
     RegisterPriceList();
+    RegisterMainList();
 }
 
 } // namespace masterdata
