@@ -9,6 +9,7 @@
 #include "masterdata/list_form_helpers_p.h"
 #include "masterdata/price_list.h"
 #include "masterdata/price_options.h"
+#include "masterdata/store_card_params.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/data_source.h"
@@ -55,7 +56,6 @@ const QString kReportGroup = QStringLiteral("PriceList");
 const QString kNeutralCondition = QStringLiteral("(111 = 111) and");
 // The goods card: (cdMain, -1 for a new item; cdSign; cdSignSub).
 const QString kGoodsCard = QStringLiteral("TMainCard.Create");
-const QString kStoreCard = QStringLiteral("TStoreCardM");
 
 // A price column of the item query: the firm's own figures row when it has
 // one, else the generalised row (firm 0), as the price look-up of document
@@ -678,7 +678,7 @@ void TPriceListForm::UpdateActions()
     const bool rows = HasData();
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
     const bool cards = entries.HasView(kGoodsCard);
-    const bool storeCard = entries.HasView(kStoreCard);
+    const bool storeCard = entries.HasView(kStoreCardEntry);
     NewSBtn->setEnabled(cards);
     EditSBtn->setEnabled(cards && rows);
     CopySBtn->setEnabled(rows);
@@ -924,28 +924,29 @@ void TPriceListForm::StoreCardMIClick()
     if (!HasData())
         return;
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
-    if (!entries.HasView(kStoreCard)) {
+    if (!entries.HasView(kStoreCardEntry)) {
         ui::DialogService::instance().InfoBox(views::notAvailableText());
         return;
     }
-    // The stock card's parameter record, as this list fills it.
-    QVariantMap params;
-    params.insert(QStringLiteral("Obozn"), fieldText(*ListQ, "OBOZN"));
-    params.insert(QStringLiteral("cdMain"), currentKey());
-    params.insert(QStringLiteral("Msh"), fieldText(*ListQ, "MSH"));
-    params.insert(QStringLiteral("cdMsh"), fieldInt(*ListQ, "CDMSH"));
-    params.insert(QStringLiteral("cdClientSelf"), Firm());
-    params.insert(QStringLiteral("FromDate"), shell::StoreVars ? shell::StoreVars->StartDate() : QString());
-    params.insert(QStringLiteral("ToDate"), shell::StoreVars ? shell::StoreVars->StopDate() : QString());
+    // The stock card's parameter record, as this list fills it; the rest
+    // stays as value-initialised.
+    TStoreCardParams params;
+    params.Obozn = fieldText(*ListQ, "OBOZN");
+    params.cdMain = currentKey();
+    params.Msh = fieldText(*ListQ, "MSH");
+    params.cdMsh = fieldInt(*ListQ, "CDMSH");
+    params.cdClientSelf = Firm();
+    params.FromDate = shell::StoreVars ? shell::StoreVars->StartDate() : QString();
+    params.ToDate = shell::StoreVars ? shell::StoreVars->StopDate() : QString();
     const data::Field *selected = ListGR->selectedField();
-    params.insert(QStringLiteral("FieldKind"), selected ? selected->FieldName() : QString());
-    params.insert(QStringLiteral("cdMoveInSel"), m_selection.cdMoveInSel);
-    params.insert(QStringLiteral("AddPrm"), m_selection.AddPrmSel);
-    params.insert(QStringLiteral("DocDateSel"), m_selection.DocDateSel);
-    params.insert(QStringLiteral("ExtendedAttr"), m_selection.ExtendedAttrSel);
-    params.insert(QStringLiteral("PriceSel"), m_selection.PriceSel);
-    params.insert(QStringLiteral("PriceSCFSel"), m_selection.PriceSCFSel);
-    views::ViewPtr<views::TView> card = entries.MakeView(kStoreCard, {params});
+    params.FieldKind = selected ? selected->FieldName() : QString();
+    params.cdMoveInSel = m_selection.cdMoveInSel;
+    params.AddPrm = m_selection.AddPrmSel;
+    params.DocDateSel = rtl::fromDateTime(m_selection.DocDateSel);
+    params.ExtendedAttr = m_selection.ExtendedAttrSel;
+    params.PriceSel = m_selection.PriceSel;
+    params.PriceSCFSel = m_selection.PriceSCFSel;
+    views::ViewPtr<views::TView> card = entries.MakeView(kStoreCardEntry, {QVariant::fromValue(params)});
     if (!SelectMode()) {
         views::TView::Show(std::move(card));
         return;

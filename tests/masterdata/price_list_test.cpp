@@ -2,6 +2,7 @@
 #include "controls/kiv_query.h"
 #include "masterdata/price_list.h"
 #include "masterdata/price_list_form.h"
+#include "masterdata/store_card_params.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/view_notify.h"
@@ -39,7 +40,7 @@ constexpr int kVodka = 900007;
 class TestStoreCard : public views::TView
 {
 public:
-    TestStoreCard(Token token, const QString &params, QVariantMap given)
+    TestStoreCard(Token token, const QString &params, masterdata::TStoreCardParams given)
         : TView(token, params)
         , m_given(std::move(given))
     {
@@ -47,9 +48,9 @@ public:
     }
     ~TestStoreCard() override { --viewstest::Live::views(); }
 
-    static QVariantMap &lastGiven()
+    static masterdata::TStoreCardParams &lastGiven()
     {
-        static QVariantMap given;
+        static masterdata::TStoreCardParams given;
         return given;
     }
 
@@ -77,7 +78,7 @@ protected:
     }
 
 private:
-    QVariantMap m_given;
+    masterdata::TStoreCardParams m_given;
 };
 
 class PriceListTest : public masterdatatest::ClientListTest
@@ -92,7 +93,7 @@ protected:
     void TearDown() override
     {
         m_list.reset();
-        views::TEntryPoints::instance().Unregister(QStringLiteral("TStoreCardM"));
+        views::TEntryPoints::instance().Unregister(masterdata::kStoreCardEntry);
         shell::VodkaModeGlb = false;
         ClientListTest::TearDown();
     }
@@ -367,8 +368,9 @@ TEST_F(PriceListTest, ADirectChoiceReturnsTheItemWithoutAMovement)
 
 TEST_F(PriceListTest, AChoiceThroughTheStockCardReturnsItsMovement)
 {
-    views::TEntryPoints::instance().RegisterView(QStringLiteral("TStoreCardM"), [](const QVariantList &args) {
-        return views::TView::make<TestStoreCard>(QStringLiteral("ID=-10000"), args.value(0).toMap());
+    views::TEntryPoints::instance().RegisterView(masterdata::kStoreCardEntry, [](const QVariantList &args) {
+        return views::TView::make<TestStoreCard>(QStringLiteral("ID=-10000"),
+                                                 args.value(0).value<masterdata::TStoreCardParams>());
     });
     m_list = views::TView::make<TPriceList>(QString(), 0, 1010);
     QTimer::singleShot(0, [this] {
@@ -386,14 +388,17 @@ TEST_F(PriceListTest, AChoiceThroughTheStockCardReturnsItsMovement)
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("MovePrice")).toDouble(), 120.5);
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("MovePriceSCF")).toDouble(), 100.4);
 
-    const QVariantMap &given = TestStoreCard::lastGiven();
-    EXPECT_EQ(given.value(QStringLiteral("cdMain")).toInt(), kNutM6);
-    EXPECT_EQ(given.value(QStringLiteral("Obozn")).toString(), QStringLiteral("Гайка М6"));
-    EXPECT_EQ(given.value(QStringLiteral("cdMsh")).toInt(), 796);
-    EXPECT_EQ(given.value(QStringLiteral("cdClientSelf")).toInt(), 1010);
-    EXPECT_EQ(given.value(QStringLiteral("FromDate")).toString(), QStringLiteral("01.12.2026"));
-    EXPECT_EQ(given.value(QStringLiteral("ToDate")).toString(), QStringLiteral("15.12.2026"));
-    EXPECT_EQ(given.value(QStringLiteral("cdMoveInSel")).toInt(), 0);
+    const masterdata::TStoreCardParams &given = TestStoreCard::lastGiven();
+    EXPECT_EQ(given.cdMain, kNutM6);
+    EXPECT_EQ(given.Obozn, QStringLiteral("Гайка М6"));
+    EXPECT_EQ(given.Msh, QStringLiteral("шт"));
+    EXPECT_EQ(given.cdMsh, 796);
+    EXPECT_EQ(given.cdClientSelf, 1010);
+    EXPECT_EQ(given.FromDate, QStringLiteral("01.12.2026"));
+    EXPECT_EQ(given.ToDate, QStringLiteral("15.12.2026"));
+    EXPECT_EQ(given.cdMoveInSel, 0);
+    EXPECT_EQ(given.DocDateSel.date(), QDate::currentDate());
+    EXPECT_EQ(given.cdSignDocum, 0);
 }
 
 TEST_F(PriceListTest, AnEmptyListChoosesNothing)
