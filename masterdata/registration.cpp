@@ -2,6 +2,7 @@
 
 #include "masterdata/client_list.h"
 #include "masterdata/drink_refs.h"
+#include "masterdata/main_list.h"
 
 namespace masterdata {
 
@@ -10,6 +11,7 @@ void RegisterMasterData()
     // Each window of this library adds its registration here as it lands.
     RegisterOlderListForms();
     RegisterClientList();
+    RegisterMainList();
 }
 
 } // namespace masterdata

@@ -260,7 +260,8 @@ TEST_F(MoneyUnitsTest, FillPriceListRunsPerRowAndReopensAfterAFailure)
 {
     exec(QStringLiteral("create table fill_log (cdmain integer, cdself integer, cdmaker integer, f integer)"));
     exec(QStringLiteral("create exception e_fill 'fill refused'"));
-    exec(QStringLiteral("create procedure movelisthowmany_fill (cdmainfrom integer, cdclientselffrom integer, "
+    exec(QStringLiteral("create or alter procedure movelisthowmany_fill (cdmainfrom integer, cdclientselffrom "
+                        "integer, "
                         "cdmanufacturerin integer, f integer) as begin "
                         "if (cdmainfrom = 3) then exception e_fill; "
                         "insert into fill_log values (:cdmainfrom, :cdclientselffrom, :cdmanufacturerin, :f); end"));
