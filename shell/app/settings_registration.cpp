@@ -1,6 +1,7 @@
 #include "shell/app/settings_registration.h"
 
 #include "shell/app/about_box.h"
+#include "shell/app/delete_client_f.h"
 #include "shell/app/opt_const.h"
 #include "views/entry_points.h"
 
@@ -14,6 +15,10 @@ void RegisterSettingsWindows()
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     entries.RegisterCall(QStringLiteral("TAboutBox"), [](const QVariantList &) {
         ShowAboutBox(QApplication::activeWindow());
+        return QVariant();
+    });
+    entries.RegisterCall(QStringLiteral("ShowDeleteClient"), [](const QVariantList &) {
+        ShowDeleteClient();
         return QVariant();
     });
     // The application key, the date handed on to the key chooser, the firm.
