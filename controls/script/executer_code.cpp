@@ -284,11 +284,30 @@ struct TExecuterCode::Regs
         return false;
     regs.step(*this);
     params[0]->storage().setFrom(*constant.constant);
-    invokeNative(regs, f, *next.native);
+    const NativeProc *proc = next.native;
+    if (f.binder()) [[likely]] {
+        if (!next.bound || next.bound->generation != f.bindingGeneration()) [[unlikely]]
+            bind(regs, f, next, *constant.constant);
+        if (next.bound->proc)
+            proc = &next.bound->proc;
+    }
+    invokeNative(regs, f, *proc);
     regs.load(*this);
     if (next.kind == op::CallPush)
         regs.push(*this, f.storage());
     return true;
+}
+
+// The host's binding of one call site, made again once the function's
+// bindings are invalidated; a binder that fails ends the run as the native
+// itself would.
+void TExecuterCode::bind(Regs &regs, TIdentFunc &func, const TCode &site, const Value &argument)
+{
+    regs.save(*this);
+    auto bound = std::make_unique<TBoundCall>();
+    bound->generation = func.bindingGeneration();
+    bound->proc = func.binder()(argument);
+    site.bound = std::move(bound);
 }
 
 void TExecuterCode::call(TIdentFunc &func)
