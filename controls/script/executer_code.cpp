@@ -286,8 +286,10 @@ struct TExecuterCode::Regs
     params[0]->storage().setFrom(*constant.constant);
     const NativeProc *proc = next.native;
     if (f.binder()) [[likely]] {
-        if (!next.bound || next.bound->generation != f.bindingGeneration()) [[unlikely]]
-            bind(regs, f, next, *constant.constant);
+        if (!next.bound || next.bound->generation != f.bindingGeneration()) [[unlikely]] {
+            regs.save(*this);
+            bind(f, next, *constant.constant);
+        }
         if (next.bound->proc)
             proc = &next.bound->proc;
     }
@@ -301,9 +303,8 @@ struct TExecuterCode::Regs
 // The host's binding of one call site, made again once the function's
 // bindings are invalidated; a binder that fails ends the run as the native
 // itself would.
-void TExecuterCode::bind(Regs &regs, TIdentFunc &func, const TCode &site, const Value &argument)
+void TExecuterCode::bind(TIdentFunc &func, const TCode &site, const Value &argument)
 {
-    regs.save(*this);
     auto bound = std::make_unique<TBoundCall>();
     bound->generation = func.bindingGeneration();
     bound->proc = func.binder()(argument);
