@@ -680,6 +680,23 @@ void TKivDBGrid::updateGeometries()
     // footer takes its room back below the rows.
     QTableView::updateGeometries();
     updateFooterGeometry();
+    fetchWhileLastRowShows();
+}
+
+void TKivDBGrid::fetchWhileLastRowShows()
+{
+    // The table view asks for more rows only when the last row's cell in
+    // model column 0 is on screen; with that column hidden (a key field
+    // first, as most lists have) it never asks and the grid stops at the
+    // rows it opened with. Ask by the row's position instead.
+    QAbstractItemModel *m = model();
+    if (!m || !m->canFetchMore(rootIndex()))
+        return;
+    const int last = m->rowCount(rootIndex()) - 1;
+    if (last >= 0 && !isColumnHidden(0))
+        return; // the view's own rule sees this row
+    if (last < 0 || rowViewportPosition(last) < viewport()->height())
+        m->fetchMore(rootIndex());
 }
 
 void TKivDBGrid::resizeEvent(QResizeEvent *event)
@@ -693,6 +710,8 @@ void TKivDBGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (dx != 0)
         m_footer->update();
+    if (dy != 0)
+        fetchWhileLastRowShows();
 }
 
 QString TKivDBGrid::footerText(const TKivColumnDesc &column) const

@@ -257,6 +257,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void fetchWhileLastRowShows();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -200,6 +200,22 @@ TEST_F(GridTest, ColumnsFollowTheirDescriptions)
     EXPECT_EQ(grid->drawErrorCount(), 0);
 }
 
+TEST_F(GridTest, RowsComeInWhileTheLastOneShowsEvenWithTheFirstFieldHidden)
+{
+    // The view asks for more rows only where its last row's first model
+    // column shows; a hidden key field first must not stop it at one row.
+    for (int id = 4; id <= 40; ++id)
+        exec(QStringLiteral("insert into people (id, name) values (%1, 'x')").arg(id).toUtf8().constData());
+    query->Open();
+    grid->setQuery(query.get());
+    grid->SetColumns({column("ID", "Код", false), column("NAME", "Фамилия")});
+    grid->resize(400, 2000);
+    grid->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(grid->dataModel()->rowCount(), 40);
+}
+
 TEST_F(GridTest, CellTextsFollowZeroRuleAndDisplayFormat)
 {
     openGrid();
