@@ -244,10 +244,19 @@ protected:
         scalar(*db, "select set_user_f(?) from jobs_empty", {user});
         return db;
     }
+    // The settings editor's demo adds template keys and a row for the
+    // constants section; these tests read the shell's own rows without them.
+    void withoutTheEditorsDemoTemplates()
+    {
+        m_db->execute("delete from options_consts where application = 'ZOBRAN' and cdclientself = 0 and "
+                      "((section = 'constants' and keyident = '') or "
+                      "(section = 'General' and keyident in ('DateSeparator', 'cdMoneyDefault')))");
+    }
 };
 
 TEST_F(SettingsEditorTest, SectionsAreListedOnceWhateverTheirCaseWithTheirOwnRow)
 {
+    withoutTheEditorsDemoTemplates();
     // Other demo sections may stand beside these two; each of the two comes once.
     const auto all = m_db->select("select section, description, iif(cdoptions is null, 0, 1) from "
                                   "get_opt_sections(1, 'zobran', 0, 1004) where upper(section) in ('CONSTANTS', "
@@ -265,6 +274,7 @@ TEST_F(SettingsEditorTest, SectionsAreListedOnceWhateverTheirCaseWithTheirOwnRow
 
 TEST_F(SettingsEditorTest, KeysOfASectionByUserAndFirmCarryTheTemplatesFormats)
 {
+    withoutTheEditorsDemoTemplates();
     const auto own = m_db->select("select keyident, valstr, clientuser, clientself, valueformat "
                                   "from get_opt_keyvals('ZOBRAN', 1102, 1004, 'general', 0, 0)");
     ASSERT_EQ(own.size(), 1u);
