@@ -1,5 +1,7 @@
 #include "accounting/registration.h"
 
+#include "accounting/bln_acc_list.h"
+#include "accounting/bln_anl_type_list.h"
 #include "accounting/economy_docum.h"
 
 namespace accounting {
@@ -7,6 +9,8 @@ namespace accounting {
 void RegisterAccounting()
 {
     // Each window of this library adds its registration here as it lands.
+    RegisterBlnAnlTypeList();
+    RegisterBlnAccList();
     RegisterEconomyDocum();
 }
 
