@@ -459,7 +459,7 @@ TEconomyDocumNewForm::TEconomyDocumNewForm(QWidget *parent)
         column("DOCDATEPAY", "Дата оплаты", 75, true),
         reference("THINGGROUP", "ШАУ", 100, "ThingGroupRef", "CDTHINGGROUP"),
         reference("ECONOMYDOCUMTYPE", "Использовать", 100, "EconomyDocumTypeRef", "CDECONOMYDOCUMTYPE"),
-        reference("DOCUSEINFO", "Документ для зачета", 180, "DocumRef", "CDDOCUMUSE"),
+        reference("DOCNUMBERUSE", "Документ для зачета", 120, "DocumRef", "CDDOCUMUSE"),
     });
     ListG->SetDrawConditions({
         drawRule("Поле_Целое('cdEconomyDocumPay') <> 0", "Оплачено", kTeal),
