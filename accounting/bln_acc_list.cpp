@@ -162,11 +162,6 @@ TBlnAccListForm::TBlnAccListForm(QWidget *parent)
     PeriodBtn = button("PeriodBtn", "Установить период", "PeriodSelect");
     UnlimitedLeftBtn = button("UnlimitedLeftBtn", "Неограниченные слева", "Back", true);
     UnlimitedRightBtn = button("UnlimitedRightBtn", "Неограниченные справа", "Forw", true);
-    // The account card is a window of its own, not yet part of this build.
-    NewBtn->setEnabled(false);
-    EditBtn->setEnabled(false);
-    NewBtn->hide();
-    EditBtn->hide();
 
     ListQ->setSQL(QStringLiteral(
         "select B.cdBlnAcc, B.BlnAcc, B.BlnAccNamed, B.cdInfo, B.cdClientSelf, B.ClientSelf, B.FromDate, B.ToDate, "
@@ -225,6 +220,8 @@ TBlnAccListForm::TBlnAccListForm(QWidget *parent)
         connect(b, &QAbstractButton::clicked, this,
                 [this, handler] { ui::guarded([&] { (this->*handler)(); }, this); });
     };
+    on(NewBtn, &TBlnAccListForm::NewClick);
+    on(EditBtn, &TBlnAccListForm::EditClick);
     on(DeleteBtn, &TBlnAccListForm::DeleteClick);
     on(CopyBtn, &TBlnAccListForm::CopyToFirmClick);
     on(StandardBtn, &TBlnAccListForm::StandardPlanClick);
@@ -322,6 +319,8 @@ void TBlnAccListForm::UpdateActions()
     const bool select = SelectMode();
     const controls::TKivQuery *focused = AnlG && AnlG->hasFocus() ? AnlQ : ListQ;
     DeleteBtn->setEnabled(!standard && !focused->IsEmpty());
+    NewBtn->setEnabled(!standard && !select);
+    EditBtn->setEnabled(!standard && !ListQ->IsEmpty());
     CopyBtn->setEnabled(!ListQ->IsEmpty() && !select);
     StandardBtn->setEnabled(!standard && !select);
     FirmBtn->setEnabled(!standard && !select);
@@ -344,6 +343,18 @@ bool TBlnAccListForm::Save()
 void TBlnAccListForm::RefreshData()
 {
     shell::ReopenAndLocate(*ListQ, QStringLiteral("CDBLNACC"));
+}
+
+void TBlnAccListForm::NewClick()
+{
+    views::TView::Show(views::TEntryPoints::instance().MakeView(QStringLiteral("TBlnAcc"), {-1}));
+}
+
+void TBlnAccListForm::EditClick()
+{
+    if (!ListQ->IsEmpty())
+        views::TView::Show(
+            views::TEntryPoints::instance().MakeView(QStringLiteral("TBlnAcc"), {fieldInt(*ListQ, "CDBLNACC")}));
 }
 
 void TBlnAccListForm::DeleteClick()

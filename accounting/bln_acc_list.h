@@ -62,6 +62,8 @@ public:
     // Applies the view's period to both queries and the status bar.
     void SetPeriod();
     void SetcdClientSelf(int firm);
+    void NewClick();
+    void EditClick();
     void DeleteClick();
     void SetDateClick();
     void SetPeriodClick();

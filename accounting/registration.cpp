@@ -1,5 +1,6 @@
 #include "accounting/registration.h"
 
+#include "accounting/bln_acc.h"
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
 #include "accounting/economy_card.h"
@@ -13,6 +14,7 @@ void RegisterAccounting()
     // Each window of this library adds its registration here as it lands.
     RegisterBlnAnlTypeList();
     RegisterBlnAccList();
+    RegisterBlnAcc();
     RegisterEconomyList();
     RegisterEconomyCard();
     RegisterEconomyDocum();
