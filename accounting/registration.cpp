@@ -1,10 +1,15 @@
 #include "accounting/registration.h"
 
+#include "accounting/bln_acc_list.h"
+#include "accounting/bln_anl_type_list.h"
+
 namespace accounting {
 
 void RegisterAccounting()
 {
     // Each window of this library adds its registration here as it lands.
+    RegisterBlnAnlTypeList();
+    RegisterBlnAccList();
 }
 
 } // namespace accounting

@@ -13,6 +13,7 @@
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/session_user.h"
 #include "shell/services/store_vars.h"
+#include "views/catalogue/ref_module.h"
 #include "views/client_hooks.h"
 
 #include <QApplication>
@@ -103,8 +104,15 @@ int AssetDeskMain(const QStringList &arguments)
     splash.hide();
     const bool chosen = shell::SettleFirm(*services, g);
     shell::PublishWorkingContext(g);
-    // Creation point of the reference catalogue and the asset report modules,
-    // after the firm is settled.
+    // The reference catalogue once the firm is settled, then (with their
+    // parts of the program) the asset report modules; its lists leave the
+    // collector when it goes, before the program's references do.
+    std::unique_ptr<views::TRefModule> refModule;
+    if (chosen) {
+        splash.show();
+        QCoreApplication::processEvents();
+        refModule = std::make_unique<views::TRefModule>();
+    }
     splash.close();
 
     window->setStartupServices(

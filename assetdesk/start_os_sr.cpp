@@ -1,8 +1,10 @@
 #include "assetdesk/start_os_sr.h"
 
+#include "assetdesk/asset_commands.h"
+
+#include "controls/hot_button.h"
 #include "controls/kiv_date_dialog.h"
 #include "controls/xml_node.h"
-#include "core/installation_settings.h"
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
 #include "shell/app/main_window_parts.h"
+#include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
@@ -22,8 +25,6 @@
 #include "shell/services/session_user.h"
 #include "shell/services/store_vars.h"
 #include "views/client_hooks.h"
-#include "views/document_list.h"
-#include "views/entry_points.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenuBar>
-#include <QShortcut>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,50 +42,19 @@ namespace assetdesk {
 namespace {
 
 const QString kLayoutName = QStringLiteral("MainFormOS");
-const QString kDocumentSelect =
-    QStringLiteral("select * \r\nfrom \r\nselect_documlist_OS (:FromDate, :ToDate, :cdClientSelf, :flShowChild, "
-                   ":cdSignDocum, :cdSignInv, :AddPrmInt, :fl_ShowChild_Docs, :cdClientSelfGroup, :cdMain, "
-                   ":cdSignSub, :cdSign) D");
 
-struct DocumentItem
-{
-    const char *caption;
-    int type;
-    bool act; // journal kind 0 and no select of its own
-};
-
-const DocumentItem kDocumentItems[] = {
-    {"Приход", 1, false},
-    {"Акт ввода в эксплуатацию", 105, false},
-    {"Изменение стоимости объекта", 108, false},
-    {"Перемещение ОС", 106, false},
-    {"Перевод на консервацию", 109, false},
-    {"Расконсервация", 110, false},
-    {"Списание", 111, false},
-    {"Продажа ОС", 112, false},
-    {"Продажа ОС, не введенных в эксплуатацию", 2, false},
-    {"Начисление остатков", 113, false},
-    {"Исходящие акты работ/услуг", 41, true},
-    {"Входящие акты работ/услуг", 40, true},
-};
-
-// Items whose windows come with later parts of the program: listed as the
-// users know them, greyed with the usual tool tip.
-void addLater(QMenu *menu, const QString &caption, const QString &name = QString())
+QAction *addItem(QMenu *menu, const char *name, const QString &caption)
 {
     QAction *item = menu->addAction(caption);
-    item->setObjectName(name);
-    item->setEnabled(false);
-    item->setToolTip(views::notAvailableText());
+    item->setObjectName(QLatin1String(name));
+    return item;
 }
 
-// The installation names the one service user (shared with erpdesk's history item).
-bool isServiceUser()
+QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
 {
-    bool ok = false;
-    const int user =
-        QString::fromStdString(shell::installationSettings().value("Menu", "HistoryUser", "60381")).toInt(&ok);
-    return ok && shell::cdClientUserGlb == user;
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
 }
 
 QString dateText(const QDate &date)
@@ -106,11 +76,21 @@ TStartOs_Sr::TStartOs_Sr(QWidget *parent)
     setWindowTitle(QStringLiteral("Учет основных средств"));
     createMenus();
     createBars();
-    // F10 closes, as the hot button of the hidden panel does.
-    auto *exit = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    // The hidden picture panel keeps the exit's hot button: F10 closes the
+    // program wherever the focus is on this window.
+    auto *picture = new QWidget(this);
+    picture->setObjectName(QStringLiteral("PicturePanel"));
+    picture->hide();
+    auto *exit = new controls::THotButton(picture);
     exit->setObjectName(QStringLiteral("ExitBtn"));
-    exit->setContext(Qt::ApplicationShortcut);
-    connect(exit, &QShortcut::activated, this, &QWidget::close);
+    exit->SetHotKey(QStringLiteral("F10"));
+    createCommands();
+    // A strip across the top of the screen until a stored layout says
+    // otherwise; without a window manager "maximized" changes nothing.
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left(), area.top(), area.width(), sizeHint().height());
+    }
     // The date dialogs start from this window's period.
     views::SetPeriodStartSource([this] { return m_start; });
     ui::setMainWindow(this);
@@ -127,85 +107,107 @@ void TStartOs_Sr::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenuOS"));
-    QMenu *refs = bar->addMenu(QStringLiteral("Справочники"));
-    for (const char *caption :
-         {"Нормы амортизации", "Справочник групп ОС по Классификатору", "Справочник видов ОС", "Справочник поставщиков",
-          "Справочник подразделений", "Справочник изготовителей", "Справочник ценных материалов", "Типы документов"})
-        addLater(refs, QString::fromUtf8(caption));
-    QMenu *settings = bar->addMenu(QStringLiteral("Настройки"));
-    addLater(settings, QStringLiteral("Реестр настроек НОВЫЙ"));
-    QMenu *service = bar->addMenu(QStringLiteral("Сервис"));
-    QAction *rebuild = service->addAction(QStringLiteral("Перестроить меню отчетов"));
-    rebuild->setObjectName(QStringLiteral("RebuildReportsMI"));
-    connect(rebuild, &QAction::triggered, this, [this] { ui::guarded([this] { RebuildReportMenus(); }, this); });
-    addLater(service, QStringLiteral("Загрузка карточек"), QStringLiteral("LoadFromCSVMI"));
-    addLater(service, QStringLiteral("Загрузка DBF"), QStringLiteral("ImpDBFMI"));
+    ReferenceMenu = addMenu(bar, "ReferenceMenu", QStringLiteral("Справочники"));
+    addItem(ReferenceMenu, "OSNormAmRefMI", QStringLiteral("Нормы амортизации"));
+    addItem(ReferenceMenu, "OSGroupClassRefMI", QStringLiteral("Справочник групп ОС по Классификатору"));
+    addItem(ReferenceMenu, "OSKindRefMI", QStringLiteral("Справочник видов ОС"));
+    addItem(ReferenceMenu, "SuppliersMI", QStringLiteral("Справочник поставщиков"));
+    addItem(ReferenceMenu, "OSShopKivRefMI", QStringLiteral("Справочник подразделений"));
+    addItem(ReferenceMenu, "ManufacturersMI", QStringLiteral("Справочник изготовителей"));
+    addItem(ReferenceMenu, "OSTreasuresRefMI", QStringLiteral("Справочник ценных материалов"));
+    addItem(ReferenceMenu, "DocTypesMI", QStringLiteral("Типы документов"));
+    QMenu *settings = addMenu(bar, "SettingsMI", QStringLiteral("Настройки"));
+    addItem(settings, "OptConstMI", QStringLiteral("Реестр настроек НОВЫЙ"));
+    QMenu *service = addMenu(bar, "ServiceMI", QStringLiteral("Сервис"));
+    addItem(service, "RebuildReportsMI", QStringLiteral("Перестроить меню отчетов"));
+    addItem(service, "LoadFromCSVMI", QStringLiteral("Загрузка карточек"));
+    addItem(service, "ImpDBFMI", QStringLiteral("Загрузка DBF"));
 
-    WindowsMI = bar->addMenu(QStringLiteral("Окна"));
-    WindowsMI->setObjectName(QStringLiteral("WindowsMI"));
-    QAction *closeAll = WindowsMI->addAction(QStringLiteral("Закрыть все"));
-    closeAll->setObjectName(QStringLiteral("CloseAllWindowsMI"));
-    connect(closeAll, &QAction::triggered, this, [this] { (void)CloseAllWindows(); });
+    WindowsMI = addMenu(bar, "WindowsMI", QStringLiteral("Окна"));
+    QAction *closeAll = addItem(WindowsMI, "CloseAllWindowsMI", QStringLiteral("Закрыть все"));
     QAction *separator = WindowsMI->addSeparator();
     separator->setObjectName(QStringLiteral("WSplitterMI"));
     m_windows = new shell::WindowList(WindowsMI, closeAll, separator);
 
     QAction *history = bar->addAction(QStringLiteral("История"));
     history->setObjectName(QStringLiteral("HistoryMI"));
-    connect(history, &QAction::triggered, this, [this] {
-        // Hidden from others; checked again in case it is reached anyway.
-        if (!isServiceUser())
-            return;
-        ui::guarded(
-            [] {
-                if (views::TEntryPoints::instance().HasCall(QStringLiteral("ShowUserHistory")))
-                    (void)views::TEntryPoints::instance().Invoke(QStringLiteral("ShowUserHistory"), {});
-            },
-            this);
-    });
-
-    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
-    QAction *contents = help->addAction(QStringLiteral("Основные средства"));
-    contents->setObjectName(QStringLiteral("HelpOSMI"));
-    connect(contents, &QAction::triggered, this, [] { sys::CallHtmlHelp(15, 1501); });
-    QAction *about = help->addAction(QStringLiteral("О программе"));
-    connect(about, &QAction::triggered, this, [] { sys::CallHtmlHelp(15, 1500); });
-
+    QMenu *help = addMenu(bar, "HelpMI", QStringLiteral("Справка"));
+    addItem(help, "HelpOSMI", QStringLiteral("Основные средства"));
+    addItem(help, "AboutMI", QStringLiteral("О программе"));
     QAction *firm = bar->addAction(QStringLiteral("Фирма"));
     firm->setObjectName(QStringLiteral("FirmMI"));
-    connect(firm, &QAction::triggered, this, [this] { ui::guarded([this] { FirmSelectClick(); }, this); });
 
     MenuDocs = new QMenu(this);
     MenuDocs->setObjectName(QStringLiteral("MenuDocs"));
-    for (const DocumentItem &item : kDocumentItems) {
-        QAction *action = MenuDocs->addAction(QString::fromUtf8(item.caption));
-        const int type = item.type;
-        connect(action, &QAction::triggered, this, [this, type] { openDocuments(type); });
-    }
+    addItem(MenuDocs, "DocIncomeMI", QStringLiteral("Приход"));
+    addItem(MenuDocs, "DocIntroMI", QStringLiteral("Акт ввода в эксплуатацию"));
+    addItem(MenuDocs, "DocCostChangeMI", QStringLiteral("Изменение стоимости объекта"));
+    addItem(MenuDocs, "DocMoveMI", QStringLiteral("Перемещение ОС"));
+    addItem(MenuDocs, "DocConserveMI", QStringLiteral("Перевод на консервацию"));
+    addItem(MenuDocs, "DocDeconserveMI", QStringLiteral("Расконсервация"));
+    addItem(MenuDocs, "DocWriteOffMI", QStringLiteral("Списание"));
+    addItem(MenuDocs, "DocSaleMI", QStringLiteral("Продажа ОС"));
+    addItem(MenuDocs, "DocSaleNewMI", QStringLiteral("Продажа ОС, не введенных в эксплуатацию"));
+    addItem(MenuDocs, "DocRestsMI", QStringLiteral("Начисление остатков"));
+    addItem(MenuDocs, "DocActOutMI", QStringLiteral("Исходящие акты работ/услуг"));
+    addItem(MenuDocs, "DocActInMI", QStringLiteral("Входящие акты работ/услуг"));
+
+    // The report pop-ups: the hand-made reports here, the catalogue's
+    // generated ones added at the first show.
     RefMenu = new QMenu(this);
     RefMenu->setObjectName(QStringLiteral("RefMenu"));
+    addItem(RefMenu, "WearMonthMI", QStringLiteral("Износ за месяц"));
+    addItem(RefMenu, "AmGrKindMI", QStringLiteral("Ведомость амортизации по группам и видам"));
+    addItem(RefMenu, "AmByKindMI", QStringLiteral("Амортизационные отчисления по видам (за месяц)"));
+    addItem(RefMenu, "AmByAccMI", QStringLiteral("Ведомость амортизации по счетам затрат (по подразделениям)"));
+    addItem(RefMenu, "AmortMnMI", QStringLiteral("Ведомость амортизации по счетам затрат"));
+    addItem(RefMenu, "VedMoveAmMI", QStringLiteral("Движение амортизации ОС по счету затрат (?\?\?)"));
+    addItem(RefMenu, "NalRegAllMI", QStringLiteral("Налоговая амортизация по счету затрат по группе (СПИ)"));
+    addItem(RefMenu, "IntoOSMI", QStringLiteral("Приход ОС"));
+    addItem(RefMenu, "IntroOSMI", QStringLiteral("Ведомость ввода в эксплуатацию"));
+    addItem(RefMenu, "MovedOSMI", QStringLiteral("Перемещение ОС"));
+    addItem(RefMenu, "SvodMI", QStringLiteral("Свод по всем цехам"))->setProperty("Tag", 17);
+    addItem(RefMenu, "AverCostMI", QStringLiteral("Средняя стоимость за период"));
+    QMenu *taxRegister = RefMenu->addMenu(QStringLiteral("Налоговый регистр"));
+    taxRegister->setObjectName(QStringLiteral("NalRegMI"));
+    addItem(taxRegister, "NalReg02MI", QStringLiteral("форма № 3.3.02."));
+    for (int tag = 3; tag <= 6; ++tag) {
+        const QByteArray name = "NalReg0" + QByteArray::number(tag) + "MI";
+        addItem(taxRegister, name.constData(), QStringLiteral("форма № 3.3.0%1.").arg(tag))->setProperty("Tag", tag);
+    }
+    addItem(taxRegister, "NalReg00MI", QStringLiteral("форма № 3.3.00."));
     RefMenuMC = new QMenu(this);
     RefMenuMC->setObjectName(QStringLiteral("RefMenuMC"));
+    addItem(RefMenuMC, "IntoMCMI", QStringLiteral("Приход"));
+    addItem(RefMenuMC, "IntroMCMI", QStringLiteral("Ведомость ввода в эксплуатацию"));
     RefMenuNA = new QMenu(this);
     RefMenuNA->setObjectName(QStringLiteral("RefMenuNA"));
-    ReferenceMenu = new QMenu(this);
-    ReferenceMenu->setObjectName(QStringLiteral("ReferenceMenu"));
-    // The hand-made reports come with the asset report modules.
-    for (QMenu *menu : {RefMenu, RefMenuNA})
-        addLater(menu, QStringLiteral("Износ за месяц"));
-    addLater(RefMenu, QStringLiteral("Приход ОС"));
-    addLater(RefMenuMC, QStringLiteral("Приход"));
-    addLater(RefMenuNA, QStringLiteral("Приход НА"));
-    for (QMenu *menu : {RefMenu, RefMenuMC, RefMenuNA})
-        addLater(menu, QStringLiteral("Ведомость ввода в эксплуатацию"));
+    addItem(RefMenuNA, "WearMonthNAMI", QStringLiteral("Износ за месяц"));
+    addItem(RefMenuNA, "AmGrKindNAMI", QStringLiteral("Ведомость амортизации по группам и видам"));
+    addItem(RefMenuNA, "AmByKindNAMI", QStringLiteral("Амортизационные отчисления по видам (за месяц)"));
+    addItem(RefMenuNA, "AmByAccNAMI", QStringLiteral("Ведомость амортизации по счетам затрат (по подразделениям)"));
+    addItem(RefMenuNA, "AmortMnNAMI", QStringLiteral("Ведомость амортизации по счетам затрат"));
+    addItem(RefMenuNA, "IntoNAMI", QStringLiteral("Приход НА"));
+    addItem(RefMenuNA, "IntroNAMI", QStringLiteral("Ведомость ввода в эксплуатацию"));
 }
 
-QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, int kind, const QString &title, const QString &hint,
-                                 QMenu *reports)
+QAbstractButton *TStartOs_Sr::addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(button);
+    return button;
+}
+
+QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, int kind, const QString &title, const QString &hint)
 {
     addToolBarBreak();
     auto *panel = new QToolBar(this);
-    panel->setObjectName(QString::fromLatin1(name));
+    const QString prefix = QString::fromLatin1(name);
+    panel->setObjectName(prefix);
     panel->setProperty("Tag", tag);
     panel->setToolTip(hint);
     panel->setWindowTitle(hint);
@@ -214,21 +216,12 @@ QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, int kind, const QStr
     auto *label = new QLabel(title, panel);
     label->setMinimumWidth(180);
     panel->addWidget(label);
-    QAction *registry = panel->addAction(QStringLiteral("Реестр"));
-    registry->setEnabled(false);
-    registry->setToolTip(views::notAvailableText());
-    QAction *documents = panel->addAction(QStringLiteral("Документы"));
-    documents->setObjectName(QString::fromLatin1(name) + QStringLiteral("Docs"));
-    connect(documents, &QAction::triggered, this, [this, kind] {
-        chooseKind(kind);
-        MenuDocs->popup(QCursor::pos());
-    });
-    QAction *reportsItem = panel->addAction(QStringLiteral("Отчеты"));
-    reportsItem->setObjectName(QString::fromLatin1(name) + QStringLiteral("Reports"));
-    connect(reportsItem, &QAction::triggered, this, [this, kind, reports] {
-        chooseKind(kind);
-        reports->popup(QCursor::pos());
-    });
+    addButton(panel, prefix + QStringLiteral("RegBtn"), QStringLiteral("Реестр"), QStringLiteral("Реестр") + hint);
+    // The panel's asset kind rides on its buttons' Tag.
+    addButton(panel, prefix + QStringLiteral("DocsBtn"), QStringLiteral("Документы"), QStringLiteral("Документы"))
+        ->setProperty("Tag", kind);
+    addButton(panel, prefix + QStringLiteral("RepBtn"), QStringLiteral("Отчеты"), QStringLiteral("Отчеты"))
+        ->setProperty("Tag", kind);
     connect(panel, &QToolBar::visibilityChanged, this, [this] { PanelsResize(); });
     return panel;
 }
@@ -247,26 +240,53 @@ void TStartOs_Sr::createBars()
     MainSBP = addToolBar(QStringLiteral("MainSBP"));
     MainSBP->setObjectName(QStringLiteral("MainSBP"));
     MainSBP->setMovable(false);
-    QAction *firm = MainSBP->addAction(QStringLiteral("Фирма"));
-    firm->setObjectName(QStringLiteral("FirmSelectBtn"));
-    firm->setToolTip(QStringLiteral("Выбрать фирму"));
-    connect(firm, &QAction::triggered, this, [this] { ui::guarded([this] { FirmSelectClick(); }, this); });
-    QAction *period = MainSBP->addAction(QStringLiteral("Период"));
-    period->setObjectName(QStringLiteral("PeriodB"));
-    period->setToolTip(QStringLiteral("Установить рабочий период"));
-    connect(period, &QAction::triggered, this, [this] { ui::guarded([this] { SelectPeriodClick(); }, this); });
-    QAction *help = MainSBP->addAction(QStringLiteral("Справка"));
-    help->setObjectName(QStringLiteral("HelpContextBtn"));
-    connect(help, &QAction::triggered, this, [] { sys::CallHtmlHelp(15, 1501); });
-    QAction *close = MainSBP->addAction(QStringLiteral("Выход"));
-    close->setObjectName(QStringLiteral("CloseBtn"));
-    connect(close, &QAction::triggered, this, &QWidget::close);
+    addButton(MainSBP, QStringLiteral("PanelsBtn"), QStringLiteral("Панели"), QStringLiteral("Панели"));
+    addButton(MainSBP, QStringLiteral("FirmSelectBtn"), QStringLiteral("Фирма"), QStringLiteral("Выбрать фирму"));
+    addButton(MainSBP, QStringLiteral("PeriodB"), QStringLiteral("Период"),
+              QStringLiteral("Установить рабочий период"));
+    addButton(MainSBP, QStringLiteral("HelpContextBtn"), QStringLiteral("Справка"), QStringLiteral("Справка"));
+    addButton(MainSBP, QStringLiteral("CloseBtn"), QStringLiteral("Выход"), QStringLiteral("Выход"));
 
-    OSP = makePanel("OSP", 1, 0, QStringLiteral("Основные средства  "), QStringLiteral("Основные средства"), RefMenu);
-    MCP =
-        makePanel("MCP", 2, 2, QStringLiteral("ОС до 10000 рублей  "), QStringLiteral("ОС до 10000 рублей"), RefMenuMC);
-    NAP = makePanel("NAP", 3, 1, QStringLiteral("Нематериальные активы  "), QStringLiteral("Нематериальные активы"),
-                    RefMenuNA);
+    OSP = makePanel("OSP", 1, 0, QStringLiteral("Основные средства  "), QStringLiteral("Основные средства"));
+    MCP = makePanel("MCP", 2, 2, QStringLiteral("ОС до 10000 рублей  "), QStringLiteral("ОС до 10000 рублей"));
+    NAP = makePanel("NAP", 3, 1, QStringLiteral("Нематериальные активы  "), QStringLiteral("Нематериальные активы"));
+}
+
+void TStartOs_Sr::createCommands()
+{
+    m_commands = new shell::MenuCommands(*this, assetDeskCommands(), {.menuKind = [this] { return m_menuAssetKind; }});
+    const std::pair<const char *, std::function<void()>> own[] = {
+        {"Exit", [this] { close(); }},
+        {"SelectPeriod", [this] { SelectPeriodClick(); }},
+        {"RebuildReports", [this] { RebuildReportMenus(); }},
+        {"CloseAll", [this] { (void)CloseAllWindows(); }},
+        {"Help", [] { sys::CallHtmlHelp(15, 1501); }},
+        {"About", [] { sys::CallHtmlHelp(15, 1500); }},
+        {"FirmSelect", [this] { FirmSelectClick(); }},
+        {"Panels",
+         [this] {
+             auto *button = findChild<QToolButton *>(QStringLiteral("PanelsBtn"));
+             QMenu *menu = button && button->menu() ? button->menu() : PanelsMI;
+             if (menu)
+                 menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+         }},
+        {"Documents0", [this] { popUpAtMouse(0, MenuDocs); }},
+        {"Documents2", [this] { popUpAtMouse(2, MenuDocs); }},
+        {"Documents1", [this] { popUpAtMouse(1, MenuDocs); }},
+        {"Reports0", [this] { popUpAtMouse(0, RefMenu); }},
+        {"Reports2", [this] { popUpAtMouse(2, RefMenuMC); }},
+        {"Reports1", [this] { popUpAtMouse(1, RefMenuNA); }},
+    };
+    for (const auto &[name, command] : own)
+        m_commands->setShellCommand(QLatin1String(name), command);
+    m_commands->bind();
+}
+
+void TStartOs_Sr::popUpAtMouse(int kind, QMenu *menu)
+{
+    chooseKind(kind);
+    m_commands->refreshAvailability();
+    menu->popup(QCursor::pos());
 }
 
 QString TStartOs_Sr::captionFor(const QDate &today, const QString &firm, const QString &databasePath)
@@ -305,13 +325,6 @@ void TStartOs_Sr::chooseKind(int kind)
 {
     m_menuAssetKind = kind;
     shell::cdSignInvGlb = kind;
-}
-
-void TStartOs_Sr::openDocuments(int type)
-{
-    const bool act = type == 40 || type == 41;
-    ui::guarded(
-        [&] { views::ShowDocumentList(type, act ? 0 : m_menuAssetKind + 3, act ? QString() : kDocumentSelect); }, this);
 }
 
 void TStartOs_Sr::RebuildReportMenus()
@@ -362,14 +375,14 @@ void TStartOs_Sr::FormShow()
     if (shell::StoreVars)
         (void)shell::StoreVars->Versions.Find(QStringLiteral("OS"), version);
     m_panels[0]->setText(QStringLiteral("вер. ") + version.toString());
-    const bool service = isServiceUser();
-    for (const char *name : {"HistoryMI", "LoadFromCSVMI", "ImpDBFMI"}) {
-        if (QAction *item = findChild<QAction *>(QString::fromLatin1(name)))
-            item->setVisible(service);
-    }
+    // The service user's items among them: shown by the command rows.
+    m_commands->refresh();
     ReInitCaption();
     shell::ReportCatalogue &catalogue = shell::MenuGenerator();
-    catalogue.BuildPanelsMenu(this, menuBar(), true, nullptr);
+    // "Панели" goes last, after "Фирма".
+    if (!PanelsMI)
+        PanelsMI = addMenu(menuBar(), "PanelsMI", QStringLiteral("Панели"));
+    catalogue.BuildPanelsMenu(this, menuBar(), true, findChild<QAbstractButton *>(QStringLiteral("PanelsBtn")));
     m_layout = std::make_unique<controls::XmlNode>(kLayoutName);
     QString body;
     if (!shell::KivMementoList().DatabaseName().isEmpty())
@@ -445,7 +458,12 @@ void TStartOs_Sr::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ui::DialogService::instance().isWaiting())
-        ReInitCaption();
+        ui::guarded(
+            [this] {
+                ReInitCaption();
+                m_commands->refresh();
+            },
+            this);
 }
 
 void TStartOs_Sr::resizeEvent(QResizeEvent *event)

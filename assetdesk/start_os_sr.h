@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -16,6 +17,7 @@ class XmlNode;
 }
 
 namespace shell {
+class MenuCommands;
 class StartupServices;
 class WindowList;
 } // namespace shell
@@ -42,9 +44,10 @@ public:
     [[nodiscard]] QDate periodStart() const { return m_start; }
     // The asset kind of the last kind button (0 fixed, 2 low-value, 1 intangible).
     [[nodiscard]] int menuAssetKind() const { return m_menuAssetKind; }
-    // The journals of the document menu for the current asset kind.
-    void openDocuments(int type);
+    // The asset kind of the panel whose button was pressed last.
     void chooseKind(int kind);
+    // The commands of the menu items and buttons (assetdesk's command rows).
+    [[nodiscard]] shell::MenuCommands &commands() const { return *m_commands; }
 
     QMenu *WindowsMI = nullptr;
     QMenu *MenuDocs = nullptr;
@@ -52,6 +55,7 @@ public:
     QMenu *RefMenuMC = nullptr;
     QMenu *RefMenuNA = nullptr;
     QMenu *ReferenceMenu = nullptr;
+    QMenu *PanelsMI = nullptr;
     QToolBar *MainSBP = nullptr;
     QToolBar *OSP = nullptr;
     QToolBar *MCP = nullptr;
@@ -74,7 +78,10 @@ protected:
 private:
     void createMenus();
     void createBars();
-    QToolBar *makePanel(const char *name, int tag, int kind, const QString &title, const QString &hint, QMenu *reports);
+    void createCommands();
+    QToolBar *makePanel(const char *name, int tag, int kind, const QString &title, const QString &hint);
+    QAbstractButton *addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint);
+    void popUpAtMouse(int kind, QMenu *menu);
     void FormShow();
     void FormClose();
     void PanelsResize();
@@ -82,6 +89,7 @@ private:
     std::function<shell::StartupServices *()> m_startup;
     std::unique_ptr<controls::XmlNode> m_layout;
     shell::WindowList *m_windows = nullptr;
+    shell::MenuCommands *m_commands = nullptr;
     QLabel *m_panels[4] = {};
     QDate m_start;
     QDate m_stop;

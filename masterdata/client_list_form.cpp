@@ -6,6 +6,7 @@
 #include "controls/ob_db_navigator.h"
 #include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
+#include "masterdata/list_form_helpers_p.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
@@ -40,40 +41,17 @@ namespace masterdata {
 
 namespace {
 
+using internal::fieldInt;
+using internal::fieldText;
+
 // The notification a client, employee or person card sends after a save.
 constexpr int kNotifyClientSaved = 5;
 constexpr int kMergeRight = 4;
 const QString kReportGroup = QStringLiteral("ClientRefMnu");
 
-controls::TKivQuery *newQuery(QObject *owner, const char *name)
-{
-    auto *q = shell::DrugDataModule ? new controls::TKivQuery(shell::DrugDataModule->MainBase(), owner)
-                                    : new controls::TKivQuery(owner);
-    q->setObjectName(QLatin1String(name));
-    return q;
-}
-
 controls::TKivColumnDesc column(const char *field, const char *title, int width, bool visible = false)
 {
-    controls::TKivColumnDesc c;
-    c.FieldName = QLatin1String(field);
-    c.TitleCaption = QString::fromUtf8(title);
-    c.Width = width;
-    c.ReadOnly = true;
-    c.Visible = visible;
-    return c;
-}
-
-int fieldInt(const data::DataSet &set, const char *name)
-{
-    const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-QString fieldText(const data::DataSet &set, const char *name)
-{
-    const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsString() : QString();
+    return internal::listColumn(field, title, width, visible);
 }
 
 data::Connection &mainBase()
@@ -177,7 +155,7 @@ TClientListForm::TClientListForm(QWidget *parent)
     });
     ListGr->onDblClick = [this](controls::TKivDBGrid &) { ui::guarded([this] { ListGRDblClickHandler(); }, this); };
 
-    CSubQ = newQuery(this, "CSubQ");
+    CSubQ = internal::newListQuery(this, "CSubQ");
     CSubQ->setCachedUpdates(true);
     CSubQ->SetSQL(QStringLiteral("SELECT cdClientSelf cdClient, ClientSelf Client, cdSignClientSelf cdSignClient,\n"
                                  "       cdShopSignSelf cdShopSign, cdClientSelfParent cdClientParent,\n"
@@ -193,7 +171,7 @@ TClientListForm::TClientListForm(QWidget *parent)
     CSubDS = new data::DataSource(CSubQ, this);
     CSubDS->setObjectName(QStringLiteral("CSubDS"));
 
-    AccountQ = newQuery(this, "AccountQ");
+    AccountQ = internal::newListQuery(this, "AccountQ");
     AccountQ->SetSQL(QStringLiteral("select cdAccount, cdClient, Bank, Account, CorAccount, City, Bik, cdAccountSign,"
                                     " Bank2\nfrom Account\nwhere cdClient = :cdClient"));
     AccountQ->setKeyField(QStringLiteral("CDACCOUNT"));

@@ -1,10 +1,15 @@
 #include "assetdesk/asset_desk_main.h"
+#include "documents/registration.h"
+#include "masterdata/registration.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
 #include "shell/app/erp_application.h"
 #include "shell/app/exception_hook.h"
+#include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
+#include "shell/app/settings_registration.h"
 #include "shell/services/installation.h"
+#include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
 #include "views/reference_collector.h"
 #include "views/registration.h"
@@ -21,6 +26,11 @@ int main(int argc, char **argv)
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
             views::RegisterViews();
+            // The client lists and manufacturers, the trade documents the
+            // journals open (1, 2, 40, 41), the settings windows.
+            masterdata::RegisterMasterData();
+            documents::RegisterDocuments();
+            shell::RegisterSettingsWindows();
         }
         ~References() { views::FreeReferenceCollector(); }
     } references;
@@ -29,6 +39,8 @@ int main(int argc, char **argv)
         Catalogue() { reports::InstallReportCatalogue(); }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;
+    // The menus open the reference catalogue's lists by component name.
+    shell::MenuCommands::setListResolver(views::FindCatalogueList);
     QString error;
     if (!shell::ApplyInstallationSettings(&error))
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());

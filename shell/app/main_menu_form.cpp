@@ -392,7 +392,11 @@ TMainMenuForm::~TMainMenuForm()
 
 void TMainMenuForm::createCommands()
 {
-    m_commands = new MenuCommands(*this);
+    MenuCommandHost host;
+    host.loggedIn = [this] { return m_loggedIn; };
+    host.clientShowAll = [this] { return flClientShowDef; };
+    host.goodsActiveOnly = [this] { return flMainShowDef; };
+    m_commands = new MenuCommands(*this, mainMenuCommands(), std::move(host));
     const auto button = [this](const char *name) { return MainSBP->findChild<QAbstractButton *>(QLatin1String(name)); };
     const std::pair<const char *, std::function<void()>> own[] = {
         {"Exit", [this] { close(); }},

@@ -1,91 +1,12 @@
 #include "shell/app/menu_commands.h"
 
+#include "shell/app/menu_command_rows.h"
+
 namespace shell {
 
 namespace {
 
-using Buttons = std::vector<const char *>;
-using Args = std::vector<CommandArg>;
-
-constexpr CommandArg number(int n)
-{
-    return {ArgKind::Integer, n, nullptr};
-}
-constexpr CommandArg flag(bool on)
-{
-    return {ArgKind::Bool, on ? 1 : 0, nullptr};
-}
-constexpr CommandArg text(const char *t)
-{
-    return {ArgKind::Text, 0, t};
-}
-constexpr CommandArg of(ArgKind kind)
-{
-    return {kind, 0, nullptr};
-}
-constexpr CommandArg firm = of(ArgKind::Firm);
-
-MenuCommandRow journal(const char *item, int type, const char *owner, Buttons buttons = {}, int kind = 0,
-                       const char *caption = nullptr)
-{
-    MenuCommandRow row{.item = item, .buttons = std::move(buttons), .kind = CommandKind::Journal};
-    row.type = type;
-    row.journalKind = kind;
-    row.caption = caption;
-    row.owner = owner;
-    return row;
-}
-
-MenuCommandRow entry(CommandKind kind, const char *item, const char *target, const char *owner, Args args = {},
-                     Buttons buttons = {})
-{
-    MenuCommandRow row{.item = item, .buttons = std::move(buttons), .kind = kind, .target = target};
-    row.args = std::move(args);
-    row.owner = owner;
-    return row;
-}
-
-MenuCommandRow view(const char *item, const char *target, const char *owner, Args args = {}, Buttons buttons = {})
-{
-    return entry(CommandKind::View, item, target, owner, std::move(args), std::move(buttons));
-}
-
-MenuCommandRow call(const char *item, const char *target, const char *owner, Args args = {}, Buttons buttons = {})
-{
-    return entry(CommandKind::Call, item, target, owner, std::move(args), std::move(buttons));
-}
-
-MenuCommandRow list(const char *item, const char *component, Args params = {}, bool modal = false)
-{
-    MenuCommandRow row = entry(CommandKind::List, item, component, "views", std::move(params));
-    row.modal = modal;
-    return row;
-}
-
-MenuCommandRow own(const char *item, const char *command, Buttons buttons = {})
-{
-    return entry(CommandKind::Shell, item, command, "shell", {}, std::move(buttons));
-}
-
-MenuCommandRow dropDown(const char *item, const char *menu, const char *anchor, Buttons buttons = {})
-{
-    MenuCommandRow row = entry(CommandKind::DropDown, item, menu, "shell", {}, std::move(buttons));
-    row.anchor = anchor;
-    return row;
-}
-
-MenuCommandRow shownBy(MenuCommandRow row, Visibility visibility, const char *setting = nullptr)
-{
-    row.visibility = visibility;
-    row.setting = setting;
-    return row;
-}
-
-MenuCommandRow modal(MenuCommandRow row)
-{
-    row.modal = true;
-    return row;
-}
+using namespace commandrows;
 
 // The switches of the miscellaneous payroll loads: piece-work, premium 32,
 // brigadier, order premium.
@@ -318,19 +239,16 @@ const std::vector<PayListJournal> &payListJournals()
     return journals;
 }
 
-const std::vector<MenuCommandRow> &menuCommandTable()
+const MenuCommandSet &mainMenuCommands()
 {
-    static const std::vector<MenuCommandRow> table = makeTable();
-    return table;
-}
-
-const std::vector<MenuShownObject> &menuShownObjects()
-{
-    static const std::vector<MenuShownObject> objects = {
-        {"VodkaMI", Visibility::AlcoholMode},
-        {"DeleteFirmSeparator", Visibility::Administrators},
+    static const MenuCommandSet set{
+        .rows = makeTable(),
+        .shownObjects = {{"VodkaMI", Visibility::AlcoholMode}, {"DeleteFirmSeparator", Visibility::Administrators}},
+        .offeredMenus = {"DocumentsMI", "ReferencesMI", "SettingsMI", "ServiceMI"},
+        .usableLoggedOut = {"ExitItem", "HelpItem", "AboutItem", "MainFormItem", "Exit", "Connect", "Panels", "Help"},
+        .windowListItem = "CloseAllItem",
     };
-    return objects;
+    return set;
 }
 
 } // namespace shell

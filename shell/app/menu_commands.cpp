@@ -11,7 +11,6 @@
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
-#include "shell/app/main_menu_form.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/installation.h"
@@ -33,8 +32,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 namespace shell {
 
@@ -107,16 +108,6 @@ bool referenceRegistered(const QString &name)
     return collector && collector->IndexOf(name) >= 0;
 }
 
-// Items and buttons that stay usable while nobody is logged in.
-bool usableLoggedOut(const QObject *object)
-{
-    static const QStringList names = {QStringLiteral("ExitItem"),  QStringLiteral("HelpItem"),
-                                      QStringLiteral("AboutItem"), QStringLiteral("MainFormItem"),
-                                      QStringLiteral("Exit"),      QStringLiteral("Connect"),
-                                      QStringLiteral("Panels"),    QStringLiteral("Help")};
-    return names.contains(object->objectName());
-}
-
 // The date as the procedures take it: a typed date parameter.
 void bindDate(data::Query &q, const QString &name, const QDate &date)
 {
@@ -157,9 +148,11 @@ private:
 
 } // namespace
 
-MenuCommands::MenuCommands(TMainMenuForm &window)
+MenuCommands::MenuCommands(QMainWindow &window, const MenuCommandSet &set, MenuCommandHost host)
     : QObject(&window)
     , m_window(window)
+    , m_set(set)
+    , m_host(std::move(host))
 {}
 
 MenuCommands::~MenuCommands() = default;
@@ -174,9 +167,19 @@ const MenuCommands::ListResolver &MenuCommands::listResolver()
     return resolverSlot();
 }
 
-void MenuCommands::setShellCommand(const QString &name, std::function<void()> command)
+void MenuCommands::setShellCommand(const QString &name, std::function<void()> command, std::function<bool()> condition)
 {
-    m_shell[name] = std::move(command);
+    m_shell[name] = {std::move(command), std::move(condition)};
+}
+
+bool MenuCommands::usableLoggedOut(const QObject *object) const
+{
+    const QString name = object->objectName();
+    for (const char *usable : m_set.usableLoggedOut) {
+        if (name == QLatin1String(usable))
+            return true;
+    }
+    return false;
 }
 
 void MenuCommands::bind()
@@ -193,7 +196,7 @@ void MenuCommands::bind()
             views::ShowCurrencyRates();
             return QVariant();
         });
-    for (const MenuCommandRow &row : menuCommandTable()) {
+    for (const MenuCommandRow &row : m_set.rows) {
         if (row.item) {
             // Pop-up menus are the window's children, the rest the bar's.
             QAction *item = m_window.findChild<QAction *>(QLatin1String(row.item));
@@ -222,17 +225,17 @@ void MenuCommands::bind()
 void MenuCommands::markAvailable(QObject *object, bool isAvailable)
 {
     object->setProperty(kCommandAvailableProperty, isAvailable);
-    const bool session = m_window.loggedIn() || usableLoggedOut(object);
+    const bool session = loggedIn() || usableLoggedOut(object);
     if (auto *item = qobject_cast<QAction *>(object)) {
         item->setToolTip(isAvailable ? QString() : views::notAvailableText());
         // "Закрыть все" follows the window list as well.
-        if (object->objectName() == QLatin1String("CloseAllItem"))
+        if (m_set.windowListItem && object->objectName() == QLatin1String(m_set.windowListItem))
             return;
         // Top-level items are the session's business (EnableControls).
         if (!m_window.menuBar()->actions().contains(item))
             item->setEnabled(isAvailable && session);
         else
-            item->setEnabled(isAvailable && m_window.loggedIn());
+            item->setEnabled(isAvailable && loggedIn());
     } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
         const QString hint = button->property(kSavedToolTipProperty).toString();
         button->setToolTip(isAvailable      ? hint
@@ -249,7 +252,7 @@ void MenuCommands::refresh()
         if (auto *item = qobject_cast<QAction *>(binding.object))
             item->setVisible(shown(*binding.row));
     }
-    for (const MenuShownObject &shownObject : menuShownObjects()) {
+    for (const MenuShownObject &shownObject : m_set.shownObjects) {
         const bool visible = shown(shownObject.visibility, nullptr);
         if (auto *menu = m_window.findChild<QMenu *>(QLatin1String(shownObject.name)))
             menu->menuAction()->setVisible(visible);
@@ -278,7 +281,7 @@ void MenuCommands::refreshAvailability()
         }
         return any;
     };
-    for (const char *name : {"DocumentsMI", "ReferencesMI", "SettingsMI", "ServiceMI"}) {
+    for (const char *name : m_set.offeredMenus) {
         if (auto *top = m_window.findChild<QMenu *>(QLatin1String(name)))
             (void)offers(top);
     }
@@ -304,8 +307,10 @@ bool MenuCommands::available(const MenuCommandRow &row) const
         return formRegistered(target);
     case CommandKind::Procedure:
         return m_procedures.contains(target.toUpper());
-    case CommandKind::Shell:
-        return m_shell.count(target) > 0;
+    case CommandKind::Shell: {
+        const auto it = m_shell.find(target);
+        return it != m_shell.end() && (!it->second.condition || it->second.condition());
+    }
     case CommandKind::DropDown: {
         const QMenu *menu = m_window.findChild<QMenu *>(target);
         if (!menu)
@@ -374,10 +379,10 @@ QVariant MenuCommands::argument(const CommandArg &arg) const
     case ArgKind::FirmOfDepartment:
         return StoreVars ? StoreVars->cdClientFirm() : 0;
     case ArgKind::ClientShowAll:
-        return m_window.flClientShowDef;
+        return m_host.clientShowAll ? m_host.clientShowAll() : 1;
     case ArgKind::GoodsListText:
         return QStringLiteral("PriceField=;flListActive=%1;cdClientSelf=%2")
-            .arg(m_window.flMainShowDef)
+            .arg(m_host.goodsActiveOnly ? m_host.goodsActiveOnly() : 1)
             .arg(currentFirm());
     case ArgKind::Today:
         return QDate::currentDate();
@@ -387,6 +392,8 @@ QVariant MenuCommands::argument(const CommandArg &arg) const
         return contextDate(false);
     case ArgKind::ApplicationKey:
         return DBIni ? DBIni->GetApplication() : QStringLiteral("ZOBRAN");
+    case ArgKind::MenuKind:
+        return m_host.menuKind ? m_host.menuKind() : 0;
     }
     return {};
 }
@@ -402,7 +409,10 @@ QVariantList MenuCommands::arguments(const MenuCommandRow &row) const
 void MenuCommands::run(const MenuCommandRow &row)
 {
     // Registrations change while the program runs: the item is decided now.
-    if (!available(row)) {
+    // An item shown to one user only asks again: hiding alone would leave
+    // the service user's command to anyone who reaches it another way.
+    const bool forUser = row.visibility == Visibility::HistoryUser || row.visibility == Visibility::Administrators;
+    if (!available(row) || (forUser && !shown(row))) {
         refresh();
         notAvailable();
     }
@@ -413,9 +423,11 @@ void MenuCommands::open(const MenuCommandRow &row)
 {
     const QString target = u(row.target);
     switch (row.kind) {
-    case CommandKind::Journal:
-        views::ShowDocumentList(row.type, row.journalKind, u(row.caption));
+    case CommandKind::Journal: {
+        const int kind = row.journalKind + (row.plusMenuKind && m_host.menuKind ? m_host.menuKind() : 0);
+        views::ShowDocumentList(row.type, kind, u(row.caption));
         return;
+    }
     case CommandKind::View: {
         views::ViewPtr<views::TView> view = views::TEntryPoints::instance().MakeView(target, arguments(row));
         if (!view)
@@ -436,6 +448,11 @@ void MenuCommands::open(const MenuCommandRow &row)
         // A list parameter names itself in the argument's text.
         for (const CommandArg &arg : row.args)
             list->SetParam(u(arg.text), argument(CommandArg{arg.kind, arg.number, nullptr}));
+        // The catalogue keeps one list object: its design caption is put back.
+        const QString designCaption = list->FormCaption();
+        if (row.captionWithFirm)
+            list->SetFormCaption(designCaption + QLatin1Char(' ') + ClientSelfGlb);
+        const auto restore = qScopeGuard([&] { list->SetFormCaption(designCaption); });
         if (row.modal)
             list->ShowModal();
         else
@@ -452,7 +469,7 @@ void MenuCommands::open(const MenuCommandRow &row)
         runProcedure(row);
         return;
     case CommandKind::Shell:
-        m_shell.at(target)();
+        m_shell.at(target).run();
         return;
     case CommandKind::DropDown: {
         auto *menu = m_window.findChild<QMenu *>(target);
@@ -502,7 +519,7 @@ void MenuCommands::readDeclaredProcedures()
     if (!db || !db->Connected())
         return;
     QStringList wanted;
-    for (const MenuCommandRow &row : menuCommandTable()) {
+    for (const MenuCommandRow &row : m_set.rows) {
         if (row.kind == CommandKind::Procedure)
             wanted << u(row.target).toUpper();
     }

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QAction;
+class QMainWindow;
 class QMenu;
 
 namespace views {
@@ -19,8 +20,6 @@ class TKivSQLList;
 }
 
 namespace shell {
-
-class TMainMenuForm;
 
 // How a command of the main window opens what it opens.
 enum class CommandKind {
@@ -50,6 +49,7 @@ enum class ArgKind {
     StartDate, // the working period's dates
     StopDate,
     ApplicationKey, // the settings object's application key
+    MenuKind,       // the window's current kind (assetdesk: the asset kind of the last kind button)
 };
 
 struct CommandArg
@@ -79,18 +79,17 @@ struct MenuCommandRow
     const char *target = nullptr;   // class, list, reference, form, call, procedure, pop-up or shell name
     int type = 0;                   // journal: the document type
     int journalKind = 0;            // journal: the kind
-    const char *caption = nullptr;  // journal: the caption
+    const char *caption = nullptr;  // journal: the caption, or its select text
     std::vector<CommandArg> args{}; // view and call arguments; list parameters (with text as name)
     bool modal = false;
     Visibility visibility = Visibility::Always;
     const char *setting = nullptr; // Visibility::Setting
     const char *owner = "shell";   // the subsystem of the target
     const char *anchor = nullptr;  // DropDown: the button the menu drops from
+    bool plusMenuKind = false;     // journal: the window's current kind added to the kind
+    bool captionWithFirm = false;  // list: its design caption, a blank and the firm's name
 };
 
-// The table, written once; every item and button of the main window
-// belongs to one row.
-[[nodiscard]] const std::vector<MenuCommandRow> &menuCommandTable();
 // Objects without a command whose visibility the table rules: the alcohol
 // sub menu, the separator before the firm deletion.
 struct MenuShownObject
@@ -98,7 +97,40 @@ struct MenuShownObject
     const char *name;
     Visibility visibility;
 };
-[[nodiscard]] const std::vector<MenuShownObject> &menuShownObjects();
+
+// One main window's commands: its rows and what the window keeps beside them.
+struct MenuCommandSet
+{
+    std::vector<MenuCommandRow> rows;
+    std::vector<MenuShownObject> shownObjects{};
+    // Menus (object names) whose sub menus are offered when one of their items is.
+    std::vector<const char *> offeredMenus{};
+    // Items and buttons usable while nobody is logged in.
+    std::vector<const char *> usableLoggedOut{};
+    // The item the window list enables ("Закрыть все"), whatever its command says.
+    const char *windowListItem = nullptr;
+};
+
+// What a main window tells its commands when they run or are offered; an
+// empty member gives the default in brackets.
+struct MenuCommandHost
+{
+    std::function<bool()> loggedIn{};       // (always)
+    std::function<int()> clientShowAll{};   // ArgKind::ClientShowAll (1)
+    std::function<int()> goodsActiveOnly{}; // flListActive of ArgKind::GoodsListText (1)
+    std::function<int()> menuKind{};        // ArgKind::MenuKind and MenuCommandRow::plusMenuKind (0)
+};
+
+// erpdesk's main window, written once; every item and button belongs to one row.
+[[nodiscard]] const MenuCommandSet &mainMenuCommands();
+[[nodiscard]] inline const std::vector<MenuCommandRow> &menuCommandTable()
+{
+    return mainMenuCommands().rows;
+}
+[[nodiscard]] inline const std::vector<MenuShownObject> &menuShownObjects()
+{
+    return mainMenuCommands().shownObjects;
+}
 // The pay-list menu: each item opens the journal of one payroll document type.
 struct PayListJournal
 {
@@ -108,7 +140,7 @@ struct PayListJournal
 };
 [[nodiscard]] const std::vector<PayListJournal> &payListJournals();
 
-// The commands of the main window over the command table: each item and
+// The commands of a main window over its command set: each item and
 // button runs its row; a row whose target is not registered (view, call,
 // list, reference, form) or not declared by the database (procedures) is
 // disabled with the tool tip views::notAvailableText(). Availability and
@@ -120,7 +152,7 @@ class MenuCommands : public QObject
 public:
     using ListResolver = std::function<views::TKivSQLList *(const QString &componentName)>;
 
-    explicit MenuCommands(TMainMenuForm &window);
+    MenuCommands(QMainWindow &window, const MenuCommandSet &set, MenuCommandHost host = {});
     ~MenuCommands() override;
 
     // Where SQL lists are found by component name (the reference catalogue);
@@ -128,8 +160,9 @@ public:
     static void setListResolver(ListResolver resolver);
     [[nodiscard]] static const ListResolver &listResolver();
 
-    // The main window's own commands by name.
-    void setShellCommand(const QString &name, std::function<void()> command);
+    // The main window's own commands by name; one with a condition is
+    // offered only while the condition holds.
+    void setShellCommand(const QString &name, std::function<void()> command, std::function<bool()> condition = {});
 
     // Connects every item and button of the table to its row.
     void bind();
@@ -146,7 +179,7 @@ public:
     [[nodiscard]] bool shown(const MenuCommandRow &row) const;
     // The row that runs an object (item or button), or null.
     [[nodiscard]] const MenuCommandRow *rowOf(const QObject *object) const;
-    // Runs a row as its item would; an unavailable one says so.
+    // Runs a row as its item would; an unavailable or hidden one says so.
     void run(const MenuCommandRow &row);
 
     // The arguments as the command passes them now.
@@ -160,8 +193,18 @@ private:
     [[nodiscard]] QVariant argument(const CommandArg &arg) const;
     void markAvailable(QObject *object, bool available);
 
-    TMainMenuForm &m_window;
-    std::map<QString, std::function<void()>> m_shell;
+    [[nodiscard]] bool usableLoggedOut(const QObject *object) const;
+    [[nodiscard]] bool loggedIn() const { return !m_host.loggedIn || m_host.loggedIn(); }
+
+    QMainWindow &m_window;
+    const MenuCommandSet &m_set;
+    MenuCommandHost m_host;
+    struct ShellCommand
+    {
+        std::function<void()> run;
+        std::function<bool()> condition;
+    };
+    std::map<QString, ShellCommand> m_shell;
     // The window's items and buttons (children of the window, which owns
     // this object) and the rows they run.
     struct Binding

@@ -8,9 +8,11 @@
 #include "views/client_hooks.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,15 @@ TEST_F(AssetMainWindowTest, CloseAsksOnlyWithViewsOpenAndARefusingWindowKeepsThe
     ui::ScriptedAnswerer none;
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(none.messages().empty());
+}
+
+TEST_F(AssetMainWindowTest, F10ClosesThroughTheExitButton)
+{
+    form.show();
+    deliver();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.MainSBP, &press);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(AssetMainWindowTest, ServiceItemsOnlyForTheServiceUser)

@@ -83,6 +83,8 @@ const RefusalCase refusalCases[] = {
     {"parameter that is not an identifier",
      "<list name=\"A\"><select>s</select><choice>\n<param name=\"x:y\"/></choice></list>",
      "test.xml, строка 3, <param>: \"x:y\" в атрибуте \"name\" не является именем"},
+    {"no choice that names a field", "<list name=\"A\"><select>s</select>\n<choice none=\"yes\" key=\"cd\"/></list>",
+     "test.xml, строка 3, <choice>: \"none\" не сочетается с \"key\""},
     {"unknown text hook", "<list name=\"A\"><select>s</select>\n<text hook=\"DropEverything\"/></list>",
      "test.xml, строка 3, <text>: неизвестный обработчик \"DropEverything\""},
     {"unknown choice hook", "<list name=\"A\"><select>s</select>\n<choice hook=\"AccountLGetValue\"/></list>",

@@ -94,6 +94,10 @@ const char *const kDefinition = R"(<catalogue>
   <choice hook="AccountLInputValue"/>
   <empty hook="AccountLZeroValue"/>
 </list>
+<list name="NoChoiceL" reference="TestNoChoiceRef">
+  <select>select 1 cdVal, 'a' Val from rdb$database</select>
+  <choice none="yes"/>
+</list>
 <list name="HiddenL" reference="TestHiddenRef">
   <select>select 1 cdVal, 'a' Val from rdb$database</select>
 </list>
@@ -242,6 +246,19 @@ TEST_F(CatalogueTest, ChoiceOfANameKeepsTheCode)
     EXPECT_TRUE(a.Accept);
     EXPECT_EQ(a.cdVal, 7);
     EXPECT_EQ(a.Val, QStringLiteral("ООО «Василёк»"));
+}
+
+TEST_F(CatalogueTest, ListWithoutAChoiceOpensNoWindowAndKeepsTheValues)
+{
+    int cdVal = 7;
+    QString Val = QStringLiteral("x");
+    bool Accept = false;
+    list("NoChoiceL").InputValue(cdVal, Val, Accept, nullptr);
+    EXPECT_EQ(cdVal, 7);
+    EXPECT_EQ(Val, QStringLiteral("x"));
+    EXPECT_FALSE(Accept);
+    for (views::TViewForm *form : viewstest::openForms())
+        EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(CatalogueTest, ChoiceSetsParametersFromTheContextOrTheWorkingFirm)

@@ -55,6 +55,9 @@ struct TCatalogueText
 struct TCatalogueChoice
 {
     bool Present = false;
+    // The list offers no choice at all: the caller's values stay as passed
+    // and no window opens.
+    bool None = false;
     QString KeyField = QStringLiteral("cdVal");
     bool KeepCode = false;
     QString TextField = QStringLiteral("Val");

@@ -222,6 +222,8 @@ void TCatalogueList::textBySelect(int cdVal, QString &Val, bool &Accept, control
 void TCatalogueList::InputValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *Context)
 {
     const TCatalogueChoice &c = m_def.Choice;
+    if (c.None)
+        return;
     RequireContext(c.Required, Context);
     if (!c.Hook.isEmpty()) {
         catalogueInputValueHook(c.Hook)(*this, cdVal, Val, Accept, Context);

@@ -271,9 +271,18 @@ TCatalogueText text(Reader &r)
 
 TCatalogueChoice choice(Reader &r)
 {
-    r.allow({"key", "keepCode", "text", "cancel", "required", "hook", "captionHook"});
+    r.allow({"none", "key", "keepCode", "text", "cancel", "required", "hook", "captionHook"});
     TCatalogueChoice c;
     c.Present = true;
+    c.None = r.flag("none");
+    if (c.None) {
+        for (const char *other : {"key", "keepCode", "text", "cancel", "required", "hook", "captionHook"})
+            if (r.has(other))
+                r.fail(QStringLiteral("\"none\" не сочетается с \"%1\"").arg(QLatin1String(other)));
+        if (r.nextChild())
+            r.fail(QStringLiteral("\"none\" не допускает вложенных элементов"));
+        return c;
+    }
     if (r.has("key"))
         c.KeyField = r.identifier("key", true);
     c.KeepCode = r.flag("keepCode");

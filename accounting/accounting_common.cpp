@@ -1,0 +1,85 @@
+#include "accounting/accounting_common.h"
+
+#include "controls/kiv_query.h"
+#include "controls/ob_context.h"
+#include "platform/data/field.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace accounting::detail {
+
+controls::TKivQuery *newQuery(QObject *owner, const char *name)
+{
+    auto *q = shell::DrugDataModule ? new controls::TKivQuery(shell::DrugDataModule->MainBase(), owner)
+                                    : new controls::TKivQuery(owner);
+    q->setObjectName(QLatin1String(name));
+    return q;
+}
+
+int fieldInt(const data::DataSet &set, const char *name)
+{
+    const data::Field *f = set.Active() ? set.FindField(QLatin1String(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+QString fieldText(const data::DataSet &set, const char *name)
+{
+    const data::Field *f = set.Active() ? set.FindField(QLatin1String(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+QVariant contextValue(const controls::TobContext *context, const char *name)
+{
+    if (!context)
+        return {};
+    const rtl::Variant value = context->GetValue(QLatin1String(name));
+    if (value.isEmpty() || value.isNull())
+        return {};
+    return value.toQVariant();
+}
+
+int sessionFirm()
+{
+    return shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
+}
+
+QVariant sessionDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QVariant toDate(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDate)
+        return value;
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    if (value.metaType().id() == QMetaType::QString)
+        return sessionDate(value.toString());
+    const QDate d = value.toDate();
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QString periodText(const QString &prefix, bool useStart, const QVariant &start, bool useStop, const QVariant &stop,
+                   bool unlimitedWord)
+{
+    const auto text = [](const QVariant &d) { return toDate(d).toDate().toString(QStringLiteral("dd.MM.yyyy")); };
+    if (useStart && useStop && toDate(start) == toDate(stop))
+        return QStringLiteral("На ") + text(start);
+    QString s = prefix;
+    if (useStart)
+        s += QStringLiteral("C ") + text(start);
+    if (useStop)
+        s += QStringLiteral(" по ") + text(stop);
+    if (!useStart && !useStop && unlimitedWord)
+        s += QStringLiteral("Неограничено");
+    return s;
+}
+
+} // namespace accounting::detail

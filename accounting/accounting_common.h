@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace controls {
+class TKivQuery;
+class TobContext;
+} // namespace controls
+namespace data {
+class DataSet;
+}
+
+class QObject;
+
+// Small helpers the accounting windows share; not a public interface of the
+// library.
+namespace accounting::detail {
+
+// A query on DURVABASE (or unconnected in a test without the data module).
+[[nodiscard]] controls::TKivQuery *newQuery(QObject *owner, const char *name);
+// The field's integer, 0 when the set is closed or the field null or absent.
+[[nodiscard]] int fieldInt(const data::DataSet &set, const char *name);
+[[nodiscard]] QString fieldText(const data::DataSet &set, const char *name);
+// A context value; invalid when the context has none or gives null.
+[[nodiscard]] QVariant contextValue(const controls::TobContext *context, const char *name);
+// The session's firm, 0 without a session.
+[[nodiscard]] int sessionFirm();
+// A date text of the session's short format ("dd.mm.yyyy") as a date;
+// invalid when it is none.
+[[nodiscard]] QVariant sessionDate(const QString &text);
+// A context or field value as a date, invalid when it is none.
+[[nodiscard]] QVariant toDate(const QVariant &value);
+// The status text of a period: "C <start>" " по <end>", "На <date>" when
+// both are applied and equal, the prefix first.
+[[nodiscard]] QString periodText(const QString &prefix, bool useStart, const QVariant &start, bool useStop,
+                                 const QVariant &stop, bool unlimitedWord);
+
+} // namespace accounting::detail

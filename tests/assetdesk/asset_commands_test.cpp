@@ -1,0 +1,254 @@
+// The fixed-asset client's main window on the demo database: every item and
+// button runs a row of its own command table, the document menu opens the
+// asset kind's journals, the report pop-ups come from the catalogue.
+#include "assetdesk/asset_commands.h"
+#include "assetdesk/start_os_sr.h"
+#include "controls/kiv_query.h"
+#include "platform/data/field.h"
+#include "platform/report/report.h"
+#include "reports/menu_generator.h"
+#include "reports/report_functions.h"
+#include "reports/report_run.h"
+#include "shell/app/menu_commands.h"
+#include "shell/app/report_menus.h"
+#include "tests/views/documents_fixture.h"
+#include "views/document_list.h"
+#include "views/entry_points.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using shell::MenuCommandRow;
+using viewstest::processEvents;
+
+class AssetCommandsTest : public viewstest::DocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        shell::ClientSelfGlb = QStringLiteral("ООО «Ромашка»");
+        form = std::make_unique<assetdesk::TStartOs_Sr>();
+    }
+    void TearDown() override
+    {
+        views::TEntryPoints::instance().Unregister(QStringLiteral("ShowUserHistory"));
+        form.reset();
+        shell::cdSignInvGlb = 0;
+        DocumentsTest::TearDown();
+    }
+
+    QAction *item(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
+    QAbstractButton *button(const char *name) const { return form->findChild<QAbstractButton *>(QLatin1String(name)); }
+    shell::MenuCommands &commands() const { return form->commands(); }
+    QStringList texts(const QMenu *menu) const
+    {
+        QStringList list;
+        for (const QAction *a : menu->actions())
+            list << a->text();
+        return list;
+    }
+    views::TDocumentListForm *journal(int type, int kind) const
+    {
+        for (views::TViewForm *f : viewstest::openForms())
+            if (auto *j = qobject_cast<views::TDocumentListForm *>(f))
+                if (j->Journal()->cdSignDocum() == type && j->Journal()->Kind() == kind)
+                    return j;
+        return nullptr;
+    }
+
+    std::unique_ptr<assetdesk::TStartOs_Sr> form;
+};
+
+TEST_F(AssetCommandsTest, EveryItemAndButtonRunsARowAndAnUnavailableOneSaysSo)
+{
+    for (const MenuCommandRow &row : assetdesk::assetDeskCommands().rows) {
+        if (row.item) {
+            EXPECT_NE(item(row.item), nullptr) << row.item;
+        }
+        for (const char *name : row.buttons)
+            EXPECT_NE(button(name), nullptr) << name;
+    }
+    QList<QAction *> items;
+    const std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu());
+            else if (!a->isSeparator())
+                items << a;
+        }
+    };
+    for (QAction *top : form->menuBar()->actions()) {
+        if (top->menu())
+            walk(top->menu());
+        else
+            items << top;
+    }
+    for (QMenu *popup : {form->MenuDocs, form->RefMenu, form->RefMenuMC, form->RefMenuNA})
+        walk(popup);
+    const QString hint = views::notAvailableText();
+    for (QAction *a : items) {
+        const MenuCommandRow *row = commands().rowOf(a);
+        ASSERT_NE(row, nullptr) << a->text().toStdString();
+        if (a->objectName() == QLatin1String("CloseAllWindowsMI"))
+            continue; // the window list decides
+        EXPECT_EQ(a->isEnabled(), commands().available(*row)) << a->objectName().toStdString();
+        EXPECT_EQ(a->toolTip() == hint, !commands().available(*row)) << a->objectName().toStdString();
+    }
+    for (QToolBar *bar : {form->MainSBP, form->OSP, form->MCP, form->NAP}) {
+        for (QAbstractButton *b : bar->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+            if (b->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                continue;
+            const MenuCommandRow *row = commands().rowOf(b);
+            ASSERT_NE(row, nullptr) << b->objectName().toStdString();
+            EXPECT_EQ(b->isEnabled(), commands().available(*row)) << b->objectName().toStdString();
+        }
+    }
+    // What this build has and what later parts bring.
+    for (const char *name : {"DocIntroMI", "DocActInMI", "RebuildReportsMI", "DocTypesMI", "HelpOSMI", "FirmMI"})
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    for (const char *name : {"WearMonthMI", "AmGrKindNAMI", "IntoMCMI", "OSNormAmRefMI", "LoadFromCSVMI"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    EXPECT_FALSE(button("MCPRegBtn")->isEnabled());
+    EXPECT_TRUE(button("MCPRegBtn")->toolTip().endsWith(hint));
+    EXPECT_TRUE(button("PeriodB")->isEnabled());
+}
+
+TEST_F(AssetCommandsTest, LowValueDocumentsOpenTheJournalOfKindFiveOverTheDemoDocuments)
+{
+    button("MCPDocsBtn")->click();
+    form->MenuDocs->close();
+    EXPECT_EQ(form->menuAssetKind(), 2);
+    EXPECT_EQ(shell::cdSignInvGlb, 2);
+    item("DocIntroMI")->trigger();
+    processEvents();
+    views::TDocumentListForm *intro = journal(105, 5);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->ListQ->effectiveSQL().contains(QStringLiteral("select_documlist_OS")))
+        << intro->ListQ->effectiveSQL().toStdString();
+    QStringList numbers;
+    for (intro->ListQ->First(); !intro->ListQ->Eof(); intro->ListQ->Next())
+        numbers << intro->ListQ->FieldByName(QStringLiteral("DOCNUMBER"))->AsString();
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("АВ-1"), QStringLiteral("АВ-2")}))
+        << "firm 1010's and its warehouse's putting into operation this month";
+
+    // Acts keep kind 0 and the general select whatever the panel.
+    button("NAPDocsBtn")->click();
+    form->MenuDocs->close();
+    item("DocActOutMI")->trigger();
+    processEvents();
+    views::TDocumentListForm *acts = journal(41, 0);
+    ASSERT_NE(acts, nullptr);
+    EXPECT_FALSE(acts->ListQ->effectiveSQL().contains(QStringLiteral("select_documlist_OS")));
+}
+
+TEST_F(AssetCommandsTest, ServiceItemsAreHiddenFromOthersAndRefusedWhenReachedAnyway)
+{
+    int runs = 0;
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("ShowUserHistory"), [&runs](const QVariantList &) {
+        ++runs;
+        return QVariant();
+    });
+    const MenuCommandRow *history = commands().rowOf(item("HistoryMI"));
+    ASSERT_NE(history, nullptr);
+    shell::cdClientUserGlb = kAdminKey;
+    commands().refresh();
+    for (const char *name : {"HistoryMI", "LoadFromCSVMI", "ImpDBFMI"})
+        EXPECT_FALSE(item(name)->isVisible()) << name;
+    EXPECT_THROW(commands().run(*history), std::exception);
+    EXPECT_EQ(runs, 0);
+
+    shell::cdClientUserGlb = 60381; // the installation's service user unless configured otherwise
+    commands().refresh();
+    EXPECT_TRUE(item("HistoryMI")->isVisible());
+    item("HistoryMI")->trigger();
+    EXPECT_EQ(runs, 1);
+}
+
+// With the report catalogue over the demo rows.
+class AssetReportMenusTest : public AssetCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetCommandsTest::SetUp();
+        reports::RegisterReportFunctions();
+        shell::RegisterReportCatalogue(std::make_unique<reports::TMenuGenerator>(cache.path()));
+        reports::setReportShower([this](report::Report &r) {
+            shown << r.title();
+            prepared = r.prepare();
+            pages = int(r.pages().size());
+            return prepared;
+        });
+    }
+    void TearDown() override
+    {
+        reports::setReportShower({});
+        shell::RegisterReportCatalogue(nullptr);
+        AssetCommandsTest::TearDown();
+    }
+    QAction *generated(QMenu *menu, const QString &text) const
+    {
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+
+    QTemporaryDir cache;
+    QStringList shown;
+    int pages = 0;
+    bool prepared = false;
+};
+
+TEST_F(AssetReportMenusTest, RebuildingReplacesTheGeneratedItemsOnceAndLeavesTheReferencesMenu)
+{
+    form->show();
+    processEvents();
+    const QString assetDocs = QStringLiteral("Документы по основным средствам");
+    for (QMenu *menu : {form->RefMenu, form->RefMenuMC, form->RefMenuNA})
+        EXPECT_EQ(texts(menu).count(assetDocs), 1) << menu->objectName().toStdString();
+    EXPECT_EQ(texts(form->ReferenceMenu).count(QStringLiteral("Подразделения фирмы")), 1);
+    const QStringList before[] = {texts(form->RefMenu), texts(form->RefMenuMC), texts(form->RefMenuNA)};
+    const QStringList references = texts(form->ReferenceMenu);
+    QAction *handMade = item("IntroMCMI");
+
+    item("RebuildReportsMI")->trigger();
+    EXPECT_EQ(texts(form->RefMenu), before[0]);
+    EXPECT_EQ(texts(form->RefMenuMC), before[1]);
+    EXPECT_EQ(texts(form->RefMenuNA), before[2]);
+    EXPECT_EQ(texts(form->ReferenceMenu), references);
+    EXPECT_EQ(item("IntroMCMI"), handMade) << "hand-made items stay the same objects";
+}
+
+TEST_F(AssetReportMenusTest, AReportRunsOnTheDemoRowsAndLeavesNoRecentItem)
+{
+    form->show();
+    processEvents();
+    button("MCPRepBtn")->click();
+    form->RefMenuMC->close();
+    const QStringList before = texts(form->RefMenuMC);
+    QAction *report = generated(form->RefMenuMC, QStringLiteral("Документы по основным средствам"));
+    ASSERT_NE(report, nullptr);
+    report->trigger();
+    processEvents();
+    ASSERT_EQ(shown, QStringList{QStringLiteral("Документы по основным средствам")})
+        << answerer.messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prepared);
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(texts(form->RefMenuMC), before);
+    EXPECT_EQ(form->findChild<QMenu *>(QStringLiteral("ReportsMI")), nullptr);
+}
+
+} // namespace
