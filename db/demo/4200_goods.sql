@@ -818,3 +818,7 @@ COMMIT;
 INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, CDCLIENTSELF, DESCRIPTION)
   VALUES ('ZOBRAN', 'GENERAL', 'AdvancedSelectMainList', '1', 1010, 'Подбор номенклатуры в строки документа');
 COMMIT;
+
+/* New goods are numbered past the demo keys. */
+SET GENERATOR GEN_MAINREF TO 20000;
+COMMIT;
