@@ -2,6 +2,7 @@
 
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
+#include "masterdata/list_form_helpers_p.h"
 #include "masterdata/main_list_form.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
@@ -22,12 +23,6 @@ namespace {
 int sessionFirm()
 {
     return shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
-}
-
-int fieldInt(const data::DataSet &set, const QString &name)
-{
-    const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(name) : nullptr;
-    return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
 // A context value as an integer; fallback for an absent, empty or null one.
@@ -153,12 +148,12 @@ void TMainList::StoreSelection()
     const data::DataSet &row = *form->ListQ;
     // The prices of a firm that takes them from another come from that one.
     std::unique_ptr<data::Query> priceRow;
-    const int fromPrice = fieldInt(row, QStringLiteral("CDCLIENTFROMPRICE"));
+    const int fromPrice = internal::fieldInt(row, "CDCLIENTFROMPRICE");
     if (fromPrice != 0 && shell::DrugDataModule) {
         priceRow = std::make_unique<data::Query>(shell::DrugDataModule->MainBase());
         priceRow->setSQL(QStringLiteral("select * from MoveListHowMany where cdMain = :M and cdClientSelf = :S "
                                         "and cdManufacturer = 0"));
-        priceRow->ParamByName(QStringLiteral("M")).setAsInteger(fieldInt(row, QStringLiteral("CDMAIN")));
+        priceRow->ParamByName(QStringLiteral("M")).setAsInteger(internal::fieldInt(row, "CDMAIN"));
         priceRow->ParamByName(QStringLiteral("S")).setAsInteger(fromPrice);
         priceRow->Open();
     }

@@ -8,6 +8,7 @@
 #include "controls/ob_db_navigator.h"
 #include "controls/xml_node.h"
 #include "masterdata/client_list.h"
+#include "masterdata/list_form_helpers_p.h"
 #include "masterdata/store_card_params.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
@@ -48,6 +49,10 @@ namespace masterdata {
 
 namespace {
 
+using internal::fieldFloat;
+using internal::fieldInt;
+using internal::fieldText;
+
 constexpr int kNotifyGoodsSaved = 6;
 constexpr int kChangesRight = 45;
 constexpr int kUnionRight = 46;
@@ -72,24 +77,6 @@ const QString &searchLabel(int tag)
     return labels[tag >= 1 && tag <= 7 ? tag : 0];
 }
 
-int fieldInt(const data::DataSet &set, const char *name)
-{
-    const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-double fieldFloat(const data::DataSet &set, const char *name)
-{
-    const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsFloat() : 0.0;
-}
-
-QString fieldText(const data::DataSet &set, const char *name)
-{
-    const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
-
 data::Connection &mainBase()
 {
     if (!shell::DrugDataModule)
@@ -99,13 +86,7 @@ data::Connection &mainBase()
 
 controls::TKivColumnDesc column(const char *field, const char *title, int width, bool visible = true)
 {
-    controls::TKivColumnDesc c;
-    c.FieldName = QLatin1String(field);
-    c.TitleCaption = QString::fromUtf8(title);
-    c.Width = width;
-    c.ReadOnly = true;
-    c.Visible = visible;
-    return c;
+    return internal::listColumn(field, title, width, visible);
 }
 
 void invokeMenuCall(const QString &entry, const QVariantList &args)
@@ -529,6 +510,7 @@ void TMainListForm::Init(bool SelectMode, bool &Cancel)
         m_lineEntry.reset();
         DocumListP->hide();
     }
+    m_alwaysChangeFirm = settingInt(QStringLiteral("GENERAL"), QStringLiteral("AlwaysChangeFirm"), 0) != 0;
     m_notInsertWithoutRest = settingInt(QStringLiteral("General"), QStringLiteral("NotInsertWithoutRest"), 0) == 1;
     GlbRec().SQLListName = objectName() + QStringLiteral(".frListDS");
 
@@ -642,14 +624,13 @@ void TMainListForm::UpdateActions()
     const bool rows = HasData();
     const bool merging = m_unionMode;
     const bool free = !merging;
-    const bool alwaysChangeFirm = settingInt(QStringLiteral("GENERAL"), QStringLiteral("AlwaysChangeFirm"), 0) != 0;
     StoreCardSBtn->setEnabled(free && rows && stockCardAvailable());
     NewSBtn->setEnabled(free && goodsCardAvailable());
     EditSBtn->setEnabled(free && rows && goodsCardAvailable());
     CopySBtn->setEnabled(free && rows);
     UnionSBtn->setEnabled(merging || (rows && m_unionRight));
     DelSBtn->setEnabled(free && rows);
-    FirmSBtn->setEnabled(free && (!SelectMode() || alwaysChangeFirm));
+    FirmSBtn->setEnabled(free && (!SelectMode() || m_alwaysChangeFirm));
     StoreGroupSBtn->setEnabled(FirmSBtn->isEnabled() && referenceRegistered(QStringLiteral("ClientGroupRef")));
     ChainSBtn->setEnabled(free);
     ManufSBtn->setEnabled(free);

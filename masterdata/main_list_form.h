@@ -174,6 +174,7 @@ private:
     bool m_unionMode = false;
     bool m_advancedMode = false;
     bool m_notInsertWithoutRest = false;
+    bool m_alwaysChangeFirm = false;
     bool m_askHowmany = false;
     bool m_askPrice = false;
     bool m_changesRight = false;
