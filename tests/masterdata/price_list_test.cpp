@@ -2,6 +2,7 @@
 #include "controls/kiv_query.h"
 #include "masterdata/price_list.h"
 #include "masterdata/price_list_form.h"
+#include "masterdata/price_options_form.h"
 #include "masterdata/store_card_params.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
 
@@ -429,6 +431,26 @@ TEST_F(PriceListTest, ColumnSetsShowThePricesTheirSettingsName)
     EXPECT_EQ(priceColumnWidth(form, "PRICE4"), 45);
     EXPECT_EQ(priceColumnWidth(form, "PRICEIN"), 45);
     EXPECT_EQ(form.ColumnSet3MI->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
+}
+
+TEST_F(PriceListTest, TheOptionsWindowOfTheListSavesWhatItsColumnSetsShow)
+{
+    TPriceListForm &form = openList();
+    form.OptionsSBtn->click();
+    masterdata::TPriceOptionsForm *options = nullptr;
+    for (views::TViewForm *open : viewstest::openForms())
+        if (auto *f = qobject_cast<masterdata::TPriceOptionsForm *>(open))
+            options = f;
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->Firm(), 1010);
+    options->Box(0, 3)->setChecked(false);
+    options->SaveMI->trigger();
+    options->close();
+    viewstest::processEvents();
+
+    form.ColumnSet3MI->trigger();
+    EXPECT_EQ(priceColumnWidth(form, "PRICE1"), 0);
+    EXPECT_EQ(priceColumnWidth(form, "PRICE2"), 45);
 }
 
 TEST_F(PriceListTest, CopyMakesAnItemWithTheSameDesignationAndStandsOnIt)
