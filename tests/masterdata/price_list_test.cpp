@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,23 @@ TEST_F(PriceListTest, WildcardsInTheSearchTextAreMatchedAsText)
     }
 }
 
+TEST_F(PriceListTest, EnterInASearchBoxSearchesAndEmptiesTheBox)
+{
+    TPriceListForm &form = openList();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    toGroup(form, kFasteners, kBolts);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.ArticulE->setFocus();
+    form.ArticulE->setText(QStringLiteral("a-8"));
+    // Through the window, as a typed key arrives.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(form.SearchKindLast(), TPriceListForm::kByArticul);
+    EXPECT_EQ(keys(*form.ListQ), std::vector<int>{kBoltM8});
+    EXPECT_TRUE(form.ArticulE->text().isEmpty());
+}
+
 TEST_F(PriceListTest, TheSearchIsRestoredFromItsKindAndText)
 {
     {
@@ -366,6 +384,22 @@ TEST_F(PriceListTest, ADirectChoiceReturnsTheItemWithoutAMovement)
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("DocDateSel")).toDateTime(), rtl::toDate(QDate::currentDate()));
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("MovePrice")).toDouble(), 0);
     EXPECT_EQ(v.GetValue(QStringLiteral("Extended_Attr_Sel")).toString(), QString());
+}
+
+TEST_F(PriceListTest, EnterInTheItemGridChooses)
+{
+    m_list = views::TView::make<TPriceList>(QString(), 0, 1010);
+    QTimer::singleShot(0, [this] {
+        TPriceListForm *form = m_list->PriceForm();
+        toGroup(*form, kFasteners, kNuts);
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            form->setModalResult(2);
+        form->ListGR->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(m_list->Execute());
+    EXPECT_EQ(m_list->Values().GetValue(QStringLiteral("cdMain")).toInt(), kNutM6);
 }
 
 TEST_F(PriceListTest, AChoiceThroughTheStockCardReturnsItsMovement)
