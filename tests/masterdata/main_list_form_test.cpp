@@ -504,7 +504,11 @@ TEST_F(MainListTest, DeleteAsksAgainForARestAndMovesToTheNeighbour)
 
 TEST_F(MainListTest, DeleteAllAsksForEveryRowAndKeepsRests)
 {
+    // Lines gone while the figures still show a rest: the documents' stock
+    // trigger, which would refill the rest, stays out of the delete.
+    asOwner(QStringLiteral("alter trigger movelist_stock inactive"));
     asOwner(QStringLiteral("delete from movelist where cdmain = 90003"));
+    asOwner(QStringLiteral("alter trigger movelist_stock active"));
     TMainListForm &list = openList();
     list.Search(5, QStringLiteral("9001"));
     // Болт (rest, on lines), Винт (No), Гайка (rest), Шайба (rest, lines gone).
