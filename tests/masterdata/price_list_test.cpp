@@ -2,6 +2,7 @@
 #include "controls/kiv_query.h"
 #include "masterdata/price_list.h"
 #include "masterdata/price_list_form.h"
+#include "masterdata/price_options_form.h"
 #include "masterdata/store_card_params.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
@@ -11,8 +12,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +326,23 @@ TEST_F(PriceListTest, WildcardsInTheSearchTextAreMatchedAsText)
     }
 }
 
+TEST_F(PriceListTest, EnterInASearchBoxSearchesAndEmptiesTheBox)
+{
+    TPriceListForm &form = openList();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    toGroup(form, kFasteners, kBolts);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.ArticulE->setFocus();
+    form.ArticulE->setText(QStringLiteral("a-8"));
+    // Through the window, as a typed key arrives.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(form.SearchKindLast(), TPriceListForm::kByArticul);
+    EXPECT_EQ(keys(*form.ListQ), std::vector<int>{kBoltM8});
+    EXPECT_TRUE(form.ArticulE->text().isEmpty());
+}
+
 TEST_F(PriceListTest, TheSearchIsRestoredFromItsKindAndText)
 {
     {
@@ -364,6 +384,22 @@ TEST_F(PriceListTest, ADirectChoiceReturnsTheItemWithoutAMovement)
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("DocDateSel")).toDateTime(), rtl::toDate(QDate::currentDate()));
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("MovePrice")).toDouble(), 0);
     EXPECT_EQ(v.GetValue(QStringLiteral("Extended_Attr_Sel")).toString(), QString());
+}
+
+TEST_F(PriceListTest, EnterInTheItemGridChooses)
+{
+    m_list = views::TView::make<TPriceList>(QString(), 0, 1010);
+    QTimer::singleShot(0, [this] {
+        TPriceListForm *form = m_list->PriceForm();
+        toGroup(*form, kFasteners, kNuts);
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            form->setModalResult(2);
+        form->ListGR->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(m_list->Execute());
+    EXPECT_EQ(m_list->Values().GetValue(QStringLiteral("cdMain")).toInt(), kNutM6);
 }
 
 TEST_F(PriceListTest, AChoiceThroughTheStockCardReturnsItsMovement)
@@ -429,6 +465,26 @@ TEST_F(PriceListTest, ColumnSetsShowThePricesTheirSettingsName)
     EXPECT_EQ(priceColumnWidth(form, "PRICE4"), 45);
     EXPECT_EQ(priceColumnWidth(form, "PRICEIN"), 45);
     EXPECT_EQ(form.ColumnSet3MI->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
+}
+
+TEST_F(PriceListTest, TheOptionsWindowOfTheListSavesWhatItsColumnSetsShow)
+{
+    TPriceListForm &form = openList();
+    form.OptionsSBtn->click();
+    masterdata::TPriceOptionsForm *options = nullptr;
+    for (views::TViewForm *open : viewstest::openForms())
+        if (auto *f = qobject_cast<masterdata::TPriceOptionsForm *>(open))
+            options = f;
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->Firm(), 1010);
+    options->Box(0, 3)->setChecked(false);
+    options->SaveMI->trigger();
+    options->close();
+    viewstest::processEvents();
+
+    form.ColumnSet3MI->trigger();
+    EXPECT_EQ(priceColumnWidth(form, "PRICE1"), 0);
+    EXPECT_EQ(priceColumnWidth(form, "PRICE2"), 45);
 }
 
 TEST_F(PriceListTest, CopyMakesAnItemWithTheSameDesignationAndStandsOnIt)
