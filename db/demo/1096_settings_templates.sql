@@ -1,16 +1,9 @@
-/* More template settings ("эталонные", firm 0 and user 0) for the settings
-   editor to offer for a new row, with the formats of their values, the
-   template sections' own rows, and the cashier's own till settings, which
-   an administrator may copy to others. */
+/* The template sections' own rows (firm 0, user 0, no key), which the copy
+   window offers as targets, a template section "Kassa" whose keys carry a
+   pick list and an edit mask, and the cashier's own till settings, which an
+   administrator may copy to others. */
 INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, CDCLIENTSELF, DESCRIPTION)
   VALUES ('ZOBRAN', 'General', '', 0, 'Общие настройки');
-INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, CDCLIENTSELF, DESCRIPTION, VALUEFORMAT)
-  VALUES ('ZOBRAN', 'General', 'DateSeparator', 0, 'Разделитель даты',
-          'PICKLIST_.' || ASCII_CHAR(13) || ASCII_CHAR(10) || '/' || ASCII_CHAR(13) || ASCII_CHAR(10) || '-');
-INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, CDCLIENTSELF, DESCRIPTION, VALUEFORMAT)
-  VALUES ('ZOBRAN', 'General', 'cdMoneyDefault', 0, 'Валюта по умолчанию', 'SIMPLE_099;0;_');
-INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, CDCLIENTSELF, DESCRIPTION)
-  VALUES ('ZOBRAN', 'constants', '', 0, 'Константы');
 INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, CDCLIENTSELF, DESCRIPTION)
   VALUES ('ZOBRAN', 'Kassa', '', 0, 'Кассовый аппарат');
 INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, CDCLIENTSELF, DESCRIPTION, VALUEFORMAT)

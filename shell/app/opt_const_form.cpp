@@ -274,8 +274,13 @@ void TOptConstForm::buildGrids()
     SectionQ->setKeyField(QStringLiteral("CDOPTIONS"));
     SectionQ->setCachedUpdates(true);
     ValQ = newQuery(this, "ValQ");
-    ValQ->SetSQL(QStringLiteral("select * from GET_OPT_KEYVALS(:APPLICATION, :CDCLIENTCURRUSER, :CDCLIENTSELF, "
-                                ":SECTION, :ALLUSERS, :ALLFIRMS)"));
+    // A shown column first: the grid asks for more rows only while the last
+    // row's first column is in sight.
+    ValQ->SetSQL(
+        QStringLiteral("select DESCRIPTION, KEYIDENT, VALSTR, DATESTART, DATETERMINATE, CLIENTSELF, CLIENTUSER, "
+                       "OPTIONSYS, CDCLIENTSELF, SECTION, CDCLIENTUSER, CDOPTIONS, USERNAME, VALUEFORMAT, "
+                       "KEYFORMAT\nfrom GET_OPT_KEYVALS(:APPLICATION, :CDCLIENTCURRUSER, :CDCLIENTSELF, "
+                       ":SECTION, :ALLUSERS, :ALLFIRMS)"));
     ValQ->setKeyField(QStringLiteral("CDOPTIONS"));
     ValQ->setCachedUpdates(true);
 
@@ -460,7 +465,6 @@ void TOptConstForm::Init(bool SelectMode, bool &Cancel)
     EtalonMI->setEnabled(view->IsAdmin);
     SelectBtn->setEnabled(SelectMode);
     SelectMI->setEnabled(SelectMode);
-    SelectBtn->setVisible(SelectMode);
     reopenUserNames();
     showUserInChooser(view->cdClientUser);
     if (!view->IsAdmin)

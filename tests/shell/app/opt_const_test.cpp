@@ -214,15 +214,17 @@ TEST_F(OptConstTest, TheRowFormatsGiveAReferenceAPickListOrTheMaskEdit)
     };
     form.EtalonBtn->click();
     ASSERT_TRUE(form.SectionQ->Locate(QStringLiteral("SECTION"), QStringLiteral("General")));
-    ASSERT_TRUE(form.ValQ->Locate(QStringLiteral("KEYIDENT"), QStringLiteral("DateSeparator")));
+    ASSERT_TRUE(form.ValQ->Locate(QStringLiteral("KEYIDENT"), QStringLiteral("DateFormat")));
     EXPECT_EQ(valueColumn().Kind, controls::ColumnKind::PickList);
-    EXPECT_EQ(valueColumn().PickList, QStringList({QStringLiteral("."), QStringLiteral("/"), QStringLiteral("-")}));
+    EXPECT_EQ(valueColumn().PickList,
+              QStringList({QStringLiteral("dd.mm.yyyy"), QStringLiteral("dd.mm.yy"), QStringLiteral("dd/mm/yyyy")}));
     ASSERT_TRUE(form.ValQ->Locate(QStringLiteral("KEYIDENT"), QStringLiteral("cdClient")));
     EXPECT_EQ(valueColumn().Kind, controls::ColumnKind::Reference);
     EXPECT_EQ(valueColumn().Reference, QStringLiteral("FirmRef"));
     EXPECT_TRUE(valueColumn().RefValIsCdVal);
     EXPECT_TRUE(valueColumn().PickList.isEmpty());
-    ASSERT_TRUE(form.ValQ->Locate(QStringLiteral("KEYIDENT"), QStringLiteral("cdMoneyDefault")));
+    ASSERT_TRUE(form.SectionQ->Locate(QStringLiteral("SECTION"), QStringLiteral("Kassa")));
+    ASSERT_TRUE(form.ValQ->Locate(QStringLiteral("KEYIDENT"), QStringLiteral("Number")));
     EXPECT_EQ(valueColumn().Kind, controls::ColumnKind::Simple);
     EXPECT_EQ(form.valueFormat().kind, shell::OptFormat::Kind::Simple);
     EXPECT_TRUE(valueColumn().Reference.isEmpty());
