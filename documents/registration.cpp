@@ -1,10 +1,13 @@
 #include "documents/registration.h"
 
+#include "documents/in_card_new_doc.h"
+#include "views/document_factory.h"
+
 namespace documents {
 
 void RegisterDocuments()
 {
-    // Each card of this library adds its registration here as it lands.
+    views::DocumentFactory().Register(1, views::documentClass<TInCardNewDoc>());
 }
 
 } // namespace documents

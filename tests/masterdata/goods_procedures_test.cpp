@@ -21,6 +21,10 @@ protected:
     void SetUp() override
     {
         m_db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), "SYSDBA", "");
+        // These cases drive the figures' fill themselves: the documents'
+        // stock triggers, which refill on every line, stay out of them.
+        exec("alter trigger movelist_stock inactive");
+        exec("alter trigger documref_stock inactive");
         exec("insert into signref (cdsign, sign, ratio1, ratio2, nds) values (9001, 'Тест: крепёж', 10, 20, 20)");
         exec("insert into signsubref (cdsignsub, cdsign, signsub, ratio1, ratio2) values (9101, 9001, 'Болты', 50, "
              "0)");

@@ -1,0 +1,553 @@
+#include "documents/in_card_new_form.h"
+
+#include "controls/db_edit.h"
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "documents/in_card_new_doc.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/update_sql.h"
+#include "platform/rtl/date_parsing.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/variant.h"
+#include "platform/ui/guarded.h"
+#include "shell/containers/variant_map.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/script_update_sql.h"
+#include "shell/services/sql_utils.h"
+#include "shell/services/store_vars.h"
+#include "views/document_list.h"
+#include "views/entry_points.h"
+#include "views/visible_calculator.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace documents {
+
+namespace {
+
+const QString kHeaderSelect = QStringLiteral("SELECT *\nFrom Get_Docum (:cdDocum, '')");
+const QString kLinesSelect = QStringLiteral("Select *\nfrom GET_OUTCARD_MOVELIST (:cdDocum,'', 0)");
+
+const QString kHeaderModify = QStringLiteral(
+    "UPDATE DocumRef SET cdSignDocum = :cdSignDocum, cdClientSelf = :cdClientSelf, cdClient = :cdClient,\n"
+    "  cdClientEmployee = :cdClientEmployee, cdSignState = :cdSignState, cdDocumParent = :cdDocumParent,\n"
+    "  cdEconomy = :cdEconomy, DocDate = :DocDate, RealDate = :RealDate, DocNumber = :DocNumber,\n"
+    "  Document = :Document, ReportState = :ReportState, UpdateState = :UpdateState, DeleteState = :DeleteState,\n"
+    "  Comment = :Comment, UserNameComplete = :UserNameComplete, cdSignDetail = :cdSignDetail,\n"
+    "  cdClientDiller = :cdClientDiller, cdPaymentType = :cdPaymentType, cdMoney = :cdMoney,\n"
+    "  MoneyRate = :MoneyRate, Prod_P = :Prod_P, FIO = :FIO, cdGoodsIn = :cdGoodsIn, Cd1 = :Cd1, Pack = :Pack,\n"
+    "  cdGoodsOut = :cdGoodsOut, Custom_Percent = :Custom_Percent, flPriceCalc = :flPriceCalc,\n"
+    "  PriceNum = :PriceNum, Options = :Options, cdDocumDog = :cdDocumDog, DocDate2 = :DocDate2,\n"
+    "  DocNumber2 = :DocNumber2\n"
+    "WHERE cdDocum = :OLD_cdDocum\n"
+    "^\n"
+    // A document made before delivery rows existed gets its row on the first save.
+    "UPDATE OR INSERT INTO MoveOrderRef (cdDocum, HumanName, Truck, TimeArrive, PlaceHowMany, GoodsOrder,\n"
+    "  ThroughName, DemandName, AllowName, StoreMan, StartUnload, StopUnload)\n"
+    "VALUES (:OLD_cdDocum, :HumanName, :Truck, :TimeArrive, :PlaceHowMany, :GoodsOrder, :ThroughName,\n"
+    "  :DemandName, :AllowName, :StoreMan, :StartUnload, :StopUnload) MATCHING (cdDocum)");
+const QString kHeaderInsert = QStringLiteral(
+    "INSERT INTO DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, cdClientEmployee, cdSignState,\n"
+    "  cdDocumParent, DocDate, RealDate, DocNumber, Document, ReportState, UpdateState, DeleteState, cdEconomy,\n"
+    "  Comment, UserNameComplete, cdSignDetail, cdClientDiller, cdPaymentType, cdMoney, MoneyRate, Prod_P, FIO,\n"
+    "  cdAccountClientSelf, cdGoodsIn, Cd1, Pack, cdGoodsOut, Custom_Percent, flPriceCalc, PriceNum, Options,\n"
+    "  cdDocumDog, DocDate2, DocNumber2)\n"
+    "VALUES (:cdDocum, :cdSignDocum, :cdClientSelf, :cdClient, :cdClientEmployee, :cdSignState,\n"
+    "  :cdDocumParent, :DocDate, :RealDate, :DocNumber, :Document, :ReportState, :UpdateState, :DeleteState,\n"
+    "  :cdEconomy, :Comment, :UserNameComplete, :cdSignDetail, :cdClientDiller, :cdPaymentType, :cdMoney,\n"
+    "  :MoneyRate, :Prod_P, :FIO, :cdAccountClientSelf, :cdGoodsIn, :Cd1, :Pack, :cdGoodsOut, :Custom_Percent,\n"
+    "  :flPriceCalc, :PriceNum, :Options, :cdDocumDog, :DocDate2, :DocNumber2)\n"
+    "^\n"
+    "INSERT INTO MoveOrderRef (cdDocum, HumanName, Truck, TimeArrive, PlaceHowMany, GoodsOrder, ThroughName,\n"
+    "  DemandName, AllowName, StoreMan, StartUnload, StopUnload)\n"
+    "VALUES (:cdDocum, :HumanName, :Truck, :TimeArrive, :PlaceHowMany, :GoodsOrder, :ThroughName, :DemandName,\n"
+    "  :AllowName, :StoreMan, :StartUnload, :StopUnload)");
+const QString kHeaderDelete = QStringLiteral("DELETE FROM MoveOrderRef WHERE cdDocum = :OLD_cdDocum\n"
+                                             "^\n"
+                                             "DELETE FROM DocumRef WHERE cdDocum = :OLD_cdDocum");
+
+const QStringList kLineColumns{"CDMOVE",          "CDDOCUM",         "CDMAIN",
+                               "CDMSH",           "CDMSHMAIN",       "CDSIGNCOMPLETED",
+                               "CDSIGNMOVE",      "COMPLETEDDATE",   "DOCHOWMANYVISIBLE",
+                               "HOWMANYVISIBLE",  "DOCHOWMANY",      "PRICEBASEVISIBLE",
+                               "DISCOUNT",        "PRICEVISIBLE",    "DEBET",
+                               "CREDIT",          "ANALYTICAL",      "CONSIGNMENT",
+                               "FITDATE",         "COMMENT",         "CDDOCUMREPRICE",
+                               "NDS_P",           "SUMMAVISIBLE",    "PRICESCFVISIBLE",
+                               "NDSVISIBLE",      "SUMMNDSVISIBLE",  "SUMMPRODVISIBLE",
+                               "PRODVISIBLE",     "CDPROD",          "PRICERETAILVISIBLE",
+                               "MONEYRATE",       "PROD_P",          "CDMONEY",
+                               "SUMMASCFVISIBLE", "CDCALC",          "LINEPOS",
+                               "COUNTRY",         "CUSTOMDECL",      "EXTENDED_ATTR",
+                               "CDECONOMY",       "ADDPRM",          "cdEconomyType",
+                               "Gradus",          "Temper",          "AkcVisible",
+                               "SummaAKCVisible", "cdCreateVersion", "Retail_Percent",
+                               "flPriceCalc",     "Options",         "cdManufacturer",
+                               "MSHRate"};
+
+QString lineInsert()
+{
+    QStringList params;
+    for (const QString &c : kLineColumns)
+        params << QLatin1Char(':') + c;
+    return QStringLiteral("insert into MoveList (") + kLineColumns.join(QStringLiteral(", "))
+           + QStringLiteral(")\nvalues (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString lineModify()
+{
+    const QStringList values{":CDMOVE",
+                             ":CDDOCUM",
+                             ":CDMAIN",
+                             ":CDMSH",
+                             ":CDMSHMAIN",
+                             ":CDSIGNCOMPLETED",
+                             ":CDSIGNMOVE",
+                             ":COMPLETEDDATE",
+                             ":DOCHOWMANYVISIBLE",
+                             ":HOWMANYVISIBLE",
+                             ":DOCHOWMANY",
+                             ":PRICEBASEVISIBLE",
+                             ":DISCOUNT",
+                             ":PRICEVISIBLE",
+                             ":DEBET",
+                             ":CREDIT",
+                             ":ANALYTICAL",
+                             ":CONSIGNMENT",
+                             ":FITDATE",
+                             ":COMMENT",
+                             ":CDDOCUMREPRICE",
+                             ":NDS_P",
+                             ":SUMMAVISIBLE",
+                             ":PRICESCFVISIBLE",
+                             ":NDSVISIBLE",
+                             ":SUMMNDSVISIBLE",
+                             ":PRICERETAILVISIBLE",
+                             ":MONEYRATE",
+                             ":PROD_P",
+                             ":CDMONEY",
+                             ":SUMMASCFVISIBLE",
+                             ":CDCALC",
+                             ":LINEPOS",
+                             ":COUNTRY",
+                             ":CUSTOMDECL",
+                             ":EXTENDED_ATTR",
+                             ":CDECONOMY",
+                             ":ADDPRM",
+                             ":cdEconomyType",
+                             ":Gradus",
+                             ":Temper",
+                             ":AKC_P",
+                             ":AKCVisible",
+                             ":SummaAKCVisible",
+                             ":Cd1",
+                             ":Cd2",
+                             ":cdCreateVersion",
+                             "''",
+                             "''",
+                             "''",
+                             "''",
+                             "''",
+                             "''",
+                             "''",
+                             "''",
+                             "''",
+                             "''",
+                             ":Retail_Percent",
+                             ":flPriceCalc",
+                             ":Options",
+                             "0",
+                             ":cdManufacturer",
+                             ":MSHRate"};
+    return QStringLiteral("execute procedure OUTMOVELISTUPDATE(:OLD_CDMOVE, :OLD_CDMOVEPOST, "
+                          ":old_dochowmanyvisible, :old_howmanyvisible, :old_cdmsh,\n")
+           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+struct Column
+{
+    const char *field;
+    const char *caption;
+    const char *format;
+};
+
+// The grid's default columns, in order.
+const Column kColumns[] = {
+    {"LINEPOS", "№ п/п", ""},
+    {"OBOZN", "Наименование", ""},
+    {"VERSIONNAME", "Версия", ""},
+    {"MSH", "Ед. изм.", ""},
+    {"MANUFACTURER", "Изготовитель", ""},
+    {"DOCHOWMANYVISIBLE", "Кол. по док.", "#0.0000"},
+    {"HOWMANYVISIBLE", "Кол - во", "#0.0000"},
+    {"PRICESCFVISIBLE", "Цена б/ндс", "#0.00"},
+    {"PRICEVISIBLE", "Цена с ндс", "#0.00"},
+    {"SUMMASCFVISIBLE", "Сумм б.ндс", "#0.00"},
+    {"SUMMABOOKSELF", "Собственная учет. сумма", ",0.00"},
+    {"SUMMABOOK", "Учет. сумма", ",0.00"},
+    {"NDS_P", "НДС %", ""},
+    {"SUMMNDSVISIBLE", "Сумм.ндс", "#0.00"},
+    {"SUMMAVISIBLE", "Сумма", "#0.00"},
+    {"DEBET", "Дебет", ""},
+    {"CREDIT", "Кредит", ""},
+    {"ECONOMY", "Хоз. операция", ""},
+    {"ECONOMYTYPE", "Тип операции", ""},
+    {"PROD_P", "НСП %", ""},
+    {"SUMMPRODVISIBLE", "сумм. нсп", "#0.00"},
+    {"REST", "Остаток", "#0.0000#####"},
+    {"RESERVED", "Зарезервировано", ""},
+    {"CDMOVEPARENT", "Код род", ""},
+    {"CDMOVEPARENTNEED", "Код род. т.", ""},
+    {"COUNTRY", "Страна", ""},
+    {"CUSTOMDECL", "№ тамож. д.", ""},
+    {"RETAIL_PERCENT", "Цена реализации, %", ""},
+};
+
+constexpr int kBookWithVat = 1;
+constexpr int kRecalcWithoutVat = 128;
+constexpr int kVatInside = 256;
+constexpr int kNoRecalc = 1024;
+
+// The row of a choice as the goods-line operation reads it, with the VAT
+// rate of the line the user stood on ("NDS_Prev", -1 without lines).
+void choiceValues(const QVariantMap &chosen, double vat, shell::TVariantMap &values)
+{
+    for (auto it = chosen.begin(); it != chosen.end(); ++it)
+        values.SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
+    values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
+}
+
+data::Field &F(controls::TKivQuery *q, const char *name)
+{
+    return *q->FieldByName(QLatin1String(name));
+}
+
+} // namespace
+
+TInCardNewForm::TInCardNewForm(QWidget *parent)
+    : TTradeCardForm(parent)
+{
+    setObjectName(QStringLiteral("InCardNewForm"));
+    resize(900, 600);
+    CardQ->setSQL(kHeaderSelect);
+    CardUpd->setModifySQL(kHeaderModify.split(QLatin1Char('\n')));
+    CardUpd->setInsertSQL(kHeaderInsert.split(QLatin1Char('\n')));
+    CardUpd->setDeleteSQL(kHeaderDelete.split(QLatin1Char('\n')));
+    ListQ->setSQL(kLinesSelect);
+    ListUpd->setInsertSQL(lineInsert());
+    ListUpd->setModifySQL(lineModify());
+    ListUpd->setDeleteSQL(QStringLiteral("execute procedure OutMovelistDelete(:OLD_CDMOVE, :OLD_cdMovePost)"));
+
+    auto *form = new QFormLayout(HeaderPanel);
+    const auto edit = [&](const char *name, const char *field, const QString &label, bool readOnly = false) {
+        auto *e = new controls::TDBEdit(HeaderPanel);
+        e->setObjectName(QLatin1String(name));
+        e->setDataSource(CardDS);
+        e->setDataField(QLatin1String(field));
+        e->setReadOnly(readOnly);
+        form->addRow(label, e);
+        return e;
+    };
+    edit("DocNumberE", "DOCNUMBER", QStringLiteral("Докум. №"));
+    edit("DocDateDBE", "DOCDATE", QStringLiteral("Дата"));
+    edit("SignStateE", "SIGNSTATE", QStringLiteral("Статус докум."), true);
+    edit("ClientRE", "CLIENT", QStringLiteral("Поставщик "), true);
+    edit("ClientSelfRE", "CLIENTSELF", QStringLiteral("Получатель "), true);
+    edit("CommentE", "COMMENT", QStringLiteral("Комментарий"));
+
+    auto *state = menuBar()->addMenu(QStringLiteral("Состояние"));
+    state->setObjectName(QStringLiteral("N7"));
+    const auto item = [&](const char *name, const QString &caption, auto click) {
+        auto *a = state->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a, click] {
+            ui::guarded([&] { click(); }, this);
+            // The check mark shows the document, not the click.
+            ui::guarded([&] { RefreshStateMenus(); }, this);
+            Q_UNUSED(a);
+        });
+        return a;
+    };
+    UpdateAbleMI = item("UpdateAbleMI", QStringLiteral("Редактируемый"), [this] { UpdateAbleMIClick(); });
+    flSummaBookNDSMI = item("flSummaBookNDSMI", QStringLiteral("Считать сумму учетную от суммы с НДС"),
+                            [this] { ToggleOption(kBookWithVat); });
+    CalcVisibleMnu = item("CalcVisibleMnu", QStringLiteral("Пересчет полей"), [this] { ToggleOption(kNoRecalc); });
+    flCalcWONDSMI = item("flCalcWONDSMI", QStringLiteral("Пересчет от цены/суммы без НДС"),
+                         [this] { ToggleOption(kRecalcWithoutVat); });
+    flNDSIncludeMI =
+        item("flNDSIncludeMI", QStringLiteral("НДС включено в цену"), [this] { ToggleOption(kVatInside); });
+}
+
+TInCardNewForm::~TInCardNewForm()
+{
+    LineCalculator.reset();
+}
+
+int TInCardNewForm::Kind() const
+{
+    const views::TDocument *document = Document();
+    return document ? document->Mode() : 0;
+}
+
+QString TInCardNewForm::KindCaption() const
+{
+    return TInCardNewDoc::KindCaption(Kind());
+}
+
+void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
+{
+    TTradeCardForm::Init(SelectMode, Cancel);
+    std::vector<controls::TKivColumnDesc> columns;
+    for (const Column &c : kColumns) {
+        controls::TKivColumnDesc d;
+        d.FieldName = QLatin1String(c.field);
+        d.TitleCaption = QString::fromUtf8(c.caption);
+        d.DisplayFormat = QLatin1String(c.format);
+        columns.push_back(d);
+    }
+    ListKivGrid->SetColumns(columns);
+    if (HelpMI)
+        HelpMI->setText(KindCaption());
+    RefreshStateMenus();
+}
+
+QString TInCardNewForm::HeaderDateText() const
+{
+    const data::Field *date = CardQ->FieldByName(QStringLiteral("DocDate"));
+    return date->IsNull() ? QString() : rtl::dateToStr(date->AsDateTime());
+}
+
+void TInCardNewForm::CardQAfterInsert()
+{
+    F(CardQ, "PRICENUM").setAsInteger(7);
+    const views::TDocument *document = Document();
+    F(CardQ, "CDSIGNDOCUM").setAsInteger(document ? document->DocType() : 1);
+
+    double date = rtl::toDate(QDate::currentDate());
+    int firm = 0;
+    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
+    if (journal) {
+        date = journal->StopDate();
+        firm = journal->cdClientSelf();
+    } else if (shell::StoreVars) {
+        if (const auto stop = rtl::tryStrToDate(shell::StoreVars->StopDate()))
+            date = *stop;
+        firm = shell::StoreVars->cdClientSelf();
+    }
+    F(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(date));
+    F(CardQ, "CDCLIENTSELF").setAsInteger(firm);
+
+    const QString dateText = rtl::dateToStr(date);
+    const auto opt = [&](const QString &section, const QString &key, int def, const QString &onDate) {
+        return shell::DBIni ? shell::DBIni->GetOptInteger(firm, 0, onDate, section, key, def) : def;
+    };
+    const int kind = Kind();
+    const int stateDefault = kind == 1 ? 100 : 60;
+    F(CardQ, "CDSIGNSTATE")
+        .setAsInteger(opt(QStringLiteral("DOCUMSTATEDEF"), QStringLiteral("1"), stateDefault, dateText));
+    F(CardQ, "CDCLIENT").setAsInteger(kind == 1 ? 1005 : kind == 2 ? 1006 : shell::cdClientStoreGlb);
+
+    QVariant firmName;
+    if (shell::SelectValue(QStringLiteral("select Client from ClientRef where cdClient = :K"), firmName,
+                           {{QStringLiteral("K"), firm}}))
+        F(CardQ, "CLIENTSELF").setValue(firmName);
+    for (const char *zero : {"cdEconomy", "cdClientEmployee", "cdSignDetail", "cdClientDiller", "cdPaymentType",
+                             "UpdateState", "ReportState", "DeleteState", "cdDocumParent", "cdDocumDog", "cdGoodsIn",
+                             "cdGoodsOut", "Cd1", "cdAccountClientSelf"})
+        F(CardQ, zero).setAsInteger(0);
+    F(CardQ, "cdClientSelfParent").setAsInteger(shell::cdClientSelfParentGlb);
+
+    const int dateRule =
+        shell::DBIni ? shell::DBIni->ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), 0) : 0;
+    if (dateRule == 0) {
+        F(CardQ, "DOCDATE").setAsDateTime(rtl::toDate(QDate::currentDate()));
+    } else if (dateRule == 1) {
+        QString server;
+        shell::ServerDateStr(server);
+        if (const auto d = rtl::tryStrToDate(server))
+            F(CardQ, "DOCDATE").setAsDateTime(*d);
+    } else if (dateRule == 2 && shell::StoreVars) {
+        if (const auto d = rtl::tryStrToDate(shell::StoreVars->StopDate()))
+            F(CardQ, "DOCDATE").setAsDateTime(*d);
+    }
+
+    F(CardQ, "REALDATE").setAsDateTime(rtl::toDateTime(QDateTime::currentDateTime()));
+    F(CardQ, "CDMONEY").setAsInteger(shell::cdMoneyDefaultGlb);
+    F(CardQ, "MONEYRATE").setAsFloat(1);
+    F(CardQ, "PROD_P").setAsFloat(0);
+    F(CardQ, "CUSTOM_PERCENT").setAsFloat(0);
+    const QString docDate = HeaderDateText();
+    F(CardQ, "FLPRICECALC")
+        .setAsInteger(opt(QStringLiteral("PricesCalc"), QStringLiteral("DocPriceCalcDef"), 1, docDate));
+    int options = 0;
+    if (opt(QStringLiteral("PricesCalc"), QStringLiteral("BookWithNDS"), 0, docDate) == 1)
+        options += kBookWithVat;
+    if (opt(QStringLiteral("PricesCalc"), QStringLiteral("RECALCFROMWONDS"), 0, docDate) == 1)
+        options += kRecalcWithoutVat;
+    if (opt(QStringLiteral("PricesCalc"), QStringLiteral("RECALCNDSINCLUDE"), 0, docDate) == 1)
+        options += kVatInside;
+    F(CardQ, "OPTIONS").setAsInteger(options);
+    RefreshStateMenus();
+}
+
+void TInCardNewForm::CardQAfterOpen()
+{
+    TTradeCardForm::CardQAfterOpen();
+    RefreshStateMenus();
+}
+
+void TInCardNewForm::RefreshStateMenus()
+{
+    if (!UpdateAbleMI || !CardQ->Active() || CardQ->IsEmpty())
+        return;
+    const int options = F(CardQ, "OPTIONS").AsInteger();
+    UpdateAbleMI->setChecked(F(CardQ, "UPDATESTATE").AsInteger() != 10);
+    flSummaBookNDSMI->setChecked(options & kBookWithVat);
+    flCalcWONDSMI->setChecked(options & kRecalcWithoutVat);
+    flNDSIncludeMI->setChecked(options & kVatInside);
+    CalcVisibleMnu->setChecked(!(options & kNoRecalc));
+    if (LineCalculator)
+        LineCalculator->setActive(CalcVisibleMnu->isChecked());
+}
+
+void TInCardNewForm::ToggleOption(int Bit)
+{
+    if (!CardQ->isEditing())
+        CardQ->Edit();
+    int options = F(CardQ, "OPTIONS").AsInteger();
+    options ^= Bit;
+    F(CardQ, "OPTIONS").setAsInteger(options);
+    CardQ->Post();
+    RefreshStateMenus();
+    if (!ListQ->Active() || ListQ->IsEmpty())
+        return;
+    const QVariant line = F(ListQ, "cdMove").Value();
+    ListQ->DisableControls();
+    try {
+        for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
+            ListQ->Edit();
+            F(ListQ, "Options").setAsInteger(options);
+            ListQ->Post();
+        }
+    } catch (...) {
+        ListQ->EnableControls();
+        throw;
+    }
+    ListQ->Locate(QStringLiteral("cdMove"), line);
+    ListQ->EnableControls();
+}
+
+void TInCardNewForm::UpdateAbleMIClick()
+{
+    const int value = F(CardQ, "UPDATESTATE").AsInteger() == 10 ? 0 : 10;
+    if (value != 10 && !shell::HasFirmRight(10, 1)) {
+        // Without the right the lock opens only on the document's own day,
+        // and only where the firm allows it.
+        QString today;
+        shell::ServerDateStr(today);
+        const bool allowed =
+            shell::DBIni && shell::DBIni->ReadBool(QStringLiteral("General"), QStringLiteral("ChangeInCurrDate"), false)
+            && today == HeaderDateText();
+        if (!allowed) {
+            RefreshStateMenus();
+            return;
+        }
+    }
+    WriteUpdateState(value);
+    RefreshStateMenus();
+}
+
+void TInCardNewForm::ListQAfterOpen()
+{
+    // The calculator binds the fields of an open query, which a reopen keeps.
+    if (!LineCalculator)
+        LineCalculator = std::make_unique<views::TVisibleCalculator>(*ListQ);
+    RefreshStateMenus();
+}
+
+void TInCardNewForm::ListQAfterInsert()
+{
+    F(ListQ, "Options").setAsInteger(F(CardQ, "OPTIONS").AsInteger());
+}
+
+void TInCardNewForm::DSDataChange(data::DataSource *Source)
+{
+    TTradeCardForm::DSDataChange(Source);
+    if (Source != ListDS)
+        return;
+    const bool line = ListQ->Active() && !ListQ->IsEmpty();
+    EditBtn->setEnabled(line && Kind() != 2 && F(ListQ, "CDSIGNSTATE").AsInteger() == 100);
+}
+
+double TInCardNewForm::PreviousVat() const
+{
+    if (!ListQ->Active() || ListQ->IsEmpty())
+        return -1;
+    return ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat();
+}
+
+void TInCardNewForm::AddFromList(const QString &Entry, const std::function<QVariantList()> &Args)
+{
+    if (!views::TEntryPoints::instance().HasCall(Entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return;
+    }
+    // The list is asked about a saved header: its key and state are known.
+    SaveAndRefresh();
+    const double vat = PreviousVat();
+    const QVariantMap chosen = views::TEntryPoints::instance().Invoke(Entry, Args()).toMap();
+    if (chosen.isEmpty())
+        return;
+    shell::TVariantMap values;
+    choiceValues(chosen, vat, values);
+    const LineInsertScope scope(*this);
+    AddChosenItem(values, 0);
+}
+
+void TInCardNewForm::NewLine()
+{
+    AddFromList(QStringLiteral("TMainList.Choose"), [this] {
+        return QVariantList{QStringLiteral("PriceField=;flListActive=1;cdClientSelf=%1;cdSignDocum=%2;cdSignState=%3")
+                                .arg(F(CardQ, "CDCLIENTSELF").AsInteger())
+                                .arg(F(CardQ, "CDSIGNDOCUM").AsInteger())
+                                .arg(F(CardQ, "CDSIGNSTATE").AsInteger())};
+    });
+}
+
+void TInCardNewForm::NewLineFromPriceList()
+{
+    AddFromList(QStringLiteral("TPriceList.Choose"),
+                [this] { return QVariantList{F(CardQ, "CDCLIENTSELF").AsInteger()}; });
+}
+
+void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
+{
+    const int cdMain = Values.GetValue(QStringLiteral("cdMain")).toQVariant().toInt();
+    double price = 0;
+    bool isScf = false;
+    QVariant category;
+    if (shell::DrugDataModule) {
+        const int manufacturer = ListQ->Active() && !ListQ->IsEmpty() ? F(ListQ, "cdManufacturer").AsInteger() : 0;
+        shell::DrugDataModule->GetPrice(DocumentKey(), cdMain, F(CardQ, "CDCLIENTSELF").AsInteger(),
+                                        F(CardQ, "CDCLIENT").AsInteger(), 0, manufacturer, HeaderDateText(), QString(),
+                                        price, isScf, category);
+    }
+    price *= F(CardQ, "MONEYRATE").AsFloat();
+    const int howMany =
+        shell::DBIni ? shell::DBIni->GetOptInteger(F(CardQ, "CDCLIENTSELF").AsInteger(), 0, HeaderDateText(),
+                                                   QStringLiteral("GENERAL"), QStringLiteral("HowmanyDefault"), 1)
+                     : 1;
+    AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, howMany, 0, 0);
+}
+
+} // namespace documents

@@ -1,0 +1,359 @@
+#include "documents/trade_card_form.h"
+
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "controls/save_data_sets.h"
+#include "platform/data/data_source.h"
+#include "platform/data/error.h"
+#include "platform/data/field.h"
+#include "platform/data/update_sql.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/errors.h"
+#include "platform/ui/guarded.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/script_update_sql.h"
+#include "shell/services/sql_utils.h"
+#include "shell/services/store_vars.h"
+#include "views/document.h"
+#include "views/view_form.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace documents {
+
+namespace {
+
+constexpr int kLockedState = 10;
+constexpr int kRightChangeLockedToday = 30;
+
+QString lockedText()
+{
+    return QStringLiteral("Нельзя изменить документ. Смените состояние.");
+}
+
+} // namespace
+
+TTradeCardForm::TTradeCardForm(QWidget *parent)
+    : TDocumentForm(parent)
+{
+    data::Connection *db = shell::DrugDataModule ? &shell::DrugDataModule->MainBase() : nullptr;
+    CardQ = db ? new controls::TKivQuery(*db, this) : new controls::TKivQuery(this);
+    CardQ->setObjectName(QStringLiteral("CardQ"));
+    CardQ->setCachedUpdates(true);
+    CardUpd = new shell::TScriptUpdateSQL(this);
+    CardUpd->setDataSet(CardQ);
+    ListQ = db ? new controls::TKivQuery(*db, this) : new controls::TKivQuery(this);
+    ListQ->setObjectName(QStringLiteral("ListQ"));
+    ListQ->setCachedUpdates(true);
+    ListUpd = new data::UpdateSql(this);
+    ListUpd->setDataSet(ListQ);
+    CardDS = new data::DataSource(CardQ, this);
+    CardDS->setObjectName(QStringLiteral("CardDS"));
+    ListDS = new data::DataSource(ListQ, this);
+    ListDS->setObjectName(QStringLiteral("ListDS"));
+    DataSets() << CardQ << ListQ;
+
+    CardQ->BeforeEdit = [this](data::DataSet &) {
+        if (!SettingLock)
+            CheckLock();
+    };
+    CardQ->BeforeDelete = [this](data::DataSet &) { CheckLock(); };
+    CardQ->BeforePost = [this](data::DataSet &) { CardQBeforePost(); };
+    CardQ->AfterInsert = [this](data::DataSet &) { CardQAfterInsert(); };
+    CardQ->AfterOpen = [this](data::DataSet &) { CardQAfterOpen(); };
+    ListQ->BeforeInsert = [this](data::DataSet &) { ListQBeforeInsert(); };
+    ListQ->BeforeEdit = [this](data::DataSet &) { CheckLock(); };
+    ListQ->BeforeDelete = [this](data::DataSet &) { CheckLock(); };
+    ListQ->BeforePost = [this](data::DataSet &) { ListQBeforePost(); };
+    ListQ->AfterInsert = [this](data::DataSet &) { ListQAfterInsert(); };
+    ListQ->AfterPost = [this](data::DataSet &) { ListQAfterPost(); };
+    ListQ->AfterOpen = [this](data::DataSet &) { ListQAfterOpen(); };
+    for (data::DataSource *source : {CardDS, ListDS}) {
+        const auto changed = [this, source] { ui::guarded([&] { DSDataChange(source); }, this); };
+        connect(source, &data::DataSource::recordChanged, this, changed);
+        connect(source, &data::DataSource::dataSetChanged, this, changed);
+        connect(source, &data::DataSource::dataSetScrolled, this, changed);
+        connect(source, &data::DataSource::stateChanged, this, changed);
+    }
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    HeaderPanel = new QWidget(central);
+    HeaderPanel->setObjectName(QStringLiteral("MainP"));
+    layout->addWidget(HeaderPanel);
+    ControlsSB = new QWidget(central);
+    ControlsSB->setObjectName(QStringLiteral("ControlsSB"));
+    auto *bar = new QHBoxLayout(ControlsSB);
+    bar->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const char *name, const QString &caption, void (TTradeCardForm::*click)()) {
+        auto *b = new QPushButton(caption, ControlsSB);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
+        bar->addWidget(b);
+        return b;
+    };
+    NewBtn = button("NewBtn", QStringLiteral("Новый (F3)"), &TTradeCardForm::NewBtnClick);
+    NewMainBtn = button("NewMainBtn", QStringLiteral("Новый (F4)"), &TTradeCardForm::NewMainBtnClick);
+    EditBtn = button("EditBtn", QStringLiteral("Редактировать (F7)"), &TTradeCardForm::EditBtnClick);
+    bar->addStretch();
+    layout->addWidget(ControlsSB);
+    ListKivGrid = new controls::TKivDBGrid(central);
+    ListKivGrid->setObjectName(QStringLiteral("ListKivGrid"));
+    ListKivGrid->setQuery(ListQ);
+    layout->addWidget(ListKivGrid, 1);
+    setCentralWidget(central);
+
+    SaveBtn =
+        makeSpeedButton(SpeedBtnPanel, QStringLiteral("SaveBtn"), QStringLiteral("Сохранить"), QStringLiteral("save"));
+    SaveBtn->setEnabled(false);
+    addSpeedButton(SaveBtn);
+    connect(SaveBtn, &QAbstractButton::clicked, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
+    SaveMI = new QAction(QStringLiteral("Сохранить"), this);
+    SaveMI->setObjectName(QStringLiteral("SaveMI"));
+    SaveMI->setShortcut(QKeySequence(Qt::Key_F2));
+    SaveMI->setEnabled(false);
+    connect(SaveMI, &QAction::triggered, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
+    MainMI->insertAction(MainMI->actions().value(0), SaveMI);
+}
+
+TTradeCardForm::~TTradeCardForm()
+{
+    // The events and the sources' signals capture this form, whose members
+    // are gone by the time its children (the queries) are destroyed.
+    for (data::DataSource *source : {CardDS, ListDS})
+        disconnect(source, nullptr, this, nullptr);
+    for (controls::TKivQuery *q : {CardQ, ListQ}) {
+        q->BeforeEdit = q->BeforeDelete = q->BeforePost = q->AfterInsert = q->AfterOpen = nullptr;
+        q->BeforeInsert = q->AfterPost = nullptr;
+    }
+}
+
+QString TTradeCardForm::KindCaption() const
+{
+    return {};
+}
+
+int TTradeCardForm::DocumentKey()
+{
+    return CardQ->ParamByName(QStringLiteral("cdDocum")).AsInteger();
+}
+
+void TTradeCardForm::Init(bool SelectMode, bool &Cancel)
+{
+    views::TDocument *document = Document();
+    if (!document || document->ID() == 0)
+        throw rtl::Error(QStringLiteral("Не задан код документа!"));
+    setWindowTitle(KindCaption());
+    CardQ->Close();
+    CardQ->ParamByName(QStringLiteral("cdDocum")).setAsInteger(document->ID());
+    CardQ->Open();
+    if (CardQ->IsEmpty()) {
+        // Another user may have deleted the document since its journal read it.
+        if (document->ID() > 0)
+            throw rtl::Error(QStringLiteral("Нет документа с кодом %1").arg(document->ID()));
+        CardQ->Append();
+    }
+    ListQ->Close();
+    ListQ->ParamByName(QStringLiteral("cdDocum")).setAsInteger(document->ID());
+    ListQ->Open();
+    GlbRec().SetcdDocum(document->ID());
+    TDocumentForm::Init(SelectMode, Cancel);
+    DSDataChange(CardDS);
+    DSDataChange(ListDS);
+}
+
+void TTradeCardForm::RefreshData()
+{
+    const QVariant line =
+        ListQ->Active() && !ListQ->IsEmpty() ? ListQ->FieldByName(QStringLiteral("cdMove"))->Value() : QVariant();
+    CardQ->Close();
+    CardQ->Open();
+    ListQ->Close();
+    ListQ->Open();
+    if (line.isValid())
+        ListQ->Locate(QStringLiteral("cdMove"), line);
+    UpdateCaption();
+    DSDataChange(CardDS);
+    DSDataChange(ListDS);
+}
+
+bool TTradeCardForm::IsModified()
+{
+    return CardQ->HasChanges() || ListQ->HasChanges();
+}
+
+bool TTradeCardForm::Save()
+{
+    bool success = false;
+    controls::SaveDataSets({CardQ, ListQ}, success);
+    if (success) {
+        TDocumentForm::Save();
+        if (View())
+            View()->SetSaved(true);
+    }
+    DSDataChange(CardDS);
+    return success;
+}
+
+void TTradeCardForm::SaveBtnClick()
+{
+    if (Save())
+        Refresh(true);
+}
+
+void TTradeCardForm::UpdateCaption()
+{
+    if (!CardQ->Active())
+        return;
+    QString caption = KindCaption();
+    if (DocumentKey() == -1)
+        caption += QStringLiteral("-Новая");
+    else
+        caption += QStringLiteral(" №") + CardQ->FieldByName(QStringLiteral("DocNumber"))->AsString();
+    setWindowTitle(caption + QStringLiteral(" (") + shell::ClientSelfGlb + QLatin1Char(')'));
+}
+
+void TTradeCardForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    // The keys are shortcuts of the buttons: a disabled button's key does
+    // nothing, as the button would not.
+    QAbstractButton *target = nullptr;
+    if (Key == Qt::Key_F3)
+        target = NewBtn;
+    else if (Key == Qt::Key_F4 && !(Shift & Qt::AltModifier))
+        target = NewMainBtn;
+    else if (Key == Qt::Key_F7)
+        target = EditBtn;
+    if (!target) {
+        TDocumentForm::KeyDown(Key, Shift);
+        return;
+    }
+    Key = 0;
+    if (target->isEnabled() && target->isVisible())
+        target->click();
+}
+
+void TTradeCardForm::NewBtnClick()
+{
+    if (NewBtn->isEnabled())
+        NewLine();
+}
+
+void TTradeCardForm::NewMainBtnClick()
+{
+    if (NewMainBtn->isEnabled())
+        NewLineFromPriceList();
+}
+
+void TTradeCardForm::EditBtnClick()
+{
+    if (EditBtn->isEnabled())
+        ReplaceLineGoods();
+}
+
+bool TTradeCardForm::IsLocked() const
+{
+    if (!CardQ->Active() || CardQ->IsEmpty())
+        return false;
+    if (CardQ->FieldByName(QStringLiteral("UpdateState"))->AsInteger() != kLockedState)
+        return false;
+    if (!shell::HasRight(kRightChangeLockedToday))
+        return true;
+    // The exception is about the document's own date: its lines carry no
+    // date of their own, and a card without lines must behave the same.
+    QString today;
+    shell::ServerDateStr(today);
+    const data::Field *date = CardQ->FieldByName(QStringLiteral("DocDate"));
+    return date->IsNull() || rtl::dateToStr(date->AsDateTime()) != today;
+}
+
+void TTradeCardForm::CheckLock() const
+{
+    if (IsLocked()) {
+        shell::ErrorBox(lockedText());
+        data::abortSilently();
+    }
+}
+
+void TTradeCardForm::WriteUpdateState(int Value)
+{
+    SettingLock = true;
+    try {
+        if (!CardQ->isEditing())
+            CardQ->Edit();
+        CardQ->FieldByName(QStringLiteral("UpdateState"))->setAsInteger(Value);
+        CardQ->Post();
+    } catch (...) {
+        SettingLock = false;
+        throw;
+    }
+    SettingLock = false;
+}
+
+void TTradeCardForm::CardQAfterOpen()
+{
+    UpdateCaption();
+}
+
+void TTradeCardForm::CardQBeforePost()
+{
+    data::Field *key = CardQ->FieldByName(QStringLiteral("cdDocum"));
+    if (!key->IsNull() && key->AsInteger() > 0)
+        return;
+    const int value = shell::NextKey(QStringLiteral("DocumRef"));
+    key->setAsInteger(value);
+    if (views::TDocument *document = Document()) {
+        document->SetID(value);
+        Identity().ID = value;
+    }
+    CardQ->ParamByName(QStringLiteral("cdDocum")).setAsInteger(value);
+    ListQ->ParamByName(QStringLiteral("cdDocum")).setAsInteger(value);
+    GlbRec().SetcdDocum(value);
+}
+
+void TTradeCardForm::ListQBeforeInsert()
+{
+    if (!LineInsertAllowed)
+        data::abortSilently();
+    CheckLock();
+}
+
+void TTradeCardForm::ListQBeforePost()
+{
+    // The header takes its key first; it is written with the lines, in the
+    // same transaction, so a failing line leaves no header behind.
+    if (CardQ->isEditing())
+        CardQ->Post();
+    data::Field *document = ListQ->FieldByName(QStringLiteral("cdDocum"));
+    if (document->IsNull() || document->AsInteger() <= 0)
+        document->setAsInteger(CardQ->FieldByName(QStringLiteral("cdDocum"))->AsInteger());
+    data::Field *key = ListQ->FieldByName(QStringLiteral("cdMove"));
+    if (key->IsNull() || key->AsInteger() <= 0)
+        key->setAsInteger(shell::NextKey(QStringLiteral("MoveList")));
+}
+
+void TTradeCardForm::DSDataChange(data::DataSource *Source)
+{
+    const bool modified = CardQ->Active() && IsModified();
+    SaveBtn->setEnabled(modified);
+    SaveMI->setEnabled(modified);
+    if (Source == ListDS && ListQ->Active() && !ListQ->IsEmpty()) {
+        GlbRec().cdMove = ListQ->FieldByName(QStringLiteral("cdMove"))->AsInteger();
+        GlbRec().cdMain = ListQ->FieldByName(QStringLiteral("cdMain"))->AsInteger();
+    }
+}
+
+void TTradeCardForm::FocusLineField(const QString &FieldName)
+{
+    const int column = ListKivGrid->IndexOfField(FieldName, true);
+    if (column >= 0)
+        ListKivGrid->setSelectedColumn(column);
+    ListKivGrid->setFocus();
+}
+
+} // namespace documents

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "views/document_form.h"
+
+#include <QString>
+
+class QAbstractButton;
+class QAction;
+class QWidget;
+
+namespace data {
+class DataSource;
+class UpdateSql;
+} // namespace data
+namespace shell {
+class TScriptUpdateSQL;
+}
+namespace controls {
+class TKivDBGrid;
+class TKivQuery;
+} // namespace controls
+
+namespace documents {
+
+// The card pattern the trade documents share: the header query CardQ (one
+// row of Get_Docum, written back through CardUpd into the header and its
+// delivery row) and the lines query ListQ (written back through ListUpd),
+// both with cached updates and saved in one transaction; keys given as rows
+// are posted; lines inserted only by the card's own commands; the lock of a
+// document in update state 10; the keys F3, F4 and F7 as shortcuts of the
+// line buttons; the caption with the kind, the number and the firm.
+class TTradeCardForm : public views::TDocumentForm
+{
+    Q_OBJECT
+
+public:
+    explicit TTradeCardForm(QWidget *parent = nullptr);
+    ~TTradeCardForm() override;
+
+    // throws rtl::Error "Не задан код документа!" for a view without key,
+    // "Нет документа с кодом N" when an existing key has no header
+    void Init(bool SelectMode, bool &Cancel) override;
+    void RefreshData() override;
+    [[nodiscard]] bool IsModified() override;
+    // Header, then lines, in one transaction; false (both sets keep their
+    // changes) when nothing was saved. throws what the database throws
+    bool Save() override;
+    void UpdateCaption() override;
+    void KeyDown(int &Key, Qt::KeyboardModifiers Shift) override;
+
+    // The kind's caption ("Приходная накладная", ...); empty by default.
+    [[nodiscard]] virtual QString KindCaption() const;
+
+    // Locked: update state 10, unless the user has right 30 and the
+    // document is dated the server's today.
+    [[nodiscard]] bool IsLocked() const;
+    // The error box and a silent abort on a locked document.
+    void CheckLock() const;
+    // Sets UpdateState through the header while the lock test is off.
+    void WriteUpdateState(int Value);
+
+    void SaveBtnClick();
+    void NewBtnClick();
+    void NewMainBtnClick();
+    void EditBtnClick();
+
+    // While alive, the card's lines may be inserted.
+    class LineInsertScope
+    {
+    public:
+        explicit LineInsertScope(TTradeCardForm &form)
+            : m_form(form)
+        {
+            m_form.LineInsertAllowed = true;
+        }
+        ~LineInsertScope() { m_form.LineInsertAllowed = false; }
+        LineInsertScope(const LineInsertScope &) = delete;
+        LineInsertScope &operator=(const LineInsertScope &) = delete;
+
+    private:
+        TTradeCardForm &m_form;
+    };
+
+    controls::TKivQuery *CardQ = nullptr;
+    controls::TKivQuery *ListQ = nullptr;
+    shell::TScriptUpdateSQL *CardUpd = nullptr;
+    data::UpdateSql *ListUpd = nullptr;
+    data::DataSource *CardDS = nullptr;
+    data::DataSource *ListDS = nullptr;
+    QAbstractButton *SaveBtn = nullptr;
+    QAction *SaveMI = nullptr;
+    QWidget *ControlsSB = nullptr;
+    QAbstractButton *NewBtn = nullptr;
+    QAbstractButton *NewMainBtn = nullptr;
+    QAbstractButton *EditBtn = nullptr;
+    controls::TKivDBGrid *ListKivGrid = nullptr;
+    QWidget *HeaderPanel = nullptr;
+
+    bool LineInsertAllowed = false;
+    bool SettingLock = false;
+
+protected:
+    // What the card's commands do; the base adds nothing.
+    virtual void NewLine() {}
+    virtual void NewLineFromPriceList() {}
+    virtual void ReplaceLineGoods() {}
+    // Defaults of a new header row.
+    virtual void CardQAfterInsert() {}
+    virtual void CardQAfterOpen();
+    virtual void ListQAfterInsert() {}
+    virtual void ListQAfterPost() {}
+    virtual void ListQAfterOpen() {}
+    // Both data sources; the lines' one also re-enables the line buttons.
+    virtual void DSDataChange(data::DataSource *Source);
+    [[nodiscard]] int DocumentKey();
+
+    void FocusLineField(const QString &FieldName) override;
+
+private:
+    void CardQBeforePost();
+    void ListQBeforePost();
+    void ListQBeforeInsert();
+};
+
+} // namespace documents

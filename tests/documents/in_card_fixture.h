@@ -1,0 +1,75 @@
+#pragma once
+
+#include "controls/kiv_query.h"
+#include "documents/in_card_new_doc.h"
+#include "documents/in_card_new_form.h"
+#include "platform/data/field.h"
+#include "tests/views/documents_fixture.h"
+#include "views/document_factory.h"
+#include "views/entry_points.h"
+
+#include <QVariantMap>
+
+namespace documentstest {
+
+// The demo database with the incoming invoice registered under type 1, a
+// stand-in GET_PRICE (the goods' price procedure) answering 100 for every
+// item, and helpers that open cards as the journal opens them.
+class InCardTest : public viewstest::DocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        views::DocumentFactory().Register(1, views::documentClass<documents::TInCardNewDoc>());
+        asOwner(QStringLiteral(
+            "create or alter procedure GET_PRICE (CDDOCUMIN integer, DOCDATEIN varchar(40), CDCLIENTSELFIN integer,"
+            " CDCLIENTIN integer, CDMAININ integer, PRICEFIELD varchar(40), CDMOVEPRICEFROM integer,"
+            " CDMANUFACTURERIN integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
+            " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = null; end"));
+        asOwner(QStringLiteral("grant execute on procedure GET_PRICE to public"));
+    }
+
+    void TearDown() override
+    {
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList.Choose"));
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TPriceList.Choose"));
+        views::DocumentFactory().Unregister(1);
+        DocumentsTest::TearDown();
+    }
+
+    // The card of a document (key -1: a new one), shown as the factory shows it.
+    documents::TInCardNewForm *open(int key, int mode = 0)
+    {
+        views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(1, mode, key);
+        if (!document)
+            return nullptr;
+        views::TView::Show(std::move(document));
+        viewstest::processEvents();
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *card = qobject_cast<documents::TInCardNewForm *>(form))
+                return card;
+        return nullptr;
+    }
+
+    // The goods list answers with this item.
+    void chooseGoods(int cdMain, const QString &name)
+    {
+        views::TEntryPoints::instance().RegisterCall(QStringLiteral("TMainList.Choose"),
+                                                     [cdMain, name](const QVariantList &) -> QVariant {
+                                                         QVariantMap row;
+                                                         row[QStringLiteral("cdMain")] = cdMain;
+                                                         row[QStringLiteral("Obozn")] = name;
+                                                         row[QStringLiteral("cdMSH")] = 0;
+                                                         row[QStringLiteral("NDS")] = 20;
+                                                         return row;
+                                                     });
+    }
+
+    static QVariant value(controls::TKivQuery *q, const char *field)
+    {
+        return q->FieldByName(QLatin1String(field))->Value();
+    }
+};
+
+} // namespace documentstest

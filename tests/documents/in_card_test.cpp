@@ -1,0 +1,155 @@
+#include "tests/documents/in_card_fixture.h"
+
+#include "platform/rtl/date_time.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDate>
+
+namespace documentstest {
+namespace {
+
+using documents::TInCardNewForm;
+
+TEST_F(InCardTest, ANewInvoiceTakesItsDefaultsFromTheSettings)
+{
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        const char *dateRule;
+        QDate date;
+    } cases[] = {
+        {nullptr, today},
+        {"0", today},
+        {"1", today}, // the server's date: the same machine
+        {"2", QDate(2026, 12, 15)},
+        {"7", QDate(2026, 12, 15)}, // the working period's end, there being no journal
+    };
+    m_storeVars.SetStopDate(QStringLiteral("15.12.2026"));
+    setOption(1010, QStringLiteral("PricesCalc"), QStringLiteral("BookWithNDS"), QStringLiteral("1"));
+    setOption(1010, QStringLiteral("PricesCalc"), QStringLiteral("RECALCFROMWONDS"), QStringLiteral("1"));
+    setOption(1010, QStringLiteral("DOCUMSTATEDEF"), QStringLiteral("1"), QStringLiteral("100"));
+    for (const auto &c : cases) {
+        if (c.dateRule)
+            setOption(1004, QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), QLatin1String(c.dateRule));
+        TInCardNewForm *card = open(-1);
+        ASSERT_TRUE(card) << (c.dateRule ? c.dateRule : "none");
+        EXPECT_EQ(rtl::dateOf(card->CardQ->FieldByName(QStringLiteral("DocDate"))->AsDateTime()), c.date)
+            << (c.dateRule ? c.dateRule : "none");
+        EXPECT_EQ(value(card->CardQ, "PRICENUM").toInt(), 7);
+        EXPECT_EQ(value(card->CardQ, "CDSIGNDOCUM").toInt(), 1);
+        EXPECT_EQ(value(card->CardQ, "CDCLIENTSELF").toInt(), 1010);
+        EXPECT_EQ(value(card->CardQ, "CDSIGNSTATE").toInt(), 100);
+        EXPECT_EQ(value(card->CardQ, "OPTIONS").toInt(), 1 + 128 + 256) << "256 from the demo settings";
+        EXPECT_TRUE(card->flSummaBookNDSMI->isChecked());
+        EXPECT_TRUE(card->CalcVisibleMnu->isChecked());
+        EXPECT_TRUE(card->windowTitle().startsWith(QStringLiteral("Приходная накладная-Новая (")));
+        delete card;
+        viewstest::processEvents();
+    }
+}
+
+TEST_F(InCardTest, ANewInvoiceIsSavedWithItsLineInOneTransactionAndNumbered)
+{
+    chooseGoods(1, QStringLiteral("Хлеб"));
+    TInCardNewForm *card = open(-1);
+    ASSERT_TRUE(card);
+    card->CardQ->Edit();
+    card->CardQ->FieldByName(QStringLiteral("DocNumber"))->setAsString(QStringLiteral("П-900"));
+    int key = Qt::Key_F3;
+    card->KeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    const int cdDocum = card->Document()->ID();
+    EXPECT_GT(cdDocum, 0) << "the line command saved the header first";
+    EXPECT_TRUE(card->windowTitle().contains(QStringLiteral(" №П-900 (")));
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line waits for its quantity";
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "SUMMAVISIBLE").toDouble(), 100) << "the calculator ran";
+    EXPECT_TRUE(card->SaveBtn->isEnabled());
+    card->SaveBtn->click();
+    EXPECT_FALSE(card->IsModified());
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = %1").arg(cdDocum)).toInt(), 1);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveOrderRef where cdDocum = %1").arg(cdDocum)).toInt(),
+              1);
+}
+
+TEST_F(InCardTest, AFailingLineLeavesNoHeaderAndKeepsBothSetsChanges)
+{
+    asOwner(QStringLiteral("create exception E_TEST_LINE 'Строка не принята'"));
+    asOwner(QStringLiteral("create trigger TEST_LINE_FAILS for MOVELIST before insert as begin "
+                           "exception E_TEST_LINE; end"));
+    chooseGoods(1, QStringLiteral("Хлеб"));
+    TInCardNewForm *card = open(-1);
+    ASSERT_TRUE(card);
+    {
+        const TInCardNewForm::LineInsertScope scope(*card);
+        shell::TVariantMap values;
+        values.SetValue(QStringLiteral("cdMain"), rtl::Variant(1));
+        values.SetValue(QStringLiteral("cdMSH"), rtl::Variant(0));
+        card->AddChosenItem(values, 0);
+        card->ListQ->Post();
+    }
+    const int cdDocum = value(card->CardQ, "cdDocum").toInt();
+    EXPECT_GT(cdDocum, 0) << "the posted line gave the header its key";
+    EXPECT_THROW(card->Save(), std::exception);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef where cdDocum = %1").arg(cdDocum)).toInt(), 0);
+    EXPECT_TRUE(card->CardQ->HasChanges());
+    EXPECT_TRUE(card->ListQ->HasChanges());
+}
+
+TEST_F(InCardTest, ALockedInvoiceRefusesChangesAndItsKeysAreInert)
+{
+    asOwner(QStringLiteral("update DocumRef set UpdateState = 10, cdSignState = 60 where cdDocum = 100"));
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->UpdateAbleMI->isChecked());
+    EXPECT_THROW(card->CardQ->Edit(), std::exception);
+    ASSERT_FALSE(answerer.messageTexts().isEmpty());
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Нельзя изменить документ. Смените состояние."));
+    EXPECT_FALSE(card->CardQ->isEditing());
+    EXPECT_THROW(card->ListQ->Edit(), std::exception);
+    EXPECT_FALSE(card->EditBtn->isEnabled()) << "a line in state 60 keeps its goods";
+    int key = Qt::Key_F7;
+    card->KeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_FALSE(card->ListQ->isEditing());
+
+    card->UpdateAbleMI->trigger(); // the administrator has firm right 10
+    EXPECT_TRUE(card->UpdateAbleMI->isChecked());
+    EXPECT_NO_THROW(card->CardQ->Edit());
+}
+
+TEST_F(InCardTest, AHeaderDeletedByAnotherUserIsRefused)
+{
+    try {
+        open(98765);
+        ADD_FAILURE() << "an empty card opened";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Нет документа с кодом 98765"));
+    }
+    EXPECT_TRUE(viewstest::openForms().empty());
+}
+
+TEST_F(InCardTest, SwitchesGoIntoEveryLineAndRecalculationStopsWith1024)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->ListQ->RecordCount(), 2);
+    card->flSummaBookNDSMI->trigger();
+    EXPECT_EQ(value(card->CardQ, "OPTIONS").toInt(), 257);
+    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next())
+        EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), 257);
+    card->CalcVisibleMnu->trigger();
+    EXPECT_FALSE(card->CalcVisibleMnu->isChecked());
+    EXPECT_EQ(value(card->CardQ, "OPTIONS").toInt(), 257 + 1024);
+    card->ListQ->First();
+    const double sum = value(card->ListQ, "SUMMAVISIBLE").toDouble();
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(1000);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "SUMMAVISIBLE").toDouble(), sum) << "no recalculation";
+    card->ListQ->Cancel();
+}
+
+} // namespace
+} // namespace documentstest
