@@ -61,14 +61,6 @@ protected:
             list << a->text();
         return list;
     }
-    views::TDocumentListForm *journal(int type, int kind) const
-    {
-        for (views::TViewForm *f : viewstest::openForms())
-            if (auto *j = qobject_cast<views::TDocumentListForm *>(f))
-                if (j->Journal()->cdSignDocum() == type && j->Journal()->Kind() == kind)
-                    return j;
-        return nullptr;
-    }
 
     std::unique_ptr<assetdesk::TStartOs_Sr> form;
 };

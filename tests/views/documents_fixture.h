@@ -10,6 +10,7 @@
 #include "views/document.h"
 #include "views/document_factory.h"
 #include "views/document_form.h"
+#include "views/document_list.h"
 
 #include <memory>
 
@@ -143,6 +144,16 @@ protected:
         }
         std::vector<int> codes;
     };
+
+    // The open journal of a type and kind, or null.
+    static views::TDocumentListForm *journal(int type, int kind)
+    {
+        for (views::TViewForm *f : openForms())
+            if (auto *j = qobject_cast<views::TDocumentListForm *>(f))
+                if (j->Journal()->cdSignDocum() == type && j->Journal()->Kind() == kind)
+                    return j;
+        return nullptr;
+    }
 
     std::unique_ptr<shell::TDrugDataModule> module;
 };

@@ -106,14 +106,6 @@ protected:
                     buttons << b;
         return buttons;
     }
-    views::TDocumentListForm *journal(int type, int kind) const
-    {
-        for (views::TViewForm *f : viewstest::openForms())
-            if (auto *j = qobject_cast<views::TDocumentListForm *>(f))
-                if (j->Journal()->cdSignDocum() == type && j->Journal()->Kind() == kind)
-                    return j;
-        return nullptr;
-    }
     // Runs body while a modal window is open and records which one it was.
     QString modalDuring(const std::function<void()> &body)
     {
