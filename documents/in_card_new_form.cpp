@@ -496,16 +496,12 @@ double TInCardNewForm::PreviousVat() const
     return ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat();
 }
 
-void TInCardNewForm::AddFromList(const QString &Entry, const std::function<QVariantList()> &Args)
+void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose)
 {
-    if (!views::TEntryPoints::instance().HasCall(Entry)) {
-        shell::ErrorBox(views::notAvailableText());
-        return;
-    }
     // The list is asked about a saved header: its key and state are known.
     SaveAndRefresh();
     const double vat = PreviousVat();
-    const QVariantMap chosen = views::TEntryPoints::instance().Invoke(Entry, Args()).toMap();
+    const QVariantMap chosen = Choose();
     if (chosen.isEmpty())
         return;
     shell::TVariantMap values;
@@ -514,20 +510,68 @@ void TInCardNewForm::AddFromList(const QString &Entry, const std::function<QVari
     AddChosenItem(values, 0);
 }
 
+QString TInCardNewForm::GoodsListParams(const QString &PriceField)
+{
+    return QStringLiteral("PriceField=%1;flListActive=1;cdClientSelf=%2;cdSignDocum=%3;cdSignState=%4;cdSignDef=%5")
+        .arg(PriceField)
+        .arg(F(CardQ, "CDCLIENTSELF").AsInteger())
+        .arg(F(CardQ, "CDSIGNDOCUM").AsInteger())
+        .arg(F(CardQ, "CDSIGNSTATE").AsInteger())
+        .arg(SignDef);
+}
+
 void TInCardNewForm::NewLine()
 {
-    AddFromList(QStringLiteral("TMainList.Choose"), [this] {
-        return QVariantList{QStringLiteral("PriceField=;flListActive=1;cdClientSelf=%1;cdSignDocum=%2;cdSignState=%3")
-                                .arg(F(CardQ, "CDCLIENTSELF").AsInteger())
-                                .arg(F(CardQ, "CDSIGNDOCUM").AsInteger())
-                                .arg(F(CardQ, "CDSIGNSTATE").AsInteger())};
+    views::TEntryPoints &entries = views::TEntryPoints::instance();
+    const int firm = F(CardQ, "CDCLIENTSELF").AsInteger();
+    const bool advanced = shell::DBIni
+                          && shell::DBIni->GetOptInteger(firm, 0, HeaderDateText(), QStringLiteral("GENERAL"),
+                                                         QStringLiteral("AdvancedSelectMainList"), 0)
+                                 == 1;
+    const QString lineEntry = QStringLiteral("TMainList.LineEntry");
+    if (advanced && entries.HasCall(lineEntry)) {
+        // The list writes the chosen items into the lines itself.
+        SaveAndRefresh();
+        const QVariant line = ListQ->IsEmpty() ? QVariant() : F(ListQ, "cdMove").Value();
+        const LineInsertScope scope(*this);
+        const bool ok = entries
+                            .Invoke(lineEntry, {GoodsListParams(QString()), 0, QVariant::fromValue<QObject *>(CardQ),
+                                                QVariant::fromValue<QObject *>(ListQ),
+                                                QVariant::fromValue(reinterpret_cast<quintptr>(LineCalculator.get()))})
+                            .toBool();
+        if (!ok) {
+            ListQ->Close();
+            ListQ->Open();
+            if (line.isValid())
+                ListQ->Locate(QStringLiteral("cdMove"), line);
+        }
+        return;
+    }
+    const QString entry = QStringLiteral("TMainList");
+    if (!entries.HasView(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return;
+    }
+    AddChosen([&] {
+        views::ViewPtr<views::TView> list = entries.MakeView(entry, {GoodsListParams(QString()), 0});
+        QVariantMap chosen;
+        if (list && list->Execute())
+            for (int i = 0; i < list->Values().Count(); ++i)
+                chosen.insert(list->Values().NameAt(i), list->Values().ValueAt(i).toQVariant());
+        return chosen;
     });
 }
 
 void TInCardNewForm::NewLineFromPriceList()
 {
-    AddFromList(QStringLiteral("TPriceList.Choose"),
-                [this] { return QVariantList{F(CardQ, "CDCLIENTSELF").AsInteger()}; });
+    const QString entry = QStringLiteral("TPriceList.Select");
+    if (!views::TEntryPoints::instance().HasCall(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return;
+    }
+    AddChosen([&] {
+        return views::TEntryPoints::instance().Invoke(entry, {0, F(CardQ, "CDCLIENTSELF").AsInteger()}).toMap();
+    });
 }
 
 void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)

@@ -2,7 +2,7 @@
 
 #include "documents/trade_card_form.h"
 
-#include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -44,6 +44,8 @@ public:
     QAction *flCalcWONDSMI = nullptr;
     QAction *flNDSIncludeMI = nullptr;
     QAction *CalcVisibleMnu = nullptr;
+    // The default goods group (setting General/SignDef).
+    int SignDef = 0;
 
 protected:
     void NewLine() override;
@@ -58,9 +60,11 @@ private:
     [[nodiscard]] int Kind() const;
     [[nodiscard]] QString HeaderDateText() const;
     [[nodiscard]] double PreviousVat() const;
-    // Runs the list entry for a choice (arguments made after the header is
-    // saved) and adds the chosen item; "Недоступно в этой версии" without it.
-    void AddFromList(const QString &Entry, const std::function<QVariantList()> &Args);
+    // Saves the header, asks Choose for an item (empty: none chosen) and
+    // adds it as a line.
+    void AddChosen(const std::function<QVariantMap()> &Choose);
+    // The goods list's parameter text for this header.
+    [[nodiscard]] QString GoodsListParams(const QString &PriceField);
 };
 
 } // namespace documents

@@ -32,8 +32,7 @@ protected:
 
     void TearDown() override
     {
-        views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList.Choose"));
-        views::TEntryPoints::instance().Unregister(QStringLiteral("TPriceList.Choose"));
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TPriceList.Select"));
         views::DocumentFactory().Unregister(1);
         DocumentsTest::TearDown();
     }
@@ -52,10 +51,10 @@ protected:
         return nullptr;
     }
 
-    // The goods list answers with this item.
+    // The price-list picker answers with this item.
     void chooseGoods(int cdMain, const QString &name)
     {
-        views::TEntryPoints::instance().RegisterCall(QStringLiteral("TMainList.Choose"),
+        views::TEntryPoints::instance().RegisterCall(QStringLiteral("TPriceList.Select"),
                                                      [cdMain, name](const QVariantList &) -> QVariant {
                                                          QVariantMap row;
                                                          row[QStringLiteral("cdMain")] = cdMain;

@@ -57,7 +57,7 @@ TEST_F(InCardTest, ANewInvoiceIsSavedWithItsLineInOneTransactionAndNumbered)
     ASSERT_TRUE(card);
     card->CardQ->Edit();
     card->CardQ->FieldByName(QStringLiteral("DocNumber"))->setAsString(QStringLiteral("П-900"));
-    int key = Qt::Key_F3;
+    int key = Qt::Key_F4;
     card->KeyDown(key, Qt::NoModifier);
     EXPECT_EQ(key, 0);
     const int cdDocum = card->Document()->ID();
