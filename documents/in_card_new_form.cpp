@@ -3,15 +3,20 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/save_data_sets.h"
 #include "documents/in_card_new_doc.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/stored_proc.h"
+#include "platform/data/transaction.h"
 #include "platform/data/update_sql.h"
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/variant.h"
+#include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
 #include "shell/containers/variant_map.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
@@ -19,6 +24,7 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/document_list.h"
+#include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/visible_calculator.h"
 
@@ -29,6 +35,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <algorithm>
 
 namespace documents {
 
@@ -226,6 +234,15 @@ void choiceValues(const QVariantMap &chosen, double vat, shell::TVariantMap &val
     values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
 }
 
+// Why CREATE_CREATE_OUT made no outgoing invoice.
+QString notCreatedText(int res)
+{
+    const QString reason = res == 1 ? QStringLiteral("Сначала установите у документа состояние \"Обычный\".")
+                           : res == 2 ? QStringLiteral("С документа уже все списано.")
+                                      : QStringLiteral("Неизвестная ошибка.");
+    return QStringLiteral("Расход не создан. ") + reason;
+}
+
 data::Field &F(controls::TKivQuery *q, const char *name)
 {
     return *q->FieldByName(QLatin1String(name));
@@ -263,6 +280,15 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     edit("ClientRE", "CLIENT", QStringLiteral("Поставщик "), true);
     edit("ClientSelfRE", "CLIENTSELF", QStringLiteral("Получатель "), true);
     edit("CommentE", "COMMENT", QStringLiteral("Комментарий"));
+
+    MainMI->addSeparator();
+    Put_montMI = MainMI->addAction(QStringLiteral("Передать"));
+    Put_montMI->setObjectName(QStringLiteral("Put_montMI"));
+    connect(Put_montMI, &QAction::triggered, this, [this] { ui::guarded([this] { Put_montMIClick(); }, this); });
+    CreateOutMI = MainMI->addAction(QStringLiteral("Создать расход..."));
+    CreateOutMI->setObjectName(QStringLiteral("CreateOutMI"));
+    connect(CreateOutMI, &QAction::triggered, this, [this] { ui::guarded([this] { CreateOutMIClick(0); }, this); });
+    MainMI->addSeparator();
 
     auto *state = menuBar()->addMenu(QStringLiteral("Состояние"));
     state->setObjectName(QStringLiteral("N7"));
@@ -318,7 +344,129 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
     ListKivGrid->SetColumns(columns);
     if (HelpMI)
         HelpMI->setText(KindCaption());
+    if (shell::DBIni)
+        SignDef = shell::DBIni->ReadInteger(QStringLiteral("General"), QStringLiteral("SignDef"), 0);
     RefreshStateMenus();
+    BuildClientMenu();
+}
+
+int TInCardNewForm::ChooseClient(int ClientKind)
+{
+    const QString entry = QStringLiteral("TClientList");
+    if (!views::TEntryPoints::instance().HasView(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return 0;
+    }
+    views::ViewPtr<views::TView> list = views::TEntryPoints::instance().MakeView(entry, {ClientKind, 1});
+    if (!list || !list->Execute())
+        return 0;
+    return list->Values().GetValue(QStringLiteral("cdClient")).toQVariant().toInt();
+}
+
+void TInCardNewForm::BuildClientMenu()
+{
+    for (QAction *item : ClientMenuItems)
+        delete item;
+    ClientMenuItems.clear();
+    if (!shell::DBIni)
+        return;
+    for (int i = 1; i <= 10; ++i) {
+        const int client =
+            shell::DBIni->ReadInteger(QStringLiteral("CreateClients"), QStringLiteral("cdClient%1").arg(i), 0);
+        QString name;
+        int sign = 0;
+        int parent = 0;
+        if (client == 0 || !shell::GetClientInfo(client, name, sign, parent))
+            continue;
+        auto *item = new QAction(QStringLiteral("Создать расход на ") + name, MainMI);
+        item->setObjectName(QStringLiteral("ClientMenuItem%1").arg(i));
+        item->setData(client);
+        MainMI->insertAction(CreateOutMI, item);
+        connect(item, &QAction::triggered, this,
+                [this, client] { ui::guarded([this, client] { CreateOutMIClick(client); }, this); });
+        ClientMenuItems.push_back(item);
+    }
+}
+
+void TInCardNewForm::CreateOutMIClick(int cdClient)
+{
+    if (!CanClose())
+        return;
+    const int client = cdClient != 0 ? cdClient : ChooseClient(0);
+    if (client == 0)
+        return;
+    data::StoredProc create(shell::DrugDataModule->MainBase());
+    create.setStoredProcName(QStringLiteral("CREATE_CREATE_OUT"));
+    create.ParamByName(QStringLiteral("CDDOCUMFROM")).setAsInteger(DocumentKey());
+    create.ParamByName(QStringLiteral("CDCLIENT")).setAsInteger(client);
+    controls::ExecProcInTransaction(create);
+    Refresh(true);
+    const int res = create.ParamByName(QStringLiteral("RES")).AsInteger();
+    if (res == 0) {
+        if (View())
+            View()->SetSaved(true);
+        const int created = create.ParamByName(QStringLiteral("CDDOCUMTO")).AsInteger();
+        QVariant type;
+        shell::SelectValue(QStringLiteral("select cdSignDocum from DocumRef where cdDocum = :K"), type,
+                           {{QStringLiteral("K"), created}});
+        views::OpenDocument(created, type.toInt(), 0, false);
+        return;
+    }
+    shell::ErrorBox(notCreatedText(res));
+}
+
+void TInCardNewForm::Put_montMIClick()
+{
+    if (shell::HasChildDocum(DocumentKey(), 2)) {
+        ui::DialogService::instance().InfoBox(QStringLiteral("Документ уже был отправлен."));
+        return;
+    }
+    if (shell::Confirm(QStringLiteral("Передать?")) != ui::Button::Yes || !CanClose())
+        return;
+    const int receiver = ChooseClient(3);
+    if (receiver == 0)
+        return;
+    data::Connection &db = shell::DrugDataModule->MainBase();
+    data::Transaction tr(db);
+    data::StoredProc create(db);
+    create.setStoredProcName(QStringLiteral("CREATE_CREATE_OUT"));
+    create.ParamByName(QStringLiteral("CDDOCUMFROM")).setAsInteger(DocumentKey());
+    create.ParamByName(QStringLiteral("CDCLIENT")).setAsInteger(receiver);
+    create.ExecProc();
+    const int res = create.ParamByName(QStringLiteral("RES")).AsInteger();
+    if (res != 0) {
+        tr.rollback();
+        shell::ErrorBox(notCreatedText(res));
+        return;
+    }
+    const int outgoing = create.ParamByName(QStringLiteral("CDDOCUMTO")).AsInteger();
+    QString name;
+    int sign = 0;
+    int parent = 0;
+    shell::GetClientInfo(receiver, name, sign, parent);
+    if (sign != 3 && sign != 4) {
+        tr.rollback();
+        shell::ErrorBox(QStringLiteral("Для заданного получателя копирование невозможно."));
+        return;
+    }
+    int n = shell::DBIni ? shell::DBIni->GetOptInteger(receiver, 0, HeaderDateText(), QStringLiteral("GENERAL"),
+                                                       QStringLiteral("CSDOCNUMBER_IN"), 2)
+                         : 2;
+    n = std::min(n, 2);
+    int copy = 0;
+    views::CopyDocument(outgoing, 0, 1, 60, 1, 1, 10 + n, 0, copy);
+    tr.commit();
+    Refresh(true);
+}
+
+void TInCardNewForm::WMViewNotify(const ui::ViewNotifyEvent &Message)
+{
+    if (Message.code() == 10 && Message.payload().canConvert<ui::MoveAndDocum>()) {
+        const auto line = Message.payload().value<ui::MoveAndDocum>();
+        if (line.cdDocum == DocumentKey() && ListQ->Active())
+            ListQ->Locate(QStringLiteral("cdMove"), line.cdMove);
+    }
+    TTradeCardForm::WMViewNotify(Message);
 }
 
 QString TInCardNewForm::HeaderDateText() const

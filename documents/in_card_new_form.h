@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 
@@ -36,6 +37,17 @@ public:
     // Toggles one of the bits 1, 128, 256 or 1024 in the header and lines.
     void ToggleOption(int Bit);
     void UpdateAbleMIClick();
+    // "Создать расход...": an outgoing invoice of what is left, for a
+    // client chosen in the client list (cdClient 0) or given (a preset item).
+    void CreateOutMIClick(int cdClient = 0);
+    // "Передать": the outgoing invoice to a firm of the group and, in the
+    // same transaction, the receiving firm's incoming copy of it.
+    void Put_montMIClick();
+    // The "Создать расход на " items of the clients the settings name.
+    void BuildClientMenu();
+    // Code 10 positions the lines on a line of this document.
+    void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
+
     // Adds the goods item of a choice (its row's values) as a priced line.
     void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
 
@@ -44,6 +56,9 @@ public:
     QAction *flCalcWONDSMI = nullptr;
     QAction *flNDSIncludeMI = nullptr;
     QAction *CalcVisibleMnu = nullptr;
+    QAction *CreateOutMI = nullptr;
+    QAction *Put_montMI = nullptr;
+    std::vector<QAction *> ClientMenuItems;
     // The default goods group (setting General/SignDef).
     int SignDef = 0;
 
@@ -58,6 +73,8 @@ protected:
 
 private:
     [[nodiscard]] int Kind() const;
+    // A client chosen in the client list of a kind; 0 when none.
+    [[nodiscard]] static int ChooseClient(int ClientKind);
     [[nodiscard]] QString HeaderDateText() const;
     [[nodiscard]] double PreviousVat() const;
     // Saves the header, asks Choose for an item (empty: none chosen) and
