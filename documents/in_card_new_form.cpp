@@ -29,12 +29,14 @@
 #include "views/visible_calculator.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDate>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -281,6 +283,19 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     edit("ClientSelfRE", "CLIENTSELF", QStringLiteral("Получатель "), true);
     edit("CommentE", "COMMENT", QStringLiteral("Комментарий"));
 
+    const auto lineButton = [this](const char *name, const QString &caption, void (TInCardNewForm::*click)()) {
+        auto *b = new QPushButton(caption, ControlsSB);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
+        static_cast<QBoxLayout *>(ControlsSB->layout())->insertWidget(ControlsSB->layout()->count() - 1, b);
+        return b;
+    };
+    RebuildLinePosBtn =
+        lineButton("RebuildLinePosBtn", QStringLiteral("Перестроить № п/п"), &TInCardNewForm::RebuildLinePosBtnClick);
+    RecalcPricesBtn =
+        lineButton("RecalcPricesBtn", QStringLiteral("Пересчитать цены"), &TInCardNewForm::RecalcPricesBtnClick);
+
     MainMI->addSeparator();
     Put_montMI = MainMI->addAction(QStringLiteral("Передать"));
     Put_montMI->setObjectName(QStringLiteral("Put_montMI"));
@@ -457,6 +472,80 @@ void TInCardNewForm::Put_montMIClick()
     views::CopyDocument(outgoing, 0, 1, 60, 1, 1, 10 + n, 0, copy);
     tr.commit();
     Refresh(true);
+}
+
+void TInCardNewForm::RebuildLinePosBtnClick()
+{
+    if (!ListQ->Active() || ListQ->IsEmpty())
+        return;
+    const QVariant line = F(ListQ, "cdMove").Value();
+    ListQ->DisableControls();
+    try {
+        int pos = 0;
+        for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
+            ListQ->Edit();
+            F(ListQ, "LinePos").setAsInteger(++pos);
+            ListQ->Post();
+        }
+    } catch (...) {
+        ListQ->EnableControls();
+        throw;
+    }
+    ListQ->Locate(QStringLiteral("cdMove"), line);
+    ListQ->EnableControls();
+}
+
+void TInCardNewForm::RecalcPricesBtnClick()
+{
+    SaveAndRefresh();
+    CheckLock();
+    struct Reopen
+    {
+        TInCardNewForm &form;
+        ~Reopen()
+        {
+            try {
+                form.RefreshData();
+            } catch (const std::exception &e) {
+                qWarning("TInCardNewForm: the card was not reopened after repricing: %s", e.what());
+            }
+        }
+    } reopen{*this};
+    data::Query q(shell::DrugDataModule->MainBase());
+    q.setSQL(QStringLiteral("select C from Recalc_Docum_Prices_One (:D, 0, :F)"));
+    q.ParamByName(QStringLiteral("D")).setAsInteger(DocumentKey());
+    q.ParamByName(QStringLiteral("F")).setAsString(QString());
+    data::Transaction tr(shell::DrugDataModule->MainBase());
+    q.Open();
+    q.Close();
+    tr.commit();
+}
+
+void TInCardNewForm::ReplaceLineGoods()
+{
+    if (!ListQ->Active() || ListQ->IsEmpty() || !EditBtn->isEnabled())
+        return;
+    // The line is written at once below: the lock holds for it as for any edit.
+    CheckLock();
+    const QString entry = QStringLiteral("TMainList");
+    if (!views::TEntryPoints::instance().HasView(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return;
+    }
+    const QString params = GoodsListParams(QString()).section(QStringLiteral(";cdSignDef="), 0, 0)
+                           + QStringLiteral(";cdMainDef=") + QString::number(F(ListQ, "cdMain").AsInteger());
+    views::ViewPtr<views::TView> list = views::TEntryPoints::instance().MakeView(entry, {params, 0});
+    if (!list || !list->Execute())
+        return;
+    if (ListQ->isEditing())
+        ListQ->Post();
+    ListQ->Edit();
+    F(ListQ, "cdMain").setValue(list->Values().GetValue(QStringLiteral("cdMain")).toQVariant());
+    F(ListQ, "Obozn").setValue(list->Values().GetValue(QStringLiteral("Obozn")).toQVariant());
+    F(ListQ, "cdMoveParentNeed").setAsInteger(0);
+    ListQ->Post();
+    shell::ExecSQLStatement(QStringLiteral("update MoveList set cdMoveParentNeed = 0 where cdMove = :K"),
+                            {{QStringLiteral("K"), F(ListQ, "cdMove").AsInteger()}});
 }
 
 void TInCardNewForm::WMViewNotify(const ui::ViewNotifyEvent &Message)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 
 namespace shell {
@@ -48,6 +49,12 @@ public:
     // Code 10 positions the lines on a line of this document.
     void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
 
+    // "Перестроить № п/п": the lines numbered 1, 2, ... in their order.
+    void RebuildLinePosBtnClick();
+    // "Пересчитать цены": the saved lines priced anew; the card reopens
+    // even when the repricing fails.
+    void RecalcPricesBtnClick();
+
     // Adds the goods item of a choice (its row's values) as a priced line.
     void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
 
@@ -56,6 +63,8 @@ public:
     QAction *flCalcWONDSMI = nullptr;
     QAction *flNDSIncludeMI = nullptr;
     QAction *CalcVisibleMnu = nullptr;
+    QAbstractButton *RebuildLinePosBtn = nullptr;
+    QAbstractButton *RecalcPricesBtn = nullptr;
     QAction *CreateOutMI = nullptr;
     QAction *Put_montMI = nullptr;
     std::vector<QAction *> ClientMenuItems;
@@ -65,6 +74,7 @@ public:
 protected:
     void NewLine() override;
     void NewLineFromPriceList() override;
+    void ReplaceLineGoods() override;
     void CardQAfterInsert() override;
     void CardQAfterOpen() override;
     void ListQAfterOpen() override;

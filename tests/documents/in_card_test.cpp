@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDate>
+#include <QList>
 
 namespace documentstest {
 namespace {
@@ -198,6 +199,33 @@ TEST_F(InCardTest, CodeTenPutsTheCardOnTheNamedLine)
     card->ListQ->First();
     card->WMViewNotify(ui::ViewNotifyEvent(ui::WM_VIEWNOTIFY, 10, QVariant::fromValue(ui::MoveAndDocum{last, 101})));
     EXPECT_NE(value(card->ListQ, "cdMove").toInt(), last) << "another document's line";
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+TEST_F(InCardTest, LinesAreRenumberedAndRepricedFromTheGoodsPrices)
+{
+    asOwner(QStringLiteral("update MoveList set LinePos = 7 where cdDocum = 100"));
+    documents::TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->RebuildLinePosBtn->click();
+    QList<int> positions;
+    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next())
+        positions << value(card->ListQ, "LinePos").toInt();
+    EXPECT_EQ(positions, (QList<int>{1, 2}));
+
+    card->RecalcPricesBtn->click();
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100 and LinePos in (1, 2) "
+                                       "and PriceVisible = 100 and SummaVisible = 100 * HowManyVisible"))
+                  .toInt(),
+              2)
+        << "saved first, then priced at the stand-in's 100";
+    card->ListQ->First();
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 100) << "the card reopened";
 }
 
 } // namespace
