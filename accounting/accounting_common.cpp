@@ -2,12 +2,17 @@
 
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
+#include "views/reference_collector.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace accounting::detail {
 
@@ -80,6 +85,62 @@ QString periodText(const QString &prefix, bool useStart, const QVariant &start, 
     if (!useStart && !useStop && unlimitedWord)
         s += QStringLiteral("Неограничено");
     return s;
+}
+
+controls::TKivColumnDesc column(const char *field, const char *title, int width, bool visible)
+{
+    controls::TKivColumnDesc c;
+    c.FieldName = QLatin1String(field);
+    c.TitleCaption = QString::fromUtf8(title);
+    c.Width = width;
+    c.ReadOnly = true;
+    c.Visible = visible;
+    return c;
+}
+
+QString firmName(int firm)
+{
+    QString name;
+    bool accepted = false;
+    views::ReferenceCollector().GetValue(QStringLiteral("FirmRef"), firm, name, accepted, nullptr);
+    return accepted ? name : QString();
+}
+
+double toDays(const QVariant &date)
+{
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(toDate(date).toDate()));
+}
+
+QVariant fromDays(double days)
+{
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+}
+
+void addStatusPanels(QMainWindow &window, QLabel *&period, QLabel *&firm, QLabel *&count)
+{
+    const auto panel = [&window](const char *name) {
+        auto *label = new QLabel(&window);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    period = panel("PeriodPanel");
+    firm = panel("FirmPanel");
+    count = panel("CountPanel");
+    window.statusBar()->addWidget(period);
+    window.statusBar()->addWidget(firm, 1);
+    window.statusBar()->addWidget(count);
+}
+
+void inTransaction(data::Connection &db, const std::function<void()> &body)
+{
+    db.StartTransaction();
+    try {
+        body();
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
 }
 
 } // namespace accounting::detail

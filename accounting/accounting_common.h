@@ -1,16 +1,23 @@
 #pragma once
 
+#include "controls/grid_layout_desc.h"
+
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 namespace controls {
 class TKivQuery;
 class TobContext;
 } // namespace controls
 namespace data {
+class Connection;
 class DataSet;
-}
+} // namespace data
 
+class QLabel;
+class QMainWindow;
 class QObject;
 
 // Small helpers the accounting windows share; not a public interface of the
@@ -35,5 +42,18 @@ namespace accounting::detail {
 // both are applied and equal, the prefix first.
 [[nodiscard]] QString periodText(const QString &prefix, bool useStart, const QVariant &start, bool useStop,
                                  const QVariant &stop, bool unlimitedWord);
+
+// A read-only grid column.
+[[nodiscard]] controls::TKivColumnDesc column(const char *field, const char *title, int width, bool visible = true);
+// The firm's name as "FirmRef" gives it; empty when unknown.
+[[nodiscard]] QString firmName(int firm);
+// A date as the date dialogs take it (days since 30.12.1899) and back.
+[[nodiscard]] double toDays(const QVariant &date);
+[[nodiscard]] QVariant fromDays(double days);
+// Runs body in a transaction of its own on the connection, committed when
+// it returns, rolled back when it throws (and the exception passed on).
+// The three status panels of a list: period, firm, row count.
+void addStatusPanels(QMainWindow &window, QLabel *&period, QLabel *&firm, QLabel *&count);
+void inTransaction(data::Connection &db, const std::function<void()> &body);
 
 } // namespace accounting::detail

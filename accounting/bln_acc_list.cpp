@@ -36,43 +36,18 @@
 
 namespace accounting {
 
+using detail::column;
 using detail::contextValue;
 using detail::fieldInt;
 using detail::fieldText;
+using detail::firmName;
+using detail::fromDays;
+using detail::toDays;
 
 namespace {
 
 constexpr int kAllFirms = 1004;
 constexpr int kNotifyAccountSaved = 7;
-
-controls::TKivColumnDesc column(const char *field, const char *title, int width, bool visible = true)
-{
-    controls::TKivColumnDesc c;
-    c.FieldName = QLatin1String(field);
-    c.TitleCaption = QString::fromUtf8(title);
-    c.Width = width;
-    c.ReadOnly = true;
-    c.Visible = visible;
-    return c;
-}
-
-QString firmName(int firm)
-{
-    QString name;
-    bool accepted = false;
-    views::ReferenceCollector().GetValue(QStringLiteral("FirmRef"), firm, name, accepted, nullptr);
-    return accepted ? name : QString();
-}
-
-double toDays(const QVariant &date)
-{
-    return QDate(1899, 12, 30).daysTo(detail::toDate(date).toDate());
-}
-
-QVariant fromDays(double days)
-{
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
-}
 
 } // namespace
 
@@ -83,9 +58,13 @@ TBlnAccList::TBlnAccList(Token token, const QString &params, const QString &Acc)
     , BlnAcc(Acc)
 {
     SetKeyFieldName(QStringLiteral("CDBLNACC"));
-    StartDate = detail::sessionDate(Context().StartDate());
-    StopDate = detail::sessionDate(Context().StopDate());
-    cdClientSelf = Context().cdClientSelf();
+    // The session as the view starts; its own copy of the context is made
+    // only once the view is complete.
+    if (shell::StoreVars) {
+        StartDate = detail::sessionDate(shell::StoreVars->StartDate());
+        StopDate = detail::sessionDate(shell::StoreVars->StopDate());
+        cdClientSelf = shell::StoreVars->cdClientSelf();
+    }
 }
 
 std::unique_ptr<views::TViewForm> TBlnAccList::FormClass()
@@ -240,15 +219,7 @@ TBlnAccListForm::TBlnAccListForm(QWidget *parent)
     splitter->addWidget(AnlG);
     PanelMain->layout()->addWidget(splitter);
 
-    PeriodPanel = new QLabel(this);
-    PeriodPanel->setObjectName(QStringLiteral("PeriodPanel"));
-    FirmPanel = new QLabel(this);
-    FirmPanel->setObjectName(QStringLiteral("FirmPanel"));
-    CountPanel = new QLabel(this);
-    CountPanel->setObjectName(QStringLiteral("CountPanel"));
-    statusBar()->addWidget(PeriodPanel);
-    statusBar()->addWidget(FirmPanel, 1);
-    statusBar()->addWidget(CountPanel);
+    detail::addStatusPanels(*this, PeriodPanel, FirmPanel, CountPanel);
 
     const auto on = [this](QAbstractButton *b, void (TBlnAccListForm::*handler)()) {
         connect(b, &QAbstractButton::clicked, this,
@@ -467,17 +438,12 @@ void TBlnAccListForm::CopyToFirmClick()
             copy.ParamByName(QStringLiteral("FD")).setValue(ListQ->ParamByName(QStringLiteral("FromDate")).Value());
             copy.ParamByName(QStringLiteral("TD")).setValue(ListQ->ParamByName(QStringLiteral("ToDate")).Value());
             copy.ParamByName(QStringLiteral("N")).setAsInteger(firm);
-            db.StartTransaction();
-            try {
+            detail::inTransaction(db, [&] {
                 copy.Open();
                 for (; !copy.Eof(); copy.Next())
                     copied.insert(copy.Fields(0)->AsInteger());
                 copy.Close();
-                db.Commit();
-            } catch (...) {
-                db.Rollback();
-                throw;
-            }
+            });
         }
     } catch (...) {
         ListQ->EnableControls();

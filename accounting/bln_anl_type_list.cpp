@@ -35,12 +35,11 @@ using detail::fieldText;
 
 namespace {
 
+// The names are typed in the grids.
 controls::TKivColumnDesc column(const char *field, const char *title, int width)
 {
-    controls::TKivColumnDesc c;
-    c.FieldName = QLatin1String(field);
-    c.TitleCaption = QString::fromUtf8(title);
-    c.Width = width;
+    controls::TKivColumnDesc c = detail::column(field, title, width);
+    c.ReadOnly = false;
     return c;
 }
 
@@ -58,14 +57,7 @@ void executeAlone(const QString &procedure, int key)
     data::Query q(db);
     q.setSQL(QStringLiteral("execute procedure %1 (:K)").arg(procedure));
     q.ParamByName(QStringLiteral("K")).setAsInteger(key);
-    db.StartTransaction();
-    try {
-        q.ExecSQL();
-        db.Commit();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    detail::inTransaction(db, [&q] { q.ExecSQL(); });
 }
 
 bool askWarning(const QString &text)

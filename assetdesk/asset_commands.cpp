@@ -133,7 +133,7 @@ const shell::MenuCommandSet &assetDeskCommands()
 {
     static const shell::MenuCommandSet set{
         .rows = makeTable(),
-        .offeredMenus = {"ReferenceMenu", "SettingsMI", "ServiceMI", "RefMenu", "RefMenuMC", "RefMenuNA"},
+        .offeredMenus = {"ReferencesMI", "SettingsMI", "ServiceMI", "RefMenu", "RefMenuMC", "RefMenuNA"},
         .windowListItem = "CloseAllWindowsMI",
     };
     return set;

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -76,14 +77,7 @@ TStartOs_Sr::TStartOs_Sr(QWidget *parent)
     setWindowTitle(QStringLiteral("Учет основных средств"));
     createMenus();
     createBars();
-    // The hidden picture panel keeps the exit's hot button: F10 closes the
-    // program wherever the focus is on this window.
-    auto *picture = new QWidget(this);
-    picture->setObjectName(QStringLiteral("PicturePanel"));
-    picture->hide();
-    auto *exit = new controls::THotButton(picture);
-    exit->setObjectName(QStringLiteral("ExitBtn"));
-    exit->SetHotKey(QStringLiteral("F10"));
+    createHiddenPanels();
     createCommands();
     // A strip across the top of the screen until a stored layout says
     // otherwise; without a window manager "maximized" changes nothing.
@@ -92,7 +86,7 @@ TStartOs_Sr::TStartOs_Sr(QWidget *parent)
         setGeometry(area.left(), area.top(), area.width(), sizeHint().height());
     }
     // The date dialogs start from this window's period.
-    views::SetPeriodStartSource([this] { return m_start; });
+    views::SetPeriodStartSource([this] { return StartDateE->date(); });
     ui::setMainWindow(this);
 }
 
@@ -107,15 +101,15 @@ void TStartOs_Sr::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenuOS"));
-    ReferenceMenu = addMenu(bar, "ReferenceMenu", QStringLiteral("Справочники"));
-    addItem(ReferenceMenu, "OSNormAmRefMI", QStringLiteral("Нормы амортизации"));
-    addItem(ReferenceMenu, "OSGroupClassRefMI", QStringLiteral("Справочник групп ОС по Классификатору"));
-    addItem(ReferenceMenu, "OSKindRefMI", QStringLiteral("Справочник видов ОС"));
-    addItem(ReferenceMenu, "SuppliersMI", QStringLiteral("Справочник поставщиков"));
-    addItem(ReferenceMenu, "OSShopKivRefMI", QStringLiteral("Справочник подразделений"));
-    addItem(ReferenceMenu, "ManufacturersMI", QStringLiteral("Справочник изготовителей"));
-    addItem(ReferenceMenu, "OSTreasuresRefMI", QStringLiteral("Справочник ценных материалов"));
-    addItem(ReferenceMenu, "DocTypesMI", QStringLiteral("Типы документов"));
+    QMenu *references = addMenu(bar, "ReferencesMI", QStringLiteral("Справочники"));
+    addItem(references, "OSNormAmRefMI", QStringLiteral("Нормы амортизации"));
+    addItem(references, "OSGroupClassRefMI", QStringLiteral("Справочник групп ОС по Классификатору"));
+    addItem(references, "OSKindRefMI", QStringLiteral("Справочник видов ОС"));
+    addItem(references, "SuppliersMI", QStringLiteral("Справочник поставщиков"));
+    addItem(references, "OSShopKivRefMI", QStringLiteral("Справочник подразделений"));
+    addItem(references, "ManufacturersMI", QStringLiteral("Справочник изготовителей"));
+    addItem(references, "OSTreasuresRefMI", QStringLiteral("Справочник ценных материалов"));
+    addItem(references, "DocTypesMI", QStringLiteral("Типы документов"));
     QMenu *settings = addMenu(bar, "SettingsMI", QStringLiteral("Настройки"));
     addItem(settings, "OptConstMI", QStringLiteral("Реестр настроек НОВЫЙ"));
     QMenu *service = addMenu(bar, "ServiceMI", QStringLiteral("Сервис"));
@@ -154,6 +148,10 @@ void TStartOs_Sr::createMenus()
 
     // The report pop-ups: the hand-made reports here, the catalogue's
     // generated ones added at the first show.
+    // The references' reports: filled at the first show, popped up by no
+    // control of the window.
+    ReferenceMenu = new QMenu(this);
+    ReferenceMenu->setObjectName(QStringLiteral("ReferenceMenu"));
     RefMenu = new QMenu(this);
     RefMenu->setObjectName(QStringLiteral("RefMenu"));
     addItem(RefMenu, "WearMonthMI", QStringLiteral("Износ за месяц"));
@@ -202,7 +200,7 @@ QAbstractButton *TStartOs_Sr::addButton(QToolBar *bar, const QString &name, cons
     return button;
 }
 
-QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, int kind, const QString &title, const QString &hint)
+QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, const QString &title, const QString &hint)
 {
     addToolBarBreak();
     auto *panel = new QToolBar(this);
@@ -217,11 +215,10 @@ QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, int kind, const QStr
     label->setMinimumWidth(180);
     panel->addWidget(label);
     addButton(panel, prefix + QStringLiteral("RegBtn"), QStringLiteral("Реестр"), QStringLiteral("Реестр") + hint);
-    // The panel's asset kind rides on its buttons' Tag.
-    addButton(panel, prefix + QStringLiteral("DocsBtn"), QStringLiteral("Документы"), QStringLiteral("Документы"))
-        ->setProperty("Tag", kind);
-    addButton(panel, prefix + QStringLiteral("RepBtn"), QStringLiteral("Отчеты"), QStringLiteral("Отчеты"))
-        ->setProperty("Tag", kind);
+    // The panel's asset kind goes with its buttons' commands; a Tag would
+    // make them panels to the panels menu.
+    addButton(panel, prefix + QStringLiteral("DocsBtn"), QStringLiteral("Документы"), QStringLiteral("Документы"));
+    addButton(panel, prefix + QStringLiteral("RepBtn"), QStringLiteral("Отчеты"), QStringLiteral("Отчеты"));
     connect(panel, &QToolBar::visibilityChanged, this, [this] { PanelsResize(); });
     return panel;
 }
@@ -247,9 +244,41 @@ void TStartOs_Sr::createBars()
     addButton(MainSBP, QStringLiteral("HelpContextBtn"), QStringLiteral("Справка"), QStringLiteral("Справка"));
     addButton(MainSBP, QStringLiteral("CloseBtn"), QStringLiteral("Выход"), QStringLiteral("Выход"));
 
-    OSP = makePanel("OSP", 1, 0, QStringLiteral("Основные средства  "), QStringLiteral("Основные средства"));
-    MCP = makePanel("MCP", 2, 2, QStringLiteral("ОС до 10000 рублей  "), QStringLiteral("ОС до 10000 рублей"));
-    NAP = makePanel("NAP", 3, 1, QStringLiteral("Нематериальные активы  "), QStringLiteral("Нематериальные активы"));
+    OSP = makePanel("OSP", 1, QStringLiteral("Основные средства  "), QStringLiteral("Основные средства"));
+    MCP = makePanel("MCP", 2, QStringLiteral("ОС до 10000 рублей  "), QStringLiteral("ОС до 10000 рублей"));
+    NAP = makePanel("NAP", 3, QStringLiteral("Нематериальные активы  "), QStringLiteral("Нематериальные активы"));
+}
+
+void TStartOs_Sr::createHiddenPanels()
+{
+    // Never shown: the exit's hot button (F10 closes the program wherever
+    // the focus is on this window), the period's date edits and the firm label.
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->hide();
+    auto *exit = new controls::THotButton(panel);
+    exit->setObjectName(QStringLiteral("ExitBtn"));
+    exit->setText(QStringLiteral("Выход"));
+    exit->SetHotKey(QStringLiteral("F10"));
+    for (QDateEdit **edit : {&StartDateE, &StopDateE}) {
+        *edit = new QDateEdit(QDate::currentDate(), panel);
+        (*edit)->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    StartDateE->setObjectName(QStringLiteral("StartDateE"));
+    StopDateE->setObjectName(QStringLiteral("StopDateE"));
+    connect(StartDateE, &QDateEdit::dateChanged, this, [](const QDate &date) {
+        if (shell::StoreVars)
+            shell::StoreVars->SetStartDate(dateText(date));
+    });
+    connect(StopDateE, &QDateEdit::dateChanged, this, [](const QDate &date) {
+        if (shell::StoreVars)
+            shell::StoreVars->SetStopDate(dateText(date));
+    });
+    CurrentClientLb = new QLabel(panel);
+    CurrentClientLb->setObjectName(QStringLiteral("CurrentClientLb"));
+    auto *picture = new QLabel(QStringLiteral("Учет основных средств"), this);
+    picture->setObjectName(QStringLiteral("Panel4"));
+    picture->hide();
 }
 
 void TStartOs_Sr::createCommands()
@@ -297,6 +326,7 @@ QString TStartOs_Sr::captionFor(const QDate &today, const QString &firm, const Q
 void TStartOs_Sr::ReInitCaption()
 {
     setWindowTitle(captionFor(QDate::currentDate(), shell::ClientSelfGlb, shell::DatabasePathGlb));
+    CurrentClientLb->setText(shell::ClientSelfGlb);
     if (shell::StoreVars) {
         const auto start = textDate(shell::StoreVars->StartDate());
         const auto stop = textDate(shell::StoreVars->StopDate());
@@ -307,13 +337,18 @@ void TStartOs_Sr::ReInitCaption()
 
 void TStartOs_Sr::SetPeriod(const QDate &start, const QDate &stop)
 {
-    m_start = start;
-    m_stop = stop;
+    StartDateE->setDate(start);
+    StopDateE->setDate(stop);
     if (shell::StoreVars) {
         shell::StoreVars->SetStartDate(dateText(start));
         shell::StoreVars->SetStopDate(dateText(stop));
     }
     m_panels[2]->setText(QStringLiteral("Рабочий период: ") + dateText(start) + QStringLiteral(" - ") + dateText(stop));
+}
+
+QDate TStartOs_Sr::periodStart() const
+{
+    return StartDateE->date();
 }
 
 bool TStartOs_Sr::CloseAllWindows()
@@ -340,8 +375,8 @@ void TStartOs_Sr::RebuildReportMenus()
 
 void TStartOs_Sr::SelectPeriodClick()
 {
-    double start = rtl::toDate(m_start);
-    double stop = rtl::toDate(m_stop);
+    double start = rtl::toDate(StartDateE->date());
+    double stop = rtl::toDate(StopDateE->date());
     if (controls::SelectPeriod(start, stop, this))
         SetPeriod(rtl::dateOf(start), rtl::dateOf(stop));
 }

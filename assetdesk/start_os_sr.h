@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QAction;
+class QDateEdit;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -41,7 +42,7 @@ public:
     void SetPeriod(const QDate &start, const QDate &stop);
     bool CloseAllWindows();
     [[nodiscard]] static QString captionFor(const QDate &today, const QString &firm, const QString &databasePath);
-    [[nodiscard]] QDate periodStart() const { return m_start; }
+    [[nodiscard]] QDate periodStart() const;
     // The asset kind of the last kind button (0 fixed, 2 low-value, 1 intangible).
     [[nodiscard]] int menuAssetKind() const { return m_menuAssetKind; }
     // The asset kind of the panel whose button was pressed last.
@@ -56,6 +57,9 @@ public:
     QMenu *RefMenuNA = nullptr;
     QMenu *ReferenceMenu = nullptr;
     QMenu *PanelsMI = nullptr;
+    QDateEdit *StartDateE = nullptr;
+    QDateEdit *StopDateE = nullptr;
+    QLabel *CurrentClientLb = nullptr;
     QToolBar *MainSBP = nullptr;
     QToolBar *OSP = nullptr;
     QToolBar *MCP = nullptr;
@@ -78,8 +82,9 @@ protected:
 private:
     void createMenus();
     void createBars();
+    void createHiddenPanels();
     void createCommands();
-    QToolBar *makePanel(const char *name, int tag, int kind, const QString &title, const QString &hint);
+    QToolBar *makePanel(const char *name, int tag, const QString &title, const QString &hint);
     QAbstractButton *addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint);
     void popUpAtMouse(int kind, QMenu *menu);
     void FormShow();
@@ -91,8 +96,6 @@ private:
     shell::WindowList *m_windows = nullptr;
     shell::MenuCommands *m_commands = nullptr;
     QLabel *m_panels[4] = {};
-    QDate m_start;
-    QDate m_stop;
     int m_menuAssetKind = 0;
     bool m_resizing = false;
 };

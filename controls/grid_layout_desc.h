@@ -46,6 +46,9 @@ struct TKivColumnDesc
     QString DisplayFormat;
     bool RefDirectInput = false;
     bool RefValNoUse = false;
+    // The column's field itself holds the reference's code as text (set by
+    // the windows that need it; layouts do not store it).
+    bool RefValIsCdVal = false;
     bool operator==(const TKivColumnDesc &) const = default;
 };
 

@@ -1140,6 +1140,12 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
     }
     data::Field *field = m_dataSet->FindField(column.FieldName);
     QString text = field ? field->AsString() : QString();
+    if (column.RefValIsCdVal) {
+        bool isNumber = false;
+        code = text.trimmed().toInt(&isNumber);
+        if (!isNumber)
+            code = 0;
+    }
     TobContext *context = columnContext(column);
     bool accept = false;
     // The window kept for the next choice has this name; only a column of no
@@ -1161,7 +1167,7 @@ bool TKivDBGrid::ChooseReference(const TKivColumnDesc &column, bool clear)
     if (key)
         key->setAsInteger(code);
     if (field && !column.RefValNoUse)
-        field->setAsString(text);
+        field->setAsString(column.RefValIsCdVal ? QString::number(code) : text);
     if (context)
         ApplyContextToFields(*m_dataSet, *context);
     return true;

@@ -8,7 +8,24 @@
 
 #include <QVariantMap>
 
+#include <span>
+
 namespace masterdata {
+
+namespace {
+
+// The names of a choice's values, as callers read them: the item row's
+// fields, then the last stock-card selection, then more of the row.
+constexpr const char *kRowNames[] = {"cdMain",      "Obozn",         "cdMsh",          "Msh",         "cdSign",
+                                     "cdSignSub",   "Sign",          "SignSub",        "BarCode",     "Articul",
+                                     "HowmanyRest", "HowmanyReserv", "HowmanyTransit", "HowmanyBill", "HowmanyPay",
+                                     "PriceIn",     "PriceInAverage"};
+constexpr const char *kSelectionNames[] = {"Extended_Attr_Sel", "DocDateSel", "cdMoveInSel",
+                                           "AddPrmSel",         "MovePrice",  "MovePriceSCF"};
+constexpr const char *kMoreRowNames[] = {"cdAkc",    "PricePlanOutLay", "Akc",     "Collection",
+                                         "SelfSize", "Gamma",           "Designer"};
+
+} // namespace
 
 TPriceList::TPriceList(Token token, const QString &params, int SignFilter, int cdClientSelf)
     : TView(token, params)
@@ -59,7 +76,7 @@ void TPriceList::StoreSelection()
     values.SetValue(QStringLiteral("AddPrmSel"), last.AddPrmSel);
     values.SetValue(QStringLiteral("MovePrice"), last.PriceSel);
     values.SetValue(QStringLiteral("MovePriceSCF"), last.PriceSCFSel);
-    for (const char *name : {"cdAkc", "PricePlanOutLay", "Akc", "Collection", "SelfSize", "Gamma", "Designer"})
+    for (const char *name : kMoreRowNames)
         SetValueFromField(row, QLatin1String(name));
 }
 
@@ -81,9 +98,12 @@ void RegisterPriceList()
         if (!view->Execute() || view->Values().Count() == 0)
             return {};
         QVariantMap chosen;
-        const shell::TVariantMap &values = view->Values();
-        for (int i = 0; i < values.Count(); ++i)
-            chosen.insert(values.NameAt(i), values.ValueAt(i).toQVariant());
+        shell::TVariantMap &values = view->Values();
+        for (const auto &names :
+             {std::span<const char *const>(kRowNames), std::span<const char *const>(kSelectionNames),
+              std::span<const char *const>(kMoreRowNames)})
+            for (const char *name : names)
+                chosen.insert(QLatin1String(name), values.GetValue(QLatin1String(name)).toQVariant());
         return chosen;
     });
 }

@@ -3,11 +3,13 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
 #include "masterdata/client_list.h"
 #include "masterdata/list_form_helpers_p.h"
 #include "masterdata/price_list.h"
 #include "masterdata/price_options.h"
+#include "masterdata/store_card_params.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/data_source.h"
@@ -52,27 +54,52 @@ constexpr int kRightRecalcPrices = 96;
 constexpr int kRightRecalcRests = 97;
 const QString kReportGroup = QStringLiteral("PriceList");
 const QString kNeutralCondition = QStringLiteral("(111 = 111) and");
-const QString kGoodsCard = QStringLiteral("TMainCard");
-const QString kStoreCard = QStringLiteral("TStoreCardM");
+// The goods card: (cdMain, -1 for a new item; cdSign; cdSignSub).
+const QString kGoodsCard = QStringLiteral("TMainCard.Create");
+
+// A price column of the item query: the firm's own figures row when it has
+// one, else the generalised row (firm 0), as the price look-up of document
+// lines takes it; the stock figures come from the firm's row alone.
+QString priceColumns(const QStringList &names)
+{
+    QStringList columns;
+    for (const QString &name : names) {
+        const int as = name.indexOf(QLatin1Char(' '));
+        const QString column = as < 0 ? name : name.left(as);
+        const QString alias = as < 0 ? name : name.mid(as + 1);
+        columns << QStringLiteral("case when H.cdMain is null then G.%1 else H.%1 end as %2").arg(column, alias);
+    }
+    return QStringLiteral("  ") + columns.join(QStringLiteral(", ")) + QLatin1Char(',');
+}
 
 // The item query; its ninth line (index 8) is the search condition.
 QStringList itemSQLLines()
 {
+    QString last =
+        priceColumns({QStringLiteral("Ratio1"), QStringLiteral("Ratio2"), QStringLiteral("Ratio3"),
+                      QStringLiteral("Ratio4"), QStringLiteral("Ratio5"), QStringLiteral("Ratio6"),
+                      QStringLiteral("Ratio7"), QStringLiteral("PriceRetail"), QStringLiteral("PriceInAverageRest")});
+    last.chop(1);
     return {
         QStringLiteral("select M.cdMain, M.Obozn, M.Named, M.OboznCash, M.PlantCode, M.BarCode, M.Articul,"),
         QStringLiteral("  M.cdMsh, U.Msh, M.cdSign, S.Sign, M.cdSignSub, SS.SignSub, M.cdManufacturer,"),
         QStringLiteral("  MC.ClientShort as Manufacturer, M.Designer, M.DesignerCountry, M.Gamma, M.Collection,"),
         QStringLiteral("  M.SelfSize, M.cdAkc, M.Akc, H.HowManyRest, H.HowManyPay, H.HowManyBill, H.HowManyReserv,"),
-        QStringLiteral("  H.HowManyTransit, H.PriceIn, H.PriceInAverage, H.Price1, H.Price2, H.Price3, H.Price4,"),
-        QStringLiteral(
-            "  H.Price5, H.Price6, H.Price7, H.PricePlanOutLay, H.Options as HMOptions, H.Ratio1, H.Ratio2,"),
-        QStringLiteral("  H.Ratio3, H.Ratio4, H.Ratio5, H.Ratio6, H.Ratio7, H.PriceRetail, H.PriceInAverageRest"),
+        QStringLiteral("  H.HowManyTransit,")
+            + priceColumns({QStringLiteral("PriceIn"), QStringLiteral("PriceInAverage")}),
+        priceColumns({QStringLiteral("Price1"), QStringLiteral("Price2"), QStringLiteral("Price3"),
+                      QStringLiteral("Price4"), QStringLiteral("Price5"), QStringLiteral("Price6"),
+                      QStringLiteral("Price7"), QStringLiteral("PricePlanOutLay"),
+                      QStringLiteral("Options HMOptions")}),
+        last,
         QStringLiteral("from MainRef M join MshRef U on U.cdMsh = M.cdMsh join SignRef S on S.cdSign = M.cdSign"
-                       " left join SignSubRef SS on SS.cdSign = M.cdSign and SS.cdSignSub = M.cdSignSub"
+                       " left join SignSubRef SS on SS.cdSignSub = M.cdSignSub"
                        " left join ManufacturerRef MF on MF.cdManufacturer = M.cdManufacturer"
                        " left join ClientRef MC on MC.cdClient = MF.cdClient"
                        " left join MoveListHowMany H on H.cdMain = M.cdMain and H.cdClientSelf = :cdClientSelf"
-                       " and H.cdManufacturer = 0 where"),
+                       " and H.cdManufacturer = 0"
+                       " left join MoveListHowMany G on G.cdMain = M.cdMain and G.cdClientSelf = 0"
+                       " and G.cdManufacturer = 0 where"),
         kNeutralCondition,
         QStringLiteral("  M.cdSign = :cdSign and (M.cdSignSub = :cdSignSub or :cdSignSub = 0)"),
         QStringLiteral("  and M.cdMain > 0 and (:flNotZeroRest = 0 or coalesce(H.HowManyRest, 0) <> 0)"),
@@ -178,7 +205,7 @@ TPriceListForm::TPriceListForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("PriceListForm"));
     setWindowTitle(QStringLiteral("Прайс - лист"));
-    resize(900, 600);
+    resize(1000, 680);
     MainMI->setTitle(QStringLiteral("&Номенклатура"));
     HelpMI->setText(QStringLiteral("Прайс-лист"));
     m_selection.DocDateSel = today();
@@ -189,7 +216,7 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     SignQ = internal::newListQuery(this, "SignQ");
     SignQ->SetSQL(QStringLiteral(
         "select S.cdSign, S.Sign, S.Ratio1, S.Ratio2, S.Ratio3, S.Ratio4, S.Ratio5, S.Ratio6, S.Ratio7,\n"
-        "  S.Printed, S.OrderLocal, S.NDS, S.flVodka, 0 as cdSignSub\n"
+        "  S.Printed, S.OrderLocal, S.NDS, 0 as cdSignSub\n"
         "from SignRef S\n"
         "where ((S.cdSign = 1 and :fSign = 1) or (S.cdSign <> 1 and :fSign = 2) or :fSign = 0)\n"
         "  and (S.cdSign not in (189, 200, 215, 218, 400) or :flVodka = 1) and S.cdSign > 0\n"
@@ -341,6 +368,13 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     RecalcPricesSBtn = button("RecalcPricesSBtn", "Пересчитать цены", "PriceList");
     NotZeroRestSBtn = button("NotZeroRestSBtn", "Только с ненулевыми остатками", "FilterSelect", true);
     SignSubSrcSBtn = button("SignSubSrcSBtn", "Поиск по текущей подгруппе", "ApplyFilter", true);
+    // Down and up by turns, each on its own.
+    int group = 1;
+    for (QAbstractButton *toggle : {NotZeroRestSBtn, SignSubSrcSBtn})
+        if (auto *speed = qobject_cast<controls::TobSpeedButton *>(toggle)) {
+            speed->SetGroupIndex(group++);
+            speed->SetAllowAllUp(true);
+        }
     SignSubSrcSBtn->setChecked(true);
     PanelsBtn = button("PanelsBtn", "Панели", "Panels");
     static_cast<QHBoxLayout *>(PriceCommonP->layout())->addStretch();
@@ -605,6 +639,7 @@ void TPriceListForm::ListQAfterOpen()
         return;
     ListQ->fetchUpTo(200);
     UpdateCaption();
+    UpdateActions();
 }
 
 void TPriceListForm::ListQAfterScroll()
@@ -643,7 +678,7 @@ void TPriceListForm::UpdateActions()
     const bool rows = HasData();
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
     const bool cards = entries.HasView(kGoodsCard);
-    const bool storeCard = entries.HasView(kStoreCard);
+    const bool storeCard = entries.HasView(kStoreCardEntry);
     NewSBtn->setEnabled(cards);
     EditSBtn->setEnabled(cards && rows);
     CopySBtn->setEnabled(rows);
@@ -704,8 +739,21 @@ void TPriceListForm::showEvent(QShowEvent *event)
     ui::guarded([this] { FormShow(); }, this);
 }
 
+void TPriceListForm::applySplitterSizes()
+{
+    GroupSplitter->setSizes({m_signGrWidth, qMax(100, GroupSplitter->width() - m_signGrWidth)});
+    const int total = qMax(240, MainSplitter->height());
+    const int items = m_listGrHeight > 0 ? qMin(m_listGrHeight, total - 80) : total * 3 / 5;
+    MainSplitter->setSizes({total - items, items});
+}
+
 void TPriceListForm::FormShow()
 {
+    if (!m_sized) {
+        // The splitters know their room only once the window is laid out.
+        m_sized = true;
+        applySplitterSizes();
+    }
     if (HasData()) {
         ListGR->setFocus();
         const int obozn = ListGR->IndexOfField(QStringLiteral("OBOZN"), true);
@@ -758,7 +806,7 @@ void TPriceListForm::NewMIClick()
         return;
     }
     views::TView::Show(
-        entries.MakeView(kGoodsCard, {-1, fieldInt(*SubSignQ, "CDSIGNSUB"), fieldInt(*SignQ, "CDSIGN"), Firm()}));
+        entries.MakeView(kGoodsCard, {-1, fieldInt(*SignQ, "CDSIGN"), fieldInt(*SubSignQ, "CDSIGNSUB")}));
 }
 
 void TPriceListForm::EditMIClick()
@@ -770,8 +818,8 @@ void TPriceListForm::EditMIClick()
         ui::DialogService::instance().InfoBox(views::notAvailableText());
         return;
     }
-    views::TView::Show(entries.MakeView(
-        kGoodsCard, {currentKey(), fieldInt(*ListQ, "CDSIGNSUB"), fieldInt(*ListQ, "CDSIGN"), Firm()}));
+    views::TView::Show(
+        entries.MakeView(kGoodsCard, {currentKey(), fieldInt(*ListQ, "CDSIGN"), fieldInt(*ListQ, "CDSIGNSUB")}));
 }
 
 void TPriceListForm::CopyMIClick()
@@ -779,10 +827,12 @@ void TPriceListForm::CopyMIClick()
     if (!HasData())
         return;
     const int source = currentKey();
+    // The copy keeps the subgroup too: a copy outside it would vanish from
+    // the list that follows the subgroup, and the list could not stand on it.
     data::Connection &db = mainBase();
     data::Query read(db);
-    read.setSQL(QStringLiteral("select Main, Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
-                               "  Collection, SelfSize, cdMsh, cdSign\n"
+    read.setSQL(QStringLiteral("select Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
+                               "  Collection, SelfSize, cdMsh, cdSign, cdSignSub\n"
                                "from MainRef where cdMain = :cdMain"));
     read.ParamByName(QStringLiteral("cdMain")).setAsInteger(source);
     read.Open();
@@ -792,10 +842,10 @@ void TPriceListForm::CopyMIClick()
     data::Transaction transaction(db);
     data::Query insert(db);
     insert.setSQL(QStringLiteral(
-        "insert into MainRef (cdMain, Main, Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
-        "  Collection, SelfSize, cdMsh, cdSign)\n"
-        "values (:cdMain, :Main, :Obozn, :OboznCash, :BarCode, :Articul, :Designer, :DesignerCountry, :Gamma,\n"
-        "  :Collection, :SelfSize, :cdMsh, :cdSign)"));
+        "insert into MainRef (cdMain, Obozn, OboznCash, BarCode, Articul, Designer, DesignerCountry, Gamma,\n"
+        "  Collection, SelfSize, cdMsh, cdSign, cdSignSub)\n"
+        "values (:cdMain, :Obozn, :OboznCash, :BarCode, :Articul, :Designer, :DesignerCountry, :Gamma,\n"
+        "  :Collection, :SelfSize, :cdMsh, :cdSign, :cdSignSub)"));
     insert.ParamByName(QStringLiteral("cdMain")).setAsInteger(copy);
     for (int i = 0; i < read.FieldCount(); ++i) {
         const data::Field *f = read.Fields(i);
@@ -874,28 +924,29 @@ void TPriceListForm::StoreCardMIClick()
     if (!HasData())
         return;
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
-    if (!entries.HasView(kStoreCard)) {
+    if (!entries.HasView(kStoreCardEntry)) {
         ui::DialogService::instance().InfoBox(views::notAvailableText());
         return;
     }
-    // The stock card's parameter record, as this list fills it.
-    QVariantMap params;
-    params.insert(QStringLiteral("Obozn"), fieldText(*ListQ, "OBOZN"));
-    params.insert(QStringLiteral("cdMain"), currentKey());
-    params.insert(QStringLiteral("Msh"), fieldText(*ListQ, "MSH"));
-    params.insert(QStringLiteral("cdMsh"), fieldInt(*ListQ, "CDMSH"));
-    params.insert(QStringLiteral("cdClientSelf"), Firm());
-    params.insert(QStringLiteral("FromDate"), shell::StoreVars ? shell::StoreVars->StartDate() : QString());
-    params.insert(QStringLiteral("ToDate"), shell::StoreVars ? shell::StoreVars->StopDate() : QString());
+    // The stock card's parameter record, as this list fills it; the rest
+    // stays as value-initialised.
+    TStoreCardParams params;
+    params.Obozn = fieldText(*ListQ, "OBOZN");
+    params.cdMain = currentKey();
+    params.Msh = fieldText(*ListQ, "MSH");
+    params.cdMsh = fieldInt(*ListQ, "CDMSH");
+    params.cdClientSelf = Firm();
+    params.FromDate = shell::StoreVars ? shell::StoreVars->StartDate() : QString();
+    params.ToDate = shell::StoreVars ? shell::StoreVars->StopDate() : QString();
     const data::Field *selected = ListGR->selectedField();
-    params.insert(QStringLiteral("FieldKind"), selected ? selected->FieldName() : QString());
-    params.insert(QStringLiteral("cdMoveInSel"), m_selection.cdMoveInSel);
-    params.insert(QStringLiteral("AddPrm"), m_selection.AddPrmSel);
-    params.insert(QStringLiteral("DocDateSel"), m_selection.DocDateSel);
-    params.insert(QStringLiteral("ExtendedAttr"), m_selection.ExtendedAttrSel);
-    params.insert(QStringLiteral("PriceSel"), m_selection.PriceSel);
-    params.insert(QStringLiteral("PriceSCFSel"), m_selection.PriceSCFSel);
-    views::ViewPtr<views::TView> card = entries.MakeView(kStoreCard, {params});
+    params.FieldKind = selected ? selected->FieldName() : QString();
+    params.cdMoveInSel = m_selection.cdMoveInSel;
+    params.AddPrm = m_selection.AddPrmSel;
+    params.DocDateSel = rtl::fromDateTime(m_selection.DocDateSel);
+    params.ExtendedAttr = m_selection.ExtendedAttrSel;
+    params.PriceSel = m_selection.PriceSel;
+    params.PriceSCFSel = m_selection.PriceSCFSel;
+    views::ViewPtr<views::TView> card = entries.MakeView(kStoreCardEntry, {QVariant::fromValue(params)});
     if (!SelectMode()) {
         views::TView::Show(std::move(card));
         return;
@@ -1063,9 +1114,9 @@ void TPriceListForm::LoadSettings(const controls::XmlNode &Node)
     m_cdSignSub = controls::ReadXmlInt(Node, QStringLiteral("cdSignSub"), 0);
     SignSubSrcSBtn->setChecked(controls::ReadXmlInt(Node, QStringLiteral("UseSignSubSrc"), 1) != 0);
     m_signGrWidth = controls::ReadXmlInt(Node, QStringLiteral("SignGrWidth"), 270);
-    m_listGrHeight = controls::ReadXmlInt(Node, QStringLiteral("ListGrHeight"), 160);
-    GroupSplitter->setSizes({m_signGrWidth, qMax(100, width() - m_signGrWidth)});
-    MainSplitter->setSizes({qMax(80, height() - m_listGrHeight), m_listGrHeight});
+    // 0: never stored; the first showing gives the items most of the room.
+    m_listGrHeight = controls::ReadXmlInt(Node, QStringLiteral("ListGrHeight"), 0);
+    applySplitterSizes();
 }
 
 void TPriceListForm::SaveSettings(controls::XmlNode &Node)

@@ -160,6 +160,7 @@ private:
     void rememberKeys();
     void setItemSQL();
     void resetSelection();
+    void applySplitterSizes();
     void chooseAndClose();
     // Runs the procedure once per item row, first to last, in one
     // transaction, with the list's controls off.
@@ -177,7 +178,8 @@ private:
     int m_openSign = -1;
     int m_openSignSub = -1;
     int m_signGrWidth = 270;
-    int m_listGrHeight = 160;
+    int m_listGrHeight = 0;
+    bool m_sized = false;
     bool m_inited = false;
     bool m_walking = false;
     bool m_going = false;

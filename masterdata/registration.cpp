@@ -3,6 +3,7 @@
 #include "masterdata/client_list.h"
 #include "masterdata/drink_refs.h"
 #include "masterdata/main_list.h"
+#include "masterdata/price_list.h"
 
 namespace masterdata {
 
@@ -11,6 +12,7 @@ void RegisterMasterData()
     // Each window of this library adds its registration here as it lands.
     RegisterOlderListForms();
     RegisterClientList();
+    RegisterPriceList();
     RegisterMainList();
 }
 

@@ -43,19 +43,44 @@ constexpr std::array<Record, 8> Records = {{
 
 const Record *current = &Records[0];
 
-// Field lookup by name without regard to case, as the grid's field functions do.
-int fieldInt(const char *name)
+// A field of the record, found by its name without regard to case, as the
+// grid's field functions find theirs.
+enum class Field { None, Qty, MinQty, Name };
+
+Field fieldNamed(const char *name)
 {
     if (strcasecmp(name, "QTY") == 0)
-        return current->qty;
+        return Field::Qty;
     if (strcasecmp(name, "MINQTY") == 0)
-        return current->minQty;
-    return 0;
+        return Field::MinQty;
+    if (strcasecmp(name, "NAME") == 0)
+        return Field::Name;
+    return Field::None;
 }
 
-const char *fieldStr(const char *name)
+int fieldInt(Field field)
 {
-    return strcasecmp(name, "NAME") == 0 ? current->name : "";
+    switch (field) {
+    case Field::Qty:
+        return current->qty;
+    case Field::MinQty:
+        return current->minQty;
+    default:
+        return 0;
+    }
+}
+
+const char *fieldStr(Field field)
+{
+    return field == Field::Name ? current->name : "";
+}
+
+Field fieldOfArgument(const script::Value &argument)
+{
+    char name[256];
+    std::memcpy(name, argument.str.data, argument.str.len);
+    name[argument.str.len] = 0;
+    return fieldNamed(name);
 }
 
 double seconds(std::chrono::steady_clock::duration d)
@@ -69,26 +94,27 @@ double runOurs(int &matches)
     CreateGlobalIdents();
     TIdentGlobal &global = *GlobalIdents();
     global.AddVar("ResultBool", Tag::Boolean);
+    // Each side finds a field by its name once, where the rule names it: our
+    // call sites bind their constant argument, Lua's rule keeps the bound
+    // field functions in upvalues.
     global.AddFunc(
-        "FIELD_INT", Tag::LongInt,
-        [](TIdentFunc &f) {
-            char name[256];
-            const ShortString &s = f.GetParam(0).str;
-            std::memcpy(name, s.data, s.len);
-            name[s.len] = 0;
-            f.result().u.lng = fieldInt(name);
-        },
+        "FIELD_INT", Tag::LongInt, [](TIdentFunc &f) { f.result().u.lng = fieldInt(fieldOfArgument(f.GetParam(0))); },
         MakeParam("FieldName", Tag::String));
     global.AddFunc(
         "FIELD_STR", Tag::String,
-        [](TIdentFunc &f) {
-            char name[256];
-            const ShortString &s = f.GetParam(0).str;
-            std::memcpy(name, s.data, s.len);
-            name[s.len] = 0;
-            f.result().str.assign(fieldStr(name));
-        },
+        [](TIdentFunc &f) { f.result().str.assign(fieldStr(fieldOfArgument(f.GetParam(0)))); },
         MakeParam("FieldName", Tag::String));
+    TIdentVar *intFunction = nullptr, *strFunction = nullptr;
+    global.SearchIdent("FIELD_INT", intFunction);
+    global.SearchIdent("FIELD_STR", strFunction);
+    intFunction->asFunc()->setBinder([](const Value &argument) -> NativeProc {
+        const Field field = fieldOfArgument(argument);
+        return [field](TIdentFunc &f) { f.result().u.lng = fieldInt(field); };
+    });
+    strFunction->asFunc()->setBinder([](const Value &argument) -> NativeProc {
+        const Field field = fieldOfArgument(argument);
+        return [field](TIdentFunc &f) { f.result().str.assign(fieldStr(field)); };
+    });
 
     const std::string source =
         "begin ResultBool := (Field_Int('QTY') > Field_Int('MINQTY')) and (Pos('A', Field_Str('NAME')) > 0); end.";
@@ -113,15 +139,24 @@ double runOurs(int &matches)
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
+// A field function bound to its field, the field's number in an upvalue.
 int luaFieldInt(lua_State *L)
 {
-    lua_pushinteger(L, fieldInt(luaL_checkstring(L, 1)));
+    lua_pushinteger(L, fieldInt(static_cast<Field>(lua_tointeger(L, lua_upvalueindex(1)))));
     return 1;
 }
 
 int luaFieldStr(lua_State *L)
 {
-    lua_pushstring(L, fieldStr(luaL_checkstring(L, 1)));
+    lua_pushstring(L, fieldStr(static_cast<Field>(lua_tointeger(L, lua_upvalueindex(1)))));
+    return 1;
+}
+
+template <lua_CFunction Bound>
+int luaBindField(lua_State *L)
+{
+    lua_pushinteger(L, static_cast<lua_Integer>(fieldNamed(luaL_checkstring(L, 1))));
+    lua_pushcclosure(L, Bound, 1);
     return 1;
 }
 
@@ -129,10 +164,11 @@ double runLua(int &matches)
 {
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
-    lua_register(L, "field_int", luaFieldInt);
-    lua_register(L, "field_str", luaFieldStr);
-    const char *rule = "function rule() return field_int('QTY') > field_int('MINQTY') and "
-                       "string.find(field_str('NAME'), 'A', 1, true) ~= nil end";
+    lua_register(L, "field_int", luaBindField<luaFieldInt>);
+    lua_register(L, "field_str", luaBindField<luaFieldStr>);
+    const char *rule = "local qty, minqty, name = field_int('QTY'), field_int('MINQTY'), field_str('NAME')\n"
+                       "local find = string.find\n"
+                       "function rule() return qty() > minqty() and find(name(), 'A', 1, true) ~= nil end";
     if (luaL_dostring(L, rule) != LUA_OK) {
         std::fprintf(stderr, "lua: %s\n", lua_tostring(L, -1));
         lua_close(L);

@@ -17,6 +17,22 @@ struct TInstrCode;
 // the function's own storage.
 using NativeProc = std::function<void(TIdentFunc &)>;
 
+// A host's binding of a one-parameter native function to a constant
+// argument: given the constant (a field's name, say), it returns the
+// procedure to run at that call site from then on, with whatever the name
+// resolves to already looked up; an empty procedure keeps the ordinary one.
+// Each call site binds on its first run and again after the function's
+// bindings are invalidated (TIdentFunc::invalidateBindings).
+using NativeBinder = std::function<NativeProc(const Value &argument)>;
+
+// The binding a call site made (see NativeBinder) and the generation of the
+// function's bindings it was made in.
+struct TBoundCall
+{
+    std::uint32_t generation = 0;
+    NativeProc proc;
+};
+
 // Kinds of compiled code items beyond the binary operations 1-14 (their
 // operator's token code) and WRITE/WRITELN (41, 42).
 namespace op {
@@ -53,6 +69,9 @@ struct TCode
     std::unique_ptr<Value> constant;    // 104, 105, 106
     std::unique_ptr<TInstrCode> instr;  // 112 (then, else), 113 (condition, body)
     const NativeProc *native = nullptr; // 115
+    // 103, 111 with one constant argument: the native function's procedure
+    // bound to that constant, made when the call first runs.
+    mutable std::unique_ptr<TBoundCall> bound;
 
     TCode();
     explicit TCode(std::uint16_t k, Tag t = Tag::None);

@@ -168,8 +168,9 @@ struct TExecuterCode::Regs
     Value *base;
     Value *top;
     Value *end;
-    std::int64_t steps;
-    std::int64_t budget;
+    // The steps the budget still allows, counted down: one subtraction and
+    // its sign per item, even when the compiler keeps the count in memory.
+    std::int64_t left;
 
     explicit Regs(TExecuterCode &m) { load(m); }
     void load(TExecuterCode &m)
@@ -177,13 +178,12 @@ struct TExecuterCode::Regs
         base = m.m_stack.m_base;
         top = m.m_stack.m_top;
         end = m.m_stack.m_end;
-        steps = m.m_steps;
-        budget = m.m_budget;
+        left = m.m_budget - m.m_steps;
     }
     void save(TExecuterCode &m) const
     {
         m.m_stack.m_top = top;
-        m.m_steps = steps;
+        m.m_steps = m.m_budget - left;
     }
     [[nodiscard]] std::ptrdiff_t depth() const { return top - base; }
     // The item at a depth (0 = top), as TStack::ItemStack.
@@ -221,7 +221,7 @@ struct TExecuterCode::Regs
     }
     void step(TExecuterCode &m)
     {
-        if (++steps > budget) [[unlikely]] {
+        if (--left < 0) [[unlikely]] {
             save(m);
             m.budgetExceeded();
         }
@@ -284,11 +284,31 @@ struct TExecuterCode::Regs
         return false;
     regs.step(*this);
     params[0]->storage().setFrom(*constant.constant);
-    invokeNative(regs, f, *next.native);
+    const NativeProc *proc = next.native;
+    if (f.binder()) [[likely]] {
+        if (!next.bound || next.bound->generation != f.bindingGeneration()) [[unlikely]] {
+            regs.save(*this);
+            bind(f, next, *constant.constant);
+        }
+        if (next.bound->proc)
+            proc = &next.bound->proc;
+    }
+    invokeNative(regs, f, *proc);
     regs.load(*this);
     if (next.kind == op::CallPush)
         regs.push(*this, f.storage());
     return true;
+}
+
+// The host's binding of one call site, made again once the function's
+// bindings are invalidated; a binder that fails ends the run as the native
+// itself would.
+void TExecuterCode::bind(TIdentFunc &func, const TCode &site, const Value &argument)
+{
+    auto bound = std::make_unique<TBoundCall>();
+    bound->generation = func.bindingGeneration();
+    bound->proc = func.binder()(argument);
+    site.bound = std::move(bound);
 }
 
 void TExecuterCode::call(TIdentFunc &func)

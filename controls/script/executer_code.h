@@ -120,6 +120,7 @@ private:
     void callNative(Regs &regs, TIdentFunc &func, const NativeProc &proc);
     void invokeNative(Regs &regs, TIdentFunc &func, const NativeProc &proc);
     bool constantArgument(Regs &regs, const TCode &constant, const TCode &next);
+    void bind(TIdentFunc &func, const TCode &site, const Value &argument);
     bool binary(Regs &regs, int operation);
     void compound(TIdentFunc &func, const TCode &item);
     void write(int count, bool newline);

@@ -3,9 +3,11 @@
 #include "controls/script/ident_tab.h"
 #include "controls/script/ident_var.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace script {
@@ -37,6 +39,20 @@ public:
     CodeList &ExecCode() { return m_code; }
     [[nodiscard]] const CodeList &ExecCode() const { return m_code; }
     [[nodiscard]] const NativeProc *native() const { return m_native ? &m_native : nullptr; }
+
+    // A native function of one parameter may bind each call site's constant
+    // argument once (see NativeBinder): a field function then resolves its
+    // field's name on the first run of a rule, not on every run.
+    void setBinder(NativeBinder binder)
+    {
+        m_binder = std::move(binder);
+        invalidateBindings();
+    }
+    [[nodiscard]] const NativeBinder &binder() const { return m_binder; }
+    // Makes every call site bind again on its next run (the host's data set
+    // changed, so the names resolve to something else).
+    void invalidateBindings() { ++m_bindingGeneration; }
+    [[nodiscard]] std::uint32_t bindingGeneration() const { return m_bindingGeneration; }
 
     // A variable of this scope, its storage filled from data (of the same
     // type) when given. False when the name is declared here already.
@@ -79,6 +95,8 @@ private:
     TIdentTab m_table;
     CodeList m_code;
     NativeProc m_native;
+    NativeBinder m_binder;
+    std::uint32_t m_bindingGeneration = 1; // call sites start at 0, unbound
 };
 
 } // namespace script

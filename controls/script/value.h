@@ -128,26 +128,17 @@ private:
     // the payload mean nothing for that type.
     void copyPayload(const Value &other)
     {
-        switch (tag) {
-        case Tag::LongInt:
-            u.lng = other.u.lng;
-            break;
-        case Tag::Boolean:
-            u.bln = other.u.bln;
-            break;
-        case Tag::Pointer:
-            u.ptr = other.u.ptr;
-            break;
-        case Tag::Extended:
-            u.ext = other.u.ext;
-            break;
-        case Tag::String:
+        // Tested in the order a rule meets them, without a jump table.
+        if (tag == Tag::String)
             str.copyFrom(other.str);
-            break;
-        default:
+        else if (tag == Tag::LongInt || tag == Tag::Pointer)
+            u.lng = other.u.lng; // the same four bytes
+        else if (tag == Tag::Boolean)
+            u.bln = other.u.bln;
+        else if (tag == Tag::Extended)
+            u.ext = other.u.ext;
+        else
             u = other.u;
-            break;
-        }
     }
 };
 

@@ -69,4 +69,9 @@ INSERT INTO ENABLEDECONOMYLIST (CDENABLEDECONOMY, CDCLIENTSELF, CDSIGNDOCUM, CDE
 
 /* A materials receipt onto an analytic account of 10.01. */
 UPDATE ECONOMYSINGLELIST SET DEBETANALYTICAL = '     10.01  10.01.01' WHERE CDECONOMYSINGLELIST = 103;
+
+/* Recalculating a template's operations on all documents is a right of
+   its own; the demo administrator holds it for every firm. */
+UPDATE OR INSERT INTO DOREF (CDDO, WHATDO) VALUES (99, 'Пересчет хозяйственных операций') MATCHING (CDDO);
+UPDATE OR INSERT INTO CLIENTDOLIST (CDCLIENT, CDDO, CDON) VALUES (1101, 99, 0) MATCHING (CDCLIENT, CDDO, CDON);
 COMMIT;

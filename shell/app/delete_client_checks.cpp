@@ -122,7 +122,15 @@ DeleteClientChecks::TriggerStates DeleteClientChecks::readTriggers() const
     return states;
 }
 
-std::optional<int> DeleteClientChecks::otherAttachments() const
+qint64 DeleteClientChecks::attachmentId(data::Connection &connection)
+{
+    data::Query q(connection);
+    q.setSQL(QStringLiteral("select current_connection from rdb$database"));
+    q.Open();
+    return q.Fields(0)->AsLargeInt();
+}
+
+std::optional<int> DeleteClientChecks::otherAttachments(std::optional<qint64> sibling) const
 {
     // Only the administrator, the database's owner and a login in the
     // RDB$ADMIN role see every attachment; anyone else sees their own only.
@@ -135,7 +143,8 @@ std::optional<int> DeleteClientChecks::otherAttachments() const
         return std::nullopt;
     data::Query q(m_connection);
     q.setSQL(QStringLiteral("select count(*) from mon$attachments where mon$attachment_id <> current_connection "
-                            "and coalesce(mon$system_flag, 0) = 0"));
+                            "and mon$attachment_id <> :SIBLING and coalesce(mon$system_flag, 0) = 0"));
+    q.ParamByName(QStringLiteral("SIBLING")).setAsLargeInt(sibling.value_or(-1));
     q.Open();
     return q.Fields(0)->AsInteger();
 }

@@ -31,10 +31,13 @@ public:
     // throws data::Error
     [[nodiscard]] TriggerStates readTriggers() const;
 
-    // The user attachments to the database besides this one; empty when this
-    // login may see only its own (a login without administrator rights), so
-    // that nobody is assumed absent. throws data::Error
-    [[nodiscard]] std::optional<int> otherAttachments() const;
+    // The user attachments to the database besides this one (and the
+    // program's own other attachment, when given); empty when this login may
+    // see only its own (a login without administrator rights), so that
+    // nobody is assumed absent. throws data::Error
+    [[nodiscard]] std::optional<int> otherAttachments(std::optional<qint64> sibling = std::nullopt) const;
+    // The database's number of a connection's attachment. throws data::Error
+    [[nodiscard]] static qint64 attachmentId(data::Connection &connection);
     // The refusal for what otherAttachments answered; empty when nobody else
     // is attached.
     [[nodiscard]] static QString attachmentsRefusal(const std::optional<int> &others);

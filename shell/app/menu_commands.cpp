@@ -167,9 +167,9 @@ const MenuCommands::ListResolver &MenuCommands::listResolver()
     return resolverSlot();
 }
 
-void MenuCommands::setShellCommand(const QString &name, std::function<void()> command, std::function<bool()> condition)
+void MenuCommands::setShellCommand(const QString &name, std::function<void()> command)
 {
-    m_shell[name] = {std::move(command), std::move(condition)};
+    m_shell[name] = std::move(command);
 }
 
 bool MenuCommands::usableLoggedOut(const QObject *object) const
@@ -307,10 +307,8 @@ bool MenuCommands::available(const MenuCommandRow &row) const
         return formRegistered(target);
     case CommandKind::Procedure:
         return m_procedures.contains(target.toUpper());
-    case CommandKind::Shell: {
-        const auto it = m_shell.find(target);
-        return it != m_shell.end() && (!it->second.condition || it->second.condition());
-    }
+    case CommandKind::Shell:
+        return m_shell.count(target) > 0;
     case CommandKind::DropDown: {
         const QMenu *menu = m_window.findChild<QMenu *>(target);
         if (!menu)
@@ -469,7 +467,7 @@ void MenuCommands::open(const MenuCommandRow &row)
         runProcedure(row);
         return;
     case CommandKind::Shell:
-        m_shell.at(target).run();
+        m_shell.at(target)();
         return;
     case CommandKind::DropDown: {
         auto *menu = m_window.findChild<QMenu *>(target);

@@ -160,9 +160,8 @@ public:
     static void setListResolver(ListResolver resolver);
     [[nodiscard]] static const ListResolver &listResolver();
 
-    // The main window's own commands by name; one with a condition is
-    // offered only while the condition holds.
-    void setShellCommand(const QString &name, std::function<void()> command, std::function<bool()> condition = {});
+    // The main window's own commands by name.
+    void setShellCommand(const QString &name, std::function<void()> command);
 
     // Connects every item and button of the table to its row.
     void bind();
@@ -199,12 +198,7 @@ private:
     QMainWindow &m_window;
     const MenuCommandSet &m_set;
     MenuCommandHost m_host;
-    struct ShellCommand
-    {
-        std::function<void()> run;
-        std::function<bool()> condition;
-    };
-    std::map<QString, ShellCommand> m_shell;
+    std::map<QString, std::function<void()>> m_shell;
     // The window's items and buttons (children of the window, which owns
     // this object) and the rows they run.
     struct Binding

@@ -14,12 +14,15 @@
 #include "tests/views/documents_fixture.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
+#include "views/kiv_sql_list.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,36 @@ TEST_F(AssetCommandsTest, ServiceItemsAreHiddenFromOthersAndRefusedWhenReachedAn
     EXPECT_TRUE(item("HistoryMI")->isVisible());
     item("HistoryMI")->trigger();
     EXPECT_EQ(runs, 1);
+}
+
+TEST_F(AssetCommandsTest, TheDepartmentsListOpensModallyForTheFirmWithItsNameInTheCaption)
+{
+    QObject owner;
+    auto *departments = new views::TKivSQLList(&owner);
+    departments->setObjectName(QStringLiteral("OSShopKivRef"));
+    departments->SetSQL({QStringLiteral("select cdClient, Client from ClientRef where cdClientParent = :cdClientSelf "
+                                        "and :ShowChild = 1")});
+    departments->SetFormCaption(QStringLiteral("Подразделения"));
+    shell::MenuCommands::setListResolver(
+        [departments](const QString &name) { return name == QLatin1String("OSShopKivRef") ? departments : nullptr; });
+    commands().refresh();
+    ASSERT_TRUE(item("OSShopKivRefMI")->isEnabled());
+    QString caption;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *window = QApplication::activeModalWidget()) {
+            caption = window->windowTitle();
+            modal = true;
+            window->close();
+        }
+    });
+    item("OSShopKivRefMI")->trigger();
+    shell::MenuCommands::setListResolver({});
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(caption, QStringLiteral("Подразделения ООО «Ромашка»"));
+    EXPECT_EQ(departments->ParamText(QStringLiteral("cdClientSelf")), QStringLiteral("1010"));
+    EXPECT_EQ(departments->ParamText(QStringLiteral("ShowChild")), QStringLiteral("1"));
+    EXPECT_EQ(departments->FormCaption(), QStringLiteral("Подразделения")) << "the design caption is kept";
 }
 
 // With the report catalogue over the demo rows.

@@ -120,6 +120,21 @@ TEST_F(AssetMainWindowTest, CloseAsksOnlyWithViewsOpenAndARefusingWindowKeepsThe
     EXPECT_TRUE(none.messages().empty());
 }
 
+TEST_F(AssetMainWindowTest, ThePanelsMenuComesLastAndListsTheThreeKindPanels)
+{
+    form.show();
+    deliver();
+    ASSERT_NE(form.PanelsMI, nullptr);
+    EXPECT_EQ(form.menuBar()->actions().last(), form.PanelsMI->menuAction());
+    QStringList panels;
+    for (QAction *item : form.PanelsMI->actions())
+        panels << item->text();
+    EXPECT_EQ(panels, (QStringList{QStringLiteral("Основные средства"), QStringLiteral("ОС до 10000 рублей"),
+                                   QStringLiteral("Нематериальные активы")}));
+    form.PanelsMI->actions().at(1)->trigger();
+    EXPECT_FALSE(form.MCP->isVisible());
+}
+
 TEST_F(AssetMainWindowTest, F10ClosesThroughTheExitButton)
 {
     form.show();

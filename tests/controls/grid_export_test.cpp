@@ -260,8 +260,7 @@ TEST_F(MoneyUnitsTest, FillPriceListRunsPerRowAndReopensAfterAFailure)
 {
     exec(QStringLiteral("create table fill_log (cdmain integer, cdself integer, cdmaker integer, f integer)"));
     exec(QStringLiteral("create exception e_fill 'fill refused'"));
-    exec(QStringLiteral("create or alter procedure movelisthowmany_fill (cdmainfrom integer, cdclientselffrom "
-                        "integer, "
+    exec(QStringLiteral("create or alter procedure movelisthowmany_fill (cdmainfrom integer, cdclientselffrom integer, "
                         "cdmanufacturerin integer, f integer) as begin "
                         "if (cdmainfrom = 3) then exception e_fill; "
                         "insert into fill_log values (:cdmainfrom, :cdclientselffrom, :cdmanufacturerin, :f); end"));
@@ -269,7 +268,7 @@ TEST_F(MoneyUnitsTest, FillPriceListRunsPerRowAndReopensAfterAFailure)
     query->Next(); // on ID 2
     EXPECT_THROW(controls::FillPriceList(*query, QStringLiteral("ID"), QStringLiteral("QTY"), QStringLiteral("ID")),
                  data::Error);
-    // the fill stops at row 3; rows 1 and 2 keep what they wrote
+    // the fill (the real one stood in for) stops at row 3; rows 1 and 2 keep what they wrote
     data::Query log(*db);
     log.setSQL(QStringLiteral("select cdmain, cdself, cdmaker, f from fill_log order by cdmain"));
     log.Open();

@@ -11,6 +11,7 @@
 
 #include <QTimer>
 #include <QToolButton>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -117,7 +118,9 @@ TEST_F(DrinkRefsTest, TheUnitChoiceListsTheItemsAllowedUnits)
     for (form->ListQ->First(); !form->ListQ->Eof(); form->ListQ->Next())
         units << form->ListQ->FieldByName(QStringLiteral("MSH"))->AsString() + QLatin1Char('=')
                      + QString::number(form->ListQ->FieldByName(QStringLiteral("RATIO"))->AsFloat());
-    EXPECT_EQ(units, (QStringList{"шт=1", "упак=12", "кг=1000", "г=1"}));
+    // The demo's goods add units of their own; these are the reference's.
+    EXPECT_THAT(units, testing::IsSupersetOf({QStringLiteral("шт=1"), QStringLiteral("упак=12"),
+                                              QStringLiteral("кг=1000"), QStringLiteral("г=1")}));
     EXPECT_FALSE(form->ListQ->CanModify());
     EXPECT_TRUE(form->FilterBtn->isHidden());
     EXPECT_FALSE(form->SelectBtn->isHidden());

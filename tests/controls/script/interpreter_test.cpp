@@ -6,7 +6,9 @@
 #include "controls/script/text_rules.h"
 #include "controls/script/trans_buf.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace scripttest {
 namespace {
@@ -205,6 +207,57 @@ TEST_F(InterpreterTest, NativeFunctionsAndHostVariables)
     TIdentVar *total = nullptr;
     ASSERT_TRUE(program.SearchIdent("total", total));
     EXPECT_EQ(total->storage().u.lng, 44); // values stay from one run to the next
+}
+
+TEST_F(InterpreterTest, ConstantArgumentsBindOncePerCallSiteUntilInvalidated)
+{
+    // A field function whose call sites resolve their field's name once:
+    // the binder runs for each site on its first run and again only after
+    // the bindings are invalidated; a site it declines runs the plain procedure.
+    TIdentFunc host("HOST", Tag::None, GlobalIdents());
+    std::map<std::string, int> fields{{"QTY", 3}, {"MINQTY", 2}};
+    int plainCalls = 0;
+    ASSERT_TRUE(host.AddFunc(
+        "Field", Tag::LongInt,
+        [&](TIdentFunc &f) {
+            ++plainCalls;
+            f.result().u.lng = -1;
+        },
+        MakeParam("Name", Tag::String)));
+    TIdentFunc &field = *host.IdentTab().find("FIELD")->asFunc();
+    std::vector<std::string> bound;
+    field.setBinder([&](const Value &argument) -> NativeProc {
+        const std::string name(argument.str.view());
+        bound.push_back(name);
+        if (!fields.count(name))
+            return {};
+        const int *value = &fields[name];
+        return [value, name](TIdentFunc &f) {
+            EXPECT_EQ(f.GetParam(0).str.view(), name); // the argument is still given
+            f.result().u.lng = *value;
+        };
+    });
+    host.AddVar("R", Tag::LongInt);
+
+    TIdentFunc program("P", Tag::None, &host);
+    const std::string source = "begin r := field('QTY') * 100 + field('MINQTY') * 10 + field('NONE') end.";
+    TTransBuf translator(source.data(), source.size(), &program);
+    ASSERT_TRUE(translator.Compile());
+    const auto runOnce = [&] {
+        TExecuterCode executer;
+        executer.ExecCode(program);
+        return host.IdentTab().find("R")->storage().u.lng;
+    };
+    EXPECT_EQ(runOnce(), 319);
+    fields["QTY"] = 4; // the bound site reads the field, not a copy of its value
+    EXPECT_EQ(runOnce(), 419);
+    EXPECT_EQ(bound, (std::vector<std::string>{"QTY", "MINQTY", "NONE"}));
+    EXPECT_EQ(plainCalls, 2);
+
+    field.invalidateBindings();
+    EXPECT_EQ(runOnce(), 419);
+    EXPECT_EQ(bound.size(), 6u);
+    EXPECT_EQ(plainCalls, 3);
 }
 
 TEST_F(InterpreterTest, GetParamOutOfRangeNamesTheFunction)
