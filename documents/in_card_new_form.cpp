@@ -3,15 +3,20 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/save_data_sets.h"
 #include "documents/in_card_new_doc.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/stored_proc.h"
+#include "platform/data/transaction.h"
 #include "platform/data/update_sql.h"
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/variant.h"
+#include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
 #include "shell/containers/variant_map.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
@@ -19,16 +24,21 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/document_list.h"
+#include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/visible_calculator.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDate>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace documents {
 
@@ -226,6 +236,15 @@ void choiceValues(const QVariantMap &chosen, double vat, shell::TVariantMap &val
     values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
 }
 
+// Why CREATE_CREATE_OUT made no outgoing invoice.
+QString notCreatedText(int res)
+{
+    const QString reason = res == 1 ? QStringLiteral("Сначала установите у документа состояние \"Обычный\".")
+                           : res == 2 ? QStringLiteral("С документа уже все списано.")
+                                      : QStringLiteral("Неизвестная ошибка.");
+    return QStringLiteral("Расход не создан. ") + reason;
+}
+
 data::Field &F(controls::TKivQuery *q, const char *name)
 {
     return *q->FieldByName(QLatin1String(name));
@@ -263,6 +282,28 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     edit("ClientRE", "CLIENT", QStringLiteral("Поставщик "), true);
     edit("ClientSelfRE", "CLIENTSELF", QStringLiteral("Получатель "), true);
     edit("CommentE", "COMMENT", QStringLiteral("Комментарий"));
+
+    const auto lineButton = [this](const char *name, const QString &caption, void (TInCardNewForm::*click)()) {
+        auto *b = new QPushButton(caption, ControlsSB);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
+        static_cast<QBoxLayout *>(ControlsSB->layout())->insertWidget(ControlsSB->layout()->count() - 1, b);
+        return b;
+    };
+    RebuildLinePosBtn =
+        lineButton("RebuildLinePosBtn", QStringLiteral("Перестроить № п/п"), &TInCardNewForm::RebuildLinePosBtnClick);
+    RecalcPricesBtn =
+        lineButton("RecalcPricesBtn", QStringLiteral("Пересчитать цены"), &TInCardNewForm::RecalcPricesBtnClick);
+
+    MainMI->addSeparator();
+    Put_montMI = MainMI->addAction(QStringLiteral("Передать"));
+    Put_montMI->setObjectName(QStringLiteral("Put_montMI"));
+    connect(Put_montMI, &QAction::triggered, this, [this] { ui::guarded([this] { Put_montMIClick(); }, this); });
+    CreateOutMI = MainMI->addAction(QStringLiteral("Создать расход..."));
+    CreateOutMI->setObjectName(QStringLiteral("CreateOutMI"));
+    connect(CreateOutMI, &QAction::triggered, this, [this] { ui::guarded([this] { CreateOutMIClick(0); }, this); });
+    MainMI->addSeparator();
 
     auto *state = menuBar()->addMenu(QStringLiteral("Состояние"));
     state->setObjectName(QStringLiteral("N7"));
@@ -318,7 +359,203 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
     ListKivGrid->SetColumns(columns);
     if (HelpMI)
         HelpMI->setText(KindCaption());
+    if (shell::DBIni)
+        SignDef = shell::DBIni->ReadInteger(QStringLiteral("General"), QStringLiteral("SignDef"), 0);
     RefreshStateMenus();
+    BuildClientMenu();
+}
+
+int TInCardNewForm::ChooseClient(int ClientKind)
+{
+    const QString entry = QStringLiteral("TClientList");
+    if (!views::TEntryPoints::instance().HasView(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return 0;
+    }
+    views::ViewPtr<views::TView> list = views::TEntryPoints::instance().MakeView(entry, {ClientKind, 1});
+    if (!list || !list->Execute())
+        return 0;
+    return list->Values().GetValue(QStringLiteral("cdClient")).toQVariant().toInt();
+}
+
+void TInCardNewForm::BuildClientMenu()
+{
+    for (QAction *item : ClientMenuItems)
+        delete item;
+    ClientMenuItems.clear();
+    if (!shell::DBIni)
+        return;
+    for (int i = 1; i <= 10; ++i) {
+        const int client =
+            shell::DBIni->ReadInteger(QStringLiteral("CreateClients"), QStringLiteral("cdClient%1").arg(i), 0);
+        QString name;
+        int sign = 0;
+        int parent = 0;
+        if (client == 0 || !shell::GetClientInfo(client, name, sign, parent))
+            continue;
+        auto *item = new QAction(QStringLiteral("Создать расход на ") + name, MainMI);
+        item->setObjectName(QStringLiteral("ClientMenuItem%1").arg(i));
+        item->setData(client);
+        MainMI->insertAction(CreateOutMI, item);
+        connect(item, &QAction::triggered, this,
+                [this, client] { ui::guarded([this, client] { CreateOutMIClick(client); }, this); });
+        ClientMenuItems.push_back(item);
+    }
+}
+
+void TInCardNewForm::CreateOutMIClick(int cdClient)
+{
+    if (!CanClose())
+        return;
+    const int client = cdClient != 0 ? cdClient : ChooseClient(0);
+    if (client == 0)
+        return;
+    data::StoredProc create(shell::DrugDataModule->MainBase());
+    create.setStoredProcName(QStringLiteral("CREATE_CREATE_OUT"));
+    create.ParamByName(QStringLiteral("CDDOCUMFROM")).setAsInteger(DocumentKey());
+    create.ParamByName(QStringLiteral("CDCLIENT")).setAsInteger(client);
+    controls::ExecProcInTransaction(create);
+    Refresh(true);
+    const int res = create.ParamByName(QStringLiteral("RES")).AsInteger();
+    if (res == 0) {
+        if (View())
+            View()->SetSaved(true);
+        const int created = create.ParamByName(QStringLiteral("CDDOCUMTO")).AsInteger();
+        QVariant type;
+        shell::SelectValue(QStringLiteral("select cdSignDocum from DocumRef where cdDocum = :K"), type,
+                           {{QStringLiteral("K"), created}});
+        views::OpenDocument(created, type.toInt(), 0, false);
+        return;
+    }
+    shell::ErrorBox(notCreatedText(res));
+}
+
+void TInCardNewForm::Put_montMIClick()
+{
+    if (shell::HasChildDocum(DocumentKey(), 2)) {
+        ui::DialogService::instance().InfoBox(QStringLiteral("Документ уже был отправлен."));
+        return;
+    }
+    if (shell::Confirm(QStringLiteral("Передать?")) != ui::Button::Yes || !CanClose())
+        return;
+    const int receiver = ChooseClient(3);
+    if (receiver == 0)
+        return;
+    data::Connection &db = shell::DrugDataModule->MainBase();
+    data::Transaction tr(db);
+    data::StoredProc create(db);
+    create.setStoredProcName(QStringLiteral("CREATE_CREATE_OUT"));
+    create.ParamByName(QStringLiteral("CDDOCUMFROM")).setAsInteger(DocumentKey());
+    create.ParamByName(QStringLiteral("CDCLIENT")).setAsInteger(receiver);
+    create.ExecProc();
+    const int res = create.ParamByName(QStringLiteral("RES")).AsInteger();
+    if (res != 0) {
+        tr.rollback();
+        shell::ErrorBox(notCreatedText(res));
+        return;
+    }
+    const int outgoing = create.ParamByName(QStringLiteral("CDDOCUMTO")).AsInteger();
+    QString name;
+    int sign = 0;
+    int parent = 0;
+    shell::GetClientInfo(receiver, name, sign, parent);
+    if (sign != 3 && sign != 4) {
+        tr.rollback();
+        shell::ErrorBox(QStringLiteral("Для заданного получателя копирование невозможно."));
+        return;
+    }
+    int n = shell::DBIni ? shell::DBIni->GetOptInteger(receiver, 0, HeaderDateText(), QStringLiteral("GENERAL"),
+                                                       QStringLiteral("CSDOCNUMBER_IN"), 2)
+                         : 2;
+    n = std::min(n, 2);
+    int copy = 0;
+    views::CopyDocument(outgoing, 0, 1, 60, 1, 1, 10 + n, 0, copy);
+    tr.commit();
+    Refresh(true);
+}
+
+void TInCardNewForm::RebuildLinePosBtnClick()
+{
+    if (!ListQ->Active() || ListQ->IsEmpty())
+        return;
+    const QVariant line = F(ListQ, "cdMove").Value();
+    ListQ->DisableControls();
+    try {
+        int pos = 0;
+        for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
+            ListQ->Edit();
+            F(ListQ, "LinePos").setAsInteger(++pos);
+            ListQ->Post();
+        }
+    } catch (...) {
+        ListQ->EnableControls();
+        throw;
+    }
+    ListQ->Locate(QStringLiteral("cdMove"), line);
+    ListQ->EnableControls();
+}
+
+void TInCardNewForm::RecalcPricesBtnClick()
+{
+    SaveAndRefresh();
+    CheckLock();
+    struct Reopen
+    {
+        TInCardNewForm &form;
+        ~Reopen()
+        {
+            try {
+                form.RefreshData();
+            } catch (const std::exception &e) {
+                qWarning("TInCardNewForm: the card was not reopened after repricing: %s", e.what());
+            }
+        }
+    } reopen{*this};
+    data::Query q(shell::DrugDataModule->MainBase());
+    q.setSQL(QStringLiteral("select C from Recalc_Docum_Prices_One (:D, 0, :F)"));
+    q.ParamByName(QStringLiteral("D")).setAsInteger(DocumentKey());
+    q.ParamByName(QStringLiteral("F")).setAsString(QString());
+    data::Transaction tr(shell::DrugDataModule->MainBase());
+    q.Open();
+    q.Close();
+    tr.commit();
+}
+
+void TInCardNewForm::ReplaceLineGoods()
+{
+    if (!ListQ->Active() || ListQ->IsEmpty() || !EditBtn->isEnabled())
+        return;
+    // The line is written at once below: the lock holds for it as for any edit.
+    CheckLock();
+    const QString entry = QStringLiteral("TMainList");
+    if (!views::TEntryPoints::instance().HasView(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return;
+    }
+    const QString params = GoodsListParams(QString()).section(QStringLiteral(";cdSignDef="), 0, 0)
+                           + QStringLiteral(";cdMainDef=") + QString::number(F(ListQ, "cdMain").AsInteger());
+    views::ViewPtr<views::TView> list = views::TEntryPoints::instance().MakeView(entry, {params, 0});
+    if (!list || !list->Execute())
+        return;
+    if (ListQ->isEditing())
+        ListQ->Post();
+    ListQ->Edit();
+    F(ListQ, "cdMain").setValue(list->Values().GetValue(QStringLiteral("cdMain")).toQVariant());
+    F(ListQ, "Obozn").setValue(list->Values().GetValue(QStringLiteral("Obozn")).toQVariant());
+    F(ListQ, "cdMoveParentNeed").setAsInteger(0);
+    ListQ->Post();
+    shell::ExecSQLStatement(QStringLiteral("update MoveList set cdMoveParentNeed = 0 where cdMove = :K"),
+                            {{QStringLiteral("K"), F(ListQ, "cdMove").AsInteger()}});
+}
+
+void TInCardNewForm::WMViewNotify(const ui::ViewNotifyEvent &Message)
+{
+    if (Message.code() == 10 && Message.payload().canConvert<ui::MoveAndDocum>()) {
+        const auto line = Message.payload().value<ui::MoveAndDocum>();
+        if (line.cdDocum == DocumentKey() && ListQ->Active())
+            ListQ->Locate(QStringLiteral("cdMove"), line.cdMove);
+    }
+    TTradeCardForm::WMViewNotify(Message);
 }
 
 QString TInCardNewForm::HeaderDateText() const
@@ -496,16 +733,12 @@ double TInCardNewForm::PreviousVat() const
     return ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat();
 }
 
-void TInCardNewForm::AddFromList(const QString &Entry, const std::function<QVariantList()> &Args)
+void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose)
 {
-    if (!views::TEntryPoints::instance().HasCall(Entry)) {
-        shell::ErrorBox(views::notAvailableText());
-        return;
-    }
     // The list is asked about a saved header: its key and state are known.
     SaveAndRefresh();
     const double vat = PreviousVat();
-    const QVariantMap chosen = views::TEntryPoints::instance().Invoke(Entry, Args()).toMap();
+    const QVariantMap chosen = Choose();
     if (chosen.isEmpty())
         return;
     shell::TVariantMap values;
@@ -514,20 +747,68 @@ void TInCardNewForm::AddFromList(const QString &Entry, const std::function<QVari
     AddChosenItem(values, 0);
 }
 
+QString TInCardNewForm::GoodsListParams(const QString &PriceField)
+{
+    return QStringLiteral("PriceField=%1;flListActive=1;cdClientSelf=%2;cdSignDocum=%3;cdSignState=%4;cdSignDef=%5")
+        .arg(PriceField)
+        .arg(F(CardQ, "CDCLIENTSELF").AsInteger())
+        .arg(F(CardQ, "CDSIGNDOCUM").AsInteger())
+        .arg(F(CardQ, "CDSIGNSTATE").AsInteger())
+        .arg(SignDef);
+}
+
 void TInCardNewForm::NewLine()
 {
-    AddFromList(QStringLiteral("TMainList.Choose"), [this] {
-        return QVariantList{QStringLiteral("PriceField=;flListActive=1;cdClientSelf=%1;cdSignDocum=%2;cdSignState=%3")
-                                .arg(F(CardQ, "CDCLIENTSELF").AsInteger())
-                                .arg(F(CardQ, "CDSIGNDOCUM").AsInteger())
-                                .arg(F(CardQ, "CDSIGNSTATE").AsInteger())};
+    views::TEntryPoints &entries = views::TEntryPoints::instance();
+    const int firm = F(CardQ, "CDCLIENTSELF").AsInteger();
+    const bool advanced = shell::DBIni
+                          && shell::DBIni->GetOptInteger(firm, 0, HeaderDateText(), QStringLiteral("GENERAL"),
+                                                         QStringLiteral("AdvancedSelectMainList"), 0)
+                                 == 1;
+    const QString lineEntry = QStringLiteral("TMainList.LineEntry");
+    if (advanced && entries.HasCall(lineEntry)) {
+        // The list writes the chosen items into the lines itself.
+        SaveAndRefresh();
+        const QVariant line = ListQ->IsEmpty() ? QVariant() : F(ListQ, "cdMove").Value();
+        const LineInsertScope scope(*this);
+        const bool ok = entries
+                            .Invoke(lineEntry, {GoodsListParams(QString()), 0, QVariant::fromValue<QObject *>(CardQ),
+                                                QVariant::fromValue<QObject *>(ListQ),
+                                                QVariant::fromValue(reinterpret_cast<quintptr>(LineCalculator.get()))})
+                            .toBool();
+        if (!ok) {
+            ListQ->Close();
+            ListQ->Open();
+            if (line.isValid())
+                ListQ->Locate(QStringLiteral("cdMove"), line);
+        }
+        return;
+    }
+    const QString entry = QStringLiteral("TMainList");
+    if (!entries.HasView(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return;
+    }
+    AddChosen([&] {
+        views::ViewPtr<views::TView> list = entries.MakeView(entry, {GoodsListParams(QString()), 0});
+        QVariantMap chosen;
+        if (list && list->Execute())
+            for (int i = 0; i < list->Values().Count(); ++i)
+                chosen.insert(list->Values().NameAt(i), list->Values().ValueAt(i).toQVariant());
+        return chosen;
     });
 }
 
 void TInCardNewForm::NewLineFromPriceList()
 {
-    AddFromList(QStringLiteral("TPriceList.Choose"),
-                [this] { return QVariantList{F(CardQ, "CDCLIENTSELF").AsInteger()}; });
+    const QString entry = QStringLiteral("TPriceList.Select");
+    if (!views::TEntryPoints::instance().HasCall(entry)) {
+        shell::ErrorBox(views::notAvailableText());
+        return;
+    }
+    AddChosen([&] {
+        return views::TEntryPoints::instance().Invoke(entry, {0, F(CardQ, "CDCLIENTSELF").AsInteger()}).toMap();
+    });
 }
 
 void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)

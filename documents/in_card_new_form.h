@@ -2,10 +2,12 @@
 
 #include "documents/trade_card_form.h"
 
-#include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
+class QAbstractButton;
 class QAction;
 
 namespace shell {
@@ -36,6 +38,23 @@ public:
     // Toggles one of the bits 1, 128, 256 or 1024 in the header and lines.
     void ToggleOption(int Bit);
     void UpdateAbleMIClick();
+    // "Создать расход...": an outgoing invoice of what is left, for a
+    // client chosen in the client list (cdClient 0) or given (a preset item).
+    void CreateOutMIClick(int cdClient = 0);
+    // "Передать": the outgoing invoice to a firm of the group and, in the
+    // same transaction, the receiving firm's incoming copy of it.
+    void Put_montMIClick();
+    // The "Создать расход на " items of the clients the settings name.
+    void BuildClientMenu();
+    // Code 10 positions the lines on a line of this document.
+    void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
+
+    // "Перестроить № п/п": the lines numbered 1, 2, ... in their order.
+    void RebuildLinePosBtnClick();
+    // "Пересчитать цены": the saved lines priced anew; the card reopens
+    // even when the repricing fails.
+    void RecalcPricesBtnClick();
+
     // Adds the goods item of a choice (its row's values) as a priced line.
     void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
 
@@ -44,10 +63,18 @@ public:
     QAction *flCalcWONDSMI = nullptr;
     QAction *flNDSIncludeMI = nullptr;
     QAction *CalcVisibleMnu = nullptr;
+    QAbstractButton *RebuildLinePosBtn = nullptr;
+    QAbstractButton *RecalcPricesBtn = nullptr;
+    QAction *CreateOutMI = nullptr;
+    QAction *Put_montMI = nullptr;
+    std::vector<QAction *> ClientMenuItems;
+    // The default goods group (setting General/SignDef).
+    int SignDef = 0;
 
 protected:
     void NewLine() override;
     void NewLineFromPriceList() override;
+    void ReplaceLineGoods() override;
     void CardQAfterInsert() override;
     void CardQAfterOpen() override;
     void ListQAfterOpen() override;
@@ -56,11 +83,15 @@ protected:
 
 private:
     [[nodiscard]] int Kind() const;
+    // A client chosen in the client list of a kind; 0 when none.
+    [[nodiscard]] static int ChooseClient(int ClientKind);
     [[nodiscard]] QString HeaderDateText() const;
     [[nodiscard]] double PreviousVat() const;
-    // Runs the list entry for a choice (arguments made after the header is
-    // saved) and adds the chosen item; "Недоступно в этой версии" without it.
-    void AddFromList(const QString &Entry, const std::function<QVariantList()> &Args);
+    // Saves the header, asks Choose for an item (empty: none chosen) and
+    // adds it as a line.
+    void AddChosen(const std::function<QVariantMap()> &Choose);
+    // The goods list's parameter text for this header.
+    [[nodiscard]] QString GoodsListParams(const QString &PriceField);
 };
 
 } // namespace documents

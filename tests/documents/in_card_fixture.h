@@ -13,8 +13,8 @@
 namespace documentstest {
 
 // The demo database with the incoming invoice registered under type 1, a
-// stand-in GET_PRICE (the goods' price procedure) answering 100 for every
-// item, and helpers that open cards as the journal opens them.
+// GET_PRICE answering 100 for every item (the goods' prices are their
+// own tests'), and helpers that open cards as the journal opens them.
 class InCardTest : public viewstest::DocumentsTest
 {
 protected:
@@ -23,17 +23,16 @@ protected:
         DocumentsTest::SetUp();
         views::DocumentFactory().Register(1, views::documentClass<documents::TInCardNewDoc>());
         asOwner(QStringLiteral(
-            "create or alter procedure GET_PRICE (CDDOCUMIN integer, DOCDATEIN varchar(40), CDCLIENTSELFIN integer,"
-            " CDCLIENTIN integer, CDMAININ integer, PRICEFIELD varchar(40), CDMOVEPRICEFROM integer,"
-            " CDMANUFACTURERIN integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
+            "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
+            " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
+            " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
             " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = null; end"));
         asOwner(QStringLiteral("grant execute on procedure GET_PRICE to public"));
     }
 
     void TearDown() override
     {
-        views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList.Choose"));
-        views::TEntryPoints::instance().Unregister(QStringLiteral("TPriceList.Choose"));
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TPriceList.Select"));
         views::DocumentFactory().Unregister(1);
         DocumentsTest::TearDown();
     }
@@ -52,10 +51,10 @@ protected:
         return nullptr;
     }
 
-    // The goods list answers with this item.
+    // The price-list picker answers with this item.
     void chooseGoods(int cdMain, const QString &name)
     {
-        views::TEntryPoints::instance().RegisterCall(QStringLiteral("TMainList.Choose"),
+        views::TEntryPoints::instance().RegisterCall(QStringLiteral("TPriceList.Select"),
                                                      [cdMain, name](const QVariantList &) -> QVariant {
                                                          QVariantMap row;
                                                          row[QStringLiteral("cdMain")] = cdMain;

@@ -2,10 +2,12 @@
 
 #include "platform/rtl/date_time.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/view_notify.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDate>
+#include <QList>
 
 namespace documentstest {
 namespace {
@@ -57,7 +59,7 @@ TEST_F(InCardTest, ANewInvoiceIsSavedWithItsLineInOneTransactionAndNumbered)
     ASSERT_TRUE(card);
     card->CardQ->Edit();
     card->CardQ->FieldByName(QStringLiteral("DocNumber"))->setAsString(QStringLiteral("П-900"));
-    int key = Qt::Key_F3;
+    int key = Qt::Key_F4;
     card->KeyDown(key, Qt::NoModifier);
     EXPECT_EQ(key, 0);
     const int cdDocum = card->Document()->ID();
@@ -149,6 +151,81 @@ TEST_F(InCardTest, SwitchesGoIntoEveryLineAndRecalculationStopsWith1024)
     card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(1000);
     EXPECT_DOUBLE_EQ(value(card->ListQ, "SUMMAVISIBLE").toDouble(), sum) << "no recalculation";
     card->ListQ->Cancel();
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+TEST_F(InCardTest, PresetClientsMakeOutgoingInvoicesOfWhatIsLeft)
+{
+    asOwner(QStringLiteral("update DocumRef set cdSignState = 100 where cdDocum = 101"));
+    documents::TInCardNewForm *draft = open(101);
+    ASSERT_TRUE(draft);
+    ASSERT_EQ(draft->ClientMenuItems.size(), 1u) << "the demo names client 1031";
+    EXPECT_TRUE(draft->ClientMenuItems[0]->text().startsWith(QStringLiteral("Создать расход на ")));
+    draft->ClientMenuItems[0]->trigger();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Расход не создан. Сначала установите у документа состояние \"Обычный\"."));
+    delete draft;
+    viewstest::processEvents();
+
+    documents::TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->CreateOutMIClick(1031);
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Неизвестный тип документа."))
+        << "the outgoing card comes with its own type";
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef where cdDocumParent = 100 and cdSignDocum = 2"))
+                  .toInt(),
+              1);
+    card->CreateOutMIClick(1031);
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Расход не создан. С документа уже все списано."));
+
+    card->Put_montMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Документ уже был отправлен."));
+}
+
+TEST_F(InCardTest, CodeTenPutsTheCardOnTheNamedLine)
+{
+    documents::TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->ListQ->Last();
+    const int last = value(card->ListQ, "cdMove").toInt();
+    card->ListQ->First();
+    card->WMViewNotify(ui::ViewNotifyEvent(ui::WM_VIEWNOTIFY, 10, QVariant::fromValue(ui::MoveAndDocum{last, 100})));
+    EXPECT_EQ(value(card->ListQ, "cdMove").toInt(), last);
+    card->ListQ->First();
+    card->WMViewNotify(ui::ViewNotifyEvent(ui::WM_VIEWNOTIFY, 10, QVariant::fromValue(ui::MoveAndDocum{last, 101})));
+    EXPECT_NE(value(card->ListQ, "cdMove").toInt(), last) << "another document's line";
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+TEST_F(InCardTest, LinesAreRenumberedAndRepricedFromTheGoodsPrices)
+{
+    asOwner(QStringLiteral("update MoveList set LinePos = 7 where cdDocum = 100"));
+    documents::TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->RebuildLinePosBtn->click();
+    QList<int> positions;
+    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next())
+        positions << value(card->ListQ, "LinePos").toInt();
+    EXPECT_EQ(positions, (QList<int>{1, 2}));
+
+    card->RecalcPricesBtn->click();
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100 and LinePos in (1, 2) "
+                                       "and PriceVisible = 100 and SummaVisible = 100 * HowManyVisible"))
+                  .toInt(),
+              2)
+        << "saved first, then priced at the stand-in's 100";
+    card->ListQ->First();
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 100) << "the card reopened";
 }
 
 } // namespace
