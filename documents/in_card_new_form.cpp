@@ -327,6 +327,15 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
                          [this] { ToggleOption(kRecalcWithoutVat); });
     flNDSIncludeMI =
         item("flNDSIncludeMI", QStringLiteral("НДС включено в цену"), [this] { ToggleOption(kVatInside); });
+
+    // The print forms are reports of the catalogue; an item's data names its form.
+    auto *print = menuBar()->addMenu(QStringLiteral("Печать"));
+    print->setObjectName(QStringLiteral("PrintMnu"));
+    SimpleNaklMI = print->addAction(QStringLiteral("Простая накладная"));
+    SimpleNaklMI->setObjectName(QStringLiteral("SimpleNaklMI"));
+    SimpleNaklMI->setData(QStringLiteral("SimpleNaklIn"));
+    connect(SimpleNaklMI, &QAction::triggered, this,
+            [this] { ui::guarded([this] { PrintTemplate(SimpleNaklMI, SimpleNaklMI->data().toString()); }, this); });
 }
 
 TInCardNewForm::~TInCardNewForm()

@@ -66,6 +66,7 @@ public:
     QAbstractButton *RebuildLinePosBtn = nullptr;
     QAbstractButton *RecalcPricesBtn = nullptr;
     QAction *CreateOutMI = nullptr;
+    QAction *SimpleNaklMI = nullptr;
     QAction *Put_montMI = nullptr;
     std::vector<QAction *> ClientMenuItems;
     // The default goods group (setting General/SignDef).

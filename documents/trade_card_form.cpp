@@ -6,7 +6,9 @@
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "platform/data/mem_data_set.h"
 #include "platform/data/update_sql.h"
+#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
@@ -15,13 +17,18 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/document.h"
+#include "views/entry_points.h"
 #include "views/view_form.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <array>
+#include <map>
 
 namespace documents {
 
@@ -278,6 +285,70 @@ void TTradeCardForm::CheckLock() const
         shell::ErrorBox(lockedText());
         data::abortSilently();
     }
+}
+
+void TTradeCardForm::FillVatByRate(data::MemDataSet &Target)
+{
+    std::map<double, std::array<double, 3>> byRate;
+    if (ListQ->Active() && !ListQ->IsEmpty()) {
+        ListQ->DisableControls();
+        const data::Bookmark current = ListQ->GetBookmark();
+        const auto back = qScopeGuard([&] {
+            if (ListQ->BookmarkValid(current))
+                ListQ->GotoBookmark(current);
+            ListQ->EnableControls();
+        });
+        for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
+            std::array<double, 3> &sums = byRate[ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat()];
+            sums[0] += ListQ->FieldByName(QStringLiteral("SUMMASCFVISIBLE"))->AsFloat();
+            sums[1] += ListQ->FieldByName(QStringLiteral("SUMMNDSVISIBLE"))->AsFloat();
+            sums[2] += ListQ->FieldByName(QStringLiteral("SUMMAVISIBLE"))->AsFloat();
+        }
+    }
+    Target.Close();
+    if (Target.FieldCount() == 0)
+        for (const char *name : {"NDS_P", "SUMMASCF", "SUMMNDS", "SUMMA"})
+            Target.AddField(QLatin1String(name), data::FieldType::Float, data::FieldKind::Data);
+    Target.Open();
+    for (const auto &[rate, sums] : byRate)
+        Target.AppendRecord({rate, sums[0], sums[1], sums[2]});
+    Target.First();
+}
+
+void TTradeCardForm::PrintTemplate(QObject *Sender, const QString &Hint)
+{
+    // What is being typed prints too.
+    CardQ->CheckBrowseMode();
+    ListQ->CheckBrowseMode();
+    data::MemDataSet vatByRate;
+    FillVatByRate(vatByRate);
+
+    // The report walks the lines; the user's line is current again afterwards.
+    data::Bookmark current = 0;
+    report::WindowDataSets &sets = report::WindowDataSets::instance();
+    const QString header = QStringLiteral("TradeCard.CardQ");
+    const QString lines = QStringLiteral("TradeCard.ListQ");
+    const QString vat = QStringLiteral("TradeCard.NdsQ");
+    sets.publish(header, *CardQ);
+    sets.publish(
+        lines, *ListQ,
+        [this, &current] {
+            ListQ->DisableControls();
+            current = ListQ->Active() ? ListQ->GetBookmark() : 0;
+        },
+        [this, &current] {
+            if (ListQ->Active() && ListQ->BookmarkValid(current))
+                ListQ->GotoBookmark(current);
+            ListQ->EnableControls();
+        });
+    sets.publish(vat, vatByRate);
+    const auto withdraw = qScopeGuard([&] {
+        sets.withdraw(header);
+        sets.withdraw(lines);
+        sets.withdraw(vat);
+    });
+    views::TEntryPoints::instance().Invoke(QStringLiteral("TMenuGenerator.PrintTemplate"),
+                                           {QVariant::fromValue<QObject *>(Sender), Hint});
 }
 
 void TTradeCardForm::WriteUpdateState(int Value)

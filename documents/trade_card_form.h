@@ -10,6 +10,7 @@ class QWidget;
 
 namespace data {
 class DataSource;
+class MemDataSet;
 class UpdateSql;
 } // namespace data
 namespace shell {
@@ -58,6 +59,17 @@ public:
     void CheckLock() const;
     // Sets UpdateState through the header while the lock test is off.
     void WriteUpdateState(int Value);
+
+    // Prints the card through the report catalogue's print form named by the
+    // hint ("SimpleNaklIn"); for the run the card lends the report its
+    // header "TradeCard.CardQ", its lines "TradeCard.ListQ" and their VAT by
+    // rate "TradeCard.NdsQ" (window data sets), edits in progress posted, so
+    // that the form shows what the card shows. throws rtl::Error "{*Недоступно в этой версии*}"
+    // without the catalogue; what the report throws
+    void PrintTemplate(QObject *Sender, const QString &Hint);
+    // The lines' sums by VAT rate, lowest rate first: NDS_P, SUMMASCF (without
+    // VAT), SUMMNDS, SUMMA (with VAT). The current line stays current.
+    void FillVatByRate(data::MemDataSet &Target);
 
     void SaveBtnClick();
     void NewBtnClick();

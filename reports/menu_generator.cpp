@@ -46,6 +46,9 @@ constexpr char kSelectGroup[] =
 constexpr char kSelectReport[] =
     "select CDON, FILENAME, CRC32, FILEDATE, REPORTBODY from Get_ReportDo (:cdReport, 0, :InfoOnly, '')";
 constexpr int kNoDialog = 0xFF;
+// A print form is found by its file, with or without the extension.
+constexpr char kSelectByFile[] = "select first 1 CDON from REPORTS where upper(FILENAME) = upper(:FileName) "
+                                 "or upper(FILENAME) = upper(:FileNameXml) order by CDON";
 
 // A catalogue row the client will not use: one bad row must not empty a menu.
 class RefusedReport : public rtl::Error
@@ -523,6 +526,41 @@ void TMenuGenerator::CopyReportMenu(QMenu *source, QMenu *destination)
             QObject::connect(copy, &QAction::triggered, item, &QAction::trigger);
         destination->addAction(copy);
     }
+}
+
+void TMenuGenerator::PrintTemplate(QObject *sender, const QString &fileName)
+{
+    data::Connection *database = data::Connection::find(shell::kMainDatabase);
+    if (!database)
+        throw rtl::Error(QStringLiteral("Нет подключения к базе данных"));
+    data::Query select(*database);
+    select.setSQL(QLatin1String(kSelectByFile));
+    select.ParamByName(QStringLiteral("FileName")).setAsString(fileName);
+    select.ParamByName(QStringLiteral("FileNameXml")).setAsString(fileName + QStringLiteral(".xml"));
+    select.Open();
+    if (select.IsEmpty())
+        throw rtl::Error(QStringLiteral("Печатная форма «%1» не найдена в каталоге отчётов").arg(fileName));
+    const int key = select.FieldByName(QStringLiteral("CDON"))->AsInteger();
+    select.Close();
+
+    // The first printed report runs, after the module's first dialog when it has one.
+    report::Module module;
+    LoadReportModule(module, key);
+    int dialog = kNoDialog;
+    int printed = -1;
+    const int count = std::min(module.count(), kNoDialog);
+    for (int i = 0; i < count; ++i) {
+        const report::Report *r = reportAt(module, i);
+        if (r && r->tag() == 1 && dialog == kNoDialog)
+            dialog = i;
+        else if (r && r->tag() == 2 && printed < 0)
+            printed = i;
+    }
+    if (printed < 0)
+        throw rtl::Error(QStringLiteral("В печатной форме «%1» нет печатаемого отчёта").arg(fileName));
+    const QString code =
+        QStringLiteral("%1%2").arg(dialog, 2, 16, QLatin1Char('0')).arg(printed, 2, 16, QLatin1Char('0')).toUpper();
+    runReport(sender, key, code);
 }
 
 void TMenuGenerator::ReportClick(QObject *sender)

@@ -96,6 +96,9 @@ public:
     void RemoveReportItems(QWidget *menu) override;
     void CopyReportMenu(QMenu *source, QMenu *destination) override;
     void ReportClick(QObject *sender) override;
+    // throws rtl::Error for a file the catalogue lacks or a module with no
+    // printable report
+    void PrintTemplate(QObject *sender, const QString &fileName) override;
 
     // The progress window, made on first build.
     [[nodiscard]] QWidget *progressWindow() const { return m_progress; }

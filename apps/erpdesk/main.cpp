@@ -62,6 +62,10 @@ int main(int argc, char **argv)
                     shell::MenuGenerator().BuildReportMenu(menu, args.value(1).toString());
                 return QVariant();
             });
+            entries.RegisterCall(QStringLiteral("TMenuGenerator.PrintTemplate"), [](const QVariantList &args) {
+                shell::MenuGenerator().PrintTemplate(args.value(0).value<QObject *>(), args.value(1).toString());
+                return QVariant();
+            });
             entries.RegisterCall(QStringLiteral("TMenuGenerator.RemoveReportItems"), [](const QVariantList &args) {
                 if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
                     shell::MenuGenerator().RemoveReportItems(menu);

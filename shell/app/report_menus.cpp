@@ -137,6 +137,11 @@ void ReportCatalogue::ReportClick(QObject *)
     ui::DialogService::instance().InfoBox(QStringLiteral("Отчёты недоступны: модуль отчётов не подключён"));
 }
 
+void ReportCatalogue::PrintTemplate(QObject *, const QString &)
+{
+    ui::DialogService::instance().InfoBox(QStringLiteral("Отчёты недоступны: модуль отчётов не подключён"));
+}
+
 ReportCatalogue &MenuGenerator()
 {
     static ReportCatalogue builtIn;

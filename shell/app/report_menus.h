@@ -57,6 +57,12 @@ public:
     // Runs the report named by the sender's "Tag" (catalogue key) and its
     // hint; errors propagate to the caller.
     virtual void ReportClick(QObject *sender);
+    // Prints the sender's window through the catalogue report whose file is
+    // named fileName (the ".xml" may be left off), with the window's report
+    // context: the document cards' print forms. The report reads what the
+    // window published in the window data-set registry. Errors propagate to
+    // the caller.
+    virtual void PrintTemplate(QObject *sender, const QString &fileName);
     // A report parameter control of a window's tool panel: the query it
     // refreshes, and its state kept in the window's layout. Controls that
     // are no report parameter controls ignore all three; the built-in

@@ -1,0 +1,108 @@
+#include "tests/documents/in_card_fixture.h"
+
+#include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
+#include "platform/rtl/errors.h"
+#include "reports/menu_generator.h"
+#include "reports/report_functions.h"
+#include "reports/report_run.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace documentstest {
+namespace {
+
+using documents::TInCardNewForm;
+
+// The print form runs from the demo catalogue through the card's "Печать"
+// menu, its text taken from the prepared pages instead of the preview.
+class InCardPrintTest : public InCardTest
+{
+protected:
+    void SetUp() override
+    {
+        InCardTest::SetUp();
+        reports::RegisterReportFunctions();
+        catalogue = std::make_unique<reports::TMenuGenerator>(cache.path());
+        views::TEntryPoints::instance().RegisterCall(
+            QStringLiteral("TMenuGenerator.PrintTemplate"), [this](const QVariantList &args) {
+                catalogue->PrintTemplate(args.value(0).value<QObject *>(), args.value(1).toString());
+                return QVariant();
+            });
+        reports::setReportShower([this](report::Report &r) {
+            const bool prepared = r.prepare();
+            texts.clear();
+            for (int p = 0; p < r.preparedReport().pageCount(); ++p)
+                texts << r.preparedReport().pageTexts(p);
+            return prepared;
+        });
+    }
+    void TearDown() override
+    {
+        reports::setReportShower({});
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TMenuGenerator.PrintTemplate"));
+        catalogue.reset();
+        InCardTest::TearDown();
+    }
+
+    bool printed(const QString &text) const
+    {
+        for (const QString &t : texts)
+            if (t.contains(text, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir cache;
+    std::unique_ptr<reports::TMenuGenerator> catalogue;
+    QStringList texts;
+};
+
+TEST_F(InCardPrintTest, TheSimpleInvoicePrintsTheCardsHeaderLinesVatByRateAndTotalInWords)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->SimpleNaklMI, nullptr);
+    EXPECT_EQ(card->SimpleNaklMI->text(), QStringLiteral("Простая накладная"));
+    EXPECT_EQ(card->SimpleNaklMI->data().toString(), QStringLiteral("SimpleNaklIn"));
+    const QString number = value(card->CardQ, "DOCNUMBER").toString();
+    const QString client = value(card->CardQ, "CLIENT").toString();
+    card->ListQ->Last();
+    const QVariant currentLine = value(card->ListQ, "CDMOVE");
+
+    card->SimpleNaklMI->trigger();
+
+    ASSERT_FALSE(texts.isEmpty()) << "the report was not shown";
+    EXPECT_TRUE(printed(QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ № ") + number))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed(QStringLiteral("Поставщик: ") + client));
+    EXPECT_TRUE(printed(QStringLiteral("НДС 20 %:")));
+    EXPECT_TRUE(printed(QStringLiteral("Итого:")));
+    // 10 × 45.50 + 20 × 88.00, VAT inside at 20 %.
+    EXPECT_TRUE(printed(QStringLiteral("Всего на сумму: Две тысячи двести пятнадцать")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed(QStringLiteral("в том числе НДС: Триста шестьдесят девять")));
+    // The card's line is current again, and nothing stays published.
+    EXPECT_EQ(value(card->ListQ, "CDMOVE"), currentLine);
+    EXPECT_EQ(reports::findWindowDataSet(QStringLiteral("TradeCard.ListQ")), nullptr);
+}
+
+TEST_F(InCardPrintTest, AFormMissingFromTheCatalogueIsNamedInTheError)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_NE(card, nullptr);
+    try {
+        card->PrintTemplate(card->SimpleNaklMI, QStringLiteral("NoSuchForm"));
+        FAIL() << "printed a form the catalogue lacks";
+    } catch (const rtl::Error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Печатная форма «NoSuchForm» не найдена в каталоге отчётов"));
+    }
+    EXPECT_EQ(reports::findWindowDataSet(QStringLiteral("TradeCard.CardQ")), nullptr);
+}
+
+} // namespace
+} // namespace documentstest
