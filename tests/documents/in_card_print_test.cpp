@@ -68,17 +68,22 @@ TEST_F(InCardPrintTest, TheSimpleInvoicePrintsTheCardsHeaderLinesVatByRateAndTot
     ASSERT_NE(card->SimpleNaklMI, nullptr);
     EXPECT_EQ(card->SimpleNaklMI->text(), QStringLiteral("Простая накладная"));
     EXPECT_EQ(card->SimpleNaklMI->data().toString(), QStringLiteral("SimpleNaklIn"));
-    const QString number = value(card->CardQ, "DOCNUMBER").toString();
+    const QString number = value(card->CardQ, "DOCNUMBER").toString().trimmed();
     const QString client = value(card->CardQ, "CLIENT").toString();
     card->ListQ->Last();
     const QVariant currentLine = value(card->ListQ, "CDMOVE");
+    // An edit not yet saved prints as the card shows it.
+    card->CardQ->Edit();
+    card->CardQ->FieldByName(QStringLiteral("COMMENT"))->setAsString(QStringLiteral("Счёт № 5 от поставщика"));
 
     card->SimpleNaklMI->trigger();
 
     ASSERT_FALSE(texts.isEmpty()) << "the report was not shown";
-    EXPECT_TRUE(printed(QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ № ") + number))
+    EXPECT_TRUE(printed(QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ № ") + number + QStringLiteral(" от ")))
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(printed(QStringLiteral("Поставщик: ") + client));
+    EXPECT_TRUE(printed(QStringLiteral("Основание: Счёт № 5 от поставщика")));
+    EXPECT_TRUE(printed(QStringLiteral("ХП-01")));
     EXPECT_TRUE(printed(QStringLiteral("НДС 20 %:")));
     EXPECT_TRUE(printed(QStringLiteral("Итого:")));
     // 10 × 45.50 + 20 × 88.00, VAT inside at 20 %.
