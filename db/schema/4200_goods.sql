@@ -142,7 +142,7 @@ COMMIT;
 
 /* Compositions: CDMAIN1 is made of HOWMANY of CDMAIN2 (CDSPECSIGN 0; 1 a
    co-write-off), in version CDVERSION (0: every version). Rows without
-   CDMAIN1 are the older specification headers of the item CDMAIN2. */
+   CDMAIN1 are the older bill-of-materials headers of the item CDMAIN2. */
 ALTER TABLE SPECREF
   ADD CDMAIN1 INTEGER,
   ADD HOWMANY DOUBLE PRECISION DEFAULT 0 NOT NULL,
