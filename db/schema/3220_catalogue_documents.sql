@@ -13,7 +13,7 @@ CREATE TABLE MAINREF (
   CONSTRAINT PK_MAINREF PRIMARY KEY (CDMAIN)
 );
 
-/* Specifications: how CDMAIN2 is made (in version VERSIONCODE); CDSPECSIGN 0
+/* Bills of materials: how CDMAIN2 is made (in version VERSIONCODE); CDSPECSIGN 0
    marks the bill of materials in force. */
 CREATE TABLE SPECREF (
   CDSPEC INTEGER NOT NULL,
