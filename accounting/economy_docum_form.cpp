@@ -29,6 +29,7 @@
 #include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
+#include "views/view_list_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -1391,28 +1392,12 @@ void TEconomyDocumNewForm::followFilterState()
 
 void TEconomyDocumNewForm::FilterMIClick()
 {
-    if (!controls::TKivQuery::CanEditConditions())
-        return;
-    try {
-        if (ListQ->EditConditions() && !ListQ->Active())
-            ListQ->Open();
-    } catch (...) {
-        followFilterState();
-        throw;
-    }
-    followFilterState();
+    views::EditListConditions(*ListQ, [this] { followFilterState(); });
 }
 
 void TEconomyDocumNewForm::FilterOnMIClick()
 {
-    const bool on = !ListQ->SQLFiltered();
-    try {
-        ListQ->SetFiltered(on);
-    } catch (...) {
-        followFilterState();
-        throw;
-    }
-    followFilterState();
+    views::ToggleListFilter(*ListQ, [this] { followFilterState(); });
     UpdateActions();
 }
 

@@ -247,32 +247,42 @@ void TViewListForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
     TReferForm::KeyDown(Key, Shift);
 }
 
-void TViewListForm::FilterMIClick()
+void EditListConditions(controls::TKivQuery &query, const std::function<void()> &follow)
 {
     if (!controls::TKivQuery::CanEditConditions())
         return;
     try {
-        if (ListQ->EditConditions() && !ListQ->Active())
-            ListQ->Open();
+        if (query.EditConditions() && !query.Active())
+            query.Open();
     } catch (...) {
-        followFilterState();
+        follow();
         throw;
     }
-    followFilterState();
+    follow();
+}
+
+void ToggleListFilter(controls::TKivQuery &query, const std::function<void()> &follow)
+{
+    // The state to reach is the query's, not the item's: a checkable item
+    // has toggled itself already when its click arrives.
+    const bool on = !query.SQLFiltered();
+    try {
+        query.SetFiltered(on);
+    } catch (...) {
+        follow();
+        throw;
+    }
+    follow();
+}
+
+void TViewListForm::FilterMIClick()
+{
+    EditListConditions(*ListQ, [this] { followFilterState(); });
 }
 
 void TViewListForm::FilterOnMIClick()
 {
-    // The state to reach is the query's, not the item's: a checkable item
-    // has toggled itself already when its click arrives.
-    const bool on = !ListQ->SQLFiltered();
-    try {
-        ListQ->SetFiltered(on);
-    } catch (...) {
-        followFilterState();
-        throw;
-    }
-    followFilterState();
+    ToggleListFilter(*ListQ, [this] { followFilterState(); });
     UpdateActions();
 }
 

@@ -2,6 +2,8 @@
 
 #include "views/refer_form.h"
 
+#include <functional>
+
 class QAbstractButton;
 class QAction;
 class QMenu;
@@ -78,5 +80,11 @@ private:
     void followFilterState();
     bool m_dataSourceGoing = false;
 };
+
+// The filter commands of a window over a query: edit the conditions (F2)
+// and switch the filter on or off (Ctrl+F2). `follow` brings the window's
+// filter items to the query's state, whether the command ran or failed.
+void EditListConditions(controls::TKivQuery &query, const std::function<void()> &follow);
+void ToggleListFilter(controls::TKivQuery &query, const std::function<void()> &follow);
 
 } // namespace views
