@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -40,6 +41,12 @@ protected:
     void SetUp() override
     {
         DocumentsTest::SetUp();
+        // The demo asset documents are dated this month up to today: the
+        // working period of a first start, whatever day the test runs.
+        const QDate today = QDate::currentDate();
+        const QString format = QStringLiteral("dd.MM.yyyy");
+        m_storeVars.SetStartDate(QDate(today.year(), today.month(), 1).toString(format));
+        m_storeVars.SetStopDate(today.toString(format));
         shell::ClientSelfGlb = QStringLiteral("ООО «Ромашка»");
         form = std::make_unique<assetdesk::TStartOs_Sr>();
     }
