@@ -188,6 +188,8 @@ struct Column
     const char *field;
     const char *caption;
     const char *format;
+    bool checkBox = false;
+    bool shown = true;
 };
 
 // The grid's default columns, in order.
@@ -204,6 +206,7 @@ const Column kColumns[] = {
     {"SUMMASCFVISIBLE", "Сумм б.ндс", "#0.00"},
     {"SUMMABOOKSELF", "Собственная учет. сумма", ",0.00"},
     {"SUMMABOOK", "Учет. сумма", ",0.00"},
+    {"FLSUMMBOOKNDS", "Сумма учетная от суммы с НДС", "", true},
     {"NDS_P", "НДС %", ""},
     {"SUMMNDSVISIBLE", "Сумм.ндс", "#0.00"},
     {"SUMMAVISIBLE", "Сумма", "#0.00"},
@@ -220,6 +223,9 @@ const Column kColumns[] = {
     {"COUNTRY", "Страна", ""},
     {"CUSTOMDECL", "№ тамож. д.", ""},
     {"RETAIL_PERCENT", "Цена реализации, %", ""},
+    {"FLPRICECALC", "Участвует в формировании базовых цен", "", true},
+    {"DELTAHM", "Бой", "#0.0000", false, false},
+    {"DELTASUMMA", "Сумм.боя без НДС", "#0.00", false, false},
 };
 
 constexpr int kBookWithVat = 1;
@@ -336,11 +342,14 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     SimpleNaklMI->setData(QStringLiteral("SimpleNaklIn"));
     connect(SimpleNaklMI, &QAction::triggered, this,
             [this] { ui::guarded([this] { PrintTemplate(SimpleNaklMI, SimpleNaklMI->data().toString()); }, this); });
+    BuildLineControls();
 }
 
 TInCardNewForm::~TInCardNewForm()
 {
     LineCalculator.reset();
+    for (const auto &[field, id] : m_lineHandlers)
+        field->removeChangeHandler(id);
 }
 
 int TInCardNewForm::Kind() const
@@ -363,6 +372,10 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
         d.FieldName = QLatin1String(c.field);
         d.TitleCaption = QString::fromUtf8(c.caption);
         d.DisplayFormat = QLatin1String(c.format);
+        if (c.checkBox)
+            d.Kind = controls::ColumnKind::Boolean;
+        d.Visible = c.shown;
+        d.Printable = c.shown;
         columns.push_back(d);
     }
     ListKivGrid->SetColumns(columns);
@@ -719,10 +732,12 @@ void TInCardNewForm::ListQAfterOpen()
     if (!LineCalculator)
         LineCalculator = std::make_unique<views::TVisibleCalculator>(*ListQ);
     RefreshStateMenus();
+    LinesOpened();
 }
 
 void TInCardNewForm::ListQAfterInsert()
 {
+    m_docQuantityTyped = false;
     F(ListQ, "Options").setAsInteger(F(CardQ, "OPTIONS").AsInteger());
 }
 

@@ -5,11 +5,16 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
 class QAction;
+class QLabel;
 
+namespace data {
+class Field;
+}
 namespace shell {
 class TVariantMap;
 }
@@ -58,6 +63,28 @@ public:
     // Adds the goods item of a choice (its row's values) as a priced line.
     void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
 
+    // Line commands and figures (in_card_new_lines.cpp).
+    // "Новый для заявки": a line of the stock the header's client holds.
+    void DemandBtnClick();
+    // "Пересчитать цену реализации": the header's retail per cent into every line.
+    void RetailPriceRecalcBtnClick();
+    // "Пересчитать цены прайс-листа": the goods' figures refilled from the
+    // lines. throws rtl::Error without the firm right 97
+    void RecalcPricesMIClick();
+    // The check box of a line's switch 1 was changed by the user.
+    void ListQflSummBookNDSChange();
+    // The quantities of all lines and their common unit in the totals panel.
+    void RecountTotals();
+
+    QAbstractButton *DemandBtn = nullptr;
+    QAbstractButton *RetailPriceRecalcBtn = nullptr;
+    QAction *RecalcPricesMI = nullptr;
+    QWidget *DetailedP = nullptr;
+    QLabel *HowManyE = nullptr;
+    QLabel *HowManyVisibleE = nullptr;
+    QLabel *HMVL = nullptr;
+    bool SyncingLineFlag = false;
+
     QAction *UpdateAbleMI = nullptr;
     QAction *flSummaBookNDSMI = nullptr;
     QAction *flCalcWONDSMI = nullptr;
@@ -73,6 +100,7 @@ public:
     int SignDef = 0;
 
 protected:
+    void ListQAfterPost() override;
     void NewLine() override;
     void NewLineFromPriceList() override;
     void ReplaceLineGoods() override;
@@ -83,6 +111,11 @@ protected:
     void DSDataChange(data::DataSource *Source) override;
 
 private:
+    void BuildLineControls();
+    // Once the lines' fields exist: the calculated fields and the handlers
+    // of the switch box and the quantity by document.
+    void LinesOpened();
+    void ListQCalcFields();
     [[nodiscard]] int Kind() const;
     // A client chosen in the client list of a kind; 0 when none.
     [[nodiscard]] static int ChooseClient(int ClientKind);
@@ -93,6 +126,10 @@ private:
     void AddChosen(const std::function<QVariantMap()> &Choose);
     // The goods list's parameter text for this header.
     [[nodiscard]] QString GoodsListParams(const QString &PriceField);
+
+    std::vector<std::pair<data::Field *, int>> m_lineHandlers;
+    bool m_docQuantityTyped = false;
+    bool m_settingDocQuantity = false;
 };
 
 } // namespace documents
