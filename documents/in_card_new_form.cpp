@@ -240,6 +240,9 @@ void choiceValues(const QVariantMap &chosen, double vat, shell::TVariantMap &val
     for (auto it = chosen.begin(); it != chosen.end(); ++it)
         values.SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
     values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
+    // A list without manufacturers (the price list) leaves the line's empty.
+    if (!chosen.contains(QStringLiteral("Manufacturer")))
+        values.SetValue(QStringLiteral("Manufacturer"), rtl::Variant::null());
 }
 
 // Why CREATE_CREATE_OUT made no outgoing invoice.
@@ -251,7 +254,7 @@ QString notCreatedText(int res)
     return QStringLiteral("Расход не создан. ") + reason;
 }
 
-data::Field &F(controls::TKivQuery *q, const char *name)
+data::Field &F(const controls::TKivQuery *q, const char *name)
 {
     return *q->FieldByName(QLatin1String(name));
 }
@@ -757,7 +760,8 @@ double TInCardNewForm::PreviousVat() const
     return ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat();
 }
 
-void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose)
+void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose,
+                               const std::function<void(shell::TVariantMap &)> &Add)
 {
     // The list is asked about a saved header: its key and state are known.
     SaveAndRefresh();
@@ -768,7 +772,17 @@ void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose)
     shell::TVariantMap values;
     choiceValues(chosen, vat, values);
     const LineInsertScope scope(*this);
-    AddChosenItem(values, 0);
+    if (Add)
+        Add(values);
+    else
+        AddChosenItem(values, 0);
+}
+
+int TInCardNewForm::DefaultQuantity() const
+{
+    return shell::DBIni ? shell::DBIni->GetOptInteger(F(CardQ, "CDCLIENTSELF").AsInteger(), 0, HeaderDateText(),
+                                                      QStringLiteral("GENERAL"), QStringLiteral("HowmanyDefault"), 1)
+                        : 1;
 }
 
 QString TInCardNewForm::GoodsListParams(const QString &PriceField)
@@ -848,11 +862,7 @@ void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
                                         price, isScf, category);
     }
     price *= F(CardQ, "MONEYRATE").AsFloat();
-    const int howMany =
-        shell::DBIni ? shell::DBIni->GetOptInteger(F(CardQ, "CDCLIENTSELF").AsInteger(), 0, HeaderDateText(),
-                                                   QStringLiteral("GENERAL"), QStringLiteral("HowmanyDefault"), 1)
-                     : 1;
-    AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, howMany, 0, 0);
+    AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, DefaultQuantity(), 0, 0);
 }
 
 } // namespace documents

@@ -123,7 +123,10 @@ private:
     [[nodiscard]] double PreviousVat() const;
     // Saves the header, asks Choose for an item (empty: none chosen) and
     // adds it as a line.
-    void AddChosen(const std::function<QVariantMap()> &Choose);
+    void AddChosen(const std::function<QVariantMap()> &Choose,
+                   const std::function<void(shell::TVariantMap &)> &Add = {});
+    // A new line's quantity (setting GENERAL/HowmanyDefault of the firm).
+    [[nodiscard]] int DefaultQuantity() const;
     // The goods list's parameter text for this header.
     [[nodiscard]] QString GoodsListParams(const QString &PriceField);
 

@@ -40,7 +40,7 @@ constexpr int kRightPriceListFill = 97;
 // A client's rest below this is none: the figures are sums of doubles.
 constexpr double kNoRest = 1e-11;
 
-data::Field &F(controls::TKivQuery *q, const char *name)
+data::Field &F(const controls::TKivQuery *q, const char *name)
 {
     return *q->FieldByName(QLatin1String(name));
 }
@@ -223,38 +223,30 @@ void TInCardNewForm::RecountTotals()
 
 void TInCardNewForm::DemandBtnClick()
 {
-    // The request is asked about a saved header, as the other line commands.
-    SaveAndRefresh();
-    const int client = F(CardQ, "CDCLIENT").AsInteger();
-    if (client == 0) {
-        ui::DialogService::instance().ShowMessage(QStringLiteral("Клиент не задан"));
-        return;
-    }
     const QString entry = QStringLiteral("TPriceList.Select");
     if (!views::TEntryPoints::instance().HasCall(entry)) {
         shell::ErrorBox(views::notAvailableText());
         return;
     }
-    const double vat = PreviousVat();
-    // The price list of the client: the stock the client holds.
-    const QVariantMap chosen = views::TEntryPoints::instance().Invoke(entry, {0, client}).toMap();
-    if (chosen.isEmpty())
-        return;
-    if (chosen.value(QStringLiteral("HowmanyRest")).toDouble() < kNoRest) {
-        ui::DialogService::instance().ShowMessage(QStringLiteral("Нет остатка на клиенте"));
-        return;
-    }
-    shell::TVariantMap values;
-    for (auto it = chosen.begin(); it != chosen.end(); ++it)
-        values.SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
-    values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
-    const double price = chosen.value(QStringLiteral("PriceIn")).toDouble() * F(CardQ, "MONEYRATE").AsFloat();
-    const int howMany =
-        shell::DBIni ? shell::DBIni->GetOptInteger(F(CardQ, "CDCLIENTSELF").AsInteger(), 0, HeaderDateText(),
-                                                   QStringLiteral("GENERAL"), QStringLiteral("HowmanyDefault"), 1)
-                     : 1;
-    const LineInsertScope scope(*this);
-    AddGoodsLine(*ListQ, *CardQ, values, price, 0, true, false, 0, howMany, 0, 0);
+    AddChosen(
+        [&]() -> QVariantMap {
+            const int client = F(CardQ, "CDCLIENT").AsInteger();
+            if (client == 0) {
+                ui::DialogService::instance().ShowMessage(QStringLiteral("Клиент не задан"));
+                return {};
+            }
+            // The price list of the client: the stock the client holds.
+            return views::TEntryPoints::instance().Invoke(entry, {0, client}).toMap();
+        },
+        [&](shell::TVariantMap &values) {
+            if (values.GetValue(QStringLiteral("HowmanyRest")).toQVariant().toDouble() < kNoRest) {
+                ui::DialogService::instance().ShowMessage(QStringLiteral("Нет остатка на клиенте"));
+                return;
+            }
+            const double price =
+                values.GetValue(QStringLiteral("PriceIn")).toQVariant().toDouble() * F(CardQ, "MONEYRATE").AsFloat();
+            AddGoodsLine(*ListQ, *CardQ, values, price, 0, true, false, 0, DefaultQuantity(), 0, 0);
+        });
 }
 
 void TInCardNewForm::RetailPriceRecalcBtnClick()

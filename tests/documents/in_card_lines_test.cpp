@@ -129,6 +129,8 @@ TEST_F(InCardLinesTest, TotalsAddEveryLineAndShowTheUnitOnlyWhenItIsCommon)
     chooseGoods(1, QStringLiteral("Хлеб"));
     card->NewMainBtn->click(); // saves the header first
     ASSERT_EQ(card->ListQ->State(), data::DataSetState::Insert);
+    EXPECT_TRUE(card->ListQ->FieldByName(QStringLiteral("MANUFACTURER"))->IsNull())
+        << "the price list names no manufacturer";
     card->ListQ->FieldByName(QStringLiteral("MSH"))->setAsString(QStringLiteral("шт"));
     card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(1500);
     card->ListQ->Post();
