@@ -388,6 +388,7 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
         SignDef = shell::DBIni->ReadInteger(QStringLiteral("General"), QStringLiteral("SignDef"), 0);
     RefreshStateMenus();
     BuildClientMenu();
+    FillPriceKinds();
 }
 
 int TInCardNewForm::ChooseClient(int ClientKind)
@@ -539,7 +540,7 @@ void TInCardNewForm::RecalcPricesBtnClick()
     data::Query q(shell::DrugDataModule->MainBase());
     q.setSQL(QStringLiteral("select C from Recalc_Docum_Prices_One (:D, 0, :F)"));
     q.ParamByName(QStringLiteral("D")).setAsInteger(DocumentKey());
-    q.ParamByName(QStringLiteral("F")).setAsString(QString());
+    q.ParamByName(QStringLiteral("F")).setAsString(PriceField());
     data::Transaction tr(shell::DrugDataModule->MainBase());
     q.Open();
     q.Close();
@@ -810,7 +811,7 @@ void TInCardNewForm::NewLine()
         const QVariant line = ListQ->IsEmpty() ? QVariant() : F(ListQ, "cdMove").Value();
         const LineInsertScope scope(*this);
         const bool ok = entries
-                            .Invoke(lineEntry, {GoodsListParams(QString()), 0, QVariant::fromValue<QObject *>(CardQ),
+                            .Invoke(lineEntry, {GoodsListParams(PriceField()), 0, QVariant::fromValue<QObject *>(CardQ),
                                                 QVariant::fromValue<QObject *>(ListQ),
                                                 QVariant::fromValue(reinterpret_cast<quintptr>(LineCalculator.get()))})
                             .toBool();
@@ -858,8 +859,8 @@ void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
     if (shell::DrugDataModule) {
         const int manufacturer = ListQ->Active() && !ListQ->IsEmpty() ? F(ListQ, "cdManufacturer").AsInteger() : 0;
         shell::DrugDataModule->GetPrice(DocumentKey(), cdMain, F(CardQ, "CDCLIENTSELF").AsInteger(),
-                                        F(CardQ, "CDCLIENT").AsInteger(), 0, manufacturer, HeaderDateText(), QString(),
-                                        price, isScf, category);
+                                        F(CardQ, "CDCLIENT").AsInteger(), 0, manufacturer, HeaderDateText(),
+                                        PriceField(), price, isScf, category);
     }
     price *= F(CardQ, "MONEYRATE").AsFloat();
     AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, DefaultQuantity(), 0, 0);

@@ -10,8 +10,12 @@
 
 class QAbstractButton;
 class QAction;
+class QComboBox;
 class QLabel;
 
+namespace controls {
+class TobDBNavigator;
+}
 namespace data {
 class Field;
 }
@@ -76,6 +80,12 @@ public:
     // The quantities of all lines and their common unit in the totals panel.
     void RecountTotals();
 
+    // The price field ("Price1" ... "PriceRetail") of the header's price
+    // kind; empty for a kind the list does not know.
+    [[nodiscard]] QString PriceField() const;
+
+    controls::TobDBNavigator *ListDBN = nullptr;
+    QComboBox *TypePriceDBList = nullptr;
     QAbstractButton *DemandBtn = nullptr;
     QAbstractButton *RetailPriceRecalcBtn = nullptr;
     QAction *RecalcPricesMI = nullptr;
@@ -115,6 +125,8 @@ private:
     // Once the lines' fields exist: the calculated fields and the handlers
     // of the switch box and the quantity by document.
     void LinesOpened();
+    void FillPriceKinds();
+    void ShowPriceKind();
     void ListQCalcFields();
     [[nodiscard]] int Kind() const;
     // A client chosen in the client list of a kind; 0 when none.

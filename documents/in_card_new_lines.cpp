@@ -7,8 +7,10 @@
 #include "controls/db_edit.h"
 #include "controls/grid_export.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_db_navigator.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/number_format.h"
 #include "platform/rtl/variant.h"
@@ -18,11 +20,13 @@
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
+#include "shell/services/store_vars.h"
 #include "views/entry_points.h"
 #include "views/visible_calculator.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
@@ -63,6 +67,37 @@ void TInCardNewForm::BuildLineControls()
         lineButton("DemandBtn", QStringLiteral("Новый для заявки"), &TInCardNewForm::DemandBtnClick, NewMainBtn);
     RetailPriceRecalcBtn = lineButton("RetailPriceRecalcBtn", QStringLiteral("Пересчитать цену реализации"),
                                       &TInCardNewForm::RetailPriceRecalcBtnClick, EditBtn);
+
+    // The lines' navigator: deletes without asking, and its post saves the card.
+    ListDBN = new controls::TobDBNavigator(ControlsSB);
+    ListDBN->setObjectName(QStringLiteral("ListDBN"));
+    using B = controls::TobNavigateBtn;
+    ListDBN->SetButtons({B::btPost, B::btDelete, B::btFirst, B::btPrior, B::btNext, B::btLast, B::btCancel});
+    ListDBN->SetConfirmDelete(false);
+    ListDBN->SetDataSource(ListDS);
+    ListDBN->PostClick = [this](controls::TobSpeedButton *) { ui::guarded([this] { SaveBtnClick(); }, this); };
+    bar->insertWidget(bar->count() - 1, ListDBN);
+
+    // The price kind whose price new lines and repricing take.
+    TypePriceDBList = new QComboBox(ControlsSB);
+    TypePriceDBList->setObjectName(QStringLiteral("TypePriceDBList"));
+    TypePriceDBList->setFocusPolicy(Qt::ClickFocus);
+    bar->insertWidget(bar->count() - 1, TypePriceDBList);
+    connect(TypePriceDBList, &QComboBox::activated, this, [this](int index) {
+        ui::guarded(
+            [&] {
+                const QVariant kind = TypePriceDBList->itemData(index);
+                if (!CardQ->Active() || CardQ->IsEmpty() || F(CardQ, "PRICENUM").Value() == kind)
+                    return;
+                if (!CardQ->isEditing())
+                    CardQ->Edit();
+                F(CardQ, "PRICENUM").setValue(kind);
+            },
+            this);
+        ShowPriceKind();
+    });
+    connect(CardDS, &data::DataSource::recordChanged, this, [this] { ShowPriceKind(); });
+    connect(CardDS, &data::DataSource::dataSetChanged, this, [this] { ShowPriceKind(); });
 
     auto *service = menuBar()->addMenu(QStringLiteral("Сервис"));
     service->setObjectName(QStringLiteral("ServiceMI"));
@@ -108,6 +143,39 @@ void TInCardNewForm::BuildLineControls()
     ListQ->AddField(QStringLiteral("DELTAHM"), data::FieldType::Float);
     ListQ->AddField(QStringLiteral("DELTASUMMA"), data::FieldType::Float);
     ListQ->OnCalcFields = [this](data::DataSet &) { ListQCalcFields(); };
+}
+
+void TInCardNewForm::FillPriceKinds()
+{
+    TypePriceDBList->clear();
+    data::Query *kinds = shell::PriceKindsQuery;
+    if (!kinds)
+        return;
+    if (!kinds->Active() && kinds->connection())
+        kinds->Open();
+    if (!kinds->Active())
+        return;
+    for (kinds->First(); !kinds->Eof(); kinds->Next())
+        TypePriceDBList->addItem(kinds->FieldByName(QStringLiteral("Rus"))->AsString(),
+                                 kinds->FieldByName(QStringLiteral("PriceNum"))->Value());
+    ShowPriceKind();
+}
+
+void TInCardNewForm::ShowPriceKind()
+{
+    if (!TypePriceDBList || !CardQ->Active() || CardQ->IsEmpty())
+        return;
+    TypePriceDBList->setCurrentIndex(TypePriceDBList->findData(F(CardQ, "PRICENUM").AsInteger()));
+}
+
+QString TInCardNewForm::PriceField() const
+{
+    // Only the program's own list names price columns; an unknown kind is
+    // the client's own price (the empty name).
+    data::Query *kinds = shell::PriceKindsQuery;
+    if (!kinds || !kinds->Active() || !CardQ->Active() || CardQ->IsEmpty())
+        return {};
+    return kinds->Lookup(QStringLiteral("PriceNum"), F(CardQ, "PRICENUM").AsInteger(), QStringLiteral("F")).toString();
 }
 
 void TInCardNewForm::ListQCalcFields()

@@ -1,14 +1,19 @@
 #include "tests/documents/in_card_fixture.h"
 
+#include "controls/ob_db_navigator.h"
+#include "controls/ob_speed_button.h"
 #include "controls/save_data_sets.h"
 #include "platform/data/stored_proc.h"
 #include "platform/rtl/variant.h"
 #include "shell/containers/variant_map.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace documentstest {
 namespace {
@@ -273,6 +278,63 @@ TEST_F(InCardLinesTest, ThePriceListIsFilledFromTheLinesOnlyWithRight97)
                   .toInt(),
               2);
     EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), current) << "back on the line the user stood on";
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+TEST_F(InCardLinesTest, ThePriceKindChosenOnTheToolBarPricesNewLines)
+{
+    asOwner(QStringLiteral(
+        "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
+        " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
+        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
+        " as begin PRICE = iif(PRICEFIELD = 'Price1', 111, 100); ISSCF = 0; CDCATEGORY = null; end"));
+    data::Query kinds(db());
+    kinds.setSQL(QStringLiteral("select 0 as PriceNum, cast('Цена 1' as varchar(30)) as Rus, "
+                                "cast('Price1' as varchar(30)) as F from jobs_empty union "
+                                "select 7, cast('Входная' as varchar(30)), cast('PriceIn' as varchar(30)) "
+                                "from jobs_empty"));
+    kinds.Open();
+    shell::PriceKindsQuery = &kinds;
+    const auto restore = qScopeGuard([] { shell::PriceKindsQuery = nullptr; });
+
+    chooseGoods(3, QStringLiteral("НО-01"));
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->TypePriceDBList->count(), 2);
+    EXPECT_EQ(card->TypePriceDBList->currentText(), QStringLiteral("Входная")) << "the header's kind 7";
+    EXPECT_EQ(card->PriceField(), QStringLiteral("PriceIn"));
+    card->TypePriceDBList->setCurrentIndex(0);
+    emit card->TypePriceDBList->activated(0);
+    EXPECT_EQ(value(card->CardQ, "PRICENUM").toInt(), 0);
+    EXPECT_EQ(card->PriceField(), QStringLiteral("Price1"));
+    card->NewMainBtn->click();
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 111);
+    EXPECT_EQ(selectOne(QStringLiteral("select PriceNum from DocumRef where cdDocum = 100")).toInt(), 0)
+        << "saved with the line command";
+}
+
+TEST_F(InCardLinesTest, TheNavigatorDeletesALineWithoutAskingAndItsPostSavesTheCard)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->ListDBN);
+    const int questions = static_cast<int>(answerer.messages().size());
+    card->ListDBN->button(controls::TobNavigateBtn::btDelete)->click();
+    EXPECT_EQ(static_cast<int>(answerer.messages().size()), questions);
+    EXPECT_EQ(card->ListQ->RecordCount(), 1);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100")).toInt(), 2)
+        << "not before the save";
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(77);
+    card->ListDBN->button(controls::TobNavigateBtn::btPost)->click();
+    EXPECT_EQ(selectOne(QStringLiteral("select max(HowManyVisible) from MoveList where cdDocum = 100")).toInt(), 77);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100")).toInt(), 1);
+    EXPECT_FALSE(card->IsModified());
 }
 
 } // namespace
