@@ -862,8 +862,16 @@ void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
                                         F(CardQ, "CDCLIENT").AsInteger(), 0, manufacturer, HeaderDateText(),
                                         PriceField(), price, isScf, category);
     }
-    price *= F(CardQ, "MONEYRATE").AsFloat();
+    const double rate = F(CardQ, "MONEYRATE").AsFloat();
+    price *= rate;
+    const double excise = Values.GetValue(QStringLiteral("AKC")).toQVariant().toDouble() * rate;
     AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, DefaultQuantity(), 0, 0);
+    // The excise and the price's category go with the line added or topped
+    // up; "Новая запись?" answered Cancel leaves no line to give them to.
+    if (!ListQ->isEditing())
+        return;
+    F(ListQ, "AKCVISIBLE").setAsFloat(excise);
+    F(ListQ, "CD2").setValue(category);
 }
 
 } // namespace documents

@@ -318,6 +318,29 @@ TEST_F(InCardLinesTest, ThePriceKindChosenOnTheToolBarPricesNewLines)
         << "saved with the line command";
 }
 
+TEST_F(InCardLinesTest, AChosenItemIsPricedAndTaxedInTheDocumentsCurrency)
+{
+    asOwner(QStringLiteral(
+        "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
+        " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
+        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
+        " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = 5; end"));
+    asOwner(QStringLiteral("update DocumRef set MoneyRate = 2 where cdDocum = 100"));
+    QVariantMap row;
+    row[QStringLiteral("cdMain")] = 3;
+    row[QStringLiteral("Obozn")] = QStringLiteral("НО-01");
+    row[QStringLiteral("cdMsh")] = 0;
+    row[QStringLiteral("AKC")] = 2.5;
+    offerFromPriceList(row);
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->NewMainBtn->click();
+    ASSERT_TRUE(card->ListQ->isEditing());
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "AKCVISIBLE").toDouble(), 5);
+    EXPECT_EQ(value(card->ListQ, "CD2").toInt(), 5) << "the price's category";
+}
+
 TEST_F(InCardLinesTest, TheNavigatorDeletesALineWithoutAskingAndItsPostSavesTheCard)
 {
     TInCardNewForm *card = open(100);
