@@ -752,6 +752,8 @@ void TInCardNewForm::DSDataChange(data::DataSource *Source)
         return;
     const bool line = ListQ->Active() && !ListQ->IsEmpty();
     EditBtn->setEnabled(line && Kind() != 2 && F(ListQ, "CDSIGNSTATE").AsInteger() == 100);
+    if (line)
+        LineReportVariables();
 }
 
 double TInCardNewForm::PreviousVat() const

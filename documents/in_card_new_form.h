@@ -126,6 +126,8 @@ private:
     // of the switch box and the quantity by document.
     void LinesOpened();
     void FillPriceKinds();
+    // The current line's values in the report context's variables.
+    void LineReportVariables();
     void ShowPriceKind();
     void ListQCalcFields();
     [[nodiscard]] int Kind() const;

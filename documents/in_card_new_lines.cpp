@@ -22,6 +22,7 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/entry_points.h"
+#include "views/glb_rec.h"
 #include "views/visible_calculator.h"
 
 #include <QAction>
@@ -176,6 +177,20 @@ QString TInCardNewForm::PriceField() const
     if (!kinds || !kinds->Active() || !CardQ->Active() || CardQ->IsEmpty())
         return {};
     return kinds->Lookup(QStringLiteral("PriceNum"), F(CardQ, "PRICENUM").AsInteger(), QStringLiteral("F")).toString();
+}
+
+void TInCardNewForm::LineReportVariables()
+{
+    // What the card's reports read of the current line.
+    shell::TVariantMap &vars = GlbRec().Vars;
+    const auto put = [&](const char *name, const char *field) {
+        vars.SetValue(QLatin1String(name), rtl::Variant::fromQVariant(F(ListQ, field).Value()));
+    };
+    put("cdVersion", "CDCREATEVERSION");
+    put("OldRest", "REST");
+    put("HowmanyVis", "HOWMANYVISIBLE");
+    put("cdMovePost", "CDMOVEPOST");
+    put("cdMove", "CDMOVE");
 }
 
 void TInCardNewForm::ListQCalcFields()

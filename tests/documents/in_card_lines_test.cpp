@@ -8,6 +8,7 @@
 #include "shell/containers/variant_map.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
+#include "views/glb_rec.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -339,6 +340,21 @@ TEST_F(InCardLinesTest, AChosenItemIsPricedAndTaxedInTheDocumentsCurrency)
     EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 200);
     EXPECT_DOUBLE_EQ(value(card->ListQ, "AKCVISIBLE").toDouble(), 5);
     EXPECT_EQ(value(card->ListQ, "CD2").toInt(), 5) << "the price's category";
+}
+
+TEST_F(InCardLinesTest, TheReportContextFollowsTheCurrentLine)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next()) {
+        shell::TVariantMap &vars = card->GlbRec().Vars;
+        EXPECT_EQ(vars.GetValue(QStringLiteral("cdMove")).toQVariant(), value(card->ListQ, "CDMOVE"));
+        EXPECT_EQ(vars.GetValue(QStringLiteral("HowmanyVis")).toQVariant().toDouble(),
+                  value(card->ListQ, "HOWMANYVISIBLE").toDouble());
+        EXPECT_EQ(vars.GetValue(QStringLiteral("OldRest")).toQVariant().toDouble(),
+                  value(card->ListQ, "REST").toDouble());
+        EXPECT_EQ(card->GlbRec().cdMove, value(card->ListQ, "CDMOVE").toInt());
+    }
 }
 
 TEST_F(InCardLinesTest, TheNavigatorDeletesALineWithoutAskingAndItsPostSavesTheCard)
