@@ -4,6 +4,7 @@
 
 #include "documents/in_card_new_form.h"
 
+#include "controls/aggregates.h"
 #include "controls/db_edit.h"
 #include "controls/grid_export.h"
 #include "controls/kiv_query.h"
@@ -141,6 +142,9 @@ void TInCardNewForm::BuildLineControls()
     edit("SummaDocumVisibleE", CardDS, "SUMMADOCUMVISIBLE", QStringLiteral("Итого"), true);
     static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(DetailedP);
 
+    // The grid's footer: the lines' sum and VAT.
+    ListQ->Aggregates().Add(QStringLiteral("SUMMAVISIBLE"));
+    ListQ->Aggregates().Add(QStringLiteral("SUMMNDSVISIBLE"));
     ListQ->AddField(QStringLiteral("DELTAHM"), data::FieldType::Float);
     ListQ->AddField(QStringLiteral("DELTASUMMA"), data::FieldType::Float);
     ListQ->OnCalcFields = [this](data::DataSet &) { ListQCalcFields(); };

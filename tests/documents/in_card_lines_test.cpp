@@ -1,5 +1,6 @@
 #include "tests/documents/in_card_fixture.h"
 
+#include "controls/aggregates.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/ob_speed_button.h"
 #include "controls/save_data_sets.h"
@@ -157,6 +158,9 @@ TEST_F(InCardLinesTest, TheJournalsSumFollowsTheSavedLinesAndNotARolledBackSave)
     TInCardNewForm *card = open(100);
     ASSERT_TRUE(card);
     EXPECT_DOUBLE_EQ(journalSum(100), 12500) << "the demo's lines make up its sum";
+    EXPECT_DOUBLE_EQ(card->ListQ->GetAggregateValue(card->ListQ->Aggregates().IndexOf(QStringLiteral("SUMMAVISIBLE"))),
+                     12500)
+        << "the grid's footer";
     card->ListQ->First();
     const double line = value(card->ListQ, "SUMMAVISIBLE").toDouble();
     card->ListQ->Delete();
