@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -566,10 +567,29 @@ void TInCardNewForm::ReplaceLineGoods()
     if (ListQ->isEditing())
         ListQ->Post();
     ListQ->Edit();
-    F(ListQ, "cdMain").setValue(list->Values().GetValue(QStringLiteral("cdMain")).toQVariant());
-    F(ListQ, "Obozn").setValue(list->Values().GetValue(QStringLiteral("Obozn")).toQVariant());
-    F(ListQ, "cdMoveParentNeed").setAsInteger(0);
-    ListQ->Post();
+    {
+        // Other goods, the same line: its unit, quantities and prices stay,
+        // so the calculator must not convert them as for a change of unit
+        // (the old item's main unit means nothing to the new one).
+        const bool active = LineCalculator && LineCalculator->Active();
+        if (LineCalculator)
+            LineCalculator->setActive(false);
+        const auto restore = qScopeGuard([&] {
+            if (LineCalculator)
+                LineCalculator->setActive(active);
+        });
+        try {
+            F(ListQ, "cdMain").setValue(list->Values().GetValue(QStringLiteral("cdMain")).toQVariant());
+            F(ListQ, "Obozn").setValue(list->Values().GetValue(QStringLiteral("Obozn")).toQVariant());
+            F(ListQ, "cdMoveParentNeed").setAsInteger(0);
+            ListQ->Post();
+        } catch (...) {
+            // Half a replacement is none.
+            if (ListQ->isEditing())
+                ListQ->Cancel();
+            throw;
+        }
+    }
     shell::ExecSQLStatement(QStringLiteral("update MoveList set cdMoveParentNeed = 0 where cdMove = :K"),
                             {{QStringLiteral("K"), F(ListQ, "cdMove").AsInteger()}});
 }

@@ -9,13 +9,16 @@
 #include "shell/containers/variant_map.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
+#include "tests/views/test_views.h"
 #include "views/glb_rec.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace documentstest {
 namespace {
@@ -378,6 +381,68 @@ TEST_F(InCardLinesTest, TheNavigatorDeletesALineWithoutAskingAndItsPostSavesTheC
     EXPECT_EQ(selectOne(QStringLiteral("select max(HowManyVisible) from MoveList where cdDocum = 100")).toInt(), 77);
     EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100")).toInt(), 1);
     EXPECT_FALSE(card->IsModified());
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+// The goods list as the replace command runs it: chooses item 3.
+class GoodsChoice : public viewstest::TestView
+{
+public:
+    using TestView::TestView;
+    void StoreSelection() override
+    {
+        Values().SetValue(QStringLiteral("cdMain"), 3);
+        Values().SetValue(QStringLiteral("Obozn"), QStringLiteral("НО-01"));
+    }
+};
+
+TEST_F(InCardLinesTest, OnlyAPreliminaryLineHasItsGoodsReplaced)
+{
+    views::TEntryPoints::instance().RegisterView(QStringLiteral("TMainList"), [](const QVariantList &args) {
+        return views::TView::make<GoodsChoice>(QStringLiteral("ID=0;") + args.value(0).toString());
+    });
+    const auto unregister =
+        qScopeGuard([] { views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList")); });
+    asOwner(QStringLiteral("update MoveList set cdMoveParentNeed = 7 where cdDocum = 100"));
+    const struct
+    {
+        int state;
+        int cdMainAfter;
+    } cases[] = {{60, 1}, {100, 3}};
+    for (const auto &c : cases) {
+        asOwner(QStringLiteral("update DocumRef set cdSignState = %1 where cdDocum = 100").arg(c.state));
+        TInCardNewForm *card = open(100);
+        ASSERT_TRUE(card);
+        card->ListQ->First();
+        EXPECT_EQ(card->EditBtn->isEnabled(), c.state == 100) << c.state;
+        QTimer::singleShot(0, [] {
+            if (auto *list = qobject_cast<views::TViewForm *>(QApplication::activeModalWidget()))
+                list->setModalResult(1);
+        });
+        const double price = value(card->ListQ, "PRICEVISIBLE").toDouble();
+        const double howMany = value(card->ListQ, "HOWMANYVISIBLE").toDouble();
+        int key = Qt::Key_F7;
+        card->KeyDown(key, Qt::NoModifier);
+        EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), c.cdMainAfter) << c.state;
+        EXPECT_FALSE(card->ListQ->isEditing());
+        EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), price) << "the line's figures stay";
+        EXPECT_DOUBLE_EQ(value(card->ListQ, "HOWMANYVISIBLE").toDouble(), howMany);
+        if (c.state == 100) {
+            EXPECT_EQ(value(card->ListQ, "CDMOVEPARENTNEED").toInt(), 0);
+            EXPECT_EQ(selectOne(QStringLiteral("select cdMoveParentNeed from MoveList where cdMove = %1")
+                                    .arg(value(card->ListQ, "CDMOVE").toInt()))
+                          .toInt(),
+                      0)
+                << "written at once";
+        }
+        delete card;
+        viewstest::processEvents();
+    }
 }
 
 } // namespace
