@@ -37,6 +37,16 @@ inline controls::TKivColumnDesc listColumn(const char *field, const char *title,
     return c;
 }
 
+// A read-only money column: two decimals whatever the stored value, so that
+// "12.50" stands beside "100.00" as in the other lists.
+inline controls::TKivColumnDesc moneyColumn(const char *field, const char *title, int width, bool visible = true,
+                                            bool printable = true)
+{
+    controls::TKivColumnDesc c = listColumn(field, title, width, visible, printable);
+    c.DisplayFormat = QStringLiteral("0.00");
+    return c;
+}
+
 // The current row's field; null when the set is closed or empty or has no
 // such field.
 inline const data::Field *currentField(const data::DataSet &set, const char *name)

@@ -89,6 +89,11 @@ controls::TKivColumnDesc column(const char *field, const char *title, int width,
     return internal::listColumn(field, title, width, visible);
 }
 
+controls::TKivColumnDesc money(const char *field, const char *title, int width, bool visible = true)
+{
+    return internal::moneyColumn(field, title, width, visible);
+}
+
 void invokeMenuCall(const QString &entry, const QVariantList &args)
 {
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
@@ -154,14 +159,12 @@ TMainListForm::TMainListForm(QWidget *parent)
     for (int i = 1; i <= 7; ++i) {
         const QByteArray field = "PRICE" + QByteArray::number(i);
         const QByteArray title = "Цена " + QByteArray::number(i);
-        columns.push_back(column(field.constData(), title.constData(), 45));
-        columns.back().FieldName = QString::fromLatin1(field);
-        columns.back().TitleCaption = QString::fromUtf8(title);
+        columns.push_back(money(field.constData(), title.constData(), 45));
     }
     for (const controls::TKivColumnDesc &c : {
-             column("PRICEIN", "Вх. цена", 45),
-             column("PRICEINAVERAGE", "Вх. ср. цена", 45),
-             column("PRICERETAIL", "Цена реализации", 60, false),
+             money("PRICEIN", "Вх. цена", 45),
+             money("PRICEINAVERAGE", "Вх. ср. цена", 45),
+             money("PRICERETAIL", "Цена реализации", 60, false),
              column("SIGN", "Группа", 120),
              column("SIGNSUB", "Подгруппа", 120),
              column("ARTICUL", "Артикул", 80),
@@ -169,9 +172,9 @@ TMainListForm::TMainListForm(QWidget *parent)
              column("PLANTCODE", "№ производ.", 80, false),
              column("MANUFACTURER", "Изготовитель", 120),
              column("NDS", "НДС", 40, false),
-             column("SUMMAIN", "Сумма вх.", 70, false),
-             column("SUMMAAVERAGEIN", "Сумма вх. ср.", 70, false),
-             column("SUMMA1", "Сумма 1", 70, false),
+             money("SUMMAIN", "Сумма вх.", 70, false),
+             money("SUMMAAVERAGEIN", "Сумма вх. ср.", 70, false),
+             money("SUMMA1", "Сумма 1", 70, false),
              column("COMMENT", "Доп. инфо.", 120, false),
          })
         columns.push_back(c);
@@ -256,12 +259,12 @@ TMainListForm::TMainListForm(QWidget *parent)
         column("TEMPER", "Температура", 50, false),
         column("DOCHOWMANYVISIBLE", "Кол-во по док.", 60, false),
         column("HOWMANYVISIBLE", "Кол-во", 60),
-        column("PRICESCFVISIBLE", "Цена без НДС", 70),
-        column("PRICEVISIBLE", "Цена", 70),
-        column("SUMMASCFVISIBLE", "Сумма без НДС", 80),
+        money("PRICESCFVISIBLE", "Цена без НДС", 70),
+        money("PRICEVISIBLE", "Цена", 70),
+        money("SUMMASCFVISIBLE", "Сумма без НДС", 80),
         column("NDS_P", "НДС, %", 45),
-        column("SUMMNDSVISIBLE", "Сумма НДС", 70),
-        column("SUMMAVISIBLE", "Сумма", 80),
+        money("SUMMNDSVISIBLE", "Сумма НДС", 70),
+        money("SUMMAVISIBLE", "Сумма", 80),
         column("REST", "Остаток", 60, false),
     };
     for (controls::TKivColumnDesc &c : lineColumns)

@@ -320,13 +320,14 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     for (int n = 1; n <= 7; ++n) {
         const QByteArray field = "PRICE" + QByteArray::number(n);
         const QByteArray caption = "Цена " + QByteArray::number(n);
-        items.push_back(internal::listColumn(field.constData(), caption.constData(), 45));
+        items.push_back(internal::moneyColumn(field.constData(), caption.constData(), 45));
     }
     for (const auto &[field, caption] : {std::pair{"HOWMANYREST", "Остаток"}, std::pair{"HOWMANYRESERV", "Резерв"},
                                          std::pair{"HOWMANYTRANSIT", "В пути"}, std::pair{"HOWMANYBILL", "Выписано"},
                                          std::pair{"HOWMANYPAY", "Оплачено"}, std::pair{"PRICEIN", "Вх. цена"},
                                          std::pair{"PRICEINAVERAGE", "Вх. ср. цена"}})
-        items.push_back(internal::listColumn(field, caption, field[0] == 'P' ? 45 : 55));
+        items.push_back(field[0] == 'P' ? internal::moneyColumn(field, caption, 45)
+                                        : internal::listColumn(field, caption, 55));
     ListGR->SetColumns(items);
     MainSplitter->addWidget(GroupSplitter);
     MainSplitter->addWidget(ListGR);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "masterdata/client_list.h"
 #include "masterdata/client_list_form.h"
@@ -8,6 +9,7 @@
 #include "platform/data/query.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
 #include "tests/views/test_views.h"
@@ -42,6 +44,9 @@ protected:
 
     void logIn(const User &user)
     {
+        // The window states live in one store per process: a case must not
+        // open its windows on the search, item or layout an earlier case left.
+        shell::KivMementoList().Clear();
         setUpViews();
         module = std::make_unique<shell::TDrugDataModule>();
         shell::DrugDataModule = module.get();
@@ -77,6 +82,7 @@ protected:
         shell::cdClientUserGlb = 0;
         shell::cdClientUserGroupGlb = 0;
         module.reset();
+        shell::KivMementoList().Clear();
     }
 
     data::Connection &db() { return module->MainBase(); }
@@ -121,6 +127,17 @@ protected:
     views::ViewPtr<masterdata::TClientList> m_view;
     std::unique_ptr<shell::TDrugDataModule> module;
 };
+
+// The text the grid shows for a field of the current row, as its column
+// formats it; "?" when the grid has no column of that field.
+inline QString shownText(const controls::TKivDBGrid &grid, const data::DataSet &set, const char *field)
+{
+    const int index = grid.IndexOfField(QLatin1String(field), false);
+    if (index < 0)
+        return QStringLiteral("?");
+    const data::Field *f = set.FieldByName(QLatin1String(field));
+    return grid.cellText(&grid.Columns().at(static_cast<size_t>(index)), f, f->Value());
+}
 
 // The client list window of a modal choice that is running and not yet
 // answered, null when none.
