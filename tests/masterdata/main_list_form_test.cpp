@@ -434,6 +434,29 @@ TEST_F(MainListTest, MoneyColumnsShowTwoDecimalsAndQuantitiesTheirOwn)
     }
 }
 
+TEST_F(MainListTest, ColumnSetsShowThePricesTheFirmsSettingsName)
+{
+    setOption(1010, QStringLiteral("Prices"), QStringLiteral("Price4Box2"), QStringLiteral("0"));
+    setOption(1010, QStringLiteral("Prices"), QStringLiteral("PriceInAverageBox2"), QStringLiteral("0"));
+    TMainListForm &list = openList();
+    const auto width = [&list](const char *field) {
+        const int index = list.ListGr->IndexOfField(QLatin1String(field), false);
+        const controls::TKivColumnDesc &c = list.ListGr->Columns().at(static_cast<size_t>(index));
+        return c.Visible ? c.Width : 0;
+    };
+    struct Case
+    {
+        int set;
+        const char *field;
+        int width;
+    };
+    for (const Case &c : {Case{2, "PRICE4", 0}, Case{2, "PRICEINAVERAGE", 0}, Case{2, "PRICE3", 45},
+                          Case{2, "OBOZN", 260}, Case{1, "PRICE4", 45}, Case{1, "PRICEINAVERAGE", 45}}) {
+        list.ColumnSetMI[c.set - 1]->trigger();
+        EXPECT_EQ(width(c.field), c.width) << c.set << " " << c.field;
+    }
+}
+
 TEST_F(MainListTest, CopyWithAndWithoutTheComposition)
 {
     asOwner(QStringLiteral("insert into specref (cdmain1, cdmain2, howmany) values (90001, 90002, 2)"));
