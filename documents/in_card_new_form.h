@@ -11,6 +11,7 @@ class QAbstractButton;
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 
 namespace controls {
@@ -104,6 +105,8 @@ public:
     QWidget *DeliveryP = nullptr;
     QWidget *AdditionalP = nullptr;
     QComboBox *SignStateCB = nullptr;
+    QLineEdit *CodeE = nullptr;
+    QLineEdit *ClientEmployeeE = nullptr;
     data::Query *SignStateBillQ = nullptr;
     QLabel *ComplDateL = nullptr;
     controls::TKivDBDateEdit *ComplDateDBE = nullptr;
@@ -159,6 +162,7 @@ private:
     void HeaderDataChange(data::DataSource *Source);
     void SetReferenceColumns();
     void BuildPanelsMenu();
+    void OrderMenus();
     void ShowSignState();
     // The kind the state list is asked for: 1 and 2 their own, others 0.
     [[nodiscard]] int StateListKind() const;

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -127,13 +128,11 @@ QWidget *toolPanel(QWidget *parent, const char *name, const QString &hint, int t
 
 void TInCardNewForm::BuildHeader()
 {
-    const auto edit = [](QWidget *panel, data::DataSource *source, const char *name, const char *field,
-                         bool readOnly = false) {
+    const auto edit = [](QWidget *panel, data::DataSource *source, const char *name, const char *field) {
         auto *e = new controls::TDBEdit(panel);
         e->setObjectName(QLatin1String(name));
         e->setDataSource(source);
         e->setDataField(QLatin1String(field));
-        e->setReadOnly(readOnly);
         return e;
     };
     const auto date = [](QWidget *panel, data::DataSource *source, const char *name, const char *field, bool withTime) {
@@ -217,8 +216,18 @@ void TInCardNewForm::BuildHeader()
     main.add(QString(), completion);
     ComplDateL->setVisible(false);
     ComplDateDBE->setVisible(false);
-    main.add(QStringLiteral("Код"), edit(HeaderPanel, CardDS, "CodeE", "CDDOCUM", true));
-    main.add(QString(), edit(HeaderPanel, CardDS, "ClientEmployeeE", "CLIENTEMPLOYEE", true));
+    // The key and the employee's name are shown, never typed.
+    const auto shown = [this](const char *name) {
+        auto *e = new QLineEdit(HeaderPanel);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+        return e;
+    };
+    CodeE = shown("CodeE");
+    main.add(QStringLiteral("Код"), CodeE);
+    ClientEmployeeE = shown("ClientEmployeeE");
+    main.add(QString(), ClientEmployeeE);
     main.add(QStringLiteral("Документ"), edit(HeaderPanel, CardDS, "DocumentE", "DOCUMENT"), true);
     ClientRE = reference(HeaderPanel, "ClientRE", QStringLiteral("Поставщик "), "ClientRef", "Common", "CDCLIENT",
                          "CLIENT", AccountC);
@@ -397,6 +406,30 @@ void TInCardNewForm::InitHeader()
     SetReferenceColumns();
     RefreshSignStates();
     BuildPanelsMenu();
+    OrderMenus();
+}
+
+void TInCardNewForm::OrderMenus()
+{
+    // The card's menus after the first one, in this order, and the help last.
+    QMenuBar *bar = menuBar();
+    std::vector<QAction *> order;
+    for (const char *name : {"RefMI", "N7", "ServiceMI", "PrintMnu", "LoadingMI"}) {
+        if (auto *menu = findChild<QMenu *>(QLatin1String(name)))
+            order.push_back(menu->menuAction());
+        else if (auto *item = findChild<QAction *>(QLatin1String(name)))
+            order.push_back(item);
+    }
+    order.push_back(SetKursMI);
+    order.push_back(PanelsMI->menuAction());
+    if (HelpMainMI)
+        order.push_back(HelpMainMI->menuAction());
+    for (QAction *item : order) {
+        if (!bar->actions().contains(item))
+            continue;
+        bar->removeAction(item);
+        bar->addAction(item);
+    }
 }
 
 void TInCardNewForm::SetReferenceColumns()
@@ -501,6 +534,8 @@ void TInCardNewForm::HeaderDataChange(data::DataSource *Source)
     if (Source != CardDS || !CardQ->Active() || CardQ->IsEmpty())
         return;
     ShowSignState();
+    CodeE->setText(F(CardQ, "CDDOCUM").AsString());
+    ClientEmployeeE->setText(F(CardQ, "CLIENTEMPLOYEE").AsString());
     const bool completion = F(CardQ, "CDSIGNSTATE").AsInteger() == kStateWithCompletionDate;
     ComplDateL->setVisible(completion);
     ComplDateDBE->setVisible(completion);
