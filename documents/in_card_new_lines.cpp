@@ -113,6 +113,7 @@ void TInCardNewForm::BuildLineControls()
     DetailedP = new QWidget(centralWidget());
     DetailedP->setObjectName(QStringLiteral("DetailedP"));
     DetailedP->setToolTip(QStringLiteral("Подробно"));
+    DetailedP->setProperty("Tag", 4); // the fourth tool panel of the "Панели" menu
     auto *row = new QHBoxLayout(DetailedP);
     row->setContentsMargins(0, 0, 0, 0);
     const auto edit = [&](const char *name, data::DataSource *source, const char *field, const QString &label,
