@@ -180,6 +180,8 @@ private:
     // Once the lines' fields exist: the calculated fields and the handlers
     // of the switch box and the quantity by document.
     void LinesOpened();
+    // The line's book amount follows its switch 1 and its amounts.
+    void ShowBookSum();
     void FillPriceKinds();
     // The current line's values in the report context's variables.
     void LineReportVariables();

@@ -228,7 +228,10 @@ void TInCardNewForm::LinesOpened()
                 const QScopedValueRollback<bool> syncing(SyncingLineFlag, true);
                 box->setAsInteger(shown);
             }
+            ShowBookSum();
         });
+        hook("SUMMAVISIBLE", [this] { ShowBookSum(); });
+        hook("SUMMASCFVISIBLE", [this] { ShowBookSum(); });
         hook("FLSUMMBOOKNDS", [this] {
             if (!SyncingLineFlag)
                 ListQflSummBookNDSChange();
@@ -261,6 +264,29 @@ void TInCardNewForm::LinesOpened()
         });
     }
     RecountTotals();
+}
+
+void TInCardNewForm::ShowBookSum()
+{
+    // The book amount as the database gives it for the saved line: the
+    // amount with VAT under switch 1, else the amount without; shown as the
+    // line is edited rather than after the save.
+    if (!ListQ->isEditing())
+        return;
+    data::Field *book = ListQ->FindField(QStringLiteral("SUMMABOOK"));
+    if (!book)
+        return;
+    const bool withVat = F(ListQ, "OPTIONS").AsInteger() & kBookWithVat;
+    const double sum = F(ListQ, withVat ? "SUMMAVISIBLE" : "SUMMASCFVISIBLE").AsFloat();
+    if (!book->IsNull() && book->AsFloat() == sum)
+        return;
+    book->setAsFloat(sum);
+    if (data::Field *own = ListQ->FindField(QStringLiteral("SUMMABOOKSELF")))
+        own->setAsFloat(sum);
+    const double rate = F(ListQ, "MSHRATE").AsFloat();
+    const double howMany = F(ListQ, "HOWMANYVISIBLE").AsFloat() * (rate > 0 ? rate : 1);
+    if (data::Field *price = ListQ->FindField(QStringLiteral("PRICEBOOK")); price && howMany != 0)
+        price->setAsFloat(sum / howMany);
 }
 
 void TInCardNewForm::ListQflSummBookNDSChange()

@@ -113,6 +113,9 @@ TEST_F(InCardLinesTest, TheLinesBoxSetsAndClearsSwitchOneOnly)
         card->ListQ->FieldByName(QStringLiteral("FLSUMMBOOKNDS"))->setAsInteger(s.box);
         EXPECT_EQ(card->ListQ->State(), data::DataSetState::Browse) << "the box posts its line";
         EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), s.options) << s.box;
+        EXPECT_DOUBLE_EQ(value(card->ListQ, "SUMMABOOK").toDouble(),
+                         value(card->ListQ, s.box ? "SUMMAVISIBLE" : "SUMMASCFVISIBLE").toDouble())
+            << "the book amount as the database will give it";
     }
     card->ListQ->Next();
     EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), 128) << "the other line is untouched";
@@ -121,7 +124,11 @@ TEST_F(InCardLinesTest, TheLinesBoxSetsAndClearsSwitchOneOnly)
     card->flSummaBookNDSMI->trigger();
     for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next())
         EXPECT_EQ(value(card->ListQ, "FLSUMMBOOKNDS").toInt(), (value(card->ListQ, "OPTIONS").toInt() & 1));
+    card->ListQ->First();
+    const double shownBook = value(card->ListQ, "SUMMABOOK").toDouble();
     card->SaveBtn->click();
+    card->ListQ->First();
+    EXPECT_NEAR(value(card->ListQ, "SUMMABOOK").toDouble(), shownBook, 1e-9) << "the saved line agrees";
     EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100 and Options = %1")
                             .arg(value(card->CardQ, "OPTIONS").toInt()))
                   .toInt(),
