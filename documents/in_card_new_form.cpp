@@ -372,8 +372,8 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
         SignDef = shell::DBIni->ReadInteger(QStringLiteral("General"), QStringLiteral("SignDef"), 0);
     RefreshStateMenus();
     BuildClientMenu();
-    FillPriceKinds();
     InitHeader();
+    FillPriceKinds();
 }
 
 int TInCardNewForm::ChooseClient(int ClientKind)

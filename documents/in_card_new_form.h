@@ -201,10 +201,6 @@ private:
     // The goods list's parameter text for this header.
     [[nodiscard]] QString GoodsListParams(const QString &PriceField);
 
-    std::vector<std::pair<data::Field *, int>> m_lineHandlers;
-    bool m_docQuantityTyped = false;
-    bool m_settingDocQuantity = false;
-
     void BuildHeader();
     void InitHeader();
     void HeaderAfterOpen();
@@ -216,6 +212,9 @@ private:
     // The kind the state list is asked for: 1 and 2 their own, others 0.
     [[nodiscard]] int StateListKind() const;
     bool SyncingRate = false;
+    std::vector<std::pair<data::Field *, int>> m_lineHandlers;
+    bool m_docQuantityTyped = false;
+    bool m_settingDocQuantity = false;
 };
 
 } // namespace documents
