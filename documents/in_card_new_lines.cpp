@@ -7,6 +7,7 @@
 #include "controls/aggregates.h"
 #include "controls/db_edit.h"
 #include "controls/grid_export.h"
+#include "controls/kiv_ordering_list.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
 #include "platform/data/data_source.h"
@@ -143,6 +144,11 @@ void TInCardNewForm::BuildLineControls()
     edit("SummaDocumVisibleE", CardDS, "SUMMADOCUMVISIBLE", QStringLiteral("Итого"), true);
     static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(DetailedP);
 
+    // The lines in the order they were entered.
+    ListQ->Ordering().BeginUpdate();
+    ListQ->Ordering().Clear();
+    ListQ->Ordering().Add(QStringLiteral("cdMove"));
+    ListQ->Ordering().EndUpdate();
     // The grid's footer: the lines' sum and VAT.
     ListQ->Aggregates().Add(QStringLiteral("SUMMAVISIBLE"));
     ListQ->Aggregates().Add(QStringLiteral("SUMMNDSVISIBLE"));
