@@ -11,6 +11,7 @@
 #include "shell/services/store_vars.h"
 #include "tests/views/test_views.h"
 #include "views/glb_rec.h"
+#include "views/visible_calculator.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -447,6 +448,71 @@ TEST_F(InCardLinesTest, OnlyAPreliminaryLineHasItsGoodsReplaced)
                       0)
                 << "written at once";
         }
+        delete card;
+        viewstest::processEvents();
+    }
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+TEST_F(InCardLinesTest, LinesFromBothGoodsPickersAreNumberedAndTakenByTheirDocument)
+{
+    // The plain list: a choice the card prices and adds itself.
+    views::TEntryPoints::instance().RegisterView(QStringLiteral("TMainList"), [](const QVariantList &args) {
+        return views::TView::make<GoodsChoice>(QStringLiteral("ID=0;") + args.value(0).toString());
+    });
+    // The advanced list writes its lines into the card's lines itself.
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("TMainList.LineEntry"), [](const QVariantList &args) {
+        auto *lines = qobject_cast<controls::TKivQuery *>(args.value(3).value<QObject *>());
+        auto *calculator = reinterpret_cast<views::TVisibleCalculator *>(args.value(4).value<quintptr>());
+        lines->Append();
+        // As the list fills a line: the calculator off, one recalculation at the end.
+        calculator->setActive(false);
+        lines->FieldByName(QStringLiteral("CDMAIN"))->setAsInteger(10001);
+        lines->FieldByName(QStringLiteral("CDSIGNMOVE"))->setAsInteger(0);
+        lines->FieldByName(QStringLiteral("CDMSH"))->setAsInteger(1);
+        lines->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(5);
+        lines->FieldByName(QStringLiteral("PRICEVISIBLE"))->setAsFloat(10);
+        calculator->setActive(true);
+        calculator->Recalc(views::TVisibleCalculator::PriceVisible);
+        lines->Post();
+        return QVariant(true);
+    });
+    const auto unregister = qScopeGuard([] {
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList"));
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList.LineEntry"));
+    });
+    const struct
+    {
+        const char *advanced;
+        int cdMain;
+        double howMany;
+    } cases[] = {{"0", 3, 1}, {"1", 10001, 5}};
+    for (const auto &c : cases) {
+        setOption(1010, QStringLiteral("GENERAL"), QStringLiteral("AdvancedSelectMainList"), QLatin1String(c.advanced));
+        TInCardNewForm *card = open(100);
+        ASSERT_TRUE(card);
+        QTimer::singleShot(0, [] {
+            if (auto *list = qobject_cast<views::TViewForm *>(QApplication::activeModalWidget()))
+                list->setModalResult(1);
+        });
+        card->NewBtn->click();
+        if (card->ListQ->isEditing())
+            card->ListQ->Post();
+        card->ListQ->Last();
+        EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), c.cdMain) << c.advanced;
+        EXPECT_EQ(value(card->ListQ, "LINEPOS").toInt(), 3) << c.advanced;
+        EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), c.howMany) << c.advanced;
+        card->SaveBtn->click();
+        EXPECT_EQ(
+            selectOne(QStringLiteral("select LinePos from MoveList where cdDocum = 100 and cdMain = %1").arg(c.cdMain))
+                .toInt(),
+            3);
+        asOwner(QStringLiteral("delete from MoveList where cdDocum = 100 and cdMain = %1").arg(c.cdMain));
         delete card;
         viewstest::processEvents();
     }
