@@ -32,7 +32,6 @@
 #include <QBoxLayout>
 #include <QDate>
 #include <QDateTime>
-#include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -266,23 +265,6 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     ListUpd->setModifySQL(lineModify());
     ListUpd->setDeleteSQL(QStringLiteral("execute procedure OutMovelistDelete(:OLD_CDMOVE, :OLD_cdMovePost)"));
 
-    auto *form = new QFormLayout(HeaderPanel);
-    const auto edit = [&](const char *name, const char *field, const QString &label, bool readOnly = false) {
-        auto *e = new controls::TDBEdit(HeaderPanel);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(CardDS);
-        e->setDataField(QLatin1String(field));
-        e->setReadOnly(readOnly);
-        form->addRow(label, e);
-        return e;
-    };
-    edit("DocNumberE", "DOCNUMBER", QStringLiteral("Докум. №"));
-    edit("DocDateDBE", "DOCDATE", QStringLiteral("Дата"));
-    edit("SignStateE", "SIGNSTATE", QStringLiteral("Статус докум."), true);
-    edit("ClientRE", "CLIENT", QStringLiteral("Поставщик "), true);
-    edit("ClientSelfRE", "CLIENTSELF", QStringLiteral("Получатель "), true);
-    edit("CommentE", "COMMENT", QStringLiteral("Комментарий"));
-
     const auto lineButton = [this](const char *name, const QString &caption, void (TInCardNewForm::*click)()) {
         auto *b = new QPushButton(caption, ControlsSB);
         b->setObjectName(QLatin1String(name));
@@ -336,6 +318,7 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     SimpleNaklMI->setData(QStringLiteral("SimpleNaklIn"));
     connect(SimpleNaklMI, &QAction::triggered, this,
             [this] { ui::guarded([this] { PrintTemplate(SimpleNaklMI, SimpleNaklMI->data().toString()); }, this); });
+    BuildHeader();
 }
 
 TInCardNewForm::~TInCardNewForm()
@@ -372,6 +355,7 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
         SignDef = shell::DBIni->ReadInteger(QStringLiteral("General"), QStringLiteral("SignDef"), 0);
     RefreshStateMenus();
     BuildClientMenu();
+    InitHeader();
 }
 
 int TInCardNewForm::ChooseClient(int ClientKind)
@@ -649,6 +633,7 @@ void TInCardNewForm::CardQAfterInsert()
 void TInCardNewForm::CardQAfterOpen()
 {
     TTradeCardForm::CardQAfterOpen();
+    HeaderAfterOpen();
     RefreshStateMenus();
 }
 
@@ -662,6 +647,8 @@ void TInCardNewForm::RefreshStateMenus()
     flCalcWONDSMI->setChecked(options & kRecalcWithoutVat);
     flNDSIncludeMI->setChecked(options & kVatInside);
     CalcVisibleMnu->setChecked(!(options & kNoRecalc));
+    if (flPriceCalcMI)
+        flPriceCalcMI->setChecked(F(CardQ, "FLPRICECALC").AsInteger() == 1);
     if (LineCalculator)
         LineCalculator->setActive(CalcVisibleMnu->isChecked());
 }
@@ -729,6 +716,7 @@ void TInCardNewForm::ListQAfterInsert()
 void TInCardNewForm::DSDataChange(data::DataSource *Source)
 {
     TTradeCardForm::DSDataChange(Source);
+    HeaderDataChange(Source);
     if (Source != ListDS)
         return;
     const bool line = ListQ->Active() && !ListQ->IsEmpty();

@@ -9,6 +9,22 @@
 
 class QAbstractButton;
 class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace controls {
+class TDBCheckBox;
+class TDBEdit;
+class TKivDBDateEdit;
+class TKivDBRefEdit;
+class TobContext;
+class XmlNode;
+} // namespace controls
+namespace data {
+class Query;
+}
 
 namespace shell {
 class TVariantMap;
@@ -69,6 +85,52 @@ public:
     QAction *SimpleNaklMI = nullptr;
     QAction *Put_montMI = nullptr;
     std::vector<QAction *> ClientMenuItems;
+
+    // The header's panels, look-ups and menus (in_card_new_header.cpp).
+    void LoadSettings(const controls::XmlNode &Node) override;
+    void SaveSettings(controls::XmlNode &Node) override;
+    // "Проставить курс": the currency's rate at the header's real date.
+    void SetKursMIClick();
+    // "Участвует в формировании базовых цен", with the firm's right 98.
+    void flPriceCalcMIClick();
+    // "Из сменно-суточного задания по коду..": a shift task's lines appended.
+    void N3Click();
+    // The state look-up's list: the states the document's type allows.
+    void RefreshSignStates();
+    // The state chosen in the look-up at that index; refused when locked.
+    void SignStateCBChange(int Index);
+    // The tool panels (tag above 0) in tag order.
+    [[nodiscard]] QList<QWidget *> ToolPanels() const;
+
+    QWidget *DeliveryP = nullptr;
+    QWidget *AdditionalP = nullptr;
+    QComboBox *SignStateCB = nullptr;
+    QLineEdit *CodeE = nullptr;
+    QLineEdit *ClientEmployeeE = nullptr;
+    data::Query *SignStateBillQ = nullptr;
+    QLabel *ComplDateL = nullptr;
+    controls::TKivDBDateEdit *ComplDateDBE = nullptr;
+    controls::TKivDBRefEdit *ClientRE = nullptr;
+    controls::TKivDBRefEdit *ClientSelfRE = nullptr;
+    controls::TKivDBRefEdit *GoodsOutE = nullptr;
+    controls::TKivDBRefEdit *MatOtvRE = nullptr;
+    controls::TKivDBRefEdit *DogovorE = nullptr;
+    controls::TKivDBRefEdit *MoneyE = nullptr;
+    controls::TDBCheckBox *SpecOrdCB = nullptr;
+    QLabel *InfoL = nullptr;
+    controls::TDBEdit *InfoDE = nullptr;
+    controls::TobContext *AccountC = nullptr;
+    controls::TobContext *AccountSelfC = nullptr;
+    controls::TobContext *DogovCtx = nullptr;
+    controls::TobContext *BlnC = nullptr;
+    controls::TobContext *MshMayContext = nullptr;
+    controls::TobContext *ManufactCtx = nullptr;
+    QAction *CurrencyMI = nullptr;
+    QAction *SetKursMI = nullptr;
+    QAction *flPriceCalcMI = nullptr;
+    QAction *N3 = nullptr;
+    QMenu *LoadingMI = nullptr;
+    QMenu *PanelsMI = nullptr;
     // The default goods group (setting General/SignDef).
     int SignDef = 0;
 
@@ -93,6 +155,18 @@ private:
     void AddChosen(const std::function<QVariantMap()> &Choose);
     // The goods list's parameter text for this header.
     [[nodiscard]] QString GoodsListParams(const QString &PriceField);
+
+    void BuildHeader();
+    void InitHeader();
+    void HeaderAfterOpen();
+    void HeaderDataChange(data::DataSource *Source);
+    void SetReferenceColumns();
+    void BuildPanelsMenu();
+    void OrderMenus();
+    void ShowSignState();
+    // The kind the state list is asked for: 1 and 2 their own, others 0.
+    [[nodiscard]] int StateListKind() const;
+    bool SyncingRate = false;
 };
 
 } // namespace documents

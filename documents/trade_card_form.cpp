@@ -7,6 +7,7 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
+#include "platform/data/query.h"
 #include "platform/data/update_sql.h"
 #include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time_format.h"
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 namespace documents {
 
@@ -196,6 +198,19 @@ bool TTradeCardForm::IsModified()
 
 bool TTradeCardForm::Save()
 {
+    // Each line statement is prepared once for the whole save, not once a line.
+    std::vector<data::Query *> prepared;
+    const auto unprepare = qScopeGuard([&] {
+        for (data::Query *q : prepared)
+            q->UnPrepare();
+    });
+    if (ListQ->Active() && ListQ->HasChanges() && ListQ->connection())
+        for (const data::UpdateKind kind :
+             {data::UpdateKind::Insert, data::UpdateKind::Modify, data::UpdateKind::Delete})
+            if (!ListUpd->SQL(kind).trimmed().isEmpty() && !ListUpd->query(kind).Prepared()) {
+                ListUpd->query(kind).Prepare();
+                prepared.push_back(&ListUpd->query(kind));
+            }
     bool success = false;
     controls::SaveDataSets({CardQ, ListQ}, success);
     if (success) {

@@ -607,10 +607,16 @@ TDocumentListForm::TDocumentListForm(QWidget *parent)
         c.Visible = visible;
         return c;
     };
+    // Sums read as money: two decimals, thousands apart, to the right.
+    const auto money = [](controls::TKivColumnDesc c) {
+        c.DisplayFormat = QStringLiteral(",0.00");
+        c.Alignment = controls::ColumnAlignment::Right;
+        return c;
+    };
     ListGr->SetColumns(
         {listColumn("CDDOCUM", "Код", 50, false), listColumn("DOCDATE", "Дата", 75), listColumn("LIT", "Литера", 45),
          listColumn("DOCNUMBER", "Номер", 70), listColumn("CLIENT", "Клиент", 180),
-         listColumn("SUMMADOCUM", "Сумма р", 90), listColumn("CLIENTSELF", "Подразделение", 150),
+         money(listColumn("SUMMADOCUM", "Сумма р", 90)), listColumn("CLIENTSELF", "Подразделение", 150),
          listColumn("SIGNDOCUM", "Тип док.", 150), listColumn("CLIENTEMPLOYEE", "Сотрудник", 150),
          listColumn("CDCLIENT", "Код клиента", 60, false), listColumn("CDSIGNDOCUM", "Код типа док.", 60, false),
          listColumn("CDDOCUMPARENT", "Код родителя", 60, false)});
