@@ -124,6 +124,7 @@ protected:
         bool finished = false;
         int exitCode = -1;
         QStringList lines;
+        QString errors;
     };
 
     Run run(const QStringList &args, const std::vector<int> &signalNumbers)
@@ -136,8 +137,13 @@ protected:
             return result;
         QByteArray out;
         const QDeadlineTimer ready(20000);
-        while (!out.contains("ready\n") && !ready.hasExpired() && probe.waitForReadyRead(1000))
+        while (!out.contains("ready\n") && !ready.hasExpired() && probe.state() == QProcess::Running) {
+            probe.waitForReadyRead(200);
             out += probe.readAllStandardOutput();
+        }
+        // Signalled before its handlers stand, it would end as any program.
+        if (!out.contains("ready\n"))
+            return result;
         for (size_t i = 0; i < signalNumbers.size(); ++i) {
             // Two signals of one kind sent at once arrive as one.
             if (i > 0)
@@ -151,6 +157,7 @@ protected:
             return result;
         }
         out += probe.readAllStandardOutput();
+        result.errors = QString::fromUtf8(probe.readAllStandardError());
         result.exitCode = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
         result.lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return result;
@@ -167,7 +174,7 @@ TEST_F(TerminationProbeTest, TheClientLeavesItsModalWindowClosesItsConnectionAnd
     for (const Case &c : {Case{SIGTERM, 143}, Case{SIGINT, 130}}) {
         const Run r = run({QStringLiteral("modal"), databasePath()}, {c.signalNumber});
         ASSERT_TRUE(r.finished) << c.signalNumber;
-        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errors.toStdString();
         EXPECT_EQ(r.lines,
                   (QStringList{QStringLiteral("ready"), QStringLiteral("left"), QStringLiteral("connection alive")}))
             << r.lines.join(QLatin1Char('|')).toStdString();
@@ -184,7 +191,7 @@ TEST_F(TerminationProbeTest, AProgramThatDoesNotEndIsEndedAfterItsGraceOrOnASeco
     for (const Case &c : {Case{"1", {SIGTERM}}, Case{"600", {SIGTERM, SIGTERM}}}) {
         const Run r = run({QStringLiteral("busy"), QLatin1String(c.grace)}, c.signalNumbers);
         ASSERT_TRUE(r.finished) << c.grace;
-        EXPECT_EQ(r.exitCode, 143) << c.grace;
+        EXPECT_EQ(r.exitCode, 143) << c.grace << r.errors.toStdString();
         EXPECT_EQ(r.lines, QStringList{QStringLiteral("ready")}) << c.grace;
     }
 }
