@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <stdexcept>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -50,10 +50,9 @@ extern "C" void onTerminationSignal(int signalNumber)
     errno = savedErrno;
 }
 
-void makePipe(int fds[2])
+bool makePipe(int fds[2])
 {
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("no pipe for the termination signals");
+    return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
 void closeBoth(int fds[2])
@@ -109,8 +108,13 @@ TerminationSignals::TerminationSignals(QObject *parent, int graceSeconds)
         qWarning("termination signals: handlers already owned by another object");
         return;
     }
-    makePipe(d->notify);
-    makePipe(d->watchdog);
+    if (!makePipe(d->notify) || !makePipe(d->watchdog)) {
+        // The program still runs; a signal then ends it the default way.
+        qWarning("termination signals: no pipe (%s); the default handling stays", std::strerror(errno));
+        closeBoth(d->notify);
+        closeBoth(d->watchdog);
+        return;
+    }
     g_received = 0;
     g_notifyFd = d->notify[1];
     g_watchdogFd = d->watchdog[1];
