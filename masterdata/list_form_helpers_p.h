@@ -44,13 +44,15 @@ inline controls::TKivColumnDesc listColumn(const char *field, const char *title,
     return c;
 }
 
-// A read-only money column: two decimals whatever the stored value, so that
-// "12.50" stands beside "100.00" as in the other lists.
+// A read-only money column as the other lists show money: two decimals
+// whatever the stored value ("12,50" beside "100,00"), thousands apart, to
+// the right.
 inline controls::TKivColumnDesc moneyColumn(const char *field, const char *title, int width, bool visible = true,
                                             bool printable = true)
 {
     controls::TKivColumnDesc c = listColumn(field, title, width, visible, printable);
-    c.DisplayFormat = QStringLiteral("0.00");
+    c.DisplayFormat = QStringLiteral(",0.00");
+    c.Alignment = controls::ColumnAlignment::Right;
     return c;
 }
 

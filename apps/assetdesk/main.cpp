@@ -45,7 +45,10 @@ int main(int argc, char **argv)
     if (!shell::ApplyInstallationSettings(&error))
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
     try {
-        return assetdesk::AssetDeskMain(QCoreApplication::arguments().mid(1));
+        const int result = assetdesk::AssetDeskMain(QCoreApplication::arguments().mid(1));
+        // Ended by a signal, the program says so to whoever started it.
+        const shell::TerminationSignals &termination = app.terminationSignals();
+        return termination.signalNumber() != 0 ? termination.exitCode() : result;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         ui::DialogService::instance().ErrorBox(shell::userErrorText(QString::fromUtf8(e.what())));

@@ -98,7 +98,10 @@ int main(int argc, char **argv)
     if (!shell::ApplyInstallationSettings(&error))
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
     try {
-        return shell::RunErpDesk(arguments);
+        const int result = shell::RunErpDesk(arguments);
+        // Ended by a signal, the program says so to whoever started it.
+        const shell::TerminationSignals &termination = app.terminationSignals();
+        return termination.signalNumber() != 0 ? termination.exitCode() : result;
     } catch (const std::exception &e) {
         // An exception of the program body ends start-up; the user learns
         // why (the report worker has nobody to tell but its caller).

@@ -14,6 +14,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace data {
@@ -469,6 +470,27 @@ QStringList Connection::primaryKey(const QString &table)
     for (; !query.Eof(); query.Next())
         columns << query.Fields(0)->AsString();
     return columns;
+}
+
+namespace {
+
+// A confirmation callback: a non-zero answer cancels the engine's shutdown.
+// Other reasons (the process exiting, an explicit shutdown) go ahead.
+int refuseSignalShutdown(const int reason, const int /*mask*/, void * /*arg*/)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+} // namespace
+
+void keepConnectionsOnTerminationSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ISC_STATUS_ARRAY status{};
+        if (fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr) != 0)
+            qWarning("the engine did not take the shutdown callback; a signal will end its connections");
+    });
 }
 
 } // namespace data

@@ -112,4 +112,10 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// On SIGINT and SIGTERM the engine's client library ends every connection of
+// the process by itself and leaves the program running on dead handles.
+// After this call it refuses to: the program that handles those signals
+// closes its connections as it quits. Safe to call more than once.
+void keepConnectionsOnTerminationSignals();
+
 } // namespace data

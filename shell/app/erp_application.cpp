@@ -7,6 +7,7 @@ namespace shell {
 
 ErpApplication::ErpApplication(int &argc, char **argv)
     : QApplication(argc, argv)
+    , m_termination(std::make_unique<TerminationSignals>())
 {
     ui::installRussianTranslations();
 }

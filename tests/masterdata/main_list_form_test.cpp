@@ -418,7 +418,7 @@ TEST_F(MainListTest, TheChoiceResultFollowsTheRowOrTheChosenMovement)
 
 TEST_F(MainListTest, MoneyColumnsShowTwoDecimalsAndQuantitiesTheirOwn)
 {
-    asOwner(QStringLiteral("update movelisthowmany set price1 = 12.5, price2 = 100, pricein = 3.14159, howmanyrest ="
+    asOwner(QStringLiteral("update movelisthowmany set price1 = 12.5, price2 = 1234.5, pricein = 3.14159, howmanyrest ="
                            " 2.5 where cdmain = 90001 and cdclientself = 1010"));
     TMainListForm &list = openList();
     list.Search(1, QStringLiteral("90001"));
@@ -428,10 +428,12 @@ TEST_F(MainListTest, MoneyColumnsShowTwoDecimalsAndQuantitiesTheirOwn)
         const char *field;
         const char *shown;
     };
-    for (const Case &c :
-         {Case{"PRICE1", "12,50"}, Case{"PRICE2", "100,00"}, Case{"PRICEIN", "3,14"}, Case{"HOWMANYREST", "2,5"}}) {
-        EXPECT_EQ(masterdatatest::shownText(*list.ListGr, *list.ListQ, c.field), QLatin1String(c.shown)) << c.field;
+    for (const Case &c : {Case{"PRICE1", "12,50"}, Case{"PRICE2", "1\u00A0234,50"}, Case{"PRICEIN", "3,14"},
+                          Case{"HOWMANYREST", "2,5"}}) {
+        EXPECT_EQ(masterdatatest::shownText(*list.ListGr, *list.ListQ, c.field), QString::fromUtf8(c.shown)) << c.field;
     }
+    const int price = list.ListGr->IndexOfField(QStringLiteral("PRICE1"), false);
+    EXPECT_EQ(list.ListGr->Columns().at(static_cast<size_t>(price)).Alignment, controls::ColumnAlignment::Right);
 }
 
 TEST_F(MainListTest, ColumnSetsShowThePricesTheFirmsSettingsName)

@@ -290,7 +290,7 @@ TEST_F(PriceListTest, MoneyColumnsShowTwoDecimalsAndQuantitiesTheirOwn)
         const char *shown;
     };
     for (const Case &c : {Case{"PRICE1", "12,50"}, Case{"PRICEIN", "10,00"}, Case{"HOWMANYREST", "2,5"}}) {
-        EXPECT_EQ(masterdatatest::shownText(*form.ListGR, *form.ListQ, c.field), QLatin1String(c.shown)) << c.field;
+        EXPECT_EQ(masterdatatest::shownText(*form.ListGR, *form.ListQ, c.field), QString::fromUtf8(c.shown)) << c.field;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/data/query.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
 #include "tests/views/test_views.h"
@@ -72,6 +73,7 @@ protected:
 
     void SetUp() override
     {
+        shell::KivMementoList().Clear();
         setUpViews();
         module = std::make_unique<shell::TDrugDataModule>();
         shell::DrugDataModule = module.get();
