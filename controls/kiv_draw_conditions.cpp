@@ -79,69 +79,127 @@ QString argumentName(script::TIdentFunc &f)
     return script::cp1251::toUnicode(f.GetParam(0).str.view());
 }
 
-// The value a field function reads: the field's value in the running row;
-// nullopt for an unknown name. title is set for the name "Заголовок".
-std::optional<QVariant> fieldValue(const QString &name, const data::Field *&field, QString *title)
-{
-    field = nullptr;
-    if (!running || !running->conditions)
-        return std::nullopt;
-    if (isTitleName(name)) {
-        *title = running->conditions->titleForScript();
-        return QVariant(*title);
-    }
-    field = running->conditions->fieldForScript(name);
-    data::DataSet *dataSet = running->conditions->dataSet();
-    if (!field || !dataSet)
-        return std::nullopt;
-    return dataSet->valueAt(running->row, *field);
-}
-
 bool isNullValue(const QVariant &value)
 {
     return !value.isValid() || value.isNull();
 }
+
+// What a field function reads in the running row: the value (nullopt for
+// an unknown name), the field it comes from (nullptr for the title) and the
+// title text when the name is "Заголовок".
+struct FieldRead
+{
+    std::optional<QVariant> value;
+    const data::Field *field = nullptr;
+    QString title;
+};
+
+FieldRead readTitle()
+{
+    FieldRead read;
+    read.title = running->conditions->titleForScript();
+    read.value = QVariant(read.title);
+    return read;
+}
+
+FieldRead readField(const data::Field *field)
+{
+    FieldRead read;
+    read.field = field;
+    data::DataSet *dataSet = running->conditions->dataSet();
+    if (field && dataSet)
+        read.value = dataSet->valueAt(running->row, *field);
+    return read;
+}
+
+FieldRead readByName(const QString &name)
+{
+    if (!running || !running->conditions)
+        return {};
+    if (isTitleName(name))
+        return readTitle();
+    return readField(running->conditions->fieldForScript(name));
+}
+
+// A call site of a field function with a constant name, bound to what the
+// name means in its grid: the name converted once, the field found once
+// until the grid's columns or fields change.
+struct BoundField
+{
+    QString name;
+    bool title = false;
+    const TKivDrawConditions *conditions = nullptr;
+    const data::Field *field = nullptr;
+    unsigned generation = 0;
+
+    [[nodiscard]] FieldRead read() const
+    {
+        // Another grid's run or a change since the binding: the name is looked up again.
+        if (!running || running->conditions != conditions || conditions->fieldsGeneration() != generation)
+            return readByName(name);
+        return title ? readTitle() : readField(field);
+    }
+};
 
 void setString(script::TIdentFunc &f, const QString &text)
 {
     f.result().str.assign(script::cp1251::fromUnicode(text)); // cut to 255 bytes
 }
 
-void fieldAsString(script::TIdentFunc &f)
+void putString(script::TIdentFunc &f, const FieldRead &read, const QString &)
 {
-    const data::Field *field = nullptr;
-    QString title;
-    const std::optional<QVariant> value = fieldValue(argumentName(f), field, &title);
-    if (!value || isNullValue(*value))
+    if (!read.value || isNullValue(*read.value))
         return setString(f, QString());
-    setString(f, field ? field->stringOf(*value) : title);
+    setString(f, read.field ? read.field->stringOf(*read.value) : read.title);
 }
 
-void fieldAsInteger(script::TIdentFunc &f)
+void putInteger(script::TIdentFunc &f, const FieldRead &read, const QString &)
 {
-    const data::Field *field = nullptr;
-    QString title;
-    const std::optional<QVariant> value = fieldValue(argumentName(f), field, &title);
     std::int32_t result = 0;
-    if (value && !isNullValue(*value))
-        result = field ? std::int32_t(field->largeIntOf(*value)) : title.trimmed().toInt();
+    if (read.value && !isNullValue(*read.value))
+        result = read.field ? std::int32_t(read.field->largeIntOf(*read.value)) : read.title.trimmed().toInt();
     f.result().u.lng = result;
 }
 
-void fieldAsFloat(script::TIdentFunc &f)
+void putFloat(script::TIdentFunc &f, const FieldRead &read, const QString &name)
 {
-    const data::Field *field = nullptr;
-    QString title;
-    const QString name = argumentName(f);
-    const std::optional<QVariant> value = fieldValue(name, field, &title);
     long double result = 0;
-    if (value) {
+    if (read.value) {
         // a null has no real value: the rule then does not match
-        if (isNullValue(*value))
+        if (isNullValue(*read.value))
             throw script::ScriptError(QStringLiteral("Поле \"") + name + QStringLiteral("\" не содержит значения"));
-        result = field ? field->floatOf(*value) : title.trimmed().toDouble();
+        result = read.field ? read.field->floatOf(*read.value) : read.title.trimmed().toDouble();
     }
     f.result().u.ext = result;
+}
+
+using PutField = void (*)(script::TIdentFunc &, const FieldRead &, const QString &);
+
+template <PutField Put>
+void fieldByName(script::TIdentFunc &f)
+{
+    const QString name = argumentName(f);
+    Put(f, readByName(name), name);
+}
+
+// Binds a call site whose name is a known field or the title; any other
+// keeps the lookup by name on every call.
+template <PutField Put>
+script::NativeProc bindField(const script::Value &argument)
+{
+    if (!running || !running->conditions)
+        return {};
+    BoundField bound;
+    bound.name = script::cp1251::toUnicode(argument.str.view());
+    bound.title = isTitleName(bound.name);
+    bound.conditions = running->conditions;
+    bound.generation = running->conditions->fieldsGeneration();
+    if (!bound.title) {
+        bound.field = running->conditions->fieldForScript(bound.name);
+        if (!bound.field)
+            return {};
+    }
+    return [bound](script::TIdentFunc &f) { Put(f, bound.read(), bound.name); };
 }
 
 void titleFunction(script::TIdentFunc &f)
@@ -154,11 +212,16 @@ std::string bytes(const char *utf8)
     return script::cp1251::fromUnicode(QString::fromUtf8(utf8));
 }
 
-void registerField(script::TIdentGlobal &scope, const char *utf8, script::Tag result, script::NativeProc proc)
+const char *const FieldFunctionNames[] = {"Поле_Строковое", "Поле_Целое", "Поле_Вещественное"};
+
+template <PutField Put>
+void registerField(script::TIdentGlobal &scope, const char *utf8, script::Tag result)
 {
     const std::string name = bytes(utf8);
-    scope.RegisterFunc(name, [name, result, proc](script::TIdentGlobal &into) {
-        into.AddFunc(name, result, proc, script::MakeParam("FieldName", script::Tag::String));
+    scope.RegisterFunc(name, [name, result](script::TIdentGlobal &into) {
+        into.AddFunc(name, result, fieldByName<Put>, script::MakeParam("FieldName", script::Tag::String));
+        if (script::TIdentVar *added = into.IdentTab().find(name))
+            added->asFunc()->setBinder(bindField<Put>);
     });
 }
 
@@ -167,9 +230,9 @@ std::unique_ptr<script::TIdentGlobal> makeConditionIdents()
     auto scope = std::make_unique<script::TIdentGlobal>();
     scope->AddVar(ResultBoolName, script::Tag::Boolean);
     scope->AddVar(ParserName, script::Tag::LongInt);
-    registerField(*scope, "Поле_Строковое", script::Tag::String, fieldAsString);
-    registerField(*scope, "Поле_Целое", script::Tag::LongInt, fieldAsInteger);
-    registerField(*scope, "Поле_Вещественное", script::Tag::Extended, fieldAsFloat);
+    registerField<putString>(*scope, FieldFunctionNames[0], script::Tag::String);
+    registerField<putInteger>(*scope, FieldFunctionNames[1], script::Tag::LongInt);
+    registerField<putFloat>(*scope, FieldFunctionNames[2], script::Tag::Extended);
     const std::string title = bytes("Заголовок");
     scope->RegisterFunc(
         title, [title](script::TIdentGlobal &into) { into.AddFunc(title, script::Tag::String, titleFunction); });
@@ -190,9 +253,9 @@ script::TIdentVar &globalVariable(const char *name)
 bool codeReadsTitle(const script::CodeList &code)
 {
     const script::TIdentVar *title = ConditionIdents().IdentTab().find(bytes("Заголовок"));
-    const std::string fieldFunctions[] = {script::cp1251::upper(bytes("Поле_Строковое")),
-                                          script::cp1251::upper(bytes("Поле_Целое")),
-                                          script::cp1251::upper(bytes("Поле_Вещественное"))};
+    const std::string fieldFunctions[] = {script::cp1251::upper(bytes(FieldFunctionNames[0])),
+                                          script::cp1251::upper(bytes(FieldFunctionNames[1])),
+                                          script::cp1251::upper(bytes(FieldFunctionNames[2]))};
     const std::string titleName = script::cp1251::upper(bytes("Заголовок"));
     for (size_t i = 0; i < code.size(); ++i) {
         const script::TCode &item = code[i];
@@ -545,6 +608,11 @@ void TKivDrawConditions::fieldsChanged()
 {
     m_fieldNames.clear();
     m_cachedRow = -1;
+    ++m_fieldsGeneration;
+    // The rules' call sites bind their names again on their next run.
+    for (const char *utf8 : FieldFunctionNames)
+        if (script::TIdentVar *function = ConditionIdents().IdentTab().find(bytes(utf8)))
+            function->asFunc()->invalidateBindings();
 }
 
 TKivDrawCondition *TKivDrawConditions::FindMatching(int row)

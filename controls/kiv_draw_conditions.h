@@ -171,6 +171,9 @@ public:
     // painting) and the resolved field names (columns or fields changed).
     void startPaint();
     void fieldsChanged();
+    // Counts the changes of fieldsChanged: a rule's call site bound to a
+    // field holds while it stays.
+    [[nodiscard]] unsigned fieldsGeneration() const { return m_fieldsGeneration; }
 
 signals:
     // A rule changed: the grid repaints.
@@ -193,6 +196,7 @@ private:
     int m_cachedRow = -1;
     std::vector<signed char> m_cached;
     std::vector<std::pair<QString, data::Field *>> m_fieldNames;
+    unsigned m_fieldsGeneration = 0;
 };
 
 // The one script scope of the grids' conditions: the variables ResultBool

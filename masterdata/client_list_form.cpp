@@ -211,7 +211,7 @@ TClientListForm::TClientListForm(QWidget *parent)
     CSubGR->onDblClick = [this](controls::TKivDBGrid &) {
         ui::guarded(
             [this] {
-                if (m_mergeMode)
+                if (m_merge.active())
                     return;
                 if (SelectMode())
                     SelectSBtn->click();
@@ -255,14 +255,7 @@ TClientListForm::TClientListForm(QWidget *parent)
                               QStringLiteral("Delete"));
     SaldoSBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("SaldoSBtn"), QStringLiteral("Сальдо по клиенту <F7>"),
                                 QStringLiteral("Chart"));
-    if (auto *box = qobject_cast<QBoxLayout *>(SpeedBtnPanel->layout())) {
-        int at = 0;
-        for (QAbstractButton *button : {NewSBtn, EditSBtn, CopySBtn, UnionSBtn, DelSBtn, SaldoSBtn})
-            box->insertWidget(at++, button);
-    } else {
-        for (QAbstractButton *button : {NewSBtn, EditSBtn, CopySBtn, UnionSBtn, DelSBtn, SaldoSBtn})
-            addSpeedButton(button);
-    }
+    internal::putButtonsFirst(*this, {NewSBtn, EditSBtn, CopySBtn, UnionSBtn, DelSBtn, SaldoSBtn});
 
     using B = controls::TobNavigateBtn;
     ListDBN->SetButtons({B::btFirst, B::btPrior, B::btNext, B::btLast, B::btRefresh});
@@ -270,13 +263,8 @@ TClientListForm::TClientListForm(QWidget *parent)
     ListDBN->RefreshClick = [this](controls::TobSpeedButton *) { ui::guarded([this] { RereadMIClick(); }, this); };
     ListDBN->EditClick = [this](controls::TobSpeedButton *) { ui::guarded([this] { EditMIClick(); }, this); };
 
-    const auto item = [this](const char *name, const char *caption, QKeySequence key) {
-        auto *action = new QAction(QString::fromUtf8(caption), this);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
+    const auto item = [this](const char *name, const char *caption, const QKeySequence &key) {
+        return internal::menuItem(this, name, caption, key);
     };
     NewMI = item("NewMI", "&Новый...", QKeySequence(Qt::Key_F3));
     EditMI = item("EditMI", "&Редактировать...", QKeySequence(Qt::Key_F4));
@@ -295,30 +283,20 @@ TClientListForm::TClientListForm(QWidget *parent)
     ServiceMI->addAction(SaldoMI);
     menuBar()->insertMenu(HelpMainMI->menuAction(), ServiceMI);
 
-    const auto on = [this](auto owner, auto signal, void (TClientListForm::*handler)()) {
-        connect(owner, signal, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }, this); });
-    };
-    on(NewSBtn, &QAbstractButton::clicked, &TClientListForm::NewMIClick);
-    on(NewMI, &QAction::triggered, &TClientListForm::NewMIClick);
-    on(EditSBtn, &QAbstractButton::clicked, &TClientListForm::EditMIClick);
-    on(EditMI, &QAction::triggered, &TClientListForm::EditMIClick);
-    on(CopySBtn, &QAbstractButton::clicked, &TClientListForm::CopyMIClick);
-    on(CopyMI, &QAction::triggered, &TClientListForm::CopyMIClick);
-    on(UnionSBtn, &QAbstractButton::clicked, &TClientListForm::UnionMIClick);
-    on(UnionMI, &QAction::triggered, &TClientListForm::UnionMIClick);
-    on(DelSBtn, &QAbstractButton::clicked, &TClientListForm::DelMIClick);
-    on(DelMI, &QAction::triggered, &TClientListForm::DelMIClick);
-    on(RereadMI, &QAction::triggered, &TClientListForm::RereadMIClick);
-    on(SaldoSBtn, &QAbstractButton::clicked, &TClientListForm::SaldoMIClick);
-    on(SaldoMI, &QAction::triggered, &TClientListForm::SaldoMIClick);
+    using internal::onCommand;
+    onCommand(this, NewSBtn, NewMI, &TClientListForm::NewMIClick);
+    onCommand(this, EditSBtn, EditMI, &TClientListForm::EditMIClick);
+    onCommand(this, CopySBtn, CopyMI, &TClientListForm::CopyMIClick);
+    onCommand(this, UnionSBtn, UnionMI, &TClientListForm::UnionMIClick);
+    onCommand(this, DelSBtn, DelMI, &TClientListForm::DelMIClick);
+    onCommand(this, nullptr, RereadMI, &TClientListForm::RereadMIClick);
+    onCommand(this, SaldoSBtn, SaldoMI, &TClientListForm::SaldoMIClick);
     // The general list's filter has rules of its own.
     for (QObject *owner : {static_cast<QObject *>(FilterSBtn), static_cast<QObject *>(FilterMI),
                            static_cast<QObject *>(FilterOnSBtn), static_cast<QObject *>(FilterOnMI)})
         owner->disconnect(this);
-    on(FilterSBtn, &QAbstractButton::clicked, &TClientListForm::FilterClick);
-    on(FilterMI, &QAction::triggered, &TClientListForm::FilterClick);
-    on(FilterOnSBtn, &QAbstractButton::clicked, &TClientListForm::FilterOnClick);
-    on(FilterOnMI, &QAction::triggered, &TClientListForm::FilterOnClick);
+    onCommand(this, FilterSBtn, FilterMI, &TClientListForm::FilterClick);
+    onCommand(this, FilterOnSBtn, FilterOnMI, &TClientListForm::FilterOnClick);
     connect(CSubDS, &data::DataSource::activeChanged, this, [this] { ui::guarded([this] { UpdateActions(); }, this); });
 
     PeriodPanel = new QLabel(this);
@@ -413,7 +391,7 @@ void TClientListForm::UpdateActions()
         return; // during construction
     const bool rows = HasData();
     const bool cards = cardsAvailable();
-    const bool merging = m_mergeMode;
+    const bool merging = m_merge.active();
     const bool mergeRight = rows && !merging && m_mergeRight;
     NewSBtn->setEnabled(cards && !merging);
     EditSBtn->setEnabled(cards && rows && !merging);
@@ -560,8 +538,8 @@ void TClientListForm::rebuildReportMenu()
 
 void TClientListForm::FormShow()
 {
-    if (m_mergeMode)
-        endMerge();
+    if (m_merge.active())
+        m_merge.stop();
     rebuildReportMenu();
     const TClientList *view = ClientView();
     PositionList(Kind() == 3 || Kind() == 4 ? (view ? view->FirmToLocate() : 0) : m_clientLast);
@@ -660,7 +638,7 @@ void TClientListForm::openCard(int cdClient, int sign)
 
 void TClientListForm::NewMIClick()
 {
-    if (m_mergeMode)
+    if (m_merge.active())
         return;
     const int kind = Kind();
     if (kind == 0) {
@@ -712,7 +690,7 @@ void TClientListForm::NewMIClick()
 
 void TClientListForm::EditMIClick()
 {
-    if (m_mergeMode || ListQ->IsEmpty())
+    if (m_merge.active() || ListQ->IsEmpty())
         return;
     const controls::TKivQuery &q = activeQuery();
     openCard(currentKey(q), fieldInt(q, "CDSIGNCLIENT"));
@@ -720,7 +698,7 @@ void TClientListForm::EditMIClick()
 
 void TClientListForm::CopyMIClick()
 {
-    if (m_mergeMode || ListQ->IsEmpty())
+    if (m_merge.active() || ListQ->IsEmpty())
         return;
     if (ui::DialogService::instance().Confirm(QStringLiteral("Копировать клиента?")) != ui::Button::Yes)
         return;
@@ -748,67 +726,32 @@ void TClientListForm::CopyMIClick()
 
 void TClientListForm::UnionMIClick()
 {
-    if (m_mergeMode)
-        endMerge();
-    else
-        enterMerge();
-}
-
-void TClientListForm::enterMerge()
-{
-    if (ListQ->IsEmpty()) {
+    if (m_merge.active())
+        m_merge.stop();
+    else if (ListQ->IsEmpty())
         UpdateActions();
-        return;
-    }
-    m_oldClient = currentKey(*ListQ);
-    m_oldClientName = fieldText(*ListQ, "CLIENT");
-    m_mergeMode = true;
-    UpdateActions();
-    ui::DialogService::instance().MessageBox(
-        QStringLiteral("Объединение клиентов"),
-        QStringLiteral("Двойным щелчком мыши выберите клиента с которым необходимо объединить \"%1\"")
-            .arg(m_oldClientName),
-        ui::MessageKind::Warning, {ui::Button::Ok});
-}
-
-void TClientListForm::endMerge()
-{
-    m_mergeMode = false;
-    m_oldClient = 0;
-    m_oldClientName.clear();
-    UpdateActions();
+    else
+        m_merge.start(currentKey(*ListQ), fieldText(*ListQ, "CLIENT"));
 }
 
 void TClientListForm::mergeWith()
 {
+    if (ListQ->IsEmpty())
+        return;
     const int other = currentKey(*ListQ);
-    if (ListQ->IsEmpty() || other == m_oldClient)
+    const std::optional<int> old = m_merge.confirm(other, fieldText(*ListQ, "CLIENT"));
+    if (!old)
         return;
-    const QString otherName = fieldText(*ListQ, "CLIENT");
-    const QString question = QStringLiteral("Действительно объединить \"%1\" и \"%2\" (клиент \"%1\" будет удален из "
-                                            "базы клиентов) ?")
-                                 .arg(m_oldClientName, otherName);
-    const ui::Button answer = ui::DialogService::instance().MessageBox(
-        QStringLiteral("Объединение клиентов"), question, ui::MessageKind::Warning, {ui::Button::Yes, ui::Button::No});
-    if (answer != ui::Button::Yes) {
-        endMerge();
-        return;
-    }
-    const int old = m_oldClient;
-    try {
+    {
         data::Connection &db = mainBase();
         data::Transaction transaction(db);
         data::Query q(db);
         q.setSQL(QStringLiteral("execute procedure UNION_CLIENTS (:OLDCDCLIENT, :NEWCDCLIENT)"));
-        q.ParamByName(QStringLiteral("OLDCDCLIENT")).setAsInteger(old);
+        q.ParamByName(QStringLiteral("OLDCDCLIENT")).setAsInteger(*old);
         q.ParamByName(QStringLiteral("NEWCDCLIENT")).setAsInteger(other);
         q.ExecSQL();
         transaction.commit();
-    } catch (...) {
-        endMerge();
-        throw;
     }
-    endMerge();
     ui::DialogService::instance().InfoBox(QStringLiteral("Объединение клиентов успешно проведено"));
     ListQ->ReopenAtKey();
     ListQ->Locate(QStringLiteral("CDCLIENT"), other);
@@ -816,7 +759,7 @@ void TClientListForm::mergeWith()
 
 void TClientListForm::ListGRDblClickHandler()
 {
-    if (m_mergeMode) {
+    if (m_merge.active()) {
         mergeWith();
         return;
     }
@@ -828,7 +771,7 @@ void TClientListForm::ListGRDblClickHandler()
 
 void TClientListForm::DelMIClick()
 {
-    if (m_mergeMode || m_activeGrid == ActiveGrid::Banks || ListQ->IsEmpty())
+    if (m_merge.active() || m_activeGrid == ActiveGrid::Banks || ListQ->IsEmpty())
         return;
     controls::TKivQuery &q = activeQuery();
     const int key = currentKey(q);
@@ -882,7 +825,7 @@ void TClientListForm::RefreshData()
 
 void TClientListForm::SaldoMIClick()
 {
-    if (m_mergeMode || ListQ->IsEmpty())
+    if (m_merge.active() || ListQ->IsEmpty())
         return;
     const QString entry = QStringLiteral("TSaldoClient.Create");
     if (!views::TEntryPoints::instance().HasView(entry)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/client_list.h"
+#include "masterdata/list_merge_mode.h"
 #include "views/view_list_form.h"
 
 #include <QString>
@@ -63,7 +64,7 @@ public:
     [[nodiscard]] bool GeneralWithoutShowAll() const;
     [[nodiscard]] ActiveGrid activeGrid() const { return m_activeGrid; }
     void setActiveGrid(ActiveGrid grid);
-    [[nodiscard]] bool MergeMode() const { return m_mergeMode; }
+    [[nodiscard]] bool MergeMode() const { return m_merge.active(); }
     // The entries the New command offers (kind 0), in order.
     [[nodiscard]] const std::vector<ClientTypeEntry> &NewChoice() const { return m_newChoice; }
     // Positions the list as showing the window does: on the session's firm
@@ -109,8 +110,6 @@ private:
     void reopenDetails();
     void updateCount();
     void buildNewChoice();
-    void endMerge();
-    void enterMerge();
     void mergeWith();
     void newCard(int kind, int parent);
     void openCard(int cdClient, int sign);
@@ -122,10 +121,12 @@ private:
     std::vector<ClientTypeEntry> m_newChoice;
     ActiveGrid m_activeGrid = ActiveGrid::Clients;
     bool m_subdivisionFocused = false;
-    bool m_mergeMode = false;
     bool m_mergeRight = false;
-    int m_oldClient = 0;
-    QString m_oldClientName;
+    ListMergeMode m_merge{
+        QStringLiteral("Объединение клиентов"),
+        QStringLiteral("Двойным щелчком мыши выберите клиента с которым необходимо объединить \"%1\""),
+        QStringLiteral("Действительно объединить \"%1\" и \"%2\" (клиент \"%1\" будет удален из базы клиентов) ?"),
+        [this] { UpdateActions(); }};
     int m_clientLast = 0;
     int m_subWidth = 0;
     int m_panelMainHeight = 0;

@@ -8,8 +8,15 @@
 #include "controls/kiv_query.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/ui/guarded.h"
 #include "shell/services/drug_data_module.h"
+#include "views/view_form.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QBoxLayout>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 namespace masterdata::internal {
@@ -35,6 +42,54 @@ inline controls::TKivColumnDesc listColumn(const char *field, const char *title,
     c.Visible = visible;
     c.Printable = printable;
     return c;
+}
+
+// A read-only money column: two decimals whatever the stored value, so that
+// "12.50" stands beside "100.00" as in the other lists.
+inline controls::TKivColumnDesc moneyColumn(const char *field, const char *title, int width, bool visible = true,
+                                            bool printable = true)
+{
+    controls::TKivColumnDesc c = listColumn(field, title, width, visible, printable);
+    c.DisplayFormat = QStringLiteral("0.00");
+    return c;
+}
+
+// An item of the window's menus, named for layouts and tests; its key
+// works while the window is active, not only while its menu is open.
+inline QAction *menuItem(QWidget *window, const char *name, const char *caption, const QKeySequence &key = {})
+{
+    auto *action = new QAction(QString::fromUtf8(caption), window);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+// The button and the menu item of one command run the window's handler,
+// each through the guard; either may be null.
+template <class Form>
+void onCommand(Form *form, QAbstractButton *button, QAction *item, void (Form::*handler)())
+{
+    const auto run = [form, handler] { ui::guarded([&] { (form->*handler)(); }, form); };
+    if (button)
+        QObject::connect(button, &QAbstractButton::clicked, form, run);
+    if (item)
+        QObject::connect(item, &QAction::triggered, form, run);
+}
+
+// The window's own buttons, in order, before the inherited ones on its
+// button panel.
+inline void putButtonsFirst(views::TViewForm &form, const QList<QAbstractButton *> &buttons)
+{
+    if (auto *box = qobject_cast<QBoxLayout *>(form.SpeedBtnPanel->layout())) {
+        int at = 0;
+        for (QAbstractButton *button : buttons)
+            box->insertWidget(at++, button);
+    } else {
+        for (QAbstractButton *button : buttons)
+            form.addSpeedButton(button);
+    }
 }
 
 // The current row's field; null when the set is closed or empty or has no

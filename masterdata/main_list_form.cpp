@@ -9,6 +9,7 @@
 #include "controls/xml_node.h"
 #include "masterdata/client_list.h"
 #include "masterdata/list_form_helpers_p.h"
+#include "masterdata/price_options.h"
 #include "masterdata/store_card_params.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
@@ -59,7 +60,6 @@ constexpr int kUnionRight = 46;
 constexpr int kPricesRight = 96;
 constexpr int kRestsRight = 97;
 const QString kGoodsCardEntry = QStringLiteral("TMainCard.Create");
-const QString kUnionCaption = QStringLiteral("Объединение номенклатуры");
 
 // The caption suffix of each criterion, by tag.
 const QString &searchLabel(int tag)
@@ -89,6 +89,11 @@ controls::TKivColumnDesc column(const char *field, const char *title, int width,
     return internal::listColumn(field, title, width, visible);
 }
 
+controls::TKivColumnDesc money(const char *field, const char *title, int width, bool visible = true)
+{
+    return internal::moneyColumn(field, title, width, visible);
+}
+
 void invokeMenuCall(const QString &entry, const QVariantList &args)
 {
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
@@ -105,11 +110,6 @@ bool referenceRegistered(const QString &name)
 ui::Button ask(const QString &caption, const QString &text, ui::MessageKind kind)
 {
     return ui::DialogService::instance().MessageBox(caption, text, kind, {ui::Button::Yes, ui::Button::No});
-}
-
-QString dateText(const QDateTime &value)
-{
-    return value.date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace
@@ -154,14 +154,12 @@ TMainListForm::TMainListForm(QWidget *parent)
     for (int i = 1; i <= 7; ++i) {
         const QByteArray field = "PRICE" + QByteArray::number(i);
         const QByteArray title = "Цена " + QByteArray::number(i);
-        columns.push_back(column(field.constData(), title.constData(), 45));
-        columns.back().FieldName = QString::fromLatin1(field);
-        columns.back().TitleCaption = QString::fromUtf8(title);
+        columns.push_back(money(field.constData(), title.constData(), 45));
     }
     for (const controls::TKivColumnDesc &c : {
-             column("PRICEIN", "Вх. цена", 45),
-             column("PRICEINAVERAGE", "Вх. ср. цена", 45),
-             column("PRICERETAIL", "Цена реализации", 60, false),
+             money("PRICEIN", "Вх. цена", 45),
+             money("PRICEINAVERAGE", "Вх. ср. цена", 45),
+             money("PRICERETAIL", "Цена реализации", 60, false),
              column("SIGN", "Группа", 120),
              column("SIGNSUB", "Подгруппа", 120),
              column("ARTICUL", "Артикул", 80),
@@ -169,9 +167,9 @@ TMainListForm::TMainListForm(QWidget *parent)
              column("PLANTCODE", "№ производ.", 80, false),
              column("MANUFACTURER", "Изготовитель", 120),
              column("NDS", "НДС", 40, false),
-             column("SUMMAIN", "Сумма вх.", 70, false),
-             column("SUMMAAVERAGEIN", "Сумма вх. ср.", 70, false),
-             column("SUMMA1", "Сумма 1", 70, false),
+             money("SUMMAIN", "Сумма вх.", 70, false),
+             money("SUMMAAVERAGEIN", "Сумма вх. ср.", 70, false),
+             money("SUMMA1", "Сумма 1", 70, false),
              column("COMMENT", "Доп. инфо.", 120, false),
          })
         columns.push_back(c);
@@ -256,12 +254,12 @@ TMainListForm::TMainListForm(QWidget *parent)
         column("TEMPER", "Температура", 50, false),
         column("DOCHOWMANYVISIBLE", "Кол-во по док.", 60, false),
         column("HOWMANYVISIBLE", "Кол-во", 60),
-        column("PRICESCFVISIBLE", "Цена без НДС", 70),
-        column("PRICEVISIBLE", "Цена", 70),
-        column("SUMMASCFVISIBLE", "Сумма без НДС", 80),
+        money("PRICESCFVISIBLE", "Цена без НДС", 70),
+        money("PRICEVISIBLE", "Цена", 70),
+        money("SUMMASCFVISIBLE", "Сумма без НДС", 80),
         column("NDS_P", "НДС, %", 45),
-        column("SUMMNDSVISIBLE", "Сумма НДС", 70),
-        column("SUMMAVISIBLE", "Сумма", 80),
+        money("SUMMNDSVISIBLE", "Сумма НДС", 70),
+        money("SUMMAVISIBLE", "Сумма", 80),
         column("REST", "Остаток", 60, false),
     };
     for (controls::TKivColumnDesc &c : lineColumns)
@@ -316,25 +314,13 @@ TMainListForm::TMainListForm(QWidget *parent)
     const QList<QAbstractButton *> ownButtons = {StoreCardSBtn, NewSBtn,          EditSBtn,       CopySBtn,  UnionSBtn,
                                                  DelSBtn,       FirmSBtn,         StoreGroupSBtn, ChainSBtn, ManufSBtn,
                                                  ChangesSBtn,   PricesRecalcSBtn, RestRecalcSBtn, RereadSBtn};
-    if (auto *box = qobject_cast<QBoxLayout *>(SpeedBtnPanel->layout())) {
-        int at = 0;
-        for (QAbstractButton *b : ownButtons)
-            box->insertWidget(at++, b);
-    } else {
-        for (QAbstractButton *b : ownButtons)
-            addSpeedButton(b);
-    }
+    internal::putButtonsFirst(*this, ownButtons);
     using B = controls::TobNavigateBtn;
     ListDBN->SetButtons({B::btFirst, B::btPrior, B::btNext, B::btLast});
     ListDBN->SetDoDBAction({B::btFirst, B::btPrior, B::btNext, B::btLast});
 
-    const auto item = [this](const char *name, const char *caption, QKeySequence key) {
-        auto *action = new QAction(QString::fromUtf8(caption), this);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
+    const auto item = [this](const char *name, const char *caption, const QKeySequence &key) {
+        return internal::menuItem(this, name, caption, key);
     };
     // F2 is the stock card's here; the filter keeps its menu item.
     FilterMI->setShortcut(QKeySequence());
@@ -370,34 +356,21 @@ TMainListForm::TMainListForm(QWidget *parent)
     }
     menuBar()->insertMenu(HelpMainMI->menuAction(), ServiceMI);
 
-    const auto on = [this](auto owner, auto signal, void (TMainListForm::*handler)()) {
-        connect(owner, signal, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }, this); });
-    };
-    on(StoreCardSBtn, &QAbstractButton::clicked, &TMainListForm::StoreCardMIClick);
-    on(StoreCardMI, &QAction::triggered, &TMainListForm::StoreCardMIClick);
-    on(NewSBtn, &QAbstractButton::clicked, &TMainListForm::NewMIClick);
-    on(NewMI, &QAction::triggered, &TMainListForm::NewMIClick);
-    on(EditSBtn, &QAbstractButton::clicked, &TMainListForm::EditMIClick);
-    on(EditMI, &QAction::triggered, &TMainListForm::EditMIClick);
-    on(CopySBtn, &QAbstractButton::clicked, &TMainListForm::CopyMIClick);
-    on(CopyMI, &QAction::triggered, &TMainListForm::CopyMIClick);
-    on(UnionSBtn, &QAbstractButton::clicked, &TMainListForm::UnionMIClick);
-    on(UnionMI, &QAction::triggered, &TMainListForm::UnionMIClick);
-    on(DelSBtn, &QAbstractButton::clicked, &TMainListForm::DelMIClick);
-    on(DelMI, &QAction::triggered, &TMainListForm::DelMIClick);
-    on(DelAllMI, &QAction::triggered, &TMainListForm::DelAllMIClick);
-    on(SelectMainMI, &QAction::triggered, &TMainListForm::SelectMainMIClick);
-    on(FirmSBtn, &QAbstractButton::clicked, &TMainListForm::FirmMIClick);
-    on(FirmMI, &QAction::triggered, &TMainListForm::FirmMIClick);
-    on(StoreGroupSBtn, &QAbstractButton::clicked, &TMainListForm::StoreGroupMIClick);
-    on(ChangesSBtn, &QAbstractButton::clicked, &TMainListForm::ChangesMIClick);
-    on(ChangesMI, &QAction::triggered, &TMainListForm::ChangesMIClick);
-    on(PricesRecalcSBtn, &QAbstractButton::clicked, &TMainListForm::PricesRecalcMIClick);
-    on(PricesRecalcMI, &QAction::triggered, &TMainListForm::PricesRecalcMIClick);
-    on(RestRecalcSBtn, &QAbstractButton::clicked, &TMainListForm::RestRecalcMIClick);
-    on(RestRecalcMI, &QAction::triggered, &TMainListForm::RestRecalcMIClick);
-    on(RereadSBtn, &QAbstractButton::clicked, &TMainListForm::RereadMIClick);
-    on(RereadMI, &QAction::triggered, &TMainListForm::RereadMIClick);
+    using internal::onCommand;
+    onCommand(this, StoreCardSBtn, StoreCardMI, &TMainListForm::StoreCardMIClick);
+    onCommand(this, NewSBtn, NewMI, &TMainListForm::NewMIClick);
+    onCommand(this, EditSBtn, EditMI, &TMainListForm::EditMIClick);
+    onCommand(this, CopySBtn, CopyMI, &TMainListForm::CopyMIClick);
+    onCommand(this, UnionSBtn, UnionMI, &TMainListForm::UnionMIClick);
+    onCommand(this, DelSBtn, DelMI, &TMainListForm::DelMIClick);
+    onCommand(this, nullptr, DelAllMI, &TMainListForm::DelAllMIClick);
+    onCommand(this, nullptr, SelectMainMI, &TMainListForm::SelectMainMIClick);
+    onCommand(this, FirmSBtn, FirmMI, &TMainListForm::FirmMIClick);
+    onCommand(this, StoreGroupSBtn, nullptr, &TMainListForm::StoreGroupMIClick);
+    onCommand(this, ChangesSBtn, ChangesMI, &TMainListForm::ChangesMIClick);
+    onCommand(this, PricesRecalcSBtn, PricesRecalcMI, &TMainListForm::PricesRecalcMIClick);
+    onCommand(this, RestRecalcSBtn, RestRecalcMI, &TMainListForm::RestRecalcMIClick);
+    onCommand(this, RereadSBtn, RereadMI, &TMainListForm::RereadMIClick);
     connect(ChainSBtn, &QAbstractButton::clicked, this,
             [this](bool down) { ui::guarded([this, down] { SetUseChain(down); }, this); });
     connect(ManufSBtn, &QAbstractButton::clicked, this,
@@ -470,7 +443,8 @@ void TMainListForm::Init(bool SelectMode, bool &Cancel)
         view->SetSaved(false);
         view->ResetStockChoice();
     }
-    m_unionMode = false;
+    if (m_merge.active())
+        m_merge.stop();
     m_changesRight = shell::DrugDataModule && shell::HasRight(kChangesRight);
     m_unionRight = shell::DrugDataModule && shell::HasRight(kUnionRight);
     ChainSBtn->setChecked(m_useChain);
@@ -622,7 +596,7 @@ void TMainListForm::UpdateActions()
     if (!RereadSBtn)
         return; // during construction
     const bool rows = HasData();
-    const bool merging = m_unionMode;
+    const bool merging = m_merge.active();
     const bool free = !merging;
     StoreCardSBtn->setEnabled(free && rows && stockCardAvailable());
     NewSBtn->setEnabled(free && goodsCardAvailable());
@@ -756,7 +730,7 @@ void TMainListForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
 
 void TMainListForm::ListGRDblClickHandler()
 {
-    if (m_unionMode) {
+    if (m_merge.active()) {
         mergeWith();
         return;
     }
@@ -872,14 +846,14 @@ void TMainListForm::openGoodsCard(int cdMain, int cdSign, int cdSignSub)
 
 void TMainListForm::NewMIClick()
 {
-    if (m_unionMode)
+    if (m_merge.active())
         return;
     openGoodsCard(-1, SignE->Key(), SignSubE->Key());
 }
 
 void TMainListForm::EditMIClick()
 {
-    if (m_unionMode || ListQ->IsEmpty())
+    if (m_merge.active() || ListQ->IsEmpty())
         return;
     openGoodsCard(CurrentKey(), fieldInt(*ListQ, "CDSIGN"), fieldInt(*ListQ, "CDSIGNSUB"));
 }
@@ -894,7 +868,7 @@ void TMainListForm::ChangesMIClick()
 
 void TMainListForm::CopyMIClick()
 {
-    if (m_unionMode || ListQ->IsEmpty())
+    if (m_merge.active() || ListQ->IsEmpty())
         return;
     const int source = CurrentKey();
     ui::DialogService &dialogs = ui::DialogService::instance();
@@ -945,51 +919,28 @@ void TMainListForm::CopyMIClick()
 
 void TMainListForm::UnionMIClick()
 {
-    if (m_unionMode)
-        endMerge();
-    else
-        enterMerge();
-}
-
-void TMainListForm::enterMerge()
-{
-    if (ListQ->IsEmpty()) {
+    if (m_merge.active())
+        m_merge.stop();
+    else if (ListQ->IsEmpty())
         UpdateActions();
-        return;
-    }
-    m_oldCdMain = CurrentKey();
-    m_unionName = fieldText(*ListQ, "OBOZN");
-    m_unionMode = true;
-    ListGr->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    UpdateActions();
-    ui::DialogService::instance().MessageBox(
-        kUnionCaption,
-        QStringLiteral("Двойным щелчком мыши выберите номенклатуру с которой необходимо объединить \"%1\"")
-            .arg(m_unionName),
-        ui::MessageKind::Warning, {ui::Button::Ok});
+    else
+        m_merge.start(CurrentKey(), fieldText(*ListQ, "OBOZN"));
 }
 
-void TMainListForm::endMerge()
+void TMainListForm::mergeModeChanged()
 {
-    m_unionMode = false;
-    m_oldCdMain = 0;
-    m_unionName.clear();
-    ListGr->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListGr->setSelectionMode(m_merge.active() ? QAbstractItemView::ExtendedSelection
+                                              : QAbstractItemView::SingleSelection);
     UpdateActions();
 }
 
 void TMainListForm::mergeWith()
 {
-    const int other = CurrentKey();
-    if (ListQ->IsEmpty() || other == m_oldCdMain)
+    if (ListQ->IsEmpty())
         return;
-    const QString question = QStringLiteral("Действительно объединить \"%1\" и \"%2\" (номенклатурв \"%1\" будет "
-                                            "удалена из базы)?")
-                                 .arg(m_unionName, fieldText(*ListQ, "OBOZN"));
-    const int old = m_oldCdMain;
-    const bool yes = ask(kUnionCaption, question, ui::MessageKind::Warning) == ui::Button::Yes;
-    endMerge();
-    if (!yes)
+    const int other = CurrentKey();
+    const std::optional<int> old = m_merge.confirm(other, fieldText(*ListQ, "OBOZN"));
+    if (!old)
         return;
     {
         data::Connection &db = mainBase();
@@ -997,7 +948,7 @@ void TMainListForm::mergeWith()
         data::StoredProc sp(db);
         sp.setStoredProcName(QStringLiteral("UNION_MAINREF"));
         sp.Prepare();
-        sp.ParamByName(QStringLiteral("OLDCDMAIN")).setAsInteger(old);
+        sp.ParamByName(QStringLiteral("OLDCDMAIN")).setAsInteger(*old);
         sp.ParamByName(QStringLiteral("NEWCDMAIN")).setAsInteger(other);
         sp.ExecProc();
         transaction.commit();
@@ -1023,7 +974,7 @@ int TMainListForm::dropItem(int key, int deleteType)
 
 void TMainListForm::DelMIClick()
 {
-    if (m_unionMode || ListQ->IsEmpty())
+    if (m_merge.active() || ListQ->IsEmpty())
         return;
     if (ask(QString(), QStringLiteral("Вы действительно хотите удалить товар?"), ui::MessageKind::Warning)
         != ui::Button::Yes)
@@ -1053,7 +1004,7 @@ void TMainListForm::forEachRow(const std::function<void()> &body)
 
 void TMainListForm::DelAllMIClick()
 {
-    if (m_unionMode || ListQ->IsEmpty())
+    if (m_merge.active() || ListQ->IsEmpty())
         return;
     if (ask(QString(), QStringLiteral("Вы действительно хотите удалить весь список номенклатуры?"),
             ui::MessageKind::Warning)
@@ -1183,23 +1134,8 @@ void TMainListForm::StoreGroupMIClick()
 void TMainListForm::ShowColumnSet(int Set)
 {
     const TMainList *view = MainView();
-    const int firm = view ? view->cdClientSelf() : 0;
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     std::vector<controls::TKivColumnDesc> columns = ListGr->Columns();
-    const auto apply = [&](const QString &field, const QString &key) {
-        for (controls::TKivColumnDesc &c : columns)
-            if (c.FieldName.compare(field, Qt::CaseInsensitive) == 0) {
-                const bool on = !shell::DBIni
-                                || shell::DBIni->GetOptBool(firm, 0, today, QStringLiteral("Prices"),
-                                                            key + QString::number(Set), true);
-                c.Width = on ? 45 : 0;
-                c.Visible = on;
-            }
-    };
-    for (int i = 1; i <= 7; ++i)
-        apply(QStringLiteral("PRICE%1").arg(i), QStringLiteral("Price%1Box").arg(i));
-    apply(QStringLiteral("PRICEIN"), QStringLiteral("PriceInBox"));
-    apply(QStringLiteral("PRICEINAVERAGE"), QStringLiteral("PriceInAverageBox"));
+    ApplyPriceColumnSet(columns, view ? view->cdClientSelf() : 0, Set);
     ListGr->SetColumns(columns);
 }
 
@@ -1215,8 +1151,8 @@ void TMainListForm::showEvent(QShowEvent *event)
     TViewListForm::showEvent(event);
     ui::guarded(
         [this] {
-            if (m_unionMode)
-                endMerge();
+            if (m_merge.active())
+                m_merge.stop();
             ListGr->setFocus();
         },
         this);

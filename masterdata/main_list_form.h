@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/list_merge_mode.h"
 #include "masterdata/main_list.h"
 #include "masterdata/main_list_line_entry.h"
 #include "views/view_list_form.h"
@@ -81,7 +82,7 @@ public:
     [[nodiscard]] int Kind() const;
     [[nodiscard]] bool UseChain() const { return m_useChain; }
     [[nodiscard]] bool Manufacturers() const { return m_manufacturers; }
-    [[nodiscard]] bool UnionMode() const { return m_unionMode; }
+    [[nodiscard]] bool UnionMode() const { return m_merge.active(); }
     [[nodiscard]] bool AdvancedMode() const { return m_advancedMode; }
     [[nodiscard]] bool NotInsertWithoutRest() const { return m_notInsertWithoutRest; }
     [[nodiscard]] bool AskHowmany() const { return m_askHowmany; }
@@ -152,9 +153,9 @@ private:
     void reopenOn(int key);
     void searchFromEdit(QWidget *edit);
     void pick();
-    void enterMerge();
-    void endMerge();
     void mergeWith();
+    // The grid chooses several rows while merge mode waits.
+    void mergeModeChanged();
     // Runs DELETE_CDMAIN; its AALL.
     int dropItem(int key, int deleteType);
     // After the right and the question, the procedure once a row, each in
@@ -171,7 +172,6 @@ private:
     std::unique_ptr<TMainListLineEntry> m_lineEntry;
     bool m_useChain = true;
     bool m_manufacturers = true;
-    bool m_unionMode = false;
     bool m_advancedMode = false;
     bool m_notInsertWithoutRest = false;
     bool m_alwaysChangeFirm = false;
@@ -184,8 +184,11 @@ private:
     int m_tagLast = 0;
     QString m_txtLast;
     int m_cdMainLast = 0;
-    int m_oldCdMain = 0;
-    QString m_unionName;
+    ListMergeMode m_merge{
+        QStringLiteral("Объединение номенклатуры"),
+        QStringLiteral("Двойным щелчком мыши выберите номенклатуру с которой необходимо объединить \"%1\""),
+        QStringLiteral("Действительно объединить \"%1\" и \"%2\" (номенклатурв \"%1\" будет удалена из базы)?"),
+        [this] { mergeModeChanged(); }};
 };
 
 } // namespace masterdata

@@ -320,13 +320,14 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     for (int n = 1; n <= 7; ++n) {
         const QByteArray field = "PRICE" + QByteArray::number(n);
         const QByteArray caption = "Цена " + QByteArray::number(n);
-        items.push_back(internal::listColumn(field.constData(), caption.constData(), 45));
+        items.push_back(internal::moneyColumn(field.constData(), caption.constData(), 45));
     }
     for (const auto &[field, caption] : {std::pair{"HOWMANYREST", "Остаток"}, std::pair{"HOWMANYRESERV", "Резерв"},
                                          std::pair{"HOWMANYTRANSIT", "В пути"}, std::pair{"HOWMANYBILL", "Выписано"},
                                          std::pair{"HOWMANYPAY", "Оплачено"}, std::pair{"PRICEIN", "Вх. цена"},
                                          std::pair{"PRICEINAVERAGE", "Вх. ср. цена"}})
-        items.push_back(internal::listColumn(field, caption, field[0] == 'P' ? 45 : 55));
+        items.push_back(field[0] == 'P' ? internal::moneyColumn(field, caption, 45)
+                                        : internal::listColumn(field, caption, 55));
     ListGR->SetColumns(items);
     MainSplitter->addWidget(GroupSplitter);
     MainSplitter->addWidget(ListGR);
@@ -379,13 +380,8 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     PanelsBtn = button("PanelsBtn", "Панели", "Panels");
     static_cast<QHBoxLayout *>(PriceCommonP->layout())->addStretch();
 
-    const auto item = [this](const char *name, const char *caption, QKeySequence key = {}) {
-        auto *action = new QAction(QString::fromUtf8(caption), this);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
+    const auto item = [this](const char *name, const char *caption, const QKeySequence &key = {}) {
+        return internal::menuItem(this, name, caption, key);
     };
     NewMI = item("NewMI", "&Новая...", QKeySequence(Qt::Key_F3));
     EditMI = item("EditMI", "&Редактировать...", QKeySequence(Qt::Key_F4));
@@ -430,28 +426,19 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     connect(PanelsBtn, &QAbstractButton::clicked, this,
             [this] { PanelsMI->popup(PanelsBtn->mapToGlobal(QPoint(0, PanelsBtn->height()))); });
 
-    const auto on = [this](auto owner, auto signal, void (TPriceListForm::*handler)()) {
-        connect(owner, signal, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }, this); });
-    };
-    on(NewSBtn, &QAbstractButton::clicked, &TPriceListForm::NewMIClick);
-    on(NewMI, &QAction::triggered, &TPriceListForm::NewMIClick);
-    on(EditSBtn, &QAbstractButton::clicked, &TPriceListForm::EditMIClick);
-    on(EditMI, &QAction::triggered, &TPriceListForm::EditMIClick);
-    on(CopySBtn, &QAbstractButton::clicked, &TPriceListForm::CopyMIClick);
-    on(CopyMI, &QAction::triggered, &TPriceListForm::CopyMIClick);
-    on(DelSBtn, &QAbstractButton::clicked, &TPriceListForm::DelMIClick);
-    on(DelMI, &QAction::triggered, &TPriceListForm::DelMIClick);
-    on(FirmSBtn, &QAbstractButton::clicked, &TPriceListForm::FirmMIClick);
-    on(FirmMI, &QAction::triggered, &TPriceListForm::FirmMIClick);
-    on(SelectSBtn, &QAbstractButton::clicked, &TPriceListForm::SelectMIClick);
-    on(SelectMI, &QAction::triggered, &TPriceListForm::SelectMIClick);
-    on(StoreCardSBtn, &QAbstractButton::clicked, &TPriceListForm::StoreCardMIClick);
-    on(StoreCardMI, &QAction::triggered, &TPriceListForm::StoreCardMIClick);
-    on(OptionsSBtn, &QAbstractButton::clicked, &TPriceListForm::OptionsMIClick);
-    on(RecalcRestSBtn, &QAbstractButton::clicked, &TPriceListForm::RecalcRestMIClick);
-    on(RecalcPricesSBtn, &QAbstractButton::clicked, &TPriceListForm::RecalcPricesMIClick);
-    on(NotZeroRestSBtn, &QAbstractButton::clicked, &TPriceListForm::NotZeroRestClick);
-    on(SignSubSrcSBtn, &QAbstractButton::clicked, &TPriceListForm::SignSubSrcClick);
+    using internal::onCommand;
+    onCommand(this, NewSBtn, NewMI, &TPriceListForm::NewMIClick);
+    onCommand(this, EditSBtn, EditMI, &TPriceListForm::EditMIClick);
+    onCommand(this, CopySBtn, CopyMI, &TPriceListForm::CopyMIClick);
+    onCommand(this, DelSBtn, DelMI, &TPriceListForm::DelMIClick);
+    onCommand(this, FirmSBtn, FirmMI, &TPriceListForm::FirmMIClick);
+    onCommand(this, SelectSBtn, SelectMI, &TPriceListForm::SelectMIClick);
+    onCommand(this, StoreCardSBtn, StoreCardMI, &TPriceListForm::StoreCardMIClick);
+    onCommand(this, OptionsSBtn, nullptr, &TPriceListForm::OptionsMIClick);
+    onCommand(this, RecalcRestSBtn, nullptr, &TPriceListForm::RecalcRestMIClick);
+    onCommand(this, RecalcPricesSBtn, nullptr, &TPriceListForm::RecalcPricesMIClick);
+    onCommand(this, NotZeroRestSBtn, nullptr, &TPriceListForm::NotZeroRestClick);
+    onCommand(this, SignSubSrcSBtn, nullptr, &TPriceListForm::SignSubSrcClick);
     connect(FilterMI, &QAction::triggered, this, [this] {
         ui::guarded(
             [this] {
@@ -1063,17 +1050,7 @@ void TPriceListForm::SignSubSrcClick()
 void TPriceListForm::ShowColumnSet(int set)
 {
     std::vector<controls::TKivColumnDesc> columns = ListGR->Columns();
-    const int firm = Firm();
-    const auto &keys = PriceColumnKeys();
-    for (size_t c = 0; c < keys.size(); ++c) {
-        const int index = ListGR->IndexOfField(QLatin1String(keys[c].field), false);
-        if (index < 0)
-            continue;
-        controls::TKivColumnDesc &desc = columns[static_cast<size_t>(index)];
-        const bool on = PriceColumnInSet(firm, static_cast<int>(c), set);
-        desc.Visible = on;
-        desc.Width = on ? 45 : 0;
-    }
+    ApplyPriceColumnSet(columns, Firm(), set);
     ListGR->SetColumns(columns);
 }
 

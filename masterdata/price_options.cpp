@@ -1,5 +1,6 @@
 #include "masterdata/price_options.h"
 
+#include "controls/grid_layout_desc.h"
 #include "masterdata/price_options_form.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
@@ -44,6 +45,19 @@ bool PriceColumnInSet(int firm, int column, int set)
         return true;
     const QString today = rtl::dateToStr(rtl::toDate(QDate::currentDate()));
     return shell::DBIni->GetOptBool(firm, 0, today, QStringLiteral("Prices"), PriceBoxKey(column, set), true);
+}
+
+void ApplyPriceColumnSet(std::vector<controls::TKivColumnDesc> &columns, int firm, int set)
+{
+    const auto &keys = PriceColumnKeys();
+    for (size_t c = 0; c < keys.size(); ++c) {
+        const bool on = PriceColumnInSet(firm, static_cast<int>(c), set);
+        for (controls::TKivColumnDesc &desc : columns)
+            if (desc.FieldName.compare(QLatin1String(keys[c].field), Qt::CaseInsensitive) == 0) {
+                desc.Visible = on;
+                desc.Width = on ? 45 : 0;
+            }
+    }
 }
 
 TPriceOptions::TPriceOptions(Token token, const QString &params, int cdClientSelf)

@@ -6,6 +6,11 @@
 
 #include <array>
 #include <memory>
+#include <vector>
+
+namespace controls {
+struct TKivColumnDesc;
+}
 
 namespace masterdata {
 
@@ -26,6 +31,9 @@ struct PriceColumnKey
 // Whether the column belongs to the set for the firm as of today; a missing
 // setting (or no database) says it does.
 [[nodiscard]] bool PriceColumnInSet(int firm, int column, int set);
+// Shows the price columns of a grid's columns that the firm's set names, at
+// their width of 45, and hides the other price columns; the rest stay.
+void ApplyPriceColumnSet(std::vector<controls::TKivColumnDesc> &columns, int firm, int set);
 
 // The small settings window of the price list: which price columns each of
 // its three column sets (Ctrl+1, Ctrl+2, Ctrl+3) shows, kept per firm.

@@ -57,13 +57,24 @@ constexpr std::uint16_t Exec = 116;
 constexpr std::uint16_t Halt = 117;
 } // namespace op
 
+// What the interpreter found out about a constant and the item after it;
+// neither changes once compiled, so it is found once.
+namespace fusion {
+constexpr std::uint8_t Unknown = 0;
+constexpr std::uint8_t Argument = 1; // goes straight into the native's one parameter
+constexpr std::uint8_t None = 2;     // goes onto the stack
+} // namespace fusion
+
 // One compiled code item. The items of one body run in order; a body is
 // kept as a vector rather than the original's linked list, which changes
 // nothing a script can see. An item owns its constant and its branches.
 struct TCode
 {
     std::uint16_t kind = op::Nop;
-    Tag tag = Tag::None;                // the type of the value the item leaves
+    Tag tag = Tag::None; // the type of the value the item leaves
+    // 104-106: whether the constant is the one argument of the native
+    // function the next item calls, found on its first run (see fusion).
+    mutable std::uint8_t fusion = 0;
     std::int32_t count = 0;             // WRITE/WRITELN values, EXEC arguments - 1
     TIdentVar *ident = nullptr;         // variable, function or scope it names (114: nullptr is NIL)
     std::unique_ptr<Value> constant;    // 104, 105, 106

@@ -189,7 +189,8 @@ struct TExecuterCode::Regs
     // The item at a depth (0 = top), as TStack::ItemStack.
     Value &at(TExecuterCode &m, std::ptrdiff_t d)
     {
-        if (d >= top - base) [[unlikely]] {
+        // Compared as addresses: a count of items would divide by their size.
+        if (top <= base + d) [[unlikely]] {
             save(m);
             TStack::outOfRange();
         }
@@ -276,14 +277,13 @@ struct TExecuterCode::Regs
 // ordinary path, errors included.
 [[gnu::always_inline]] inline bool TExecuterCode::constantArgument(Regs &regs, const TCode &constant, const TCode &next)
 {
-    if ((next.kind != op::CallPush && next.kind != op::Call) || !next.native)
-        return false;
+    if (constant.fusion != fusion::Argument) [[unlikely]] {
+        if (constant.fusion == fusion::None || !findFusion(constant, next))
+            return false;
+    }
     TIdentFunc &f = *static_cast<TIdentFunc *>(next.ident);
-    const auto &params = f.ListParams();
-    if (params.size() != 1 || params[0]->storage().tag != constant.constant->tag)
-        return false;
     regs.step(*this);
-    params[0]->storage().setFrom(*constant.constant);
+    f.ListParams().front()->storage().setFrom(*constant.constant);
     const NativeProc *proc = next.native;
     if (f.binder()) [[likely]] {
         if (!next.bound || next.bound->generation != f.bindingGeneration()) [[unlikely]] {
@@ -293,11 +293,22 @@ struct TExecuterCode::Regs
         if (next.bound->proc)
             proc = &next.bound->proc;
     }
+    // A native reaches no machine's stack or step count: the locals hold.
     invokeNative(regs, f, *proc);
-    regs.load(*this);
     if (next.kind == op::CallPush)
         regs.push(*this, f.storage());
     return true;
+}
+
+bool TExecuterCode::findFusion(const TCode &constant, const TCode &next)
+{
+    bool argument = false;
+    if ((next.kind == op::CallPush || next.kind == op::Call) && next.native) {
+        const auto &params = static_cast<TIdentFunc *>(next.ident)->ListParams();
+        argument = params.size() == 1 && params[0]->storage().tag == constant.constant->tag;
+    }
+    constant.fusion = argument ? fusion::Argument : fusion::None;
+    return argument;
 }
 
 // The host's binding of one call site, made again once the function's
@@ -341,8 +352,8 @@ void TExecuterCode::budgetExceeded()
     throw ScriptError(QStringLiteral("Выполнение прервано: превышено допустимое число шагов (%1)").arg(m_budget));
 }
 
-// A binary operation on the two top items; false when it stopped the run
-// with error 2 (the items then stay).
+// A binary operation (1-7, 9-14) on the two top items; false when it
+// stopped the run with error 2 (the items then stay).
 [[gnu::always_inline]] inline bool TExecuterCode::binary(Regs &regs, int operation)
 {
     const auto unknown = [&] {
@@ -350,8 +361,6 @@ void TExecuterCode::budgetExceeded()
         Error(2, QString::number(operation));
         return false;
     };
-    if (operation < 1 || operation > 14 || operation == 8) [[unlikely]]
-        return unknown();
     Value &r = regs.at(*this, 0);
     Value &l = regs.at(*this, 1);
     if (l.tag != r.tag) [[unlikely]]
@@ -479,40 +488,45 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
     NestingGuard nesting{m_nesting};
     if (m_stop != 0)
         return;
-    // Indexes, not iterators: a built-in may compile more code into the
-    // running scope (DefIdent), which appends to this very list. The items
-    // and their count are taken again after every item that runs other code.
+    // A built-in may compile more code into the running scope (DefIdent),
+    // which appends to this very list and may move it: the place in it is
+    // kept as an offset, and the list is read again after every item that
+    // runs other code.
     const TCode *items = code.data();
-    size_t size = code.size();
+    const TCode *item = items;
+    const TCode *last = items + code.size();
     Regs regs(*this);
-    // Before and after an item that runs other code: the machine's state
+    const auto reread = [&] {
+        const std::ptrdiff_t at = reinterpret_cast<const char *>(item) - reinterpret_cast<const char *>(items);
+        items = code.data();
+        item = reinterpret_cast<const TCode *>(reinterpret_cast<const char *>(items) + at);
+        last = items + code.size();
+    };
+    // Before and after an item that runs code of this machine: its state
     // handed over and taken back, the list read again.
     const auto leave = [&] { regs.save(*this); };
     const auto back = [&] {
         regs.load(*this);
-        items = code.data();
-        size = code.size();
+        reread();
     };
-    for (size_t i = 0; i < size; ++i) {
+    for (; item < last; ++item) {
         regs.step(*this);
-        const TCode &item = items[i];
-        switch (item.kind) {
+        switch (item->kind) {
         case op::PushVar:
-            regs.push(*this, item.ident->storage());
+            regs.push(*this, item->ident->storage());
             continue;
         case op::PushString:
         case op::PushNumber:
         case op::PushBoolean:
-            if (i + 1 < size && constantArgument(regs, item, items[i + 1])) {
-                ++i;
-                items = code.data();
-                size = code.size();
+            if (item + 1 < last && constantArgument(regs, *item, item[1])) {
+                ++item;
+                reread();
             } else {
-                regs.push(*this, *item.constant);
+                regs.push(*this, *item->constant);
             }
             continue;
         case op::PushPointer: {
-            const std::uint32_t handle = item.ident ? item.ident->handle() : 0;
+            const std::uint32_t handle = item->ident ? item->ident->handle() : 0;
             Value &slot = regs.pushSlot(*this);
             slot.tag = Tag::Pointer;
             slot.str.len = 0;
@@ -521,7 +535,7 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         }
         case op::PopResult:
         case op::PopVar: {
-            Value &target = item.kind == op::PopVar ? item.ident->storage() : func.storage();
+            Value &target = item->kind == op::PopVar ? item->ident->storage() : func.storage();
             const Value &source = regs.at(*this, 0);
             if (target.tag != source.tag) [[unlikely]] {
                 leave();
@@ -533,16 +547,17 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         }
         case op::CallPush:
         case op::Call: {
-            TIdentFunc *f = static_cast<TIdentFunc *>(item.ident); // the compiler names only functions here
-            if (item.native) {
-                callNative(regs, *f, *item.native);
-                back();
+            TIdentFunc *f = static_cast<TIdentFunc *>(item->ident); // the compiler names only functions here
+            const bool push = item->kind == op::CallPush;
+            if (item->native) {
+                callNative(regs, *f, *item->native);
+                reread(); // a native reaches no machine's stack or step count
             } else {
                 leave();
                 call(*f);
                 back();
             }
-            if (item.kind == op::CallPush)
+            if (push)
                 regs.push(*this, f->storage());
             break;
         }
@@ -554,7 +569,7 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
                 top.u.lng = wrap(-static_cast<std::int64_t>(top.u.lng));
             } else {
                 leave();
-                Error(2, QString::number(item.kind));
+                Error(2, QString::number(item->kind));
             }
             break;
         }
@@ -564,7 +579,7 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
                 top.u.bln ^= 1;
             } else {
                 leave();
-                Error(2, QString::number(item.kind));
+                Error(2, QString::number(item->kind));
             }
             break;
         }
@@ -573,18 +588,18 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         case op::If:
         case op::While:
             leave();
-            compound(func, item);
+            compound(func, *item);
             back();
             break;
         case op::Native:
             leave();
-            if (item.native && *item.native)
-                (*item.native)(func);
+            if (item->native && *item->native)
+                (*item->native)(func);
             back();
             break;
         case op::Exec:
             leave();
-            exec(item.count + 1);
+            exec(item->count + 1);
             back();
             break;
         case op::Halt:
@@ -593,12 +608,30 @@ void TExecuterCode::run(TIdentFunc &func, const CodeList &code)
         case op::Write:
         case op::Writeln:
             leave();
-            write(item.count, item.kind == op::Writeln);
+            write(item->count, item->kind == op::Writeln);
             back();
             break;
-        default:
-            if (binary(regs, item.kind))
+        // The binary operations by their own cases, so that one table
+        // dispatches every kind of item.
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            if (binary(regs, item->kind))
                 continue;
+            break;
+        default:
+            leave();
+            Error(2, QString::number(item->kind));
             break;
         }
         // Only the items that reach here can have stopped the run.

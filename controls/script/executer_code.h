@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace script {
@@ -64,6 +65,7 @@ private:
     void grow();
     [[noreturn]] static void outOfRange();
 
+    static_assert(std::is_trivially_default_constructible_v<Value>, "a new machine builds its slots for free");
     Value m_inline[InlineItems];
     std::vector<Value> m_heap;
     Value *m_base = m_inline;
@@ -120,6 +122,7 @@ private:
     void callNative(Regs &regs, TIdentFunc &func, const NativeProc &proc);
     void invokeNative(Regs &regs, TIdentFunc &func, const NativeProc &proc);
     bool constantArgument(Regs &regs, const TCode &constant, const TCode &next);
+    static bool findFusion(const TCode &constant, const TCode &next);
     void bind(TIdentFunc &func, const TCode &site, const Value &argument);
     bool binary(Regs &regs, int operation);
     void compound(TIdentFunc &func, const TCode &item);

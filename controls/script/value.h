@@ -22,7 +22,8 @@ enum class Tag : char {
 struct ShortString
 {
     static constexpr int MaxLength = 255;
-    std::uint8_t len = 0;
+    // Unset in a default-built value, like the rest of it (see Value()).
+    std::uint8_t len;
     char data[MaxLength];
 
     [[nodiscard]] std::string_view view() const { return {data, len}; }
@@ -89,8 +90,10 @@ struct Value
     } u;
     ShortString str; // meaningful only for Tag::String
 
-    // The payload of a default value is unset (stack slots are always
-    // written before they are read); a typed value starts at zero.
+    // A default value is unset, its length included, and costs nothing to
+    // make: the interpreter's stack slots are always written before they
+    // are read, and a new machine per grid cell builds sixteen of them. A
+    // typed value starts at zero.
     Value() = default;
     explicit Value(Tag t)
         : tag(t)

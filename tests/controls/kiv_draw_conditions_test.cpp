@@ -82,6 +82,36 @@ TEST_F(DrawConditionsTest, RulesMatchRowsFirstRuleWins)
     EXPECT_TRUE(answers.messages().empty());
 }
 
+TEST_F(DrawConditionsTest, ANamedFieldFollowsTheGridsColumnsAndEachGridReadsItsOwn)
+{
+    // A rule finds the field a name means once, and again whenever the
+    // grid's columns change; a second grid's rule reads through its own.
+    openGrid();
+    setRules({"Поле_Целое('Количество') = 2", "Поле_Строковое('Количество') = '15'", "Поле_Целое('QTY') = 5"});
+    const auto rows = [&] {
+        std::vector<int> found;
+        for (int row = 0; row < 3; ++row)
+            found.push_back(matching(row, QStringLiteral("Код")));
+        return found;
+    };
+    EXPECT_EQ(rows(), (std::vector<int>{2, 1, -1})); // "Количество" is QTY: 5, 15, null
+    grid->SetColumns({gridtest::column("ID", "Количество"), gridtest::column("QTY", "Штук")});
+    EXPECT_EQ(rows(), (std::vector<int>{2, 0, -1})); // now ID: 1, 2, 3
+
+    controls::TKivDBGrid other;
+    other.SetColumns({gridtest::column("QTY", "Количество")});
+    other.setQuery(query.get());
+    other.DrawConditions().Add().SetCondition(QStringLiteral("Поле_Целое('Количество') = 15"));
+    std::vector<int> otherRows;
+    for (int row = 0; row < 3; ++row) {
+        other.DrawConditions().startPaint();
+        const TKivDrawCondition *rule = other.DrawConditions().FindMatching(row);
+        otherRows.push_back(rule ? rule->Index() : -1);
+    }
+    EXPECT_EQ(otherRows, (std::vector<int>{-1, 0, -1}));
+    EXPECT_EQ(rows(), (std::vector<int>{2, 0, -1})); // the first grid's rules keep reading ID
+}
+
 TEST_F(DrawConditionsTest, ErrorsAreKeptUntilTheTextChangesAndCountFromTheConditionsStart)
 {
     openGrid();

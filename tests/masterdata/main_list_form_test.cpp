@@ -416,6 +416,47 @@ TEST_F(MainListTest, TheChoiceResultFollowsTheRowOrTheChosenMovement)
     EXPECT_EQ(values.GetValue(QStringLiteral("Obozn")).toString(), QStringLiteral("?"));
 }
 
+TEST_F(MainListTest, MoneyColumnsShowTwoDecimalsAndQuantitiesTheirOwn)
+{
+    asOwner(QStringLiteral("update movelisthowmany set price1 = 12.5, price2 = 100, pricein = 3.14159, howmanyrest ="
+                           " 2.5 where cdmain = 90001 and cdclientself = 1010"));
+    TMainListForm &list = openList();
+    list.Search(1, QStringLiteral("90001"));
+    ASSERT_EQ(list.CurrentKey(), 90001);
+    struct Case
+    {
+        const char *field;
+        const char *shown;
+    };
+    for (const Case &c :
+         {Case{"PRICE1", "12,50"}, Case{"PRICE2", "100,00"}, Case{"PRICEIN", "3,14"}, Case{"HOWMANYREST", "2,5"}}) {
+        EXPECT_EQ(masterdatatest::shownText(*list.ListGr, *list.ListQ, c.field), QLatin1String(c.shown)) << c.field;
+    }
+}
+
+TEST_F(MainListTest, ColumnSetsShowThePricesTheFirmsSettingsName)
+{
+    setOption(1010, QStringLiteral("Prices"), QStringLiteral("Price4Box2"), QStringLiteral("0"));
+    setOption(1010, QStringLiteral("Prices"), QStringLiteral("PriceInAverageBox2"), QStringLiteral("0"));
+    TMainListForm &list = openList();
+    const auto width = [&list](const char *field) {
+        const int index = list.ListGr->IndexOfField(QLatin1String(field), false);
+        const controls::TKivColumnDesc &c = list.ListGr->Columns().at(static_cast<size_t>(index));
+        return c.Visible ? c.Width : 0;
+    };
+    struct Case
+    {
+        int set;
+        const char *field;
+        int width;
+    };
+    for (const Case &c : {Case{2, "PRICE4", 0}, Case{2, "PRICEINAVERAGE", 0}, Case{2, "PRICE3", 45},
+                          Case{2, "OBOZN", 260}, Case{1, "PRICE4", 45}, Case{1, "PRICEINAVERAGE", 45}}) {
+        list.ColumnSetMI[c.set - 1]->trigger();
+        EXPECT_EQ(width(c.field), c.width) << c.set << " " << c.field;
+    }
+}
+
 TEST_F(MainListTest, CopyWithAndWithoutTheComposition)
 {
     asOwner(QStringLiteral("insert into specref (cdmain1, cdmain2, howmany) values (90001, 90002, 2)"));

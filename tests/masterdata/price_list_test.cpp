@@ -185,6 +185,14 @@ protected:
         }
     }
 
+    // A choice that did not answer the modal window closes it, so that the
+    // case fails on its checks instead of waiting for a user.
+    static void giveUpIfUnanswered(TPriceListForm &form)
+    {
+        if (form.ModalResult() == 0)
+            form.setModalResult(2);
+    }
+
     int priceColumnWidth(TPriceListForm &form, const char *field)
     {
         const int index = form.ListGR->IndexOfField(QLatin1String(field), false);
@@ -268,6 +276,22 @@ TEST_F(PriceListTest, AFirmWithoutFiguresOfItsOwnShowsTheGeneralisedPricesAndNoR
     EXPECT_DOUBLE_EQ(form.ListQ->FieldByName(QStringLiteral("PRICE1"))->AsFloat(), 240);
     form.NotZeroRestSBtn->click();
     EXPECT_EQ(keys(*form.ListQ), (std::vector<int>{kQuoted, kWhite}));
+}
+
+TEST_F(PriceListTest, MoneyColumnsShowTwoDecimalsAndQuantitiesTheirOwn)
+{
+    asOwner(QStringLiteral("update MoveListHowMany set HowManyRest = 2.5 where cdMain = %1").arg(kBoltM6));
+    TPriceListForm &form = openList();
+    toGroup(form, kFasteners, kBolts);
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), kBoltM6));
+    struct Case
+    {
+        const char *field;
+        const char *shown;
+    };
+    for (const Case &c : {Case{"PRICE1", "12,50"}, Case{"PRICEIN", "10,00"}, Case{"HOWMANYREST", "2,5"}}) {
+        EXPECT_EQ(masterdatatest::shownText(*form.ListGR, *form.ListQ, c.field), QLatin1String(c.shown)) << c.field;
+    }
 }
 
 TEST_F(PriceListTest, TheRestFilterHidesItemsWithoutStock)
@@ -370,6 +394,7 @@ TEST_F(PriceListTest, ADirectChoiceReturnsTheItemWithoutAMovement)
         toGroup(*form, kFasteners, kBolts);
         form->ListQ->Locate(QStringLiteral("CDMAIN"), kBoltM6);
         form->SelectMI->trigger();
+        giveUpIfUnanswered(*form);
     });
     ASSERT_TRUE(m_list->Execute());
     shell::TVariantMap &v = m_list->Values();
@@ -413,6 +438,7 @@ TEST_F(PriceListTest, AChoiceThroughTheStockCardReturnsItsMovement)
         TPriceListForm *form = m_list->PriceForm();
         toGroup(*form, kFasteners, kNuts);
         form->StoreCardSBtn->click();
+        giveUpIfUnanswered(*form);
     });
     ASSERT_TRUE(m_list->Execute());
     shell::TVariantMap &v = m_list->Values();
@@ -583,7 +609,8 @@ TEST_F(PriceListTest, ChangedGoodsReopenTheListOnTheirItem)
     TPriceListForm &form = openList();
     toGroup(form, kFasteners, kBolts);
     asOwner(QStringLiteral("update MainRef set Obozn = 'Болт М8 оцинк.' where cdMain = %1").arg(kBoltM8));
-    QCoreApplication::sendEvent(&form, new ui::ViewNotifyEvent(ui::WM_VIEWNOTIFY, 6, kBoltM8));
+    ui::ViewNotifyEvent notify(ui::WM_VIEWNOTIFY, 6, kBoltM8);
+    QCoreApplication::sendEvent(&form, &notify);
     EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CDMAIN"))->AsInteger(), kBoltM8);
     EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("OBOZN"))->AsString(), QStringLiteral("Болт М8 оцинк."));
 }
@@ -606,6 +633,7 @@ TEST_F(PriceListTest, TheEntriesOpenTheWindowAndPick)
             if (auto *form = dynamic_cast<TPriceListForm *>(w); form && form->isVisible()) {
                 toGroup(*form, kPaints);
                 form->SelectMI->trigger();
+                giveUpIfUnanswered(*form);
             }
     });
     const QVariantMap chosen = entries.Invoke(QStringLiteral("TPriceList.Select"), {0, 1010}).toMap();

@@ -276,18 +276,25 @@ TEST_F(InterpreterTest, GetParamOutOfRangeNamesTheFunction)
 
 TEST_F(InterpreterTest, UnknownOperationStopsTheRunWithErrorTwo)
 {
-    TIdentFunc scope("S", Tag::None, nullptr);
-    for (int i = 0; i < 2; ++i) {
-        TCode push(op::PushNumber, Tag::LongInt);
-        push.constant = std::make_unique<Value>(Tag::LongInt);
-        scope.ExecCode().push_back(std::move(push));
+    // Kinds beside and between the known ones: 8 lies among the binary
+    // operations, 15-40 between them and WRITE, 100 and 118 around the rest.
+    for (const std::uint16_t kind : {0, 8, 15, 40, 77, 100, 118, 300}) {
+        SCOPED_TRACE(kind);
+        host.errors.clear();
+        TIdentFunc scope("S", Tag::None, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            TCode push(op::PushNumber, Tag::LongInt);
+            push.constant = std::make_unique<Value>(Tag::LongInt);
+            scope.ExecCode().push_back(std::move(push));
+        }
+        scope.ExecCode().emplace_back(kind);
+        scope.ExecCode().emplace_back(op::Halt);
+        TExecuterCode executer;
+        executer.ExecCode(scope);
+        EXPECT_EQ(executer.stopCode(), 2);
+        EXPECT_EQ(host.errors, QStringList{QStringLiteral("не известная операция %1").arg(kind)});
+        EXPECT_EQ(executer.Stack().count(), 2); // the operands stay
     }
-    scope.ExecCode().emplace_back(std::uint16_t(77));
-    scope.ExecCode().emplace_back(op::Halt);
-    TExecuterCode executer;
-    executer.ExecCode(scope);
-    EXPECT_EQ(executer.stopCode(), 2);
-    EXPECT_EQ(host.errors, QStringList{QStringLiteral("не известная операция 77")});
 }
 
 TEST_F(InterpreterTest, ConditionHostWithItsOwnGlobalScope)
