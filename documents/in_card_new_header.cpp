@@ -346,6 +346,13 @@ void TInCardNewForm::BuildHeader()
 
 QList<QWidget *> TInCardNewForm::ToolPanels() const
 {
+    // The lines' detail panel is the fourth tool panel.
+    if (auto *detailed = findChild<QWidget *>(QStringLiteral("DetailedP"));
+        detailed && detailed->property(kTagProperty).toInt() <= 0) {
+        detailed->setProperty(kTagProperty, 4);
+        if (detailed->toolTip().isEmpty())
+            detailed->setToolTip(QStringLiteral("Подробно"));
+    }
     QList<QWidget *> panels;
     for (QWidget *w : findChildren<QWidget *>())
         if (w->property(kTagProperty).toInt() > 0)

@@ -341,9 +341,8 @@ TEST_F(InCardHeaderTest, ThePanelsMenuHidesPanelsAndTheCardRemembersThem)
     QStringList items;
     for (QAction *a : card->PanelsMI->actions())
         items << a->text();
-    ASSERT_GE(items.size(), 3);
-    EXPECT_EQ(items.mid(0, 3),
-              (QStringList{QStringLiteral("Основная"), QStringLiteral("Доставка"), QStringLiteral("Дополнительно")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Основная"), QStringLiteral("Доставка"),
+                                  QStringLiteral("Дополнительно"), QStringLiteral("Подробно")}));
     QAction *delivery = card->findChild<QAction *>(QStringLiteral("DeliveryP_Item"));
     ASSERT_TRUE(delivery);
     EXPECT_TRUE(delivery->isChecked());
