@@ -2,6 +2,7 @@
 
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/data/field_type.h"
 #include "platform/ui/guarded.h"
 
 #include <QKeyEvent>
@@ -27,9 +28,17 @@ TDBEdit::~TDBEdit()
 
 void TDBEdit::show()
 {
+    // The record echoing what this edit wrote would replace the text being
+    // typed by the value's own text ("0," by "0").
+    if (m_writing)
+        return;
     const data::Field *field = m_link.field();
     m_showing = true;
-    setText(field ? field->AsString() : QString());
+    // The same text again (the record only went into edit state on the first
+    // key) keeps the user's selection, which that key replaces.
+    const QString shown = field ? field->AsString() : QString();
+    if (shown != text())
+        setText(shown);
     setReadOnly(!m_link.canModify());
     m_showing = false;
 }
@@ -39,7 +48,14 @@ void TDBEdit::writeBack()
     data::Field *field = m_link.field();
     if (!field || !m_link.editing() || field->AsString() == text())
         return;
-    field->setAsString(text());
+    m_writing = true;
+    try {
+        field->setAsString(text());
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent *event)
@@ -52,7 +68,13 @@ void TDBEdit::keyPressEvent(QKeyEvent *event)
             return;
     }
     QLineEdit::keyPressEvent(event);
-    if (m_link.editing())
+    // A number or a date typed so far need not be one yet ("-", "0,"): such
+    // a field takes the text when the record is posted or the edit is left,
+    // and only a text that is none by then is refused.
+    const data::Field *field = m_link.field();
+    const bool text =
+        field && (field->DataType() == data::FieldType::String || field->DataType() == data::FieldType::Memo);
+    if (m_link.editing() && text)
         ui::guarded([&] { writeBack(); }, this);
 }
 

@@ -32,6 +32,7 @@ private:
 
     data::FieldDataLink m_link;
     bool m_showing = false;
+    bool m_writing = false;
 };
 
 // A check box bound to one field: checked when the field holds

@@ -651,6 +651,7 @@ void TInCardNewForm::CardQAfterInsert()
     F(CardQ, "REALDATE").setAsDateTime(rtl::toDateTime(QDateTime::currentDateTime()));
     F(CardQ, "CDMONEY").setAsInteger(shell::cdMoneyDefaultGlb);
     F(CardQ, "MONEYRATE").setAsFloat(1);
+    F(CardQ, "MONEYRATEOBR").setAsFloat(1);
     F(CardQ, "PROD_P").setAsFloat(0);
     F(CardQ, "CUSTOM_PERCENT").setAsFloat(0);
     const QString docDate = HeaderDateText();

@@ -23,6 +23,7 @@
 #include "shell/containers/variant_map.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/input_n_val_form.h"
 #include "views/kiv_sql_list.h"
@@ -345,6 +346,13 @@ void TInCardNewForm::BuildHeader()
 
 QList<QWidget *> TInCardNewForm::ToolPanels() const
 {
+    // The lines' detail panel is the fourth tool panel.
+    if (auto *detailed = findChild<QWidget *>(QStringLiteral("DetailedP"));
+        detailed && detailed->property(kTagProperty).toInt() <= 0) {
+        detailed->setProperty(kTagProperty, 4);
+        if (detailed->toolTip().isEmpty())
+            detailed->setToolTip(QStringLiteral("Подробно"));
+    }
     QList<QWidget *> panels;
     for (QWidget *w : findChildren<QWidget *>())
         if (w->property(kTagProperty).toInt() > 0)
@@ -518,12 +526,16 @@ void TInCardNewForm::SignStateCBChange(int Index)
 void TInCardNewForm::HeaderAfterOpen()
 {
     // "Курс" is the inverse of the rate the prices are multiplied by.
-    F(CardQ, "MONEYRATEOBR").setOnChange([this](data::Field &rate) {
-        if (SyncingRate || rate.IsNull() || !(rate.AsFloat() > 0))
+    F(CardQ, "MONEYRATEOBR").setOnChange([this](data::Field &shown) {
+        if (SyncingRate)
             return;
         SyncingRate = true;
         const auto done = qScopeGuard([this] { SyncingRate = false; });
-        F(CardQ, "MONEYRATE").setAsFloat(1 / rate.AsFloat());
+        data::Field &rate = F(CardQ, "MONEYRATE");
+        if (!shown.IsNull() && shown.AsFloat() > 0)
+            rate.setAsFloat(1 / shown.AsFloat());
+        else if (rate.AsFloat() > 0)
+            shown.setAsFloat(1 / rate.AsFloat()); // no rate of 0 or below: the one there stays
     });
     if (SignStateCB)
         RefreshSignStates();
@@ -549,18 +561,23 @@ void TInCardNewForm::HeaderDataChange(data::DataSource *Source)
 
 void TInCardNewForm::SetKursMIClick()
 {
+    const int money = F(CardQ, "CDMONEY").AsInteger();
+    const data::Field &real = F(CardQ, "REALDATE");
+    const QString date = real.IsNull() ? QString() : rtl::dateToStr(real.AsDateTime());
+    // The main currency is its own measure; a currency without a rate on the
+    // date keeps the rate it has, as a rate of 0 would zero every price.
+    const double rate = money == shell::cdMoneyDefaultGlb ? 1 : shell::GetMoneyRate(money, date);
+    if (!(rate > 0)) {
+        shell::ErrorBox(
+            QStringLiteral("Нет курса валюты \"%1\" на %2").arg(F(CardQ, "MONEY").AsString().trimmed(), date));
+        return;
+    }
     if (!CardQ->isEditing())
         CardQ->Edit();
-    const data::Field &real = F(CardQ, "REALDATE");
-    const double rate = shell::GetMoneyRate(F(CardQ, "CDMONEY").AsInteger(),
-                                            real.IsNull() ? QString() : rtl::dateToStr(real.AsDateTime()));
     SyncingRate = true;
     const auto done = qScopeGuard([this] { SyncingRate = false; });
     F(CardQ, "MONEYRATE").setAsFloat(rate);
-    if (rate > 0)
-        F(CardQ, "MONEYRATEOBR").setAsFloat(1 / rate);
-    else
-        F(CardQ, "MONEYRATEOBR").Clear();
+    F(CardQ, "MONEYRATEOBR").setAsFloat(1 / rate);
 }
 
 void TInCardNewForm::flPriceCalcMIClick()

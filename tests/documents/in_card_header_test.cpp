@@ -248,12 +248,33 @@ TEST_F(InCardHeaderTest, TheRateComesFromTheCurrencyAtTheRealDateAndKursIsItsInv
     asOwner(QStringLiteral("insert into MoneyRate (cdMoney, DateMoneyRate, Rate) values (3, '2020-01-10', 80)"));
     TInCardNewForm *card = open(100);
     ASSERT_TRUE(card);
-    card->CardQ->Edit();
-    card->CardQ->FieldByName(QStringLiteral("CDMONEY"))->setAsInteger(3);
-    card->CardQ->FieldByName(QStringLiteral("REALDATE"))->setAsDateTime(rtl::toDate(QDate(2020, 1, 20)));
-    card->SetKursMI->trigger();
-    EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATE").toDouble(), 80);
-    EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATEOBR").toDouble(), 1.0 / 80);
+    shell::cdMoneyDefaultGlb = 1;
+    const struct
+    {
+        int money;
+        QDate realDate;
+        double rate; // the rate after "Проставить курс"
+        bool refused;
+    } rates[] = {
+        {3, QDate(2020, 1, 20), 80, false},
+        {3, QDate(2020, 1, 9), 80, true}, // no rate yet on that day: the rate stays
+        {1, QDate(2020, 1, 9), 1, false}, // the main currency is 1 on every day
+        {3, QDate(2020, 1, 10), 80, false},
+    };
+    for (const auto &k : rates) {
+        if (!card->CardQ->isEditing())
+            card->CardQ->Edit();
+        card->CardQ->FieldByName(QStringLiteral("CDMONEY"))->setAsInteger(k.money);
+        card->CardQ->FieldByName(QStringLiteral("REALDATE"))->setAsDateTime(rtl::toDate(k.realDate));
+        const int messages = static_cast<int>(answerer.messageTexts().size());
+        card->SetKursMI->trigger();
+        EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATE").toDouble(), k.rate) << k.money;
+        EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATEOBR").toDouble(), 1.0 / k.rate) << k.money;
+        EXPECT_EQ(static_cast<int>(answerer.messageTexts().size()), messages + (k.refused ? 1 : 0)) << k.money;
+        if (k.refused)
+            EXPECT_TRUE(answerer.messageTexts().last().startsWith(QStringLiteral("Нет курса валюты")));
+    }
+    shell::cdMoneyDefaultGlb = 0;
 
     const struct
     {
@@ -263,8 +284,12 @@ TEST_F(InCardHeaderTest, TheRateComesFromTheCurrencyAtTheRealDateAndKursIsItsInv
     auto *kurs = card->findChild<controls::TDBEdit *>(QStringLiteral("MoneyRateE"));
     ASSERT_TRUE(kurs);
     for (const auto &c : cases) {
-        card->CardQ->FieldByName(QStringLiteral("MONEYRATEOBR"))->setAsString(QLatin1String(c.typed));
+        typeInto(kurs, QLatin1String(c.typed));
+        card->CardQ->Post(); // the typed number is taken as the record is posted
         EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATE").toDouble(), c.rate) << c.typed;
+        EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATEOBR").toDouble(), 1 / c.rate) << c.typed;
+        EXPECT_DOUBLE_EQ(QString(kurs->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 1 / c.rate)
+            << c.typed;
     }
     card->SaveBtn->click();
     EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select MoneyRate from DocumRef where cdDocum = 100")).toDouble(), 2);
@@ -316,9 +341,8 @@ TEST_F(InCardHeaderTest, ThePanelsMenuHidesPanelsAndTheCardRemembersThem)
     QStringList items;
     for (QAction *a : card->PanelsMI->actions())
         items << a->text();
-    ASSERT_GE(items.size(), 3);
-    EXPECT_EQ(items.mid(0, 3),
-              (QStringList{QStringLiteral("Основная"), QStringLiteral("Доставка"), QStringLiteral("Дополнительно")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Основная"), QStringLiteral("Доставка"),
+                                  QStringLiteral("Дополнительно"), QStringLiteral("Подробно")}));
     QAction *delivery = card->findChild<QAction *>(QStringLiteral("DeliveryP_Item"));
     ASSERT_TRUE(delivery);
     EXPECT_TRUE(delivery->isChecked());
@@ -337,6 +361,7 @@ TEST_F(InCardHeaderTest, ThePanelsMenuHidesPanelsAndTheCardRemembersThem)
     EXPECT_FALSE(again->isChecked());
     again->trigger();
     EXPECT_TRUE(card->DeliveryP->isVisibleTo(card));
+    closeCard(card);
 }
 
 TEST_F(InCardHeaderTest, SettingsNameTheOptionalControls)
@@ -370,12 +395,12 @@ TEST_F(InCardHeaderTest, SettingsNameTheOptionalControls)
         TInCardNewForm *card = open(100);
         ASSERT_TRUE(card);
         const std::string label = c.info ? c.info : "none";
-        EXPECT_EQ(card->SpecOrdCB->isVisibleTo(card), c.specShown) << label;
+        EXPECT_EQ(card->SpecOrdCB->isVisibleTo(card->DeliveryP), c.specShown) << label;
         if (c.specShown)
             EXPECT_EQ(card->SpecOrdCB->text(), QString::fromUtf8(c.specLabel));
         const bool infoShown = *c.infoField != 0;
-        EXPECT_EQ(card->InfoDE->isVisibleTo(card), infoShown) << label;
-        EXPECT_EQ(card->InfoL->isVisibleTo(card), infoShown) << label;
+        EXPECT_EQ(card->InfoDE->isVisibleTo(card->AdditionalP), infoShown) << label;
+        EXPECT_EQ(card->InfoL->isVisibleTo(card->AdditionalP), infoShown) << label;
         if (infoShown) {
             EXPECT_EQ(card->InfoDE->dataField(), QLatin1String(c.infoField));
             EXPECT_EQ(card->InfoL->text(), QString::fromUtf8(c.infoCaption));
