@@ -271,8 +271,9 @@ TEST_F(InCardHeaderTest, TheRateComesFromTheCurrencyAtTheRealDateAndKursIsItsInv
         EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATE").toDouble(), k.rate) << k.money;
         EXPECT_DOUBLE_EQ(value(card->CardQ, "MONEYRATEOBR").toDouble(), 1.0 / k.rate) << k.money;
         EXPECT_EQ(static_cast<int>(answerer.messageTexts().size()), messages + (k.refused ? 1 : 0)) << k.money;
-        if (k.refused)
+        if (k.refused) {
             EXPECT_TRUE(answerer.messageTexts().last().startsWith(QStringLiteral("Нет курса валюты")));
+        }
     }
     shell::cdMoneyDefaultGlb = 0;
 
@@ -396,8 +397,9 @@ TEST_F(InCardHeaderTest, SettingsNameTheOptionalControls)
         ASSERT_TRUE(card);
         const std::string label = c.info ? c.info : "none";
         EXPECT_EQ(card->SpecOrdCB->isVisibleTo(card->DeliveryP), c.specShown) << label;
-        if (c.specShown)
+        if (c.specShown) {
             EXPECT_EQ(card->SpecOrdCB->text(), QString::fromUtf8(c.specLabel));
+        }
         const bool infoShown = *c.infoField != 0;
         EXPECT_EQ(card->InfoDE->isVisibleTo(card->AdditionalP), infoShown) << label;
         EXPECT_EQ(card->InfoL->isVisibleTo(card->AdditionalP), infoShown) << label;
