@@ -4,7 +4,9 @@
    inserted, an update conflict or "cannot update erased record" when one
    reset the count while the other raised it) and the login was refused.
    The other try commits within moments: start the autonomous transaction
-   again, a bounded number of times, and only then let the error through. */
+   again, at least 200 times and for at least five seconds (a busy server
+   can hold the other try longer than 200 quick retries last), and only then
+   let the error through. */
 
 SET TERM ^ ;
 
@@ -17,10 +19,12 @@ DECLARE WAITSEC DOUBLE PRECISION;
 DECLARE NEWLOCK DATE;
 DECLARE REFUSED SMALLINT;
 DECLARE TRIES INTEGER;
+DECLARE GIVEUP DATE;
 BEGIN
   K = UPPER(TRIM(COALESCE(LOGINNAME, '')));
   NOW_ = CAST('NOW' AS DATE);
   TRIES = 0;
+  GIVEUP = NOW_ + 5.0 / 86400;
   WHILE (1 = 1) DO
   BEGIN
     REFUSED = 0;
@@ -58,7 +62,7 @@ BEGIN
       END
       LEAVE;
       WHEN ANY DO
-        IF (TRIES >= 200) THEN
+        IF (TRIES >= 200 AND CAST('NOW' AS DATE) > GIVEUP) THEN
           EXCEPTION;
     END
   END
@@ -70,8 +74,10 @@ END^
 ALTER PROCEDURE LOGIN_TRY_SUCCEEDED (LOGINNAME VARCHAR(255))
 AS
 DECLARE TRIES INTEGER;
+DECLARE GIVEUP DATE;
 BEGIN
   TRIES = 0;
+  GIVEUP = CAST('NOW' AS DATE) + 5.0 / 86400;
   WHILE (1 = 1) DO
   BEGIN
     TRIES = TRIES + 1;
@@ -80,7 +86,7 @@ BEGIN
         DELETE FROM LOGIN_FAILURES WHERE LOGINKEY = UPPER(TRIM(COALESCE(:LOGINNAME, '')));
       LEAVE;
       WHEN ANY DO
-        IF (TRIES >= 200) THEN
+        IF (TRIES >= 200 AND CAST('NOW' AS DATE) > GIVEUP) THEN
           EXCEPTION;
     END
   END
