@@ -121,12 +121,24 @@ int main(int argc, char **argv)
                     "/builtin");
         for (const Contest &c : contests) {
             // Rounds alternate between the three so that a busy machine
-            // hurts each alike; the best of three rounds counts.
+            // hurts each alike, and each round starts with another of them,
+            // so that none always runs right after the same one; the best
+            // of three rounds counts.
             double ours = 1e300, stockTime = 1e300, builtin = 1e300;
             for (int round = 0; round < 3; ++round) {
-                ours = std::min(ours, timeQuery(db, c.ours));
-                stockTime = std::min(stockTime, timeQuery(db, c.stock));
-                builtin = std::min(builtin, timeQuery(db, c.builtin));
+                for (int turn = 0; turn < 3; ++turn) {
+                    switch ((round + turn) % 3) {
+                    case 0:
+                        ours = std::min(ours, timeQuery(db, c.ours));
+                        break;
+                    case 1:
+                        stockTime = std::min(stockTime, timeQuery(db, c.stock));
+                        break;
+                    default:
+                        builtin = std::min(builtin, timeQuery(db, c.builtin));
+                        break;
+                    }
+                }
             }
             const double vsStock = ours / stockTime;
             const double vsBuiltin = ours / builtin;
