@@ -187,6 +187,8 @@ struct Column
     const char *field;
     const char *caption;
     const char *format;
+    bool checkBox = false;
+    bool shown = true;
 };
 
 // The grid's default columns, in order.
@@ -203,6 +205,7 @@ const Column kColumns[] = {
     {"SUMMASCFVISIBLE", "Сумм б.ндс", "#0.00"},
     {"SUMMABOOKSELF", "Собственная учет. сумма", ",0.00"},
     {"SUMMABOOK", "Учет. сумма", ",0.00"},
+    {"FLSUMMBOOKNDS", "Сумма учетная от суммы с НДС", "", true},
     {"NDS_P", "НДС %", ""},
     {"SUMMNDSVISIBLE", "Сумм.ндс", "#0.00"},
     {"SUMMAVISIBLE", "Сумма", "#0.00"},
@@ -219,6 +222,9 @@ const Column kColumns[] = {
     {"COUNTRY", "Страна", ""},
     {"CUSTOMDECL", "№ тамож. д.", ""},
     {"RETAIL_PERCENT", "Цена реализации, %", ""},
+    {"FLPRICECALC", "Участвует в формировании базовых цен", "", true},
+    {"DELTAHM", "Бой", "#0.0000", false, false},
+    {"DELTASUMMA", "Сумм.боя без НДС", "#0.00", false, false},
 };
 
 constexpr int kBookWithVat = 1;
@@ -233,6 +239,9 @@ void choiceValues(const QVariantMap &chosen, double vat, shell::TVariantMap &val
     for (auto it = chosen.begin(); it != chosen.end(); ++it)
         values.SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
     values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
+    // A list without manufacturers (the price list) leaves the line's empty.
+    if (!chosen.contains(QStringLiteral("Manufacturer")))
+        values.SetValue(QStringLiteral("Manufacturer"), rtl::Variant::null());
 }
 
 // Why CREATE_CREATE_OUT made no outgoing invoice.
@@ -244,7 +253,7 @@ QString notCreatedText(int res)
     return QStringLiteral("Расход не создан. ") + reason;
 }
 
-data::Field &F(controls::TKivQuery *q, const char *name)
+data::Field &F(const controls::TKivQuery *q, const char *name)
 {
     return *q->FieldByName(QLatin1String(name));
 }
@@ -319,11 +328,14 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     connect(SimpleNaklMI, &QAction::triggered, this,
             [this] { ui::guarded([this] { PrintTemplate(SimpleNaklMI, SimpleNaklMI->data().toString()); }, this); });
     BuildHeader();
+    BuildLineControls();
 }
 
 TInCardNewForm::~TInCardNewForm()
 {
     LineCalculator.reset();
+    for (const auto &[field, id] : m_lineHandlers)
+        field->removeChangeHandler(id);
 }
 
 int TInCardNewForm::Kind() const
@@ -346,6 +358,10 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
         d.FieldName = QLatin1String(c.field);
         d.TitleCaption = QString::fromUtf8(c.caption);
         d.DisplayFormat = QLatin1String(c.format);
+        if (c.checkBox)
+            d.Kind = controls::ColumnKind::Boolean;
+        d.Visible = c.shown;
+        d.Printable = c.shown;
         columns.push_back(d);
     }
     ListKivGrid->SetColumns(columns);
@@ -356,6 +372,7 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
     RefreshStateMenus();
     BuildClientMenu();
     InitHeader();
+    FillPriceKinds();
 }
 
 int TInCardNewForm::ChooseClient(int ClientKind)
@@ -507,7 +524,7 @@ void TInCardNewForm::RecalcPricesBtnClick()
     data::Query q(shell::DrugDataModule->MainBase());
     q.setSQL(QStringLiteral("select C from Recalc_Docum_Prices_One (:D, 0, :F)"));
     q.ParamByName(QStringLiteral("D")).setAsInteger(DocumentKey());
-    q.ParamByName(QStringLiteral("F")).setAsString(QString());
+    q.ParamByName(QStringLiteral("F")).setAsString(PriceField());
     data::Transaction tr(shell::DrugDataModule->MainBase());
     q.Open();
     q.Close();
@@ -706,10 +723,12 @@ void TInCardNewForm::ListQAfterOpen()
     if (!LineCalculator)
         LineCalculator = std::make_unique<views::TVisibleCalculator>(*ListQ);
     RefreshStateMenus();
+    LinesOpened();
 }
 
 void TInCardNewForm::ListQAfterInsert()
 {
+    m_docQuantityTyped = false;
     F(ListQ, "Options").setAsInteger(F(CardQ, "OPTIONS").AsInteger());
 }
 
@@ -721,6 +740,8 @@ void TInCardNewForm::DSDataChange(data::DataSource *Source)
         return;
     const bool line = ListQ->Active() && !ListQ->IsEmpty();
     EditBtn->setEnabled(line && Kind() != 2 && F(ListQ, "CDSIGNSTATE").AsInteger() == 100);
+    if (line)
+        LineReportVariables();
 }
 
 double TInCardNewForm::PreviousVat() const
@@ -730,7 +751,8 @@ double TInCardNewForm::PreviousVat() const
     return ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat();
 }
 
-void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose)
+void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose,
+                               const std::function<void(shell::TVariantMap &)> &Add)
 {
     // The list is asked about a saved header: its key and state are known.
     SaveAndRefresh();
@@ -741,7 +763,17 @@ void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose)
     shell::TVariantMap values;
     choiceValues(chosen, vat, values);
     const LineInsertScope scope(*this);
-    AddChosenItem(values, 0);
+    if (Add)
+        Add(values);
+    else
+        AddChosenItem(values, 0);
+}
+
+int TInCardNewForm::DefaultQuantity() const
+{
+    return shell::DBIni ? shell::DBIni->GetOptInteger(F(CardQ, "CDCLIENTSELF").AsInteger(), 0, HeaderDateText(),
+                                                      QStringLiteral("GENERAL"), QStringLiteral("HowmanyDefault"), 1)
+                        : 1;
 }
 
 QString TInCardNewForm::GoodsListParams(const QString &PriceField)
@@ -769,7 +801,7 @@ void TInCardNewForm::NewLine()
         const QVariant line = ListQ->IsEmpty() ? QVariant() : F(ListQ, "cdMove").Value();
         const LineInsertScope scope(*this);
         const bool ok = entries
-                            .Invoke(lineEntry, {GoodsListParams(QString()), 0, QVariant::fromValue<QObject *>(CardQ),
+                            .Invoke(lineEntry, {GoodsListParams(PriceField()), 0, QVariant::fromValue<QObject *>(CardQ),
                                                 QVariant::fromValue<QObject *>(ListQ),
                                                 QVariant::fromValue(reinterpret_cast<quintptr>(LineCalculator.get()))})
                             .toBool();
@@ -817,15 +849,19 @@ void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
     if (shell::DrugDataModule) {
         const int manufacturer = ListQ->Active() && !ListQ->IsEmpty() ? F(ListQ, "cdManufacturer").AsInteger() : 0;
         shell::DrugDataModule->GetPrice(DocumentKey(), cdMain, F(CardQ, "CDCLIENTSELF").AsInteger(),
-                                        F(CardQ, "CDCLIENT").AsInteger(), 0, manufacturer, HeaderDateText(), QString(),
-                                        price, isScf, category);
+                                        F(CardQ, "CDCLIENT").AsInteger(), 0, manufacturer, HeaderDateText(),
+                                        PriceField(), price, isScf, category);
     }
-    price *= F(CardQ, "MONEYRATE").AsFloat();
-    const int howMany =
-        shell::DBIni ? shell::DBIni->GetOptInteger(F(CardQ, "CDCLIENTSELF").AsInteger(), 0, HeaderDateText(),
-                                                   QStringLiteral("GENERAL"), QStringLiteral("HowmanyDefault"), 1)
-                     : 1;
-    AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, howMany, 0, 0);
+    const double rate = F(CardQ, "MONEYRATE").AsFloat();
+    price *= rate;
+    const double excise = Values.GetValue(QStringLiteral("AKC")).toQVariant().toDouble() * rate;
+    AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, DefaultQuantity(), 0, 0);
+    // The excise and the price's category go with the line added or topped
+    // up; "Новая запись?" answered Cancel leaves no line to give them to.
+    if (!ListQ->isEditing())
+        return;
+    F(ListQ, "AKCVISIBLE").setAsFloat(excise);
+    F(ListQ, "CD2").setValue(category);
 }
 
 } // namespace documents

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -20,12 +21,13 @@ class TDBEdit;
 class TKivDBDateEdit;
 class TKivDBRefEdit;
 class TobContext;
+class TobDBNavigator;
 class XmlNode;
 } // namespace controls
 namespace data {
+class Field;
 class Query;
-}
-
+} // namespace data
 namespace shell {
 class TVariantMap;
 }
@@ -73,6 +75,34 @@ public:
 
     // Adds the goods item of a choice (its row's values) as a priced line.
     void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
+
+    // Line commands and figures (in_card_new_lines.cpp).
+    // "Новый для заявки": a line of the stock the header's client holds.
+    void DemandBtnClick();
+    // "Пересчитать цену реализации": the header's retail per cent into every line.
+    void RetailPriceRecalcBtnClick();
+    // "Пересчитать цены прайс-листа": the goods' figures refilled from the
+    // lines. throws rtl::Error without the firm right 97
+    void RecalcPricesMIClick();
+    // The check box of a line's switch 1 was changed by the user.
+    void ListQflSummBookNDSChange();
+    // The quantities of all lines and their common unit in the totals panel.
+    void RecountTotals();
+
+    // The price field ("Price1" ... "PriceRetail") of the header's price
+    // kind; empty for a kind the list does not know.
+    [[nodiscard]] QString PriceField() const;
+
+    controls::TobDBNavigator *ListDBN = nullptr;
+    QComboBox *TypePriceDBList = nullptr;
+    QAbstractButton *DemandBtn = nullptr;
+    QAbstractButton *RetailPriceRecalcBtn = nullptr;
+    QAction *RecalcPricesMI = nullptr;
+    QWidget *DetailedP = nullptr;
+    QLabel *HowManyE = nullptr;
+    QLabel *HowManyVisibleE = nullptr;
+    QLabel *HMVL = nullptr;
+    bool SyncingLineFlag = false;
 
     QAction *UpdateAbleMI = nullptr;
     QAction *flSummaBookNDSMI = nullptr;
@@ -135,6 +165,7 @@ public:
     int SignDef = 0;
 
 protected:
+    void ListQAfterPost() override;
     void NewLine() override;
     void NewLineFromPriceList() override;
     void ReplaceLineGoods() override;
@@ -145,6 +176,15 @@ protected:
     void DSDataChange(data::DataSource *Source) override;
 
 private:
+    void BuildLineControls();
+    // Once the lines' fields exist: the calculated fields and the handlers
+    // of the switch box and the quantity by document.
+    void LinesOpened();
+    void FillPriceKinds();
+    // The current line's values in the report context's variables.
+    void LineReportVariables();
+    void ShowPriceKind();
+    void ListQCalcFields();
     [[nodiscard]] int Kind() const;
     // A client chosen in the client list of a kind; 0 when none.
     [[nodiscard]] static int ChooseClient(int ClientKind);
@@ -152,7 +192,10 @@ private:
     [[nodiscard]] double PreviousVat() const;
     // Saves the header, asks Choose for an item (empty: none chosen) and
     // adds it as a line.
-    void AddChosen(const std::function<QVariantMap()> &Choose);
+    void AddChosen(const std::function<QVariantMap()> &Choose,
+                   const std::function<void(shell::TVariantMap &)> &Add = {});
+    // A new line's quantity (setting GENERAL/HowmanyDefault of the firm).
+    [[nodiscard]] int DefaultQuantity() const;
     // The goods list's parameter text for this header.
     [[nodiscard]] QString GoodsListParams(const QString &PriceField);
 
@@ -167,6 +210,9 @@ private:
     // The kind the state list is asked for: 1 and 2 their own, others 0.
     [[nodiscard]] int StateListKind() const;
     bool SyncingRate = false;
+    std::vector<std::pair<data::Field *, int>> m_lineHandlers;
+    bool m_docQuantityTyped = false;
+    bool m_settingDocQuantity = false;
 };
 
 } // namespace documents

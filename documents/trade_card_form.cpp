@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -78,7 +79,11 @@ TTradeCardForm::TTradeCardForm(QWidget *parent)
     ListQ->BeforeEdit = [this](data::DataSet &) { CheckLock(); };
     ListQ->BeforeDelete = [this](data::DataSet &) { CheckLock(); };
     ListQ->BeforePost = [this](data::DataSet &) { ListQBeforePost(); };
-    ListQ->AfterInsert = [this](data::DataSet &) { ListQAfterInsert(); };
+    ListQ->AfterInsert = [this](data::DataSet &) {
+        if (data::Field *position = ListQ->FindField(QStringLiteral("LINEPOS")))
+            position->setAsInteger(m_nextLinePos);
+        ListQAfterInsert();
+    };
     ListQ->AfterPost = [this](data::DataSet &) { ListQAfterPost(); };
     ListQ->AfterOpen = [this](data::DataSet &) { ListQAfterOpen(); };
     for (data::DataSource *source : {CardDS, ListDS}) {
@@ -305,21 +310,12 @@ void TTradeCardForm::CheckLock() const
 void TTradeCardForm::FillVatByRate(data::MemDataSet &Target)
 {
     std::map<double, std::array<double, 3>> byRate;
-    if (ListQ->Active() && !ListQ->IsEmpty()) {
-        ListQ->DisableControls();
-        const data::Bookmark current = ListQ->GetBookmark();
-        const auto back = qScopeGuard([&] {
-            if (ListQ->BookmarkValid(current))
-                ListQ->GotoBookmark(current);
-            ListQ->EnableControls();
-        });
-        for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
-            std::array<double, 3> &sums = byRate[ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat()];
-            sums[0] += ListQ->FieldByName(QStringLiteral("SUMMASCFVISIBLE"))->AsFloat();
-            sums[1] += ListQ->FieldByName(QStringLiteral("SUMMNDSVISIBLE"))->AsFloat();
-            sums[2] += ListQ->FieldByName(QStringLiteral("SUMMAVISIBLE"))->AsFloat();
-        }
-    }
+    ForEachLine([&] {
+        std::array<double, 3> &sums = byRate[ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat()];
+        sums[0] += ListQ->FieldByName(QStringLiteral("SUMMASCFVISIBLE"))->AsFloat();
+        sums[1] += ListQ->FieldByName(QStringLiteral("SUMMNDSVISIBLE"))->AsFloat();
+        sums[2] += ListQ->FieldByName(QStringLiteral("SUMMAVISIBLE"))->AsFloat();
+    });
     Target.Close();
     if (Target.FieldCount() == 0)
         for (const char *name : {"NDS_P", "SUMMASCF", "SUMMNDS", "SUMMA"})
@@ -407,6 +403,26 @@ void TTradeCardForm::ListQBeforeInsert()
     if (!LineInsertAllowed)
         data::abortSilently();
     CheckLock();
+    // A new line comes after the last number, wherever the user stands.
+    m_nextLinePos = 1;
+    const data::Field *position = ListQ->FindField(QStringLiteral("LINEPOS"));
+    if (position)
+        ForEachLine([&] { m_nextLinePos = std::max(m_nextLinePos, position->AsInteger() + 1); });
+}
+
+void TTradeCardForm::ForEachLine(const std::function<void()> &Visit)
+{
+    if (!ListQ->Active() || ListQ->IsEmpty())
+        return;
+    ListQ->DisableControls();
+    const data::Bookmark current = ListQ->GetBookmark();
+    const auto back = qScopeGuard([&] {
+        if (ListQ->BookmarkValid(current))
+            ListQ->GotoBookmark(current);
+        ListQ->EnableControls();
+    });
+    for (ListQ->First(); !ListQ->Eof(); ListQ->Next())
+        Visit();
 }
 
 void TTradeCardForm::ListQBeforePost()

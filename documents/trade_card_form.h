@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QAction;
 class QWidget;
@@ -125,10 +127,15 @@ protected:
     // Both data sources; the lines' one also re-enables the line buttons.
     virtual void DSDataChange(data::DataSource *Source);
     [[nodiscard]] int DocumentKey();
+    // Runs Visit on every line, the grid not repainted meanwhile and the
+    // current line current again afterwards, also when Visit throws.
+    void ForEachLine(const std::function<void()> &Visit);
 
     void FocusLineField(const QString &FieldName) override;
 
 private:
+    // The number a line being inserted gets: one after the highest.
+    int m_nextLinePos = 1;
     void CardQBeforePost();
     void ListQBeforePost();
     void ListQBeforeInsert();

@@ -65,6 +65,20 @@ protected:
                                                      });
     }
 
+    // The price-list picker answers with this row and keeps the firm
+    // whose price list it was asked for (0 before any question).
+    void offerFromPriceList(const QVariantMap &row)
+    {
+        m_askedFirm = 0;
+        views::TEntryPoints::instance().RegisterCall(QStringLiteral("TPriceList.Select"),
+                                                     [this, row](const QVariantList &args) -> QVariant {
+                                                         m_askedFirm = args.value(1).toInt();
+                                                         return row;
+                                                     });
+    }
+
+    int m_askedFirm = 0;
+
     static QVariant value(controls::TKivQuery *q, const char *field)
     {
         return q->FieldByName(QLatin1String(field))->Value();

@@ -86,10 +86,10 @@ TEST_F(InCardPrintTest, TheSimpleInvoicePrintsTheCardsHeaderLinesVatByRateAndTot
     EXPECT_TRUE(printed(QStringLiteral("ХП-01")));
     EXPECT_TRUE(printed(QStringLiteral("НДС 20 %:")));
     EXPECT_TRUE(printed(QStringLiteral("Итого:")));
-    // 10 × 45.50 + 20 × 88.00, VAT inside at 20 %.
-    EXPECT_TRUE(printed(QStringLiteral("Всего на сумму: Две тысячи двести пятнадцать")))
+    // 2 500.00 + 10 000.00, the journal's sum, VAT inside at 20 %.
+    EXPECT_TRUE(printed(QStringLiteral("Всего на сумму: Двенадцать тысяч пятьсот")))
         << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(printed(QStringLiteral("в том числе НДС: Триста шестьдесят девять")));
+    EXPECT_TRUE(printed(QStringLiteral("в том числе НДС: Две тысячи восемьдесят три")));
     // The card's line is current again, and nothing stays published.
     EXPECT_EQ(value(card->ListQ, "CDMOVE"), currentLine);
     EXPECT_EQ(reports::findWindowDataSet(QStringLiteral("TradeCard.ListQ")), nullptr);

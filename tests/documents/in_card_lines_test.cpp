@@ -1,0 +1,384 @@
+#include "tests/documents/in_card_fixture.h"
+
+#include "controls/aggregates.h"
+#include "controls/ob_db_navigator.h"
+#include "controls/ob_speed_button.h"
+#include "controls/save_data_sets.h"
+#include "platform/data/stored_proc.h"
+#include "platform/rtl/variant.h"
+#include "shell/containers/variant_map.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+#include "views/glb_rec.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QScopeGuard>
+
+namespace documentstest {
+namespace {
+
+using documents::TInCardNewForm;
+
+class InCardLinesTest : public InCardTest
+{
+protected:
+    // Adds goods item cdMain in unit cdMsh as a line, as a picker's choice does.
+    static void addLine(TInCardNewForm &card, int cdMain, int cdMsh, const QString &msh)
+    {
+        const TInCardNewForm::LineInsertScope scope(card);
+        shell::TVariantMap values;
+        values.SetValue(QStringLiteral("cdMain"), rtl::Variant(cdMain));
+        values.SetValue(QStringLiteral("cdMSH"), rtl::Variant(cdMsh));
+        values.SetValue(QStringLiteral("MSH"), rtl::Variant(msh));
+        card.AddChosenItem(values, 0);
+    }
+
+    double journalSum(int cdDocum)
+    {
+        return selectOne(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(cdDocum)).toDouble();
+    }
+};
+
+TEST_F(InCardLinesTest, ANewLineIsNumberedAfterTheLastAndTakenByItsDocumentAsItArrives)
+{
+    asOwner(QStringLiteral("update MoveList set LinePos = 5 where cdDocum = 100 and cdMain = 1"));
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->ListQ->First(); // the user stands on the first line, not the last
+    addLine(*card, 3, 0, QString());
+    ASSERT_EQ(card->ListQ->State(), data::DataSetState::Insert);
+    EXPECT_EQ(value(card->ListQ, "LINEPOS").toInt(), 6);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), 1) << "the default quantity";
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(4);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), 4) << "still following";
+    card->ListQ->FieldByName(QStringLiteral("DOCHOWMANYVISIBLE"))->setAsFloat(10);
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(8);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), 10) << "typed: it stays";
+    card->ListQ->Post();
+    addLine(*card, 10001, 0, QString());
+    EXPECT_EQ(value(card->ListQ, "LINEPOS").toInt(), 7);
+    card->ListQ->Post();
+
+    // An existing line keeps its document's quantity when less arrived.
+    card->ListQ->First();
+    const double byDocument = value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble();
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(byDocument - 1);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), byDocument);
+    card->ListQ->Post();
+}
+
+TEST_F(InCardLinesTest, BreakageIsWhatTheDocumentNamesAndDidNotArrive)
+{
+    const struct
+    {
+        double byDocument;
+        double received;
+        double breakage;
+    } cases[] = {{10, 12, 0}, {10, 8, 2}, {10, 10, 0}, {0, 3, 0}};
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->ListQ->First();
+    for (const auto &c : cases) {
+        card->ListQ->Edit();
+        card->ListQ->FieldByName(QStringLiteral("DOCHOWMANYVISIBLE"))->setAsFloat(c.byDocument);
+        card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(c.received);
+        card->ListQ->Post();
+        EXPECT_DOUBLE_EQ(value(card->ListQ, "DELTAHM").toDouble(), c.breakage) << c.byDocument << "/" << c.received;
+        EXPECT_DOUBLE_EQ(value(card->ListQ, "DELTASUMMA").toDouble(),
+                         value(card->ListQ, "SUMMASCF").toDouble() - value(card->ListQ, "SUMMABOOK").toDouble());
+    }
+}
+
+TEST_F(InCardLinesTest, TheLinesBoxSetsAndClearsSwitchOneOnly)
+{
+    asOwner(QStringLiteral("update MoveList set Options = 128 where cdDocum = 100"));
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->ListQ->First();
+    EXPECT_EQ(value(card->ListQ, "FLSUMMBOOKNDS").toInt(), 0);
+    const struct
+    {
+        int box;
+        int options;
+    } steps[] = {{1, 129}, {0, 128}, {1, 129}};
+    for (const auto &s : steps) {
+        card->ListQ->Edit();
+        card->ListQ->FieldByName(QStringLiteral("FLSUMMBOOKNDS"))->setAsInteger(s.box);
+        EXPECT_EQ(card->ListQ->State(), data::DataSetState::Browse) << "the box posts its line";
+        EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), s.options) << s.box;
+    }
+    card->ListQ->Next();
+    EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), 128) << "the other line is untouched";
+
+    // The header's toggle reaches the boxes of every line.
+    card->flSummaBookNDSMI->trigger();
+    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next())
+        EXPECT_EQ(value(card->ListQ, "FLSUMMBOOKNDS").toInt(), (value(card->ListQ, "OPTIONS").toInt() & 1));
+    card->SaveBtn->click();
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100 and Options = %1")
+                            .arg(value(card->CardQ, "OPTIONS").toInt()))
+                  .toInt(),
+              2);
+}
+
+TEST_F(InCardLinesTest, TotalsAddEveryLineAndShowTheUnitOnlyWhenItIsCommon)
+{
+    TInCardNewForm *card = open(-1);
+    ASSERT_TRUE(card);
+    card->HowManyE->setText(QStringLiteral("как было"));
+    card->RecountTotals();
+    EXPECT_EQ(card->HowManyE->text(), QStringLiteral("как было")) << "no lines: nothing changes";
+
+    chooseGoods(1, QStringLiteral("Хлеб"));
+    card->NewMainBtn->click(); // saves the header first
+    ASSERT_EQ(card->ListQ->State(), data::DataSetState::Insert);
+    EXPECT_TRUE(card->ListQ->FieldByName(QStringLiteral("MANUFACTURER"))->IsNull())
+        << "the price list names no manufacturer";
+    card->ListQ->FieldByName(QStringLiteral("MSH"))->setAsString(QStringLiteral("шт"));
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(1500);
+    card->ListQ->Post();
+    EXPECT_EQ(card->HowManyVisibleE->text(), QStringLiteral("1\u00a0500,000"));
+    EXPECT_EQ(card->HMVL->text(), QStringLiteral("шт"));
+    EXPECT_FALSE(card->HMVL->isHidden());
+
+    addLine(*card, 2, 3, QStringLiteral("кг"));
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(2.5);
+    card->ListQ->Post();
+    EXPECT_EQ(card->HowManyVisibleE->text(), QStringLiteral("1\u00a0502,500"));
+    EXPECT_EQ(card->HowManyE->text(), QStringLiteral("1\u00a0502,500"));
+    EXPECT_TRUE(card->HMVL->isHidden()) << "two units";
+}
+
+TEST_F(InCardLinesTest, TheJournalsSumFollowsTheSavedLinesAndNotARolledBackSave)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    EXPECT_DOUBLE_EQ(journalSum(100), 12500) << "the demo's lines make up its sum";
+    EXPECT_DOUBLE_EQ(card->ListQ->GetAggregateValue(card->ListQ->Aggregates().IndexOf(QStringLiteral("SUMMAVISIBLE"))),
+                     12500)
+        << "the grid's footer";
+    card->ListQ->First();
+    const double line = value(card->ListQ, "SUMMAVISIBLE").toDouble();
+    card->ListQ->Delete();
+    card->SaveBtn->click();
+    EXPECT_NEAR(journalSum(100), 12500 - line, 1e-6);
+    EXPECT_NEAR(selectOne(QStringLiteral("select SummaDocumVisible from DocumRef where cdDocum = 100")).toDouble(),
+                12500 - line, 1e-6);
+
+    // Lines written by the database's own procedures count as well.
+    data::StoredProc create(db());
+    create.setStoredProcName(QStringLiteral("CREATE_CREATE_OUT"));
+    create.ParamByName(QStringLiteral("CDDOCUMFROM")).setAsInteger(101);
+    create.ParamByName(QStringLiteral("CDCLIENT")).setAsInteger(1031);
+    controls::ExecProcInTransaction(create);
+    const int outgoing = create.ParamByName(QStringLiteral("CDDOCUMTO")).AsInteger();
+    ASSERT_GT(outgoing, 0);
+    EXPECT_GT(journalSum(outgoing), 0);
+    EXPECT_NEAR(
+        journalSum(outgoing),
+        selectOne(QStringLiteral("select sum(Summa * MoneyRate) from MoveList where cdDocum = %1").arg(outgoing))
+            .toDouble(),
+        1e-6);
+
+    // A save that fails changes no sum.
+    asOwner(QStringLiteral("create exception E_TEST_LINE 'Строка не принята'"));
+    asOwner(QStringLiteral("grant usage on exception E_TEST_LINE to public"));
+    asOwner(QStringLiteral("create trigger TEST_LINE_FAILS for MOVELIST before insert as begin "
+                           "exception E_TEST_LINE; end"));
+    addLine(*card, 3, 0, QString());
+    card->ListQ->Post();
+    EXPECT_THROW(card->Save(), std::exception);
+    EXPECT_NEAR(journalSum(100), 12500 - line, 1e-6);
+}
+
+TEST_F(InCardLinesTest, ARequestLineComesFromTheStockTheClientHolds)
+{
+    QVariantMap row;
+    row[QStringLiteral("cdMain")] = 3;
+    row[QStringLiteral("Obozn")] = QStringLiteral("НО-01");
+    row[QStringLiteral("cdMsh")] = 0;
+    row[QStringLiteral("PriceIn")] = 37.5;
+    const struct
+    {
+        int client;
+        double rest;
+        const char *message;
+        int linesAdded;
+    } cases[] = {
+        {0, 5, "Клиент не задан", 0},
+        {1030, 0, "Нет остатка на клиенте", 0},
+        {1030, 5, nullptr, 1},
+    };
+    for (const auto &c : cases) {
+        asOwner(QStringLiteral("update DocumRef set cdClient = %1 where cdDocum = 100").arg(c.client));
+        row[QStringLiteral("HowmanyRest")] = c.rest;
+        offerFromPriceList(row);
+        TInCardNewForm *card = open(100);
+        ASSERT_TRUE(card);
+        const int before = card->ListQ->RecordCount();
+        const int messages = answerer.messageTexts().size();
+        card->DemandBtn->click();
+        if (card->ListQ->isEditing())
+            card->ListQ->Post();
+        if (c.message) {
+            ASSERT_EQ(answerer.messageTexts().size(), messages + 1) << c.message;
+            EXPECT_EQ(answerer.messageTexts().last(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(m_askedFirm, c.client == 0 ? 0 : c.client) << "the client's own price list";
+        EXPECT_EQ(card->ListQ->RecordCount(), before + c.linesAdded) << (c.message ? c.message : "added");
+        if (c.linesAdded) {
+            EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), 3);
+            EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 37.5) << "its incoming price";
+            EXPECT_DOUBLE_EQ(value(card->ListQ, "HOWMANYVISIBLE").toDouble(), 1);
+        }
+        delete card;
+        viewstest::processEvents();
+    }
+}
+
+TEST_F(InCardLinesTest, TheRetailPerCentOfTheHeaderGoesIntoEveryLineAndIsSaved)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->CardQ->Edit();
+    card->CardQ->FieldByName(QStringLiteral("CUSTOM_PERCENT"))->setAsFloat(15);
+    card->RetailPriceRecalcBtn->click();
+    EXPECT_FALSE(card->IsModified());
+    EXPECT_EQ(
+        selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100 and Retail_Percent = 15")).toInt(),
+        2);
+}
+
+TEST_F(InCardLinesTest, ThePriceListIsFilledFromTheLinesOnlyWithRight97)
+{
+    asOwner(QStringLiteral("delete from MoveListHowMany where cdMain in (1, 2) and cdClientSelf = 1010"));
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->ListQ->Last();
+    const int current = value(card->ListQ, "CDMAIN").toInt();
+
+    // A user of another group, without the right.
+    const int group = shell::cdClientUserGroupGlb;
+    shell::cdClientUserGroupGlb = 0;
+    try {
+        card->RecalcPricesMIClick();
+        ADD_FAILURE() << "filled without the right";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Ошибка! Нет права на простановку цен в прайс-лист"));
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveListHowMany where cdMain in (1, 2) "
+                                       "and cdClientSelf = 1010"))
+                  .toInt(),
+              0)
+        << "nothing ran";
+    shell::cdClientUserGroupGlb = group;
+
+    card->RecalcPricesMI->trigger();
+    EXPECT_EQ(selectOne(QStringLiteral("select count(distinct cdMain) from MoveListHowMany where cdMain in (1, 2) "
+                                       "and cdClientSelf = 1010"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), current) << "back on the line the user stood on";
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+TEST_F(InCardLinesTest, ThePriceKindChosenOnTheToolBarPricesNewLines)
+{
+    asOwner(QStringLiteral(
+        "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
+        " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
+        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
+        " as begin PRICE = iif(PRICEFIELD = 'Price1', 111, 100); ISSCF = 0; CDCATEGORY = null; end"));
+    data::Query kinds(db());
+    kinds.setSQL(QStringLiteral("select 0 as PriceNum, cast('Цена 1' as varchar(30)) as Rus, "
+                                "cast('Price1' as varchar(30)) as F from jobs_empty union "
+                                "select 7, cast('Входная' as varchar(30)), cast('PriceIn' as varchar(30)) "
+                                "from jobs_empty"));
+    kinds.Open();
+    shell::PriceKindsQuery = &kinds;
+    const auto restore = qScopeGuard([] { shell::PriceKindsQuery = nullptr; });
+
+    chooseGoods(3, QStringLiteral("НО-01"));
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->TypePriceDBList->count(), 2);
+    EXPECT_EQ(card->TypePriceDBList->currentText(), QStringLiteral("Входная")) << "the header's kind 7";
+    EXPECT_EQ(card->PriceField(), QStringLiteral("PriceIn"));
+    card->TypePriceDBList->setCurrentIndex(0);
+    emit card->TypePriceDBList->activated(0);
+    EXPECT_EQ(value(card->CardQ, "PRICENUM").toInt(), 0);
+    EXPECT_EQ(card->PriceField(), QStringLiteral("Price1"));
+    card->NewMainBtn->click();
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 111);
+    EXPECT_EQ(selectOne(QStringLiteral("select PriceNum from DocumRef where cdDocum = 100")).toInt(), 0)
+        << "saved with the line command";
+}
+
+TEST_F(InCardLinesTest, AChosenItemIsPricedAndTaxedInTheDocumentsCurrency)
+{
+    asOwner(QStringLiteral(
+        "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
+        " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
+        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
+        " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = 5; end"));
+    asOwner(QStringLiteral("update DocumRef set MoneyRate = 2 where cdDocum = 100"));
+    QVariantMap row;
+    row[QStringLiteral("cdMain")] = 3;
+    row[QStringLiteral("Obozn")] = QStringLiteral("НО-01");
+    row[QStringLiteral("cdMsh")] = 0;
+    row[QStringLiteral("AKC")] = 2.5;
+    offerFromPriceList(row);
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->NewMainBtn->click();
+    ASSERT_TRUE(card->ListQ->isEditing());
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEVISIBLE").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "AKCVISIBLE").toDouble(), 5);
+    EXPECT_EQ(value(card->ListQ, "CD2").toInt(), 5) << "the price's category";
+}
+
+TEST_F(InCardLinesTest, TheReportContextFollowsTheCurrentLine)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next()) {
+        shell::TVariantMap &vars = card->GlbRec().Vars;
+        EXPECT_EQ(vars.GetValue(QStringLiteral("cdMove")).toQVariant(), value(card->ListQ, "CDMOVE"));
+        EXPECT_EQ(vars.GetValue(QStringLiteral("HowmanyVis")).toQVariant().toDouble(),
+                  value(card->ListQ, "HOWMANYVISIBLE").toDouble());
+        EXPECT_EQ(vars.GetValue(QStringLiteral("OldRest")).toQVariant().toDouble(),
+                  value(card->ListQ, "REST").toDouble());
+        EXPECT_EQ(card->GlbRec().cdMove, value(card->ListQ, "CDMOVE").toInt());
+    }
+}
+
+TEST_F(InCardLinesTest, TheNavigatorDeletesALineWithoutAskingAndItsPostSavesTheCard)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->ListDBN);
+    const int questions = static_cast<int>(answerer.messages().size());
+    card->ListDBN->button(controls::TobNavigateBtn::btDelete)->click();
+    EXPECT_EQ(static_cast<int>(answerer.messages().size()), questions);
+    EXPECT_EQ(card->ListQ->RecordCount(), 1);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100")).toInt(), 2)
+        << "not before the save";
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(77);
+    card->ListDBN->button(controls::TobNavigateBtn::btPost)->click();
+    EXPECT_EQ(selectOne(QStringLiteral("select max(HowManyVisible) from MoveList where cdDocum = 100")).toInt(), 77);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = 100")).toInt(), 1);
+    EXPECT_FALSE(card->IsModified());
+}
+
+} // namespace
+} // namespace documentstest
