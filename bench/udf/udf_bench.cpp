@@ -1,6 +1,8 @@
 // Our text-library functions against Firebird's stock function libraries
-// (ib_udf, fbudf) and the engine's built-ins, each over one million rows of a
-// Russian text and a date, in one run:
+// (ib_udf, fbudf) and the engine's built-ins over the same rows of a Russian
+// text and a date, in one run: fifteen short alternating rounds over 200,000
+// rows each (three million rows a side), the best round of each counting, so
+// that a busy machine's bursts miss some rounds of every side:
 //   scripts/bench udf [ROWS]
 // The stock libraries are copied into the build's UDF folder for the run and
 // removed afterwards. Last line: RESULT vs_ib_udf=<worst ours/stock>
@@ -54,7 +56,8 @@ double timeQuery(dbtest::RawConnection &db, const std::string &expression)
 int main(int argc, char **argv)
 {
     support::prepareEnvironment();
-    const long rows = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 1000000L;
+    const long rows = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 200000L;
+    constexpr int Rounds = 15;
 
     const QString stock = stockFolder();
     if (stock.isEmpty()) {
@@ -121,12 +124,23 @@ int main(int argc, char **argv)
                     "/builtin");
         for (const Contest &c : contests) {
             // Rounds alternate between the three so that a busy machine
-            // hurts each alike; the best of three rounds counts.
+            // hurts each alike, and each round starts with another of them,
+            // so that none always runs right after the same one.
             double ours = 1e300, stockTime = 1e300, builtin = 1e300;
-            for (int round = 0; round < 3; ++round) {
-                ours = std::min(ours, timeQuery(db, c.ours));
-                stockTime = std::min(stockTime, timeQuery(db, c.stock));
-                builtin = std::min(builtin, timeQuery(db, c.builtin));
+            for (int round = 0; round < Rounds; ++round) {
+                for (int turn = 0; turn < 3; ++turn) {
+                    switch ((round + turn) % 3) {
+                    case 0:
+                        ours = std::min(ours, timeQuery(db, c.ours));
+                        break;
+                    case 1:
+                        stockTime = std::min(stockTime, timeQuery(db, c.stock));
+                        break;
+                    default:
+                        builtin = std::min(builtin, timeQuery(db, c.builtin));
+                        break;
+                    }
+                }
             }
             const double vsStock = ours / stockTime;
             const double vsBuiltin = ours / builtin;
@@ -135,9 +149,10 @@ int main(int argc, char **argv)
             std::printf("%-10s %10.3f %10.3f %10.3f %9.2f %9.2f\n", c.name, ours, stockTime, builtin, vsStock,
                         vsBuiltin);
         }
-        std::printf("rows=%ld (the case contest holds our upper case against the stock lower case, which "
-                    "the stock libraries offer in place of an upper)\n",
-                    rows);
+        std::printf(
+            "rows=%ld, best of %d rounds (the case contest holds our upper case against the stock lower case, which "
+            "the stock libraries offer in place of an upper)\n",
+            rows, Rounds);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench udf: %s\n", e.what());
         return 1;
