@@ -7,6 +7,7 @@
 // rows, so the figures are the firm's own); the search runs with both off.
 // Ends with: RESULT open_vs_raw=… search_vs_raw=…
 #include "bench/support/bench_support.h"
+#include "bench/support/demo_module.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "masterdata/main_list.h"
@@ -67,12 +68,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     support::TemporaryDatabase copy;
     shell::TDrugDataModule module;
-    shell::DrugDataModule = &module;
-    data::Connection &db = module.MainBase();
-    data::ConnectionParams params;
-    params.database = copy.path();
-    db.setParams(params);
-    db.Open();
+    data::Connection &db = bench::OpenDemoModule(module, copy.path());
     // One name in a hundred holds the searched text.
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                               "insert into mainref (cdmain, obozn, cdsign, cdsignsub, cdmsh, barcode) values "

@@ -5,6 +5,7 @@
 // prepared queries in one transaction. Each round saves a document of its own.
 // Ends with: RESULT save_vs_raw=…
 #include "bench/support/bench_support.h"
+#include "bench/support/demo_module.h"
 #include "controls/kiv_query.h"
 #include "documents/in_card_new_doc.h"
 #include "documents/in_card_new_form.h"
@@ -164,12 +165,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     support::TemporaryDatabase copy;
     shell::TDrugDataModule module;
-    shell::DrugDataModule = &module;
-    data::Connection &db = module.MainBase();
-    data::ConnectionParams params;
-    params.database = copy.path();
-    db.setParams(params);
-    db.Open();
+    data::Connection &db = bench::OpenDemoModule(module, copy.path());
     shell::cdClientUserGlb = 1101;
     shell::DBIni = new shell::tDBIniFile;
     shell::DBIni->Open(QStringLiteral("ZOBRAN"), shell::kMainDatabase);

@@ -3,6 +3,7 @@
 // document's code 4, against the bare fetch of the same select.
 // Ends with: RESULT open_vs_fetch=… reopen_vs_fetch=…
 #include "bench/support/bench_support.h"
+#include "bench/support/demo_module.h"
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -40,12 +41,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     support::TemporaryDatabase copy;
     shell::TDrugDataModule module;
-    shell::DrugDataModule = &module;
-    data::Connection &db = module.MainBase();
-    data::ConnectionParams params;
-    params.database = copy.path();
-    db.setParams(params);
-    db.Open();
+    data::Connection &db = bench::OpenDemoModule(module, copy.path());
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                               "insert into documref (cddocum, cdsigndocum, docnumber, docdate, cdclientself, "
                               "cdclient, summadocum, cdclientuser) values (500000 + :i, 1 + mod(:i, 3), :i, "
