@@ -3,6 +3,8 @@
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/field_type.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/number_format.h"
 #include "platform/ui/guarded.h"
 
 #include <QKeyEvent>
@@ -34,19 +36,42 @@ void TDBEdit::show()
         return;
     const data::Field *field = m_link.field();
     m_showing = true;
+    // The field's display form ("1 234,50") is what a reader sees; the one
+    // working in the edit gets the plain value to change.
+    QString shown;
+    if (field)
+        shown = hasFocus() ? field->AsString() : displayText(*field);
+    m_shown = shown;
     // The same text again (the record only went into edit state on the first
     // key) keeps the user's selection, which that key replaces.
-    const QString shown = field ? field->AsString() : QString();
     if (shown != text())
         setText(shown);
     setReadOnly(!m_link.canModify());
     m_showing = false;
 }
 
+void TDBEdit::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    show();
+}
+
+QString TDBEdit::displayText(const data::Field &field) const
+{
+    if (m_displayFormat.isEmpty() || field.IsNull())
+        return field.DisplayText();
+    if (data::isNumericType(field.DataType()))
+        return rtl::formatFloat(m_displayFormat, field.AsFloat());
+    if (data::isDateTimeType(field.DataType()))
+        return rtl::formatDateTime(m_displayFormat, field.AsFloat());
+    return field.DisplayText();
+}
+
 void TDBEdit::writeBack()
 {
     data::Field *field = m_link.field();
-    if (!field || !m_link.editing() || field->AsString() == text())
+    // The text as shown, display form included, is no new value.
+    if (!field || !m_link.editing() || text() == m_shown || field->AsString() == text())
         return;
     m_writing = true;
     try {
@@ -56,6 +81,7 @@ void TDBEdit::writeBack()
         throw;
     }
     m_writing = false;
+    m_shown = text();
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent *event)
@@ -78,10 +104,20 @@ void TDBEdit::keyPressEvent(QKeyEvent *event)
         ui::guarded([&] { writeBack(); }, this);
 }
 
+void TDBEdit::focusInEvent(QFocusEvent *event)
+{
+    if (text() == m_shown)
+        show();
+    QLineEdit::focusInEvent(event);
+}
+
 void TDBEdit::focusOutEvent(QFocusEvent *event)
 {
     ui::guarded([&] { writeBack(); }, this);
     QLineEdit::focusOutEvent(event);
+    // A text the field refused stays for the user to mend.
+    if (text() == m_shown)
+        show();
 }
 
 TDBCheckBox::TDBCheckBox(QWidget *parent)

@@ -7,9 +7,11 @@
 
 namespace controls {
 
-// A line edit bound to one field of a data source: shows the field's text,
-// puts the data set into edit state on the first key and writes the text
-// back when the record is posted (or the edit loses the focus).
+// A line edit bound to one field of a data source: shows the field's display
+// text, in the edit's own display format where it has one (the plain text
+// while focused), puts the data set into edit state on
+// the first key and writes the text back when the record is posted (or the
+// edit loses the focus).
 class TDBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -21,16 +23,24 @@ public:
     void setDataSource(data::DataSource *source) { m_link.setDataSource(source); }
     void setDataField(const QString &name) { m_link.setFieldName(name); }
     [[nodiscard]] QString dataField() const { return m_link.fieldName(); }
+    // A number or date pattern (",0.00") the value is shown in while the edit
+    // has no focus; empty: the field's own display text.
+    void setDisplayFormat(const QString &format);
+    [[nodiscard]] QString displayFormat() const { return m_displayFormat; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void show();
     void writeBack();
+    [[nodiscard]] QString displayText(const data::Field &field) const;
 
     data::FieldDataLink m_link;
+    QString m_displayFormat;
+    QString m_shown; // the text show() last put in, to tell it from a typed one
     bool m_showing = false;
     bool m_writing = false;
 };

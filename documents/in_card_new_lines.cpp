@@ -129,8 +129,10 @@ void TInCardNewForm::BuildLineControls()
         return e;
     };
     edit("ArticulE", ListDS, "ARTICUL", QStringLiteral("Код"), true);
-    edit("HowManyDE", ListDS, "HOWMANYVISIBLE", QStringLiteral("Кол-во"), false);
-    edit("PriceDE", ListDS, "PRICEVISIBLE", QStringLiteral("Цена,в"), false);
+    // Shown as the grid shows them; the focused edit has the whole value.
+    edit("HowManyDE", ListDS, "HOWMANYVISIBLE", QStringLiteral("Кол-во"), false)
+        ->setDisplayFormat(QStringLiteral("#0.0000"));
+    edit("PriceDE", ListDS, "PRICEVISIBLE", QStringLiteral("Цена,в"), false)->setDisplayFormat(QStringLiteral("#0.00"));
     const auto total = [&](const char *name) {
         auto *l = new QLabel(DetailedP);
         l->setObjectName(QLatin1String(name));
@@ -140,8 +142,11 @@ void TInCardNewForm::BuildLineControls()
     HowManyVisibleE = total("HowManyVisibleE");
     HMVL = total("HMVL");
     HowManyE = total("HowManyE");
-    edit("SummaDocumE", CardDS, "SUMMADOCUM", QStringLiteral("Итого р."), true);
-    edit("SummaDocumVisibleE", CardDS, "SUMMADOCUMVISIBLE", QStringLiteral("Итого"), true);
+    // The document's totals read as money, as the journal shows them.
+    edit("SummaDocumE", CardDS, "SUMMADOCUM", QStringLiteral("Итого р."), true)
+        ->setDisplayFormat(QStringLiteral(",0.00"));
+    edit("SummaDocumVisibleE", CardDS, "SUMMADOCUMVISIBLE", QStringLiteral("Итого"), true)
+        ->setDisplayFormat(QStringLiteral(",0.00"));
     static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(DetailedP);
 
     // The lines in the order they were entered.

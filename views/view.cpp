@@ -13,8 +13,11 @@
 #include "views/view_form.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
+#include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -80,6 +83,20 @@ std::optional<QRect> screenOf(const QWidget *form)
     if (!screen)
         return std::nullopt;
     return screen->geometry();
+}
+
+// Room a form leaves at the screen's bottom, for a task bar.
+constexpr int TaskBarRoom = 32;
+
+// Where the main window's menu and panels end on the screen.
+int panelsBottom(const QWidget &main)
+{
+    int bottom = main.mapToGlobal(QPoint(0, 0)).y();
+    for (const QWidget *bar : main.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if ((qobject_cast<const QToolBar *>(bar) || qobject_cast<const QMenuBar *>(bar)) && bar->isVisible())
+            bottom = std::max(bottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+    }
+    return bottom;
 }
 
 } // namespace
@@ -428,12 +445,17 @@ void TView::FitFormToScreen(bool BelowMainWindow)
     const QWidget *main = ui::mainWindow();
     if (BelowMainWindow && main) {
         const QRect m = main->frameGeometry();
-        const int mainBottom = m.top() - s.top() + m.height();
+        int mainBottom = m.top() - s.top() + m.height();
+        // A main window leaving too little room below it (maximised, it
+        // fills the screen) has the forms below its panels instead of off
+        // the screen.
+        if (s.height() - TaskBarRoom - mainBottom < s.height() / 4)
+            mainBottom = panelsBottom(*main) - s.top();
         if (mainBottom > top || top < 0 || top >= s.height())
             top = mainBottom;
     }
     if (top + height > s.height())
-        height = s.height() - top - 32;
+        height = s.height() - top - TaskBarRoom;
     if (left < 0 || left >= s.width())
         left = 0;
     if (left + width > s.width())

@@ -1,6 +1,7 @@
 #include "tests/documents/in_card_fixture.h"
 
 #include "controls/aggregates.h"
+#include "controls/db_edit.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/ob_speed_button.h"
 #include "controls/save_data_sets.h"
@@ -169,6 +170,9 @@ TEST_F(InCardLinesTest, TheJournalsSumFollowsTheSavedLinesAndNotARolledBackSave)
     TInCardNewForm *card = open(100);
     ASSERT_TRUE(card);
     EXPECT_DOUBLE_EQ(journalSum(100), 12500) << "the demo's lines make up its sum";
+    auto *total = card->findChild<controls::TDBEdit *>(QStringLiteral("SummaDocumE"));
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->text(), QStringLiteral("12\u00a0500,00")) << "the header's total reads as money";
     EXPECT_DOUBLE_EQ(card->ListQ->GetAggregateValue(card->ListQ->Aggregates().IndexOf(QStringLiteral("SUMMAVISIBLE"))),
                      12500)
         << "the grid's footer";

@@ -19,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -412,22 +415,36 @@ TEST_F(ViewTest, MinimumSizeDefaultsTo200By100)
     EXPECT_EQ(form.size(), QSize(300, 150));
 }
 
-TEST_F(ViewTest, FormPlacedBelowTheScreenMovesBelowTheMainWindowAndEnds32PixelsAboveTheBottom)
+// A form set below the screen's bottom moves below the main window, or below
+// its panels where the main window fills the screen, and ends 32 pixels
+// above the screen's bottom.
+TEST_F(ViewTest, FormPlacedBelowTheScreenMovesBelowTheMainWindowOrItsPanels)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    mainWindow.setGeometry(screen.left(), screen.top(), 400, 100);
-    mainWindow.show();
-    FormScript script;
-    script.onInit = [&](views::TViewForm &form) {
-        form.setGeometry(screen.left() + 10, screen.top() + screen.height() + 50, 300, screen.height() - 40);
-    };
-    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), script));
-    const views::TViewForm *form = formsNamed(QStringLiteral("Карточка")).front();
-    const QRect placed = form->frameGeometry();
-    EXPECT_EQ(placed.top(), mainWindow.frameGeometry().bottom() + 1);
-    EXPECT_EQ(placed.bottom() + 1, screen.bottom() + 1 - 32);
-    EXPECT_EQ(form->geometry().left(), screen.left() + 10) << "a left edge on the screen stays";
-    mainWindow.hide();
+    for (const bool filling : {false, true}) {
+        SCOPED_TRACE(filling ? "a main window filling the screen" : "a strip of a main window");
+        mainWindow.setGeometry(filling ? screen : QRect(screen.left(), screen.top(), 400, 100));
+        std::unique_ptr<QToolBar> panel;
+        if (filling) {
+            panel = std::make_unique<QToolBar>(&mainWindow);
+            panel->setGeometry(0, 0, screen.width(), 60);
+        }
+        mainWindow.show();
+        FormScript script;
+        script.onInit = [&](views::TViewForm &form) {
+            form.setGeometry(screen.left() + 10, screen.top() + screen.height() + 50, 300, screen.height() - 40);
+        };
+        ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), script));
+        views::TViewForm *form = formsNamed(QStringLiteral("Карточка")).front();
+        const QRect placed = form->frameGeometry();
+        EXPECT_EQ(placed.top(),
+                  filling ? panel->mapToGlobal(QPoint(0, 60)).y() : mainWindow.frameGeometry().bottom() + 1);
+        EXPECT_EQ(placed.bottom() + 1, screen.bottom() + 1 - 32);
+        EXPECT_EQ(form->geometry().left(), screen.left() + 10) << "a left edge on the screen stays";
+        form->close();
+        viewstest::processEvents();
+        mainWindow.hide();
+    }
 }
 
 TEST_F(ViewTest, KeysMoveTheFocusAndEscClosesOnceNothingHasIt)
