@@ -121,9 +121,11 @@ void TKivDBRefEdit::keyDataChange()
     }
     keyEdit()->setText(key->DisplayText());
     const int k = key->IsNull() ? 0 : key->AsInteger();
-    // A key written by other code while the record is edited brings its text;
-    // a key this control has just written carries the text it was chosen with.
-    if (CanModify() && !Accepted() && m_lastKey && *m_lastKey != k) {
+    // A key written by other code while the record is edited brings its text
+    // (an empty key made 0, as a new record's defaults do, too); a key this
+    // control has just written carries the text it was chosen with.
+    const bool changed = m_lastKey && (*m_lastKey != k || (m_lastKeyNull && !key->IsNull()));
+    if (CanModify() && !Accepted() && changed) {
         if (ReferenceChooser *chooser = referenceChooser()) {
             int code = k;
             QString text;
@@ -138,6 +140,7 @@ void TKivDBRefEdit::keyDataChange()
         }
     }
     m_lastKey = k;
+    m_lastKeyNull = key->IsNull();
 }
 
 void TKivDBRefEdit::valueDataChange()

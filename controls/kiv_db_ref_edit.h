@@ -43,6 +43,7 @@ private:
     data::FieldDataLink m_keyLink;
     data::FieldDataLink m_valueLink;
     std::optional<int> m_lastKey; // none until the first data change after binding
+    bool m_lastKeyNull = false;   // that key was empty (read as 0)
 };
 
 } // namespace controls

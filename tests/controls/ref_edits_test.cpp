@@ -251,6 +251,13 @@ TEST_F(DBRefEditTest, KeysChangedElsewhereBringTheirText)
     lines.First();
     EXPECT_TRUE(reference.asked.isEmpty()) << "moving between records asks nothing";
     EXPECT_EQ(edit.textEdit()->text(), QStringLiteral("Нет"));
+    lines.AppendRecord({QVariant(), QVariant(), 0}); // a new record's empty key made 0 brings the zero text
+    reference.asked.clear();
+    lines.Edit();
+    setKey(0);
+    EXPECT_EQ(reference.asked, QStringList{QStringLiteral("Numbers/zero")});
+    EXPECT_EQ(client(), QStringLiteral("Нет"));
+    lines.Post();
 }
 
 TEST_F(DBRefEditTest, AChoiceWritesKeyTextAndTheContextsFieldList)
