@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/data/connection.h"
-#include "platform/data/query.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
+#include "tests/support/demo_session.h"
 #include "tests/views/test_views.h"
 #include "views/document.h"
 #include "views/document_factory.h"
@@ -77,16 +76,8 @@ protected:
         setUpViews();
         module = std::make_unique<shell::TDrugDataModule>();
         shell::DrugDataModule = module.get();
-        data::Connection &db = module->MainBase();
-        data::ConnectionParams p;
-        p.database = databasePath();
-        p.user = QStringLiteral("ZIR_ADMIN");
-        db.setParams(p);
-        db.Open();
-        data::Query q(db);
-        q.setSQL(QStringLiteral("select set_user_f(cast(:L as varchar(255))) from jobs_empty"));
-        q.ParamByName(QStringLiteral("L")).setAsString(QStringLiteral("администратор"));
-        q.Open();
+        support::openAsUser(module->MainBase(), databasePath(), QStringLiteral("ZIR_ADMIN"),
+                            QStringLiteral("администратор"));
         shell::cdClientUserGlb = kAdminKey;
         shell::cdClientUserGroupGlb = 73958;
         shell::DBIni = new shell::tDBIniFile;
@@ -104,26 +95,9 @@ protected:
 
     data::Connection &db() { return module->MainBase(); }
 
-    // Runs one statement as the database's owner on a connection of its own
-    // (procedures replaced for a test, rows the demo lacks).
-    void asOwner(const QString &sql)
-    {
-        data::Connection owner;
-        data::ConnectionParams p;
-        p.database = databasePath();
-        owner.setParams(p);
-        owner.Open();
-        owner.ExecSQL(sql);
-        owner.Close();
-    }
+    void asOwner(const QString &sql) { support::runAsOwner(databasePath(), sql); }
 
-    QVariant selectOne(const QString &sql)
-    {
-        data::Query q(db());
-        q.setSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.Fields(0)->Value();
-    }
+    QVariant selectOne(const QString &sql) { return support::selectOne(db(), sql); }
 
     void setOption(int firm, const QString &section, const QString &key, const QString &value)
     {

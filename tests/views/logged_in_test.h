@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
+#include "tests/support/demo_session.h"
 #include "tests/views/test_views.h"
 #include "views/reference_collector.h"
 
@@ -43,17 +41,8 @@ protected:
         setUpViews();
         module = std::make_unique<shell::TDrugDataModule>();
         shell::DrugDataModule = module.get();
-        data::Connection &db = module->MainBase();
-        data::ConnectionParams p;
-        p.database = databasePath();
-        p.user = QString::fromUtf8(user.groupLogin);
-        db.setParams(p);
-        db.Open();
-        data::Query q(db);
-        q.setSQL(QStringLiteral("select set_user_f(cast(:L as varchar(255))) from jobs_empty"));
-        q.ParamByName(QStringLiteral("L")).setAsString(QString::fromUtf8(user.login));
-        q.Open();
-        q.Close();
+        support::openAsUser(module->MainBase(), databasePath(), QString::fromUtf8(user.groupLogin),
+                            QString::fromUtf8(user.login));
         shell::cdClientUserGlb = user.key;
         shell::cdClientUserGroupGlb = user.group;
         shell::UserFIOGlb = QString::fromUtf8(user.name);
@@ -79,32 +68,14 @@ protected:
 
     data::Connection &db() { return module->MainBase(); }
 
-    // One statement as the database's owner on a connection of its own.
-    void asOwner(const QString &sql)
-    {
-        data::Connection owner;
-        data::ConnectionParams p;
-        p.database = databasePath();
-        owner.setParams(p);
-        owner.Open();
-        owner.ExecSQL(sql);
-        owner.Close();
-    }
+    void asOwner(const QString &sql) { support::runAsOwner(databasePath(), sql); }
 
     void setOption(int firm, const QString &section, const QString &key, const QString &value)
     {
         shell::DBIni->SetOptString(firm, 0, QString(), QString(), QString(), 0, QString(), 0, section, key, value);
     }
 
-    QVariant selectOne(const QString &sql)
-    {
-        data::Query q(db());
-        q.setSQL(sql);
-        q.Open();
-        const QVariant value = q.IsEmpty() ? QVariant() : q.Fields(0)->Value();
-        q.Close();
-        return value;
-    }
+    QVariant selectOne(const QString &sql) { return support::selectOne(db(), sql); }
 
     std::unique_ptr<shell::TDrugDataModule> module;
 };

@@ -8,6 +8,7 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
+#include "tests/support/demo_session.h"
 
 #include <gtest/gtest.h>
 
@@ -68,34 +69,14 @@ protected:
 
     void loginAs(const DemoUser &user)
     {
-        data::Connection &db = module->MainBase();
-        if (db.Connected())
-            db.Close();
-        data::ConnectionParams p;
-        p.database = databasePath();
-        p.user = QString::fromLatin1(user.groupLogin);
-        db.setParams(p);
-        db.Open();
-        data::Query q(db);
-        q.setSQL(QStringLiteral("select set_user_f(cast(:L as varchar(255))) from jobs_empty"));
-        q.ParamByName(QStringLiteral("L")).setAsString(QString::fromUtf8(user.login));
-        q.Open();
+        support::openAsUser(module->MainBase(), databasePath(), QString::fromLatin1(user.groupLogin),
+                            QString::fromUtf8(user.login));
         shell::cdClientUserGlb = user.key;
         shell::cdClientUserGroupGlb = user.group;
         shell::LoginNameGlb = QString::fromUtf8(user.login);
     }
 
-    // Runs one statement as the database's owner on a connection of its own.
-    void asOwner(const QString &sql)
-    {
-        data::Connection owner;
-        data::ConnectionParams p;
-        p.database = databasePath();
-        owner.setParams(p);
-        owner.Open();
-        owner.ExecSQL(sql);
-        owner.Close();
-    }
+    void asOwner(const QString &sql) { support::runAsOwner(databasePath(), sql); }
 
     // A setting shared by all firms, which only an administrator or the
     // owner may write.
