@@ -374,6 +374,10 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
     BuildClientMenu();
     InitHeader();
     FillPriceKinds();
+    // Tall enough for the panels the settings show; the screen's bounds are
+    // kept when the card is shown.
+    if (const int needed = sizeHint().height(); needed > height())
+        resize(width(), needed);
 }
 
 int TInCardNewForm::ChooseClient(int ClientKind)

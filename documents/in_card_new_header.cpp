@@ -70,6 +70,9 @@ public:
     {
         m_grid->setContentsMargins(4, 2, 4, 2);
         m_grid->setVerticalSpacing(2);
+        // A short card takes its height from the lines grid, never from the
+        // panels' rows, which would overlap.
+        panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     }
 
     // A control with its label (none for an empty text), spanning its row's

@@ -11,8 +11,7 @@ namespace support {
 
 // Opens the connection on the database as the login does for a demo user:
 // under the user's group login, with the user's own login in the session.
-inline void openAsUser(data::Connection &db, const QString &database, const QString &groupLogin,
-                       const QString &login)
+inline void openAsUser(data::Connection &db, const QString &database, const QString &groupLogin, const QString &login)
 {
     if (db.Connected())
         db.Close();
