@@ -3,8 +3,6 @@
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/field_type.h"
-#include "platform/rtl/date_time_format.h"
-#include "platform/rtl/number_format.h"
 #include "platform/ui/guarded.h"
 
 #include <QKeyEvent>
@@ -58,13 +56,7 @@ void TDBEdit::setDisplayFormat(const QString &format)
 
 QString TDBEdit::displayText(const data::Field &field) const
 {
-    if (m_displayFormat.isEmpty() || field.IsNull())
-        return field.DisplayText();
-    if (data::isNumericType(field.DataType()))
-        return rtl::formatFloat(m_displayFormat, field.AsFloat());
-    if (data::isDateTimeType(field.DataType()))
-        return rtl::formatDateTime(m_displayFormat, field.AsFloat());
-    return field.DisplayText();
+    return m_displayFormat.isEmpty() ? field.DisplayText() : field.displayTextOf(field.Value(), m_displayFormat);
 }
 
 void TDBEdit::writeBack()

@@ -84,13 +84,18 @@ QString Field::DisplayText() const
 
 QString Field::displayTextOf(const QVariant &value) const
 {
+    return displayTextOf(value, m_displayFormat);
+}
+
+QString Field::displayTextOf(const QVariant &value, const QString &format) const
+{
     if (!value.isValid() || value.isNull())
         return QString();
-    if (!m_displayFormat.isEmpty()) {
+    if (!format.isEmpty()) {
         if (isDateTimeType(m_type))
-            return rtl::formatDateTime(m_displayFormat, value.toDouble());
+            return rtl::formatDateTime(format, value.toDouble());
         if (isNumericType(m_type))
-            return rtl::formatFloat(m_displayFormat, value.toDouble());
+            return rtl::formatFloat(format, value.toDouble());
     }
     return convert::toString(value, m_type);
 }

@@ -83,6 +83,8 @@ public:
     // The text a grid cell shows: DisplayFormat applied, empty for null.
     [[nodiscard]] QString DisplayText() const;
     [[nodiscard]] QString displayTextOf(const QVariant &value) const;
+    // The same in another display format (empty: the plain text).
+    [[nodiscard]] QString displayTextOf(const QVariant &value, const QString &format) const;
     // What AsString, AsLargeInt and AsFloat give for a value of another row
     // (DataSet::valueAt); the last two throw data::Error as they do.
     [[nodiscard]] QString stringOf(const QVariant &value) const;
