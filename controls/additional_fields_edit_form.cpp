@@ -100,6 +100,7 @@ TAdditionalFieldsEditF::TAdditionalFieldsEditF(TobAdditionalFields &fields, TKiv
         data::Field *key = set.FieldByName(QStringLiteral("CDOPTIONS"));
         if (key->IsNull() || key->AsInteger() == 0) {
             data::Query next(*ValQ->connection());
+            next.setCommitsApart(true); // durable before the row takes it
             next.setSQL(QStringLiteral("select RES from NEXT_KEY(cast(:TABLE_NAME as varchar(31)))"));
             next.ParamByName(QStringLiteral("TABLE_NAME")).setValue(QStringLiteral("OPTIONS_CONSTS"));
             next.Open();

@@ -96,10 +96,9 @@ QStringList itemSQLLines()
                        " left join SignSubRef SS on SS.cdSignSub = M.cdSignSub"
                        " left join ManufacturerRef MF on MF.cdManufacturer = M.cdManufacturer"
                        " left join ClientRef MC on MC.cdClient = MF.cdClient"
-                       " left join MoveListHowMany H on H.cdMain = M.cdMain and H.cdClientSelf = :cdClientSelf"
-                       " and H.cdManufacturer = 0"
-                       " left join MoveListHowMany G on G.cdMain = M.cdMain and G.cdClientSelf = 0"
-                       " and G.cdManufacturer = 0 where"),
+                       // the figures of every firm (firm 0) are summed from the firms' own rows
+                       " left join MoveListHowMany_Figures (M.cdMain, :cdClientSelf, 0) H on 1 = 1"
+                       " left join MoveListHowMany_Figures (M.cdMain, 0, 0) G on 1 = 1 where"),
         kNeutralCondition,
         QStringLiteral("  M.cdSign = :cdSign and (M.cdSignSub = :cdSignSub or :cdSignSub = 0)"),
         QStringLiteral("  and M.cdMain > 0 and (:flNotZeroRest = 0 or coalesce(H.HowManyRest, 0) <> 0)"),

@@ -587,6 +587,9 @@ void TKivSQLListForm::ListQAfterInsert()
     data::Query q;
     if (data::Connection *connection = ListQ->connection())
         q.setConnection(connection);
+    // Defaults draw keys (Next_Key): committed before the new record holds
+    // them, so a crash cannot hand them out again.
+    q.setCommitsApart(true);
     q.setSQL(QStringLiteral("select ") + list + QStringLiteral(" from RDB$Database"));
     data::Params &params = q.params();
     for (int i = 0; i < params.Count(); ++i) {

@@ -179,6 +179,12 @@ void Connection::Private::inTransaction(const std::function<void(ITransaction *)
         body(explicitTransaction);
         return;
     }
+    inOwnTransaction(body);
+}
+
+void Connection::Private::inOwnTransaction(const std::function<void(ITransaction *)> &body)
+{
+    checkConnected();
     ITransaction *own = startTransaction(Kind::Write);
     try {
         body(own);

@@ -97,6 +97,9 @@ public:
     // body(transaction) inside the explicit transaction when active, else in
     // a short one committed at once (rolled back when body throws).
     void inTransaction(const std::function<void(Firebird::ITransaction *)> &body);
+    // body(transaction) in a short writing transaction committed at once,
+    // beside the explicit transaction even when that is active.
+    void inOwnTransaction(const std::function<void(Firebird::ITransaction *)> &body);
 
     std::vector<TransactionUser *> cursors; // every open cursor
     std::vector<Statement *> statements;    // every prepared statement

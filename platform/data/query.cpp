@@ -154,6 +154,7 @@ public:
     // the open cursor
     ITransaction *ownTransaction = nullptr;
     bool inExplicit = false;
+    bool commitsApart = false;
     std::vector<QByteArray> pending; // rows read ahead (first row, or all of a write-mode read)
     size_t pendingAt = 0;
 
@@ -501,11 +502,15 @@ void Query::ExecSQL()
         Close();
     Connection::Private &e = d->engine();
     const std::vector<BoundValue> values = d->boundValues();
-    e.inTransaction([&](ITransaction *t) {
+    const auto run = [&](ITransaction *t) {
         d->prepareIn(t);
         d->statement->execute(t, values, &d->outputs);
         d->rowsAffected = static_cast<int>(d->statement->rowsAffected());
-    });
+    };
+    if (d->commitsApart)
+        e.inOwnTransaction(run);
+    else
+        e.inTransaction(run);
     if (!d->explicitlyPrepared)
         d->statement.reset();
 }
@@ -528,6 +533,16 @@ void Query::setRequestLive(bool live)
 {
     d->requestLive = live;
 }
+bool Query::CommitsApart() const
+{
+    return d->commitsApart;
+}
+
+void Query::setCommitsApart(bool apart)
+{
+    d->commitsApart = apart;
+}
+
 FieldNaming Query::fieldNaming() const
 {
     return d->naming;
@@ -623,7 +638,15 @@ void Query::openCursor()
         } while (readAll);
     };
     e.cursors.push_back(d.get());
-    if (e.explicitTransaction) {
+    if (d->commitsApart) {
+        try {
+            e.inOwnTransaction([&](ITransaction *t) { open(t, true); });
+        } catch (...) {
+            d->releaseCursor();
+            throw;
+        }
+        d->releaseCursor(true);
+    } else if (e.explicitTransaction) {
         try {
             open(e.explicitTransaction, false);
         } catch (...) {

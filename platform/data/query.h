@@ -88,6 +88,14 @@ public:
 
     [[nodiscard]] bool RequestLive() const;
     void setRequestLive(bool live);
+    // Open and ExecSQL run in a writing transaction of the query's own,
+    // committed before they return (all rows read), whether or not the
+    // connection's explicit transaction is active. For what must be durable
+    // before the caller uses it: a generator step the engine keeps only in
+    // memory until the transaction that took it ends (a key drawn in an open
+    // transaction comes again after a crash).
+    [[nodiscard]] bool CommitsApart() const;
+    void setCommitsApart(bool apart);
     [[nodiscard]] FieldNaming fieldNaming() const;
     void setFieldNaming(FieldNaming naming);
     // Names for the result's columns, used when there are as many as the

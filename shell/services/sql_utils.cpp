@@ -2,6 +2,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/quoting.h"
 #include "platform/rtl/errors.h"
@@ -60,19 +61,31 @@ void RegisterComputerName(const QString &name)
 int GenId(const QString &generator, int step)
 {
     const QString name = data::checkedIdentifier(generator.trimmed());
-    QVariant value;
-    SelectValue(QStringLiteral("select gen_id(%1, %2) from jobs_empty").arg(name).arg(step), value);
-    return value.toInt();
+    data::Query q;
+    q.setDatabaseName(kMainDatabase);
+    // A step hands values out: durable before they are used, as NextKey's.
+    q.setCommitsApart(step != 0);
+    q.setSQL(QStringLiteral("select gen_id(%1, %2) from jobs_empty").arg(name).arg(step));
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(0)->AsInteger();
 }
 
 int NextKey(const QString &tableName, int)
 {
-    QVariant value;
-    if (!SelectValue(QStringLiteral("select RES from NEXT_KEY(cast(:TABLE_NAME as varchar(31)))"), value,
-                     {{QStringLiteral("TABLE_NAME"), tableName}})
-        || value.isNull())
+    // The generator's step reaches the database file only when the
+    // transaction that took it ends: drawn inside the caller's open
+    // transaction, a key the caller already holds would be handed out again
+    // after a server crash. So it is drawn in a transaction of its own,
+    // committed before the key is returned.
+    data::Query q;
+    q.setDatabaseName(kMainDatabase);
+    q.setCommitsApart(true);
+    q.setSQL(QStringLiteral("select RES from NEXT_KEY(cast(:TABLE_NAME as varchar(31)))"));
+    q.ParamByName(QStringLiteral("TABLE_NAME")).setValue(tableName);
+    q.Open();
+    if (q.IsEmpty() || q.FieldCount() == 0 || q.Fields(0)->IsNull())
         throw rtl::Error(QStringLiteral("Не получен новый ключ для таблицы %1").arg(tableName));
-    return value.toInt();
+    return q.Fields(0)->AsInteger();
 }
 
 void SetSessionContext(const QString &nameSpace, const QString &name, const QVariant &value, QVariant &result)

@@ -96,6 +96,12 @@ protected:
                    {std::to_string(item), std::to_string(firm), std::to_string(maker)});
     }
 
+    std::string allFirms(const std::string &column, int item, int maker = 0)
+    {
+        return one("select cast(" + column + " as numeric(15, 2)) from movelisthowmany_figures(?, 0, ?)",
+                   {std::to_string(item), std::to_string(maker)});
+    }
+
     std::unique_ptr<dbtest::RawConnection> m_db;
     int m_lastDocument = 990000;
 };
@@ -136,12 +142,17 @@ TEST_F(GoodsProceduresTest, FiguresFollowTheLinesOfPostedInvoices)
     EXPECT_EQ(figure("priceinaveragerest", 90001, 1010), "136.00");
     EXPECT_EQ(figure("price1", 90001, 1010), "999.00");
 
-    // The generalised row counts every firm; a row per manufacturer.
+    // Every firm's figures are the firms' rows summed as they are read; a
+    // refill for firm 0 refills each firm's rows; a row per manufacturer.
     document(1, 60, 1011, "2026-03-02", {{90001, 4, 100, 1}});
-    exec("execute procedure movelisthowmany_fill(90001, 1011, 0, 1)");
-    EXPECT_EQ(figure("howmanyrest", 90001, 0), "21.00");
+    exec("execute procedure movelisthowmany_fill(90001, 0, 0, 1)");
+    EXPECT_EQ(allFirms("howmanyrest", 90001), "21.00");
+    EXPECT_EQ(allFirms("howmanyrest", 90001, 1), "4.00");
+    EXPECT_EQ(allFirms("pricein", 90001), "100.00") << "the latest incoming of any firm";
     EXPECT_EQ(figure("howmanyrest", 90001, 1011), "4.00");
     EXPECT_EQ(figure("howmanyrest", 90001, 1011, 1), "4.00");
+    EXPECT_EQ(figure("howmanyrest", 90001, 1020), "7.00");
+    EXPECT_EQ(figure("howmanyrest", 90001, 0), "0.00") << "the stored generalised row keeps only prices";
 }
 
 TEST_F(GoodsProceduresTest, PricesFollowTheirBase)

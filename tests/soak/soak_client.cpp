@@ -26,6 +26,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -73,7 +74,60 @@ struct Totals
     long unexpected = 0;
     long duplicates = 0;
     long lost = 0;
+    long stockBusy = 0;
+    long restsWrong = 0;
 };
+
+// Every rest row against the posted lines it sums: each firm's row (per
+// manufacturer, 0 for all of them) and the figures of every firm as the
+// readers get them. Services keep no stock. Says the first few that differ.
+long wrongRests(data::Connection &db)
+{
+    static const QString posted =
+        QStringLiteral("select coalesce(sum(case D.cdSignDocum when 1 then L.HowMany else -L.HowMany end), 0) "
+                       "from MoveList L join DocumRef D on D.cdDocum = L.cdDocum "
+                       "where L.cdMain = %1 and D.cdSignDocum in (1, 2) and D.cdSignState = 60 and %2 "
+                       "and (%3 = 0 or L.cdManufacturer = %3)");
+    const QString firmRows =
+        QStringLiteral("select H.cdMain, H.cdClientSelf, H.cdManufacturer, H.HowManyRest, (%1) from MoveListHowMany H "
+                       "join MainRef M on M.cdMain = H.cdMain where H.cdClientSelf <> 0 and M.cdSign <> 1")
+            .arg(posted.arg(QStringLiteral("H.cdMain"), QStringLiteral("D.cdClientSelf = H.cdClientSelf"),
+                            QStringLiteral("H.cdManufacturer")));
+    // Posted lines of a firm without a row of its own count as wrong too.
+    const QString missing =
+        QStringLiteral("select distinct L.cdMain, D.cdClientSelf, 0, null, 1 from MoveList L "
+                       "join DocumRef D on D.cdDocum = L.cdDocum join MainRef M on M.cdMain = L.cdMain "
+                       "where D.cdSignDocum in (1, 2) and D.cdSignState = 60 and D.cdClientSelf <> 0 and "
+                       "M.cdSign <> 1 and L.cdMain <> 0 and not exists (select 1 from MoveListHowMany H where "
+                       "H.cdMain = L.cdMain and H.cdClientSelf = D.cdClientSelf and H.cdManufacturer = 0)");
+    const QString allFirms =
+        QStringLiteral("select M.cdMain, 0, 0, (select F.HowManyRest from MoveListHowMany_Figures (M.cdMain, 0, 0) F), "
+                       "(%1) from MainRef M where M.cdSign <> 1 and exists (select 1 from MoveList L where "
+                       "L.cdMain = M.cdMain)")
+            .arg(posted.arg(QStringLiteral("M.cdMain"), QStringLiteral("1 = 1"), QStringLiteral("0")));
+    long wrong = 0;
+    for (const QString &sql : {firmRows, missing, allFirms}) {
+        data::Query q(db);
+        q.setSQL(sql);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            const bool noRow = q.Fields(3)->IsNull();
+            const double stored = q.Fields(3)->AsFloat();
+            const double lines = q.Fields(4)->AsFloat();
+            if (!noRow && std::abs(stored - lines) < 1e-6)
+                continue;
+            if (++wrong <= 10)
+                say(QStringLiteral("rest wrong: goods %1 firm %2 manufacturer %3: stored %4, by its lines %5")
+                        .arg(q.Fields(0)->AsInteger())
+                        .arg(q.Fields(1)->AsInteger())
+                        .arg(q.Fields(2)->AsInteger())
+                        .arg(noRow ? QStringLiteral("<нет строки>") : QString::number(stored))
+                        .arg(sql == missing ? QStringLiteral("есть") : QString::number(lines)));
+        }
+        q.Close();
+    }
+    return wrong;
+}
 
 // The sessions' own counts, and what no session can see alone: keys drawn
 // twice across sessions, shared settings holding a value nobody committed,
@@ -104,6 +158,8 @@ int check(const QCommandLineParser &args)
                 totals.ops += n;
             else if (name == QLatin1String("conflicts"))
                 totals.conflicts += n;
+            else if (name == QLatin1String("stock_busy"))
+                totals.stockBusy += n;
             else if (name == QLatin1String("kill_losses"))
                 totals.killLosses += n;
             else if (name == QLatin1String("errors_unexpected"))
@@ -123,30 +179,14 @@ int check(const QCommandLineParser &args)
             shared[line.left(space)].insert(line.mid(space + 1));
         }
     }
-    // A key is a duplicate when it is handed out again after a committed row
-    // took it: the next insert with it would fail. A key handed out before
-    // the kill that no row took may come again after the restart (the
-    // generator's page was not yet written); that is only reported.
-    long reissued = 0;
+    // A key handed out twice is a duplicate, whether or not a row took it
+    // first: a client holds every key it drew (a card saves under it later,
+    // after reconnecting), so the second holder's row is the first one's too.
     for (const auto &[key, draws] : keys) {
         if (draws.size() < 2)
             continue;
-        std::int64_t firstRow = 0;
-        std::int64_t last = 0;
-        for (const QString &draw : draws) {
-            const std::int64_t at = draw.section(QLatin1Char(' '), 0, 0).toLongLong();
-            if (draw.section(QLatin1Char(' '), 1, 1) == QLatin1String("row") && (firstRow == 0 || at < firstRow))
-                firstRow = at;
-            last = std::max(last, at);
-        }
-        const bool afterRow = firstRow != 0 && last > firstRow;
-        if (afterRow)
-            totals.duplicates += draws.size() - 1;
-        else
-            ++reissued;
-        say(QStringLiteral("%1 %2 (ms, how, session): %3")
-                .arg(afterRow ? QStringLiteral("duplicate key") : QStringLiteral("unused key handed out again"), key,
-                     draws.join(QStringLiteral("; "))));
+        totals.duplicates += draws.size() - 1;
+        say(QStringLiteral("duplicate key %1 (ms, how, session): %2").arg(key, draws.join(QStringLiteral("; "))));
     }
 
     SilentAnswerer answerer;
@@ -178,6 +218,7 @@ int check(const QCommandLineParser &args)
             totals.duplicates += scopes;
             say(QStringLiteral("duplicate settings rows in %1 scopes").arg(scopes));
         }
+        totals.restsWrong = wrongRests(db);
         db.Close();
     } catch (const std::exception &e) {
         ++totals.unexpected;
@@ -185,16 +226,17 @@ int check(const QCommandLineParser &args)
     }
     ui::DialogService::instance().setAnswerer(nullptr);
 
-    say(QStringLiteral("conflicts=%1 kill_losses=%2 unused_keys_again=%3")
+    say(QStringLiteral("conflicts=%1 stock_busy=%2 kill_losses=%3")
             .arg(totals.conflicts)
-            .arg(totals.killLosses)
-            .arg(reissued));
-    say(QStringLiteral("RESULT ops=%1 errors_unexpected=%2 duplicates=%3 lost=%4")
+            .arg(totals.stockBusy)
+            .arg(totals.killLosses));
+    say(QStringLiteral("RESULT ops=%1 errors_unexpected=%2 duplicates=%3 lost=%4 rests_wrong=%5")
             .arg(totals.ops)
             .arg(totals.unexpected)
             .arg(totals.duplicates)
-            .arg(totals.lost));
-    return totals.unexpected == 0 && totals.duplicates == 0 && totals.lost == 0 ? 0 : 1;
+            .arg(totals.lost)
+            .arg(totals.restsWrong));
+    return totals.unexpected == 0 && totals.duplicates == 0 && totals.lost == 0 && totals.restsWrong == 0 ? 0 : 1;
 }
 
 } // namespace

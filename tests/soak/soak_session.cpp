@@ -29,6 +29,11 @@ const QString kSection = QStringLiteral("SOAK");
 constexpr int kFirm = 1010;
 constexpr int kSharedKeys = 3;
 constexpr int kOwnKeys = 5;
+// The firms the invoices are written for (each session takes those its user
+// may write for) and how many goods they share.
+constexpr std::array<int, 4> kInvoiceFirms = {1010, 1011, 1020, 1023};
+constexpr int kSharedGoods = 40;
+constexpr int kInvoiceClient = 1030;
 // After the restart a login may still find the server settling.
 constexpr std::int64_t kRestartGrace = 5000;
 
@@ -59,6 +64,15 @@ bool isConnectionLoss(const std::exception &e)
     }
     // The layer's own refusal once the attachment is gone.
     return !error->isEngineError() && error->message().contains(QStringLiteral("закрытой базе данных"));
+}
+
+// The stock figures' own refusal when another session is saving the same
+// goods for the same firm: expected under load, and nothing is lost.
+bool isStockBusy(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const data::Error *>(&e);
+    return error && error->exceptionName().trimmed() == QStringLiteral("E_STOCK_BUSY")
+           && error->message().contains(QStringLiteral("другой пользователь"));
 }
 
 bool isSettingBusy(const std::exception &e)
@@ -167,6 +181,30 @@ void SoakSession::login()
     m_connectedAt = now();
     m_userKey = shell::sessionUser().cdClientUserGlb;
     m_settings->Open(kApplication, shell::kMainDatabase);
+    if (m_goods.empty())
+        loadStockScope();
+}
+
+void SoakSession::loadStockScope()
+{
+    data::Query q(*m_db);
+    q.setSQL(QStringLiteral("select first %1 cdMain from MainRef where cdMain > 0 and cdSign <> 1 order by cdMain")
+                 .arg(kSharedGoods));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        m_goods.push_back(q.Fields(0)->AsInteger());
+    q.Close();
+    q.setSQL(QStringLiteral("select cdOn from ClientDoList where cdClient = :U and cdDo = 1"));
+    q.ParamByName(QStringLiteral("U")).setAsInteger(m_userKey);
+    q.Open();
+    std::set<int> allowed;
+    for (; !q.Eof(); q.Next())
+        allowed.insert(q.Fields(0)->AsInteger());
+    q.Close();
+    for (const int firm : kInvoiceFirms) {
+        if (allowed.count(0) || allowed.count(firm))
+            m_firms.push_back(firm);
+    }
 }
 
 void SoakSession::loginUntilDeadline(std::int64_t deadline)
@@ -249,14 +287,17 @@ void SoakSession::step()
         const char *name;
         void (SoakSession::*run)();
     };
-    static constexpr std::array<Operation, 7> operations = {{
-        {25, "insert", &SoakSession::insertClient},
-        {20, "update", &SoakSession::updateClient},
-        {15, "own setting", &SoakSession::writeOwnSetting},
+    static constexpr std::array<Operation, 10> operations = {{
+        {20, "insert", &SoakSession::insertClient},
+        {15, "update", &SoakSession::updateClient},
+        {10, "own setting", &SoakSession::writeOwnSetting},
         {10, "shared setting", &SoakSession::writeSharedSetting},
-        {15, "read", &SoakSession::readBack},
-        {10, "key", &SoakSession::drawKey},
+        {10, "read", &SoakSession::readBack},
+        {8, "key", &SoakSession::drawKey},
         {5, "server library", &SoakSession::callServerLibrary},
+        {14, "invoice", &SoakSession::saveInvoice},
+        {5, "invoice change", &SoakSession::changeInvoice},
+        {3, "invoice delete", &SoakSession::deleteInvoice},
     }};
     int total = 0;
     for (const Operation &o : operations)
@@ -278,6 +319,8 @@ void SoakSession::step()
     } catch (const std::exception &e) {
         if (std::string_view(chosen->name) == "shared setting" && isSettingBusy(e))
             ++m_conflicts;
+        else if (isStockBusy(e))
+            ++m_stockBusy;
         else
             handleFailure(e, QString::fromLatin1(chosen->name));
     }
@@ -449,6 +492,138 @@ void SoakSession::readBack()
     shell::SelectValue(QStringLiteral("select count(*) from CLIENTREF where CDSIGNCLIENT = 2"), count);
 }
 
+void SoakSession::saveInvoice()
+{
+    if (m_firms.empty() || m_goods.empty()) {
+        insertClient();
+        return;
+    }
+    const auto pick = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); };
+    const int firm = m_firms[pick(int(m_firms.size()))];
+    // Mostly posted incomings, so that the rests grow; outgoings and other
+    // states move the other figures.
+    const int type = pick(4) == 0 ? 2 : 1;
+    const int state = std::array<int, 5>{60, 60, 60, 10, 70}[pick(5)];
+    std::set<int> goods;
+    const int lines = 1 + pick(4);
+    while (int(goods.size()) < lines)
+        goods.insert(m_goods[pick(int(m_goods.size()))]);
+    Outcome outcome = Outcome::RolledBack;
+    qint64 docKey = 0;
+    std::vector<qint64> lineKeys;
+    {
+        data::Transaction tr(*m_db);
+        docKey = shell::NextKey(QStringLiteral("DOCUMREF"));
+        recordKey(QStringLiteral("DOCUMREF"), docKey, "draw");
+        data::Query q(*m_db);
+        q.setSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                                "DocDate) values (:K, :T, :S, :F, :C, 'NOW')"));
+        q.ParamByName(QStringLiteral("K")).setAsLargeInt(docKey);
+        q.ParamByName(QStringLiteral("T")).setAsInteger(type);
+        q.ParamByName(QStringLiteral("S")).setAsInteger(state);
+        q.ParamByName(QStringLiteral("F")).setAsInteger(firm);
+        q.ParamByName(QStringLiteral("C")).setAsInteger(kInvoiceClient);
+        q.ExecSQL();
+        data::Query line(*m_db);
+        line.setSQL(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, HowMany, Price, Summa, "
+                                   "cdManufacturer, LinePos) values (:K, :D, :M, :Q, :P, :Q * :P, 0, :N)"));
+        for (const int item : goods) {
+            const qint64 key = shell::NextKey(QStringLiteral("MOVELIST"));
+            recordKey(QStringLiteral("MOVELIST"), key, "draw");
+            line.ParamByName(QStringLiteral("K")).setAsLargeInt(key);
+            line.ParamByName(QStringLiteral("D")).setAsLargeInt(docKey);
+            line.ParamByName(QStringLiteral("M")).setAsInteger(item);
+            line.ParamByName(QStringLiteral("Q")).setAsInteger(1 + pick(20));
+            line.ParamByName(QStringLiteral("P")).setAsInteger(10 + pick(90));
+            line.ParamByName(QStringLiteral("N")).setAsInteger(int(lineKeys.size()) + 1);
+            line.ExecSQL();
+            lineKeys.push_back(key);
+        }
+        outcome = finish(tr);
+    }
+    if (outcome != Outcome::RolledBack) {
+        // Rows hold the keys now (or may): document, then lines.
+        for (qsizetype i = m_keys.size() - 1 - qsizetype(lineKeys.size()); i < m_keys.size(); ++i)
+            m_keys[i].replace(QStringLiteral(" draw "), QStringLiteral(" row "));
+    }
+    if (outcome == Outcome::Committed)
+        m_invoices[docKey] = lineKeys;
+    else if (outcome == Outcome::Unknown)
+        throw CommitLost("commit");
+}
+
+void SoakSession::changeInvoice()
+{
+    if (m_invoices.empty()) {
+        saveInvoice();
+        return;
+    }
+    auto it = m_invoices.begin();
+    std::advance(it, std::uniform_int_distribution<std::size_t>(0, m_invoices.size() - 1)(m_random));
+    const qint64 docKey = it->first;
+    Outcome outcome = Outcome::RolledBack;
+    {
+        data::Transaction tr(*m_db);
+        data::Query q(*m_db);
+        if (it->second.empty() || std::uniform_int_distribution<int>(0, 2)(m_random) == 0) {
+            // Posted, made out or in transit: the header's state moves every line.
+            q.setSQL(QStringLiteral("update DocumRef set cdSignState = :S where cdDocum = :D"));
+            q.ParamByName(QStringLiteral("S"))
+                .setAsInteger(std::array<int, 3>{60, 10, 70}[std::uniform_int_distribution<int>(0, 2)(m_random)]);
+        } else {
+            const qint64 line =
+                it->second[std::uniform_int_distribution<std::size_t>(0, it->second.size() - 1)(m_random)];
+            q.setSQL(QStringLiteral("update MoveList set HowMany = :Q, Summa = :Q * Price where cdMove = :L and "
+                                    "cdDocum = :D"));
+            q.ParamByName(QStringLiteral("Q")).setAsInteger(std::uniform_int_distribution<int>(0, 25)(m_random));
+            q.ParamByName(QStringLiteral("L")).setAsLargeInt(line);
+        }
+        q.ParamByName(QStringLiteral("D")).setAsLargeInt(docKey);
+        q.ExecSQL();
+        if (q.RowsAffected() != 1)
+            recordUnexpected(QStringLiteral("invoice change"),
+                             QStringLiteral("накладная %1 изменена %2 раз").arg(docKey).arg(q.RowsAffected()));
+        outcome = finish(tr);
+    }
+    if (outcome == Outcome::Unknown)
+        throw CommitLost("commit");
+}
+
+void SoakSession::deleteInvoice()
+{
+    if (m_invoices.empty()) {
+        saveInvoice();
+        return;
+    }
+    auto it = m_invoices.begin();
+    std::advance(it, std::uniform_int_distribution<std::size_t>(0, m_invoices.size() - 1)(m_random));
+    const qint64 docKey = it->first;
+    Outcome outcome = Outcome::RolledBack;
+    {
+        data::Transaction tr(*m_db);
+        data::Query q(*m_db);
+        q.setSQL(QStringLiteral("delete from DocumRef where cdDocum = :D"));
+        q.ParamByName(QStringLiteral("D")).setAsLargeInt(docKey);
+        q.ExecSQL();
+        outcome = finish(tr);
+    }
+    if (outcome != Outcome::RolledBack)
+        m_invoices.erase(docKey);
+    if (outcome == Outcome::Unknown)
+        throw CommitLost("commit");
+}
+
+int SoakSession::invoiceLines(qint64 key) const
+{
+    data::Query q(*m_db);
+    q.setSQL(QStringLiteral("select count(*) from MoveList where cdDocum = :D"));
+    q.ParamByName(QStringLiteral("D")).setAsLargeInt(key);
+    q.Open();
+    const int lines = q.Fields(0)->AsInteger();
+    q.Close();
+    return lines;
+}
+
 void SoakSession::drawKey()
 {
     const QStringList &tables = m_options.tables;
@@ -513,6 +688,16 @@ void SoakSession::verify()
                                   .arg(value, QStringList(state.begin(), state.end()).join(QStringLiteral(" или ")));
             }
         }
+        for (const auto &[key, lines] : m_invoices) {
+            const int found = invoiceLines(key);
+            if (found != int(lines.size())) {
+                ++m_lost;
+                m_problems << QStringLiteral("lost: накладная %1 со строками: %2, ожидалось %3")
+                                  .arg(key)
+                                  .arg(found)
+                                  .arg(lines.size());
+            }
+        }
         for (const auto &[key, state] : m_ownSettings) {
             const QString value = ownSetting(key);
             if (!state.count(value)) {
@@ -534,9 +719,10 @@ void SoakSession::writeSummary() const
     writeLines(base + QStringLiteral(".shared"), m_sharedCommitted);
     writeLines(base + QStringLiteral(".problems"), m_problems);
     writeLines(base + QStringLiteral(".summary"),
-               {QStringLiteral("ops=%1 conflicts=%2 kill_losses=%3 errors_unexpected=%4 lost=%5")
+               {QStringLiteral("ops=%1 conflicts=%2 stock_busy=%3 kill_losses=%4 errors_unexpected=%5 lost=%6")
                     .arg(m_ops)
                     .arg(m_conflicts)
+                    .arg(m_stockBusy)
                     .arg(m_killLosses)
                     .arg(m_unexpected)
                     .arg(m_lost)});

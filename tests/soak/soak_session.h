@@ -46,9 +46,11 @@ struct SessionOptions
 // One client session of the soak run: logs in as a demo user through the
 // client's own login, then until its deadline inserts clients with keys from
 // NEXT_KEY, writes its own and shared settings, reads them back, updates its
-// rows with commit and rollback, draws keys of every registered table and
-// calls the server libraries with hostile arguments. It records what it
-// committed and checks it all after the run.
+// rows with commit and rollback, saves, changes and deletes invoices with
+// lines over goods every session shares, for the firms its user may work
+// for, draws keys of every registered table and calls the server libraries
+// with hostile arguments. It records what it committed and checks it all
+// after the run.
 class SoakSession
 {
 public:
@@ -79,6 +81,10 @@ private:
     void writeOwnSetting();
     void writeSharedSetting();
     void readBack();
+    void saveInvoice();
+    void changeInvoice();
+    void deleteInvoice();
+    void loadStockScope();
     void drawKey();
     void callServerLibrary();
     // The outcome of a failure: true when the session must reconnect.
@@ -89,6 +95,7 @@ private:
     void verify();
     void writeSummary() const;
     [[nodiscard]] QString clientValue(qint64 key) const;
+    [[nodiscard]] int invoiceLines(qint64 key) const;
     [[nodiscard]] QString ownSetting(const QString &key) const;
     [[nodiscard]] static QString absent();
 
@@ -101,12 +108,20 @@ private:
     int m_sequence = 0;
     std::map<qint64, Acceptable> m_clients;
     std::map<QString, Acceptable> m_ownSettings;
+    // Invoices this session committed, with their line keys; one whose
+    // commit the kill cut off leaves the map (its state is unknown).
+    std::map<qint64, std::vector<qint64>> m_invoices;
+    // The goods every session's invoices share, and the firms this
+    // session's user may write for.
+    std::vector<int> m_goods;
+    std::vector<int> m_firms;
     // Shared settings this session committed: key and value, one a line.
     QStringList m_sharedCommitted;
     QStringList m_keys;
     QStringList m_problems;
     int m_ops = 0;
     int m_conflicts = 0;
+    int m_stockBusy = 0;
     int m_killLosses = 0;
     int m_unexpected = 0;
     int m_lost = 0;

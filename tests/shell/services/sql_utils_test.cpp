@@ -3,7 +3,15 @@
 #include "shell/services/sql_utils.h"
 #include "tests/shell/services/items_fixture.h"
 
+#include "platform/data/transaction.h"
+#include "shell/services/store_vars.h"
+
 #include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +37,52 @@ TEST_F(SqlUtilsTest, SelectsKeysAndGenerators)
 
     EXPECT_EQ(shell::GenId(QStringLiteral("OPT_CHG_ALIEN_DOCUM"), 0), 0);
     EXPECT_THROW(shell::GenId(QStringLiteral("OPT_CHG_ALIEN_DOCUM, 1) from jobs_empty --"), 0), std::exception);
+}
+
+// The crash of a client that drew a key: the child process, started by the
+// test below with the database in ERP_KEY_CRASH_DB, draws a key the way the
+// named caller does, inside a transaction it leaves open, says the key and
+// is killed before the transaction ends.
+TEST(NextKeyCrashChild, DISABLED_DrawsAKeyAndDies)
+{
+    const QString database = qEnvironmentVariable("ERP_KEY_CRASH_DB");
+    if (database.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KeysDrawnBeforeACrashAreNotHandedOutAgain";
+    data::Connection db(shell::kMainDatabase);
+    data::ConnectionParams p;
+    p.database = database;
+    db.setParams(p);
+    db.Open();
+    data::Transaction tr(db);
+    const QString how = qEnvironmentVariable("ERP_KEY_CRASH_HOW");
+    const int key = how == QLatin1String("gen_id") ? shell::GenId(QStringLiteral("GEN_CLIENTREF"), 1)
+                                                   : shell::NextKey(QStringLiteral("ClientRef"));
+    std::printf("KEY=%d\n", key);
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+}
+
+TEST_F(SqlUtilsTest, KeysDrawnBeforeACrashAreNotHandedOutAgain)
+{
+    for (const char *how : {"next_key", "gen_id"}) {
+        SCOPED_TRACE(how);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ERP_KEY_CRASH_DB"), databasePath());
+        env.insert(QStringLiteral("ERP_KEY_CRASH_HOW"), QString::fromLatin1(how));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                              QStringLiteral("--gtest_filter=NextKeyCrashChild.*")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("KEY="));
+        ASSERT_GE(at, 0) << out.toStdString() << child.readAllStandardError().toStdString();
+        const int drawn = out.mid(at + 4).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+        ASSERT_GT(drawn, 0) << out.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child must die holding its transaction";
+        EXPECT_GT(shell::NextKey(QStringLiteral("ClientRef")), drawn)
+            << "a key the crashed client held was handed out again";
+    }
 }
 
 TEST_F(SqlUtilsTest, SessionContextSetsAndClears)
