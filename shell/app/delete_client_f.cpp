@@ -1,5 +1,7 @@
 #include "shell/app/delete_client_f.h"
 
+#include "shell/app/login.h"
+
 #include "controls/kiv_ref_edit.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
@@ -173,14 +175,8 @@ void TDeleteClientF::openWork()
     params.role = QStringLiteral("RDB$ADMIN");
     work->setParams(params);
     work->Open();
-    if (!LoginNameGlb.isEmpty()) {
-        // The database's own checks see the same user as the main connection.
-        data::Query user(*work);
-        user.setSQL(QStringLiteral("select set_user_f(cast(:L as varchar(255))) from jobs_empty"));
-        user.ParamByName(QStringLiteral("L")).setAsString(LoginNameGlb);
-        user.Open();
-        user.Close();
-    }
+    // The database's own checks see the same user as the main connection.
+    ShareSessionUser(m_mainBase, *work);
     m_work = std::move(work);
 }
 

@@ -95,13 +95,14 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
     }
 
     QString groupPassword;
+    QString ticket;
     {
         // The database counts the try before it compares the password, which
         // needs a writing transaction: a read-only one gets no answer.
         data::Transaction counted(database);
         data::Query query(database);
-        query.setSQL(QStringLiteral("select cdClientUserLog, cdClientGroupLog, UserNameGroupLog, GroupPsw, Name "
-                                    "from ConnectingToBase(:UserName, :Psw)"));
+        query.setSQL(QStringLiteral("select cdClientUserLog, cdClientGroupLog, UserNameGroupLog, GroupPsw, Name, "
+                                    "Ticket from ConnectingToBase(:UserName, :Psw)"));
         query.ParamByName(QStringLiteral("UserName")).setAsString(name);
         query.ParamByName(QStringLiteral("Psw")).setAsString(EncodeString(typed, 0));
         query.Open();
@@ -117,6 +118,7 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
         user.UserNameGroupGlb = query.FieldByName(QStringLiteral("UserNameGroupLog"))->AsString().trimmed();
         user.UserFIOGlb = query.FieldByName(QStringLiteral("Name"))->AsString();
         groupPassword = DecodeString(query.FieldByName(QStringLiteral("GroupPsw"))->AsString());
+        ticket = query.FieldByName(QStringLiteral("Ticket"))->AsString();
         query.Close();
         counted.commit();
     }
@@ -132,21 +134,53 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
         return false;
     }
 
+    // The ticket proves to the group connection that this user passed the
+    // first stage; spending it writes, so the select runs in a writing
+    // transaction.
+    data::Transaction bind(database);
     data::Query values(database);
     values.setSQL(QStringLiteral("select SetcdClientUserGroup(:UserGroup), SetUserNameGroup(:GroupName), "
-                                 "SetcdClientUser(:UserKey), SetUserFIO(:UserFIO), Set_User_F(:LoginName) "
+                                 "SetcdClientUser(:UserKey), SetUserFIO(:UserFIO), Set_User_F(:LoginName, :Ticket) "
                                  "from Jobs_Empty"));
     values.ParamByName(QStringLiteral("UserGroup")).setAsInteger(user.cdClientUserGroupGlb);
     values.ParamByName(QStringLiteral("GroupName")).setAsString(user.UserNameGroupGlb);
     values.ParamByName(QStringLiteral("UserKey")).setAsInteger(user.cdClientUserGlb);
     values.ParamByName(QStringLiteral("UserFIO")).setAsString(user.UserFIOGlb);
     values.ParamByName(QStringLiteral("LoginName")).setAsString(user.LoginNameGlb);
+    values.ParamByName(QStringLiteral("Ticket")).setAsString(ticket);
     values.Open();
     values.Close();
+    bind.commit();
 
     if (afterLogin())
         afterLogin()(database);
     return true;
+}
+
+void ShareSessionUser(data::Connection &proven, data::Connection &other)
+{
+    const QString login = sessionUser().LoginNameGlb;
+    if (login.isEmpty())
+        return;
+    QString ticket;
+    {
+        data::Transaction issue(proven);
+        data::Query q(proven);
+        q.setSQL(QStringLiteral("select Ticket from Session_Ticket(cast(:L as varchar(255)))"));
+        q.ParamByName(QStringLiteral("L")).setAsString(login);
+        q.Open();
+        ticket = q.Fields(0)->AsString();
+        q.Close();
+        issue.commit();
+    }
+    data::Transaction bind(other);
+    data::Query q(other);
+    q.setSQL(QStringLiteral("select Set_User_F(cast(:L as varchar(255)), cast(:T as varchar(64))) from Jobs_Empty"));
+    q.ParamByName(QStringLiteral("L")).setAsString(login);
+    q.ParamByName(QStringLiteral("T")).setAsString(ticket);
+    q.Open();
+    q.Close();
+    bind.commit();
 }
 
 void setAfterLogin(std::function<void(data::Connection &)> hook)

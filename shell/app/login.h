@@ -37,6 +37,11 @@ inline constexpr int kMaxLoginText = 255;
 bool LoginDatabase(data::Connection &database, const QString &serverPath, const QString &userName,
                    const QString &password);
 
+// Gives another connection of this program (opened under the same group
+// login) the user the logged-in connection proved, with a ticket of its own.
+// throws data::Error when the database refuses
+void ShareSessionUser(data::Connection &proven, data::Connection &other);
+
 // Run after every successful login (the data module opens its price kinds).
 void setAfterLogin(std::function<void(data::Connection &)> hook);
 

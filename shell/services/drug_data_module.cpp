@@ -211,11 +211,15 @@ bool CanChangeAlienDocums()
     if (isAdminGroup())
         return true;
     try {
-        return GenId(QStringLiteral("OPT_CHG_ALIEN_DOCUM"), 0) == 0;
+        // The switch is a setting only administrators write; the database
+        // applies the same rule to every delete.
+        auto q = openOn(QStringLiteral("select Opt_Chg_Alien_Docum_On() from jobs_empty"));
+        return !q->IsEmpty() && q->Fields(0)->AsInteger() == 0;
     } catch (const std::exception &e) {
         // Unknown means no: the switch exists to keep users off others' documents.
         try {
-            WriteLog(QStringLiteral("Не удалось прочитать OPT_CHG_ALIEN_DOCUM: ") + QString::fromUtf8(e.what()));
+            WriteLog(QStringLiteral("Не удалось прочитать настройку OPT_CHG_ALIEN_DOCUM: ")
+                     + QString::fromUtf8(e.what()));
         } catch (...) {
         }
         return false;

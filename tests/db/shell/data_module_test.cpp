@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<dbtest::RawConnection> session(const std::string &groupLogin, const std::string &user)
     {
         auto db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), groupLogin, "");
-        scalar(*db, "select set_user_f(?) from jobs_empty", {user});
+        shelltest::takeUser(*db, databasePath().toStdString(), user);
         return db;
     }
 
@@ -123,7 +123,7 @@ TEST_F(DataModuleObjectsTest, GetMoneyRateGivesTheLatestRateOnOrBeforeTheDate)
 TEST_F(DataModuleObjectsTest, TheAlienDocumentsSwitchIsReadableAndNewDocumentKeysComeFromNextKey)
 {
     auto buh = session("ZIR_BUH", "бухгалтер");
-    EXPECT_EQ(scalar(*buh, "select gen_id(opt_chg_alien_docum, 0) from jobs_empty"), "0");
+    EXPECT_EQ(scalar(*buh, "select opt_chg_alien_docum_on() from jobs_empty"), "0");
     const int key = std::stoi(scalar(*m_db, "select res from next_key('DocumRef')"));
     buh->execute("insert into documref (cdsigndocum) values (1)");
     EXPECT_EQ(scalar(*m_db, "select max(cddocum) from documref"), std::to_string(key + 1));

@@ -144,7 +144,7 @@ TEST_F(LoginTest, PasswordsAreKeptOnlyAsSaltedHashes)
 TEST_F(LoginTest, UserChangesOwnPasswordFromItsCodedTextButNotAnothers)
 {
     auto buh = connectAs("ZIR_BUH");
-    scalar(*buh, "select set_user_f('бухгалтер') from jobs_empty");
+    shelltest::takeUser(*buh, databasePath().toStdString(), "бухгалтер");
     // The coded text carries the password's Windows-1251 bytes.
     buh->execute("execute procedure user_set_password_coded(1102, ?)",
                  {m_coder->encode(shelltest::toWin1251("новый"))});
@@ -156,7 +156,7 @@ TEST_F(LoginTest, UserChangesOwnPasswordFromItsCodedTextButNotAnothers)
     EXPECT_EQ(login(*m_db, "администратор", m_coder->encode("admin")).size(), 1u);
 
     auto admin = connectAs("ZIR_ADMIN");
-    scalar(*admin, "select set_user_f('администратор') from jobs_empty");
+    shelltest::takeUser(*admin, databasePath().toStdString(), "администратор");
     admin->execute("execute procedure user_set_password_coded(1103, ?)", {m_coder->encode("reset")});
     EXPECT_EQ(login(*m_db, "кладовщик", m_coder->encode("reset")).size(), 1u);
 }
@@ -165,7 +165,7 @@ TEST_F(LoginTest, SetUserFPutsTheUsersIdentityIntoThisConnectionOnly)
 {
     auto sklad = connectAs("ZIR_SKLAD");
     auto other = connectAs("ZIR_SKLAD");
-    EXPECT_EQ(scalar(*sklad, "select set_user_f(' Кассир ') from jobs_empty"), "1104");
+    EXPECT_EQ(shelltest::takeUser(*sklad, databasePath().toStdString(), " Кассир "), "1104");
     const auto rows =
         sklad->select("select session_user_key(), session_user_group(), session_is_admin(), "
                       // context values come back without a character set: the bytes are WIN1251
@@ -180,7 +180,7 @@ TEST_F(LoginTest, SetUserFPutsTheUsersIdentityIntoThisConnectionOnly)
     EXPECT_EQ(scalar(*sklad, "select session_user_key() from jobs_empty"), "0");
 
     auto admin = connectAs("ZIR_ADMIN");
-    scalar(*admin, "select set_user_f('администратор') from jobs_empty");
+    shelltest::takeUser(*admin, databasePath().toStdString(), "администратор");
     EXPECT_EQ(scalar(*admin, "select session_is_admin() from jobs_empty"), "1");
 }
 
@@ -188,8 +188,9 @@ TEST_F(LoginTest, TheLoginsSecondStageSelectRunsWithTheLibrarysSettersBesideSetU
 {
     auto sklad = connectAs("ZIR_SKLAD");
     const auto rows = sklad->select("select SetcdClientUserGroup(?), SetUserNameGroup(?), SetcdClientUser(?), "
-                                    "SetUserFIO(?), Set_User_F(?) from Jobs_Empty",
-                                    {"102", "ZIR_SKLAD", "1103", "Кладовщиков Пётр Сергеевич", "кладовщик"});
+                                    "SetUserFIO(?), Set_User_F(?, ?) from Jobs_Empty",
+                                    {"102", "ZIR_SKLAD", "1103", "Кладовщиков Пётр Сергеевич", "кладовщик",
+                                     shelltest::ownerTicket(databasePath().toStdString(), "кладовщик")});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (dbtest::RawConnection::Row{"102", "ZIR_SKLAD", "1103", "Кладовщиков Пётр Сергеевич", "1103"}));
     EXPECT_EQ(scalar(*sklad, "select session_user_key() from jobs_empty"), "1103");
@@ -267,8 +268,8 @@ TEST_F(LoginTest, BlobsOfOneNameAreKeptPerUserAndASessionWritesOnlyItsOwn)
 {
     auto buh = connectAs("ZIR_BUH");
     auto sklad = connectAs("ZIR_SKLAD");
-    scalar(*buh, "select set_user_f('бухгалтер') from jobs_empty");
-    scalar(*sklad, "select set_user_f('кладовщик') from jobs_empty");
+    shelltest::takeUser(*buh, databasePath().toStdString(), "бухгалтер");
+    shelltest::takeUser(*sklad, databasePath().toStdString(), "кладовщик");
     const std::string layout = "<FORM Width=\"640\"><GRID Name=\"Список\"/></FORM>";
     buh->execute("insert into obj$repository (name, cdclientuser, body) values ('Окно: Настройки', 1102, ?)", {layout});
     sklad->execute("insert into obj$repository (name, cdclientuser, body) values ('Окно: Настройки', 1103, '<FORM/>')");
@@ -289,7 +290,7 @@ TEST_F(LoginTest, BlobsOfOneNameAreKeptPerUserAndASessionWritesOnlyItsOwn)
     EXPECT_EQ(scalar(*m_db, "select count(*) from obj$repository where cdclientuser = 1103"), "0");
 }
 
-TEST_F(LoginTest, AContextSetByHandNamesOnlyAUserOfTheConnectionsOwnGroup)
+TEST_F(LoginTest, AContextSetByHandNamesNobody)
 {
     auto buh = connectAs("ZIR_BUH");
     buh->select("select rdb$set_context('USER_SESSION', 'CDCLIENTUSER', '1101'), "
@@ -299,10 +300,11 @@ TEST_F(LoginTest, AContextSetByHandNamesOnlyAUserOfTheConnectionsOwnGroup)
               "0 0 0");
     EXPECT_THROW(buh->execute("execute procedure options_user_copy('ZOBRAN', 'ZOBRAN', 1102, 1103)"),
                  std::runtime_error);
+    // Not even a user of the connection's own group: only a spent ticket binds one.
     buh->select("select rdb$set_context('USER_SESSION', 'CDCLIENTUSER', '1102') from jobs_empty");
     EXPECT_EQ(scalar(*buh, "select session_user_key() || ' ' || session_user_group() || ' ' || session_is_admin() "
                            "from jobs_empty"),
-              "1102 101 0");
+              "0 0 0");
 }
 
 } // namespace

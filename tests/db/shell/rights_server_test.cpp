@@ -19,6 +19,7 @@
 
 namespace {
 
+using shelltest::refusal;
 using shelltest::scalar;
 
 class RightsServerTest : public support::FreshDatabaseTest
@@ -41,18 +42,8 @@ protected:
     std::unique_ptr<dbtest::RawConnection> session(const std::string &groupLogin, const std::string &user)
     {
         auto db = remote(groupLogin);
-        scalar(*db, "select set_user_f(?) from jobs_empty", {user});
+        shelltest::takeUser(*db, databasePath().toStdString(), user);
         return db;
-    }
-
-    static std::string refusal(const std::function<void()> &statement)
-    {
-        try {
-            statement();
-        } catch (const std::runtime_error &e) {
-            return e.what();
-        }
-        return "<accepted>";
     }
 
     std::vector<dbtest::RawConnection::Row> connecting(dbtest::RawConnection &db, const std::string &user,

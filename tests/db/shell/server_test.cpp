@@ -50,16 +50,21 @@ TEST_F(ShellServerTest, TwoUsersUnderOneGroupLoginEachGetTheirOwnIdentityAndSett
 {
     auto first = remote();
     auto second = remote();
-    const auto firstLogin = first->select("select cdClientUserLog, UserNameGroupLog from ConnectingToBase('первый', ?)",
-                                          {m_coder->encode("pw2001")});
+    const auto firstLogin =
+        first->select("select cdClientUserLog, UserNameGroupLog, Ticket from ConnectingToBase('первый', ?)",
+                      {m_coder->encode("pw2001")});
     ASSERT_EQ(firstLogin.size(), 1u);
     EXPECT_EQ(firstLogin[0][0].value_or(""), "2001");
     EXPECT_EQ(firstLogin[0][1].value_or(""), support::serverUser().toStdString());
     EXPECT_TRUE(second->select("select * from ConnectingToBase('второй', ?)", {m_coder->encode("pw2001")}).empty());
-    ASSERT_EQ(second->select("select * from ConnectingToBase('второй', ?)", {m_coder->encode("pw2002")}).size(), 1u);
+    const auto secondLogin =
+        second->select("select Ticket from ConnectingToBase('второй', ?)", {m_coder->encode("pw2002")});
+    ASSERT_EQ(secondLogin.size(), 1u);
 
-    EXPECT_EQ(scalar(*first, "select set_user_f('первый') from jobs_empty"), "2001");
-    EXPECT_EQ(scalar(*second, "select set_user_f('второй') from jobs_empty"), "2002");
+    EXPECT_EQ(scalar(*first, "select set_user_f('первый', ?) from jobs_empty", {firstLogin[0][2].value_or("")}),
+              "2001");
+    EXPECT_EQ(scalar(*second, "select set_user_f('второй', ?) from jobs_empty", {secondLogin[0][0].value_or("")}),
+              "2002");
     const std::string read = "select valstr from get_opt_valstr(0, 'ZOBRAN', 1004, '', 0, 'General', 'cdClient', '1')";
     EXPECT_EQ(scalar(*first, read), "1010");
     EXPECT_EQ(scalar(*second, read), "1011");

@@ -241,7 +241,7 @@ protected:
     std::unique_ptr<dbtest::RawConnection> session(const std::string &groupLogin, const std::string &user)
     {
         auto db = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), groupLogin, "");
-        scalar(*db, "select set_user_f(?) from jobs_empty", {user});
+        shelltest::takeUser(*db, databasePath().toStdString(), user);
         return db;
     }
     // The settings editor's demo adds template keys and a row for the

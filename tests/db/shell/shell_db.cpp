@@ -27,6 +27,27 @@ std::string scalar(dbtest::RawConnection &db, const std::string &sql, const std:
     return rows[0][0].value_or("<null>");
 }
 
+std::string refusal(const std::function<void()> &statement)
+{
+    try {
+        statement();
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+    return "<accepted>";
+}
+
+std::string ownerTicket(const std::string &databaseFile, const std::string &login)
+{
+    dbtest::RawConnection owner(databaseFile, "SYSDBA", "");
+    return scalar(owner, "select ticket from session_ticket(?)", {login});
+}
+
+std::string takeUser(dbtest::RawConnection &db, const std::string &databaseFile, const std::string &login)
+{
+    return scalar(db, "select set_user_f(?, ?) from jobs_empty", {login, ownerTicket(databaseFile, login)});
+}
+
 std::string toWin1251(const std::string &utf8)
 {
     QStringEncoder encoder("windows-1251");

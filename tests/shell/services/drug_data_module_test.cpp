@@ -77,8 +77,14 @@ TEST_F(DataModuleTest, AlienDocumentsFollowTheSwitchAndAnUnreadableOneForbids)
     EXPECT_FALSE(shell::CanChangeAlienDocums());
     loginAs(kAdmin);
     EXPECT_TRUE(shell::CanChangeAlienDocums());
+    // The protected setting of every firm turns it on as well.
+    asOwner(QStringLiteral("set generator OPT_CHG_ALIEN_DOCUM to 0"));
     loginAs(kBuh);
-    module->MainBase().Close(); // the generator cannot be read
+    EXPECT_TRUE(shell::CanChangeAlienDocums());
+    asOwner(QStringLiteral("execute procedure set_opt_keyval('ZOBRAN', 1004, 0, '', '', '', 0, '', 0, 'Rights', "
+                           "'OPT_CHG_ALIEN_DOCUM', '1')"));
+    EXPECT_FALSE(shell::CanChangeAlienDocums());
+    module->MainBase().Close(); // the switch cannot be read
     EXPECT_FALSE(shell::CanChangeAlienDocums());
 }
 

@@ -62,12 +62,34 @@ protected:
         p.password = support::serverPassword();
         c->setParams(p);
         c->Open();
+        // The owner hands out the ticket the first login stage would.
+        QString ticket;
+        {
+            data::Connection owner;
+            data::ConnectionParams o;
+            o.database = databasePath();
+            owner.setParams(o);
+            owner.Open();
+            owner.StartTransaction();
+            data::Query t(owner);
+            t.setSQL(QStringLiteral("select ticket from session_ticket(cast(:L as varchar(255)))"));
+            t.params()[0].setValue(QString::fromUtf8(loginName));
+            t.Open();
+            ticket = t.Fields(0)->AsString();
+            t.Close();
+            owner.Commit();
+        }
+        c->StartTransaction();
         data::Query q(*c);
         // The login hands the identity to the library and to the session.
-        q.setSQL(QStringLiteral("select SetcdClientUser(:K), Set_User_F(cast(:L as varchar(255))) from jobs_empty"));
+        q.setSQL(QStringLiteral("select SetcdClientUser(:K), Set_User_F(cast(:L as varchar(255)), "
+                                "cast(:T as varchar(64))) from jobs_empty"));
         q.params()[0].setValue(key);
         q.params()[1].setValue(QString::fromUtf8(loginName));
+        q.params()[2].setValue(ticket);
         q.Open();
+        q.Close();
+        c->Commit();
         return c;
     }
 };

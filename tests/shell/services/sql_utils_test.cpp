@@ -35,8 +35,10 @@ TEST_F(SqlUtilsTest, SelectsKeysAndGenerators)
     EXPECT_EQ(shell::NextKey(QStringLiteral("ClientRef")), first + 1);
     EXPECT_THROW(shell::NextKey(QStringLiteral("NoSuchTable")), std::exception);
 
-    EXPECT_EQ(shell::GenId(QStringLiteral("OPT_CHG_ALIEN_DOCUM"), 0), 0);
-    EXPECT_THROW(shell::GenId(QStringLiteral("OPT_CHG_ALIEN_DOCUM, 1) from jobs_empty --"), 0), std::exception);
+    // A generator the groups may use (the old documents switch is no longer one).
+    const int drawn = shell::GenId(QStringLiteral("GEN_DOCUMREF"), 1);
+    EXPECT_EQ(shell::GenId(QStringLiteral("GEN_DOCUMREF"), 0), drawn);
+    EXPECT_THROW(shell::GenId(QStringLiteral("GEN_DOCUMREF, 1) from jobs_empty --"), 0), std::exception);
 }
 
 // The crash of a client that drew a key: the child process, started by the

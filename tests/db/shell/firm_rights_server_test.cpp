@@ -1,0 +1,387 @@
+// What the database itself enforces, tried over the project's server as the
+// demo logins after a real two-stage login: a session's user is proven by a
+// one-time ticket, writes to a firm the user has no right to are refused
+// whatever table they touch, another author's documents follow the protected
+// switch, shared data is the administrators' and the stock figures are the
+// fill procedures'. Right passwords from many machines at once never close a
+// login.
+#include "tests/db/shell/shell_db.h"
+#include "tests/support/database_test.h"
+#include "tests/support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using shelltest::refusal;
+using shelltest::scalar;
+
+struct DemoUser
+{
+    const char *login;
+    const char *password;
+    const char *groupLogin;
+    const char *key;
+};
+
+const DemoUser kAdmin{"администратор", "admin", "ZIR_ADMIN", "1101"};
+const DemoUser kBuh{"бухгалтер", "buh", "ZIR_BUH", "1102"};       // firms 1010, 1011
+const DemoUser kSklad{"кладовщик", "sklad", "ZIR_SKLAD", "1103"}; // warehouses 1020, 1023
+const DemoUser kKassa{"кассир", "kassa", "ZIR_SKLAD", "1104"};    // firm 1010
+
+class FirmRightsServerTest : public support::FreshDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        m_owner = std::make_unique<dbtest::RawConnection>(databasePath().toStdString(), "SYSDBA", "");
+        m_coder = std::make_unique<shelltest::PasswordCoder>(*m_owner);
+        m_owner->execute("insert into clientref (cdclient, client, cdsignclient, cdclientparent) "
+                         "values (90010, 'ООО «Третья»', 3, 1004)");
+        // Rows of two firms: a posted incoming invoice of Ромашка (1010) by
+        // the accountant and one of the central warehouse (1020) by the
+        // storekeeper, each with a line and a delivery row, and an operation.
+        for (const auto &[doc, firm, author] : {std::tuple{"90001", "1010", "1102"}, {"90002", "1020", "1103"}}) {
+            m_owner->execute("insert into documref (cddocum, cdsigndocum, cdsignstate, docnumber, docdate, "
+                             "cdclientself, cdclient, cdclientuser) values (?, 1, 60, ?, '2026-03-01', ?, 1030, ?)",
+                             {doc, doc, firm, author});
+            m_owner->execute("insert into movelist (cddocum, cdmain, howmany, howmanyvisible, dochowmanyvisible, "
+                             "price, pricevisible, summa, summavisible) values (?, 1, 10, 10, 10, 5, 5, 50, 50)",
+                             {doc});
+            m_owner->execute("insert into moveorderref (cddocum, humanname) values (?, 'Водитель')", {doc});
+            m_owner->execute("insert into economydocum (cdeconomydocum, cddocum, cdclientself, summa, docdate) "
+                             "values (?, ?, ?, 50, '2026-03-01')",
+                             {doc, doc, firm});
+        }
+    }
+
+    std::unique_ptr<dbtest::RawConnection> remote(const std::string &login)
+    {
+        return std::make_unique<dbtest::RawConnection>(support::serverDatabase(databasePath()).toStdString(), login,
+                                                       support::serverPassword().toStdString());
+    }
+
+    // The first login stage as the connect user: the ticket, or empty for no row.
+    std::string firstStage(const std::string &login, const std::string &password)
+    {
+        auto connect = remote("CONNECTUSER");
+        const auto rows =
+            connect->select("select ticket from ConnectingToBase(?, ?)", {login, m_coder->encode(password)});
+        return rows.size() == 1 ? rows[0][0].value_or("") : std::string();
+    }
+
+    // Both stages, as the clients log in.
+    std::unique_ptr<dbtest::RawConnection> session(const DemoUser &user)
+    {
+        const std::string ticket = firstStage(user.login, user.password);
+        EXPECT_EQ(ticket.size(), 64u) << user.login;
+        auto db = remote(user.groupLogin);
+        EXPECT_EQ(scalar(*db, "select set_user_f(?, ?) from jobs_empty", {user.login, ticket}), user.key);
+        return db;
+    }
+
+    // Everything a probe may have changed, to compare before and after.
+    std::string snapshot()
+    {
+        std::string all;
+        for (const char *sql :
+             {"select list(client || '/' || coalesce(clientshort, ''), '|') from clientref where cdclient in (1010, "
+              "1011, 1020, 1023, 90010)",
+              "select list(coalesce(inn, '') || '/' || coalesce(kpp, ''), '|') from clientdetailref where cdclient in "
+              "(1010, 1011, 1020)",
+              "select list(account || bank, '|') from account where cdclient in (1010, 1011)",
+              "select list(cddocum || docnumber || cdclientself || cdclientuser, '|') from documref where cddocum > "
+              "90000",
+              "select count(*) || '/' || sum(howmany) from movelist where cddocum > 90000",
+              "select list(cddocum || coalesce(humanname, ''), '|') from moveorderref where cddocum > 90000",
+              "select list(cdeconomydocum || '/' || summa, '|') from economydocum where cdeconomydocum > 90000",
+              "select count(*) from documlink", "select count(*) || '/' || sum(howmanyrest) from movelisthowmany",
+              "select list(blnacc || blnaccnamed, '|') from blnaccref where cdclientself = 0",
+              "select list(economy, '|') from economyref",
+              "select count(*) || list(valstr, '|') from options_consts where cdclientuser = 0",
+              "select count(*) from add_field_values", "select gen_id(opt_chg_alien_docum, 0) from jobs_empty"})
+            all += scalar(*m_owner, sql) + "\n";
+        return all;
+    }
+
+    std::unique_ptr<dbtest::RawConnection> m_owner;
+    std::unique_ptr<shelltest::PasswordCoder> m_coder;
+};
+
+constexpr const char *kNoFirmRight = "Нет прав на фирму «";
+constexpr const char *kAdminOnly = "может изменить только администратор";
+constexpr const char *kNoGrant = "no permission";
+
+TEST_F(FirmRightsServerTest, EveryWriteToAFirmWithoutARightIsRefusedAndChangesNothing)
+{
+    struct Probe
+    {
+        const DemoUser *user;
+        const char *sql;
+        const char *refusal; // the text the refusal carries
+    } const probes[] = {
+        // The storekeeper works in the warehouses only.
+        {&kSklad, "update clientref set client = 'Взлом' where cdclient = 1010", "Нет прав на фирму «ООО «Ромашка»»"},
+        {&kSklad, "delete from clientref where cdclient = 90010", "Нет прав на фирму «ООО «Третья»»"},
+        {&kSklad, "update clientref set cdsignclient = 2 where cdclient = 1011", kNoFirmRight},
+        {&kSklad, "update clientdetailref set inn = '0000000000' where cdclient = 1011", kNoFirmRight},
+        {&kSklad, "update account set account = '40702810999999999999' where cdclient = 1010", kNoFirmRight},
+        {&kSklad, "insert into account (cdaccount, cdclient, account) values (77001, 1011, '1')", kNoFirmRight},
+        {&kSklad, "update documref set docnumber = 'чужой' where cddocum = 90001", kNoFirmRight},
+        {&kSklad, "update documref set cdclientself = 1020 where cddocum = 90001", kNoFirmRight},
+        {&kSklad, "update documref set cdclientself = 1010 where cddocum = 90002", kNoFirmRight},
+        {&kSklad, "delete from documref where cddocum = 90001", kNoFirmRight},
+        {&kSklad, "insert into documref (cddocum, cdsigndocum, cdclientself) values (90009, 1, 1011)", kNoFirmRight},
+        {&kSklad, "insert into movelist (cddocum, cdmain, howmany) values (90001, 2, 1)", kNoFirmRight},
+        {&kSklad, "update movelist set howmany = 99 where cddocum = 90001", kNoFirmRight},
+        {&kSklad, "update movelist set cddocum = 90001 where cddocum = 90002", kNoFirmRight},
+        {&kSklad, "delete from movelist where cddocum = 90001", kNoFirmRight},
+        {&kSklad, "update moveorderref set humanname = 'x' where cddocum = 90001", kNoFirmRight},
+        {&kSklad, "update economydocum set summa = 1 where cdclientself = 1010", kNoFirmRight},
+        {&kSklad, "delete from economydocum where cdeconomydocum = 90001", kNoFirmRight},
+        {&kSklad, "insert into documlink (cddocumlink, cddocumfrom, cddocumto) values (90001, 90002, 90001)",
+         kNoFirmRight},
+        {&kSklad, "execute procedure set_add_fields('CLIENTREF', 'Поле', '', 'x', 1011, '01.03.2026')", kNoFirmRight},
+        // The accountant works in both firms but not in the warehouses.
+        {&kBuh, "update documref set docnumber = 'чужой' where cddocum = 90002",
+         "Нет прав на фирму «Склад «Центральный»»"},
+        {&kBuh, "insert into movelist (cddocum, cdmain, howmany) values (90002, 2, 1)", kNoFirmRight},
+        {&kBuh, "update clientref set clientshort = 'x' where cdclient = 1020", kNoFirmRight},
+        // The cashier has a right to Ромашка only.
+        {&kKassa, "update account set bank = 'x' where cdclient = 1011", kNoFirmRight},
+        {&kKassa, "insert into economydocum (cdeconomydocum, cdclientself, summa) values (90005, 1011, 1)",
+         kNoFirmRight},
+        // Shared data is the administrators'.
+        {&kBuh, "update blnaccref set blnaccnamed = 'Взлом' where cdclientself = 0", kAdminOnly},
+        {&kBuh, "insert into blnaccref (cdblnacc, blnacc, cdclientself) values (90001, '99', 0)", kAdminOnly},
+        {&kBuh, "update economyref set economy = 'Взлом' where cdeconomy <> 0", kAdminOnly},
+        {&kSklad, "delete from economysinglelist", kAdminOnly},
+        {&kBuh, "execute procedure set_opt_keyval('ZOBRAN', 0, 0, '', '', '', 0, '', 0, 'Probe', 'K', 'x')",
+         kAdminOnly},
+        {&kBuh,
+         "execute procedure set_opt_keyval('ZOBRAN', 1004, 0, '', '', '', 0, '', 0, 'Rights', "
+         "'OPT_CHG_ALIEN_DOCUM', '1')",
+         kAdminOnly},
+        {&kBuh,
+         "execute procedure set_opt_keyval('ZOBRAN', 1010, 0, '', '', '', 0, '', 0, 'ADDFIELDS', 'CLIENTREF', "
+         "'Поле')",
+         kAdminOnly},
+        {&kBuh, "execute procedure set_add_fields('CLIENTREF', 'Поле', '', 'x', 1004, '01.03.2026')", kAdminOnly},
+        // The stock figures and the old switch take no direct writes at all.
+        {&kSklad, "update movelisthowmany set howmanyrest = 999999", kNoGrant},
+        {&kAdmin, "insert into movelisthowmany (cdmain, cdclientself) values (2, 1023)", kNoGrant},
+        {&kBuh, "delete from movelisthowmany", kNoGrant},
+        {&kBuh, "select gen_id(opt_chg_alien_docum, 1) from jobs_empty", kNoGrant},
+    };
+    std::map<const DemoUser *, std::unique_ptr<dbtest::RawConnection>> sessions;
+    for (const DemoUser *user : {&kAdmin, &kBuh, &kSklad, &kKassa})
+        sessions[user] = session(*user);
+    const std::string before = snapshot();
+    for (const Probe &p : probes) {
+        const std::string text = refusal([&] { sessions[p.user]->execute(p.sql); });
+        EXPECT_NE(text.find(p.refusal), std::string::npos) << p.user->login << ": " << p.sql << "\n" << text;
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    // The same kinds of writes to a firm of one's own go through.
+    const std::pair<const DemoUser *, const char *> permitted[] = {
+        {&kSklad, "update documref set docnumber = 'свой' where cddocum = 90002"},
+        {&kSklad, "insert into movelist (cddocum, cdmain, howmany) values (90002, 2, 1)"},
+        {&kSklad, "update moveorderref set humanname = 'Свой' where cddocum = 90002"},
+        {&kSklad, "update economydocum set comment = 'свой' where cdeconomydocum = 90002"},
+        {&kSklad, "update clientref set clientshort = 'Центральный' where cdclient = 1020"},
+        {&kSklad, "insert into documref (cddocum, cdsigndocum, cdclientself) values (90003, 1, 1023)"},
+        {&kSklad, "insert into documlink (cddocumlink, cddocumfrom, cddocumto) values (90001, 90002, 90003)"},
+        {&kBuh, "update account set bank = 'ПАО «Свой банк»' where cdclient = 1011"},
+        {&kBuh, "update clientdetailref set kpp = '770101002' where cdclient = 1010"},
+        {&kBuh, "update movelist set howmany = 12 where cddocum = 90001"},
+        {&kBuh, "insert into blnaccref (cdblnacc, blnacc, cdclientself) values (90002, '99', 1011)"},
+        {&kBuh, "execute procedure set_opt_keyval('ZOBRAN', 1011, 0, '', '', '', 0, '', 0, 'Probe', 'K', 'x')"},
+        {&kBuh, "execute procedure set_add_fields('CLIENTREF', 'Поле', '', 'x', 1011, '01.03.2026')"},
+        {&kKassa, "update economydocum set comment = 'своя' where cdeconomydocum = 90001"},
+        // Clients that are no firm stay everybody's, a new firm its maker's.
+        {&kSklad, "update clientref set clientshort = 'Поставка' where cdclient = 1030"},
+        {&kSklad, "update account set bank = 'ПАО «Первый банк»' where cdclient = 1030"},
+        {&kKassa, "insert into clientref (cdclient, client, cdsignclient, cdclientparent) values (90001, 'ООО "
+                  "«Новая»', 3, 1004)"},
+        {&kAdmin, "update economyref set economy = economy where cdeconomy <> 0"},
+        {&kAdmin, "update documref set docnumber = 'админ' where cddocum in (90001, 90002)"},
+        {&kAdmin, "execute procedure set_opt_keyval('ZOBRAN', 0, 0, '', '', '', 0, '', 0, 'Probe', 'K', 'x')"},
+    };
+    for (const auto &[user, sql] : permitted)
+        EXPECT_EQ(refusal([&] { sessions[user]->execute(sql); }), "<accepted>") << user->login << ": " << sql;
+    EXPECT_EQ(scalar(*m_owner, "select docnumber from documref where cddocum = 90002"), "админ");
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from clientdetailref where cdclient = 90001"), "1");
+}
+
+TEST_F(FirmRightsServerTest, AnotherAuthorsDocumentIsDeletedOnlyWhileTheProtectedSwitchAllowsIt)
+{
+    auto kassa = session(kKassa); // a right to Ромашка, like the accountant who wrote 90001
+    auto admin = session(kAdmin);
+    auto setSwitch = [&](const char *value) {
+        admin->execute("execute procedure set_opt_keyval('ZOBRAN', 1004, 0, '', '', '', 0, '', 0, 'Rights', "
+                       "'OPT_CHG_ALIEN_DOCUM', ?)",
+                       {value});
+    };
+    EXPECT_EQ(scalar(*kassa, "select opt_chg_alien_docum_on() from jobs_empty"), "0");
+    setSwitch("1");
+    EXPECT_EQ(scalar(*kassa, "select opt_chg_alien_docum_on() from jobs_empty"), "1");
+    for (const char *sql : {"execute procedure documdelete(90001)", "delete from documref where cddocum = 90001"}) {
+        const std::string text = refusal([&] { kassa->execute(sql); });
+        EXPECT_NE(text.find("это документ другого пользователя"), std::string::npos) << sql << "\n" << text;
+    }
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from documref where cddocum = 90001"), "1");
+    // The author and the administrators still may.
+    kassa->execute("insert into documref (cddocum, cdsigndocum, cdclientself) values (90004, 1, 1010)");
+    kassa->execute("delete from documref where cddocum = 90004");
+    setSwitch("0");
+    kassa->execute("execute procedure documdelete(90001)");
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from documref where cddocum = 90001"), "0");
+}
+
+TEST_F(FirmRightsServerTest, TheStockFiguresTakeNoDirectWritesWhileASavedInvoiceStillUpdatesThem)
+{
+    auto sklad = session(kSklad);
+    const std::string rest = "select howmanyrest from movelisthowmany where cdmain = 2 and cdclientself = 1020 "
+                             "and cdmanufacturer = 0";
+    EXPECT_NE(refusal([&] {
+                  sklad->execute("update movelisthowmany set howmanyrest = 999999 where cdclientself = 1020");
+              }).find(kNoGrant),
+              std::string::npos);
+    const std::string before = scalar(*m_owner, rest);
+    sklad->execute("insert into movelist (cddocum, cdmain, howmany, howmanyvisible, dochowmanyvisible, price, "
+                   "pricevisible) values (90002, 2, 7, 7, 7, 3, 3)");
+    const double was = before.front() == '<' ? 0 : std::stod(before);
+    EXPECT_DOUBLE_EQ(std::stod(scalar(*m_owner, rest)), was + 7);
+    // Every group still reads them.
+    EXPECT_NE(scalar(*session(kBuh), "select count(*) from movelisthowmany"), "0");
+}
+
+TEST_F(FirmRightsServerTest, AGroupMemberCannotTakeAnotherMembersIdentity)
+{
+    // The storekeeper and the cashier share the login ZIR_SKLAD.
+    auto sklad = session(kSklad);
+    const std::string key = "select session_user_key() from jobs_empty";
+    const std::string kassaTicket = firstStage(kKassa.login, kKassa.password);
+    const std::string skladTicket = firstStage(kSklad.login, kSklad.password);
+    auto spent = remote("ZIR_SKLAD");
+    ASSERT_EQ(scalar(*spent, "select set_user_f(?, ?) from jobs_empty", {kKassa.login, kassaTicket}), "1104");
+    const std::string expired = firstStage(kKassa.login, kKassa.password);
+    m_owner->execute("update login_tickets set valid_until = cast('NOW' as date) - 2.0 / 1440 where ticket = ?",
+                     {expired});
+
+    const struct
+    {
+        const char *what;
+        std::function<void(dbtest::RawConnection &)> attempt;
+    } attempts[] = {
+        {"no ticket", [](auto &db) { db.select("select set_user_f('кассир') from jobs_empty"); }},
+        {"an invented ticket",
+         [](auto &db) { db.select("select set_user_f('кассир', ?) from jobs_empty", {std::string(64, 'a')}); }},
+        {"a spent ticket",
+         [&](auto &db) { db.select("select set_user_f('кассир', ?) from jobs_empty", {kassaTicket}); }},
+        {"an expired ticket",
+         [&](auto &db) { db.select("select set_user_f('кассир', ?) from jobs_empty", {expired}); }},
+        {"another user's ticket",
+         [&](auto &db) { db.select("select set_user_f('кассир', ?) from jobs_empty", {skladTicket}); }},
+        {"the context by hand",
+         [](auto &db) {
+             db.select("select rdb$set_context('USER_SESSION', 'CDCLIENTUSER', '1104'), "
+                       "rdb$set_context('USER_SESSION', 'LOGINNAME', 'кассир') from jobs_empty");
+         }},
+        {"the binding table", [](auto &db) { db.execute("update session_bindings set cdclient = 1104"); }},
+        {"the ticket table", [](auto &db) { db.select("select ticket from login_tickets"); }},
+    };
+    auto fresh = remote("ZIR_SKLAD");
+    for (const auto &a : attempts) {
+        refusal([&] { a.attempt(*sklad); });
+        refusal([&] { a.attempt(*fresh); });
+        EXPECT_EQ(scalar(*sklad, key), "1103") << a.what;
+        EXPECT_EQ(scalar(*fresh, key), "0") << a.what;
+    }
+    // The storekeeper's own unused ticket still works, once.
+    auto other = remote("ZIR_SKLAD");
+    EXPECT_EQ(scalar(*other, "select set_user_f(?, ?) from jobs_empty", {kSklad.login, skladTicket}), "1103");
+    EXPECT_NE(refusal([&] {
+                  fresh->select("select set_user_f(?, ?) from jobs_empty", {kSklad.login, skladTicket});
+              }).find("Пропуск входа недействителен"),
+              std::string::npos);
+    EXPECT_EQ(scalar(*fresh, key), "0");
+    EXPECT_EQ(scalar(*spent, key), "1104");
+    // The connect user reads neither the tickets nor the bindings.
+    auto connect = remote("CONNECTUSER");
+    for (const char *sql : {"select count(*) from login_tickets", "select count(*) from session_bindings"})
+        EXPECT_NE(refusal([&] { connect->select(sql); }).find(kNoGrant), std::string::npos) << sql;
+}
+
+TEST_F(FirmRightsServerTest, ASecondConnectionTakesATicketOfItsOwnForTheSameUserOnly)
+{
+    auto buh = session(kBuh);
+    const std::string ticket = scalar(*buh, "select ticket from session_ticket(?)", {kBuh.login});
+    ASSERT_EQ(ticket.size(), 64u);
+    auto second = remote("ZIR_BUH");
+    EXPECT_EQ(scalar(*second, "select set_user_f(?, ?) from jobs_empty", {kBuh.login, ticket}), "1102");
+    EXPECT_EQ(scalar(*second, "select session_user_key() from jobs_empty"), "1102");
+    // Not for somebody else, and not from a connection that proved nobody.
+    auto sklad = session(kSklad);
+    EXPECT_NE(refusal([&] {
+                  sklad->select("select ticket from session_ticket(?)", {kKassa.login});
+              }).find("только для пользователя этого сеанса"),
+              std::string::npos);
+    EXPECT_NE(refusal([&] {
+                  remote("ZIR_SKLAD")->select("select ticket from session_ticket(?)", {kSklad.login});
+              }).find("только для пользователя этого сеанса"),
+              std::string::npos);
+    // A binding of an attachment that is gone is cleared when its login binds again.
+    const std::string gone = scalar(*m_owner, "select count(*) from session_bindings where dblogin = 'ZIR_BUH'");
+    second.reset();
+    buh.reset();
+    session(kBuh);
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from session_bindings where dblogin = 'ZIR_BUH'"), "1") << gone;
+}
+
+TEST_F(FirmRightsServerTest, RightPasswordsFromManyMachinesAtOnceNeverCloseTheLoginWhileWrongOnesAllCount)
+{
+    std::atomic<int> refused{0};
+    std::vector<std::thread> machines;
+    for (int m = 0; m < 8; ++m)
+        machines.emplace_back([&] {
+            auto connect = remote("CONNECTUSER");
+            for (int i = 0; i < 6; ++i) {
+                try {
+                    if (connect
+                            ->select("select ticket from ConnectingToBase(?, ?)", {kBuh.login, m_coder->encode("buh")})
+                            .size()
+                        != 1)
+                        ++refused;
+                } catch (const std::runtime_error &) {
+                    ++refused;
+                }
+            }
+        });
+    for (auto &m : machines)
+        m.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(scalar(*m_owner, "select coalesce(max(failures), 0) from login_failures"), "0");
+
+    std::vector<std::thread> guessers;
+    for (int m = 0; m < 4; ++m)
+        guessers.emplace_back([&, m] {
+            auto connect = remote("CONNECTUSER");
+            connect->select("select ticket from ConnectingToBase(?, ?)",
+                            {kKassa.login, m_coder->encode("guess" + std::to_string(m))});
+        });
+    for (auto &g : guessers)
+        g.join();
+    EXPECT_EQ(scalar(*m_owner, "select failures from login_failures where loginkey = 'КАССИР'"), "4");
+}
+
+} // namespace
