@@ -16,6 +16,47 @@
 
 namespace controls {
 
+QString fittedCellText(const QFont &font, const QString &text, const QRect &area, bool wrap)
+{
+    const QFontMetrics metrics(font);
+    if (!wrap)
+        return metrics.elidedText(text, Qt::ElideRight, area.width());
+    // The lines that fit the cell's height as they are; the last one shown
+    // takes the rest of the text, elided.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    const int height = metrics.height();
+    int y = 0;
+    bool cut = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        const bool last = y + 2 * height > area.height();
+        const bool more = line.textStart() + line.textLength() < text.size();
+        if (last && more) {
+            lines << text.mid(line.textStart()).simplified();
+            cut = true;
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        y += height;
+        if (last)
+            break;
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        return text;
+    if (cut)
+        lines.back() = metrics.elidedText(lines.back(), Qt::ElideRight, area.width());
+    for (QString &line : lines)
+        if (metrics.horizontalAdvance(line) > area.width())
+            line = metrics.elidedText(line, Qt::ElideRight, area.width());
+    return lines.join(QLatin1Char('\n'));
+}
+
 GridDelegate::GridDelegate(TKivDBGrid &grid)
     : QStyledItemDelegate(&grid)
     , m_grid(grid)
@@ -78,7 +119,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         if (wrap)
             flags |= Qt::TextWordWrap;
         painter->setPen(foreground);
-        painter->drawText(area, flags, text);
+        painter->drawText(area, flags, fittedCellText(painter->font(), text, area, wrap));
     }
     painter->restore();
 }
@@ -172,6 +213,8 @@ void GridDelegate::drawHighlighted(QPainter &painter, const QRect &area, const Q
                                    const QColor &foreground) const
 {
     const QFontMetrics metrics(painter.font());
+    painter.save();
+    painter.setClipRect(area); // a long text ends at the cell's edge, not over its neighbour
     int x = area.left();
     int from = 0;
     auto piece = [&](const QString &part, bool hit) {
@@ -194,6 +237,7 @@ void GridDelegate::drawHighlighted(QPainter &painter, const QRect &area, const Q
         piece(text.mid(at, search.size()), true);
         from = at + int(search.size());
     }
+    painter.restore();
 }
 
 void GridDelegate::drawHighlightedWrapped(QPainter &painter, const QRect &area, const QString &text,

@@ -7,6 +7,12 @@ namespace controls {
 class TKivDBGrid;
 struct TKivColumnDesc;
 
+// The text a cell of that area shows: whole when it fits, else cut at the
+// right with an ellipsis (a number never loses its leading digits); with
+// wrap, the lines that fit, the last of them ending in the ellipsis.
+[[nodiscard]] QString fittedCellText(const QFont &font, const QString &text, const QRect &area, bool wrap);
+
+// Draws a grid's data cells and makes their in-place editors.
 class GridDelegate : public QStyledItemDelegate
 {
 public:

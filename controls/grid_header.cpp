@@ -33,18 +33,22 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logical)
     initStyleOption(&option);
     option.rect = rect;
     option.section = logical;
-    option.text = captionOf(logical);
+    // A caption wider than its column ends in an ellipsis instead of losing
+    // its first letters under a right or centre alignment.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+    option.text = fontMetrics().elidedText(captionOf(logical), Qt::ElideRight, qMax(0, rect.width() - 2 * margin));
     option.textAlignment = alignmentOf(m_grid.columnOfModel(logical)) | Qt::AlignVCenter;
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
     const int position = orderPosition(logical);
     if (position < 0)
         return;
     const TKivOrderingList &ordering = m_grid.query()->Ordering();
-    QString caption = option.text;
+    QString caption = captionOf(logical);
     if (ordering.Count() > 1)
         caption = QString::number(position + 1) + QStringLiteral(" : ") + caption;
     const QRect inner = rect.adjusted(1, 1, -1, -1);
     const int arrow = 8;
+    caption = fontMetrics().elidedText(caption, Qt::ElideRight, qMax(0, inner.width() - (arrow + 1)));
     painter->save();
     painter->fillRect(inner, palette().color(QPalette::Button));
     painter->setPen(palette().color(QPalette::ButtonText));

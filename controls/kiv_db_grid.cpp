@@ -468,6 +468,7 @@ void TKivDBGrid::setDataSet(data::DataSet *dataSet)
     auto refresh = [this] {
         m_marking = false;
         applyColumns();
+        fitDefaultWidths();
         updateFooterGeometry();
         m_footer->update();
     };
@@ -505,8 +506,76 @@ void TKivDBGrid::SetColumns(const std::vector<TKivColumnDesc> &columns)
 {
     releaseChoosers(); // the columns that chose go with their descriptions
     m_columns = columns;
+    for (const TKivColumnDesc &column : m_columns) {
+        const QString key = column.FieldName.toUpper();
+        if (!m_programWidths.contains(key))
+            m_programWidths.insert(key, column.Width);
+    }
     applyColumns();
+    fitDefaultWidths();
     updateFooterGeometry();
+}
+
+bool TKivDBGrid::hasDefaultWidth(const TKivColumnDesc &column) const
+{
+    const QString key = column.FieldName.toUpper();
+    const auto program = m_programWidths.constFind(key);
+    if (program != m_programWidths.cend() && *program == column.Width)
+        return true;
+    const auto fitted = m_fittedWidths.constFind(key);
+    return fitted != m_fittedWidths.cend() && *fitted == column.Width;
+}
+
+int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column) const
+{
+    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    const int margin = horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    // the caption, with room for the ordering arrow
+    int width = titles.horizontalAdvance(titleCaptionOf(logical)) + 2 * margin + 10;
+    const data::Field *field = m_model->fieldAt(logical);
+    const QFontMetrics cells = fontMetrics();
+    // the cell's insets of the delegate and a pixel to spare
+    constexpr int kCellPadding = 6;
+    const int rows = std::min(m_model->rowCount(), kFitSampleRows);
+    for (int row = 0; row < rows; ++row) {
+        const QVariant value = m_model->data(m_model->index(row, logical), Qt::EditRole);
+        width = std::max(width, cells.horizontalAdvance(cellText(&column, field, value)) + kCellPadding);
+    }
+    if (m_query && m_query->Aggregates().Items().contains(column.FieldName, Qt::CaseInsensitive))
+        width = std::max(width, QFontMetrics(m_footerFont).horizontalAdvance(footerText(column)) + kCellPadding);
+    return width;
+}
+
+// Money, quantity and date columns that keep the width the program gave
+// them grow to show their caption and the loaded values whole; a width the
+// user or a stored layout chose is kept (such cells elide instead).
+void TKivDBGrid::fitDefaultWidths()
+{
+    if (!m_model || m_columns.empty())
+        return;
+    ++m_syncLock;
+    for (TKivColumnDesc &column : m_columns) {
+        if (!column.Visible || column.Kind != ColumnKind::Simple || !hasDefaultWidth(column))
+            continue;
+        const data::Field *field = m_dataSet->FindField(column.FieldName);
+        if (!field || !(isNumericType(field->DataType()) || isDateType(field->DataType())))
+            continue;
+        const int logical = m_model->columnOf(field);
+        if (logical < 0 || isColumnHidden(logical))
+            continue;
+        int width = column.Width;
+        try {
+            width = std::max(width, fittingWidth(logical, column));
+        } catch (const std::exception &error) {
+            reportDrawError(error); // a value that fails to format keeps the width
+        }
+        if (width == column.Width)
+            continue;
+        column.Width = width;
+        m_fittedWidths.insert(column.FieldName.toUpper(), width);
+        setColumnWidth(logical, width);
+    }
+    --m_syncLock;
 }
 
 int TKivDBGrid::IndexOfField(const QString &name, bool visibleOnly) const
@@ -759,6 +828,8 @@ void TKivDBGrid::paintFooter(QPainter &painter)
             reportDrawError(error);
             text = QStringLiteral("!!!");
         }
+        // a total wider than its column ends in an ellipsis inside it
+        text = metrics.elidedText(text, Qt::ElideRight, width - 3);
         const int textWidth = metrics.horizontalAdvance(text);
         int offset = 0;
         if (column.Alignment == ColumnAlignment::Right)

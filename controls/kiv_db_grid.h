@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -266,6 +267,9 @@ private:
     friend class GridHeader;
     friend class GridDelegate;
     void applyColumns();
+    void fitDefaultWidths();
+    [[nodiscard]] bool hasDefaultWidth(const TKivColumnDesc &column) const;
+    [[nodiscard]] int fittingWidth(int logical, const TKivColumnDesc &column) const;
     void applyOptions();
     void updateFooterGeometry();
     void followCurrentRow(int row);
@@ -291,6 +295,12 @@ private:
     std::unique_ptr<KeyLink> m_keyLink;
     bool m_resolving = false;
     std::vector<TKivColumnDesc> m_columns;
+    // Widths by upper-case field name: the first the program gave a column
+    // and the last the grid fitted it to. A column at one of them was sized
+    // by neither the user nor a stored layout.
+    QHash<QString, int> m_programWidths;
+    QHash<QString, int> m_fittedWidths;
+    static constexpr int kFitSampleRows = 200;
     std::unique_ptr<TIncSearchParams> m_search;
     TSelectionParams m_selection;
     QStringList m_selectedKeys;

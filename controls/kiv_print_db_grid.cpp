@@ -9,12 +9,13 @@
 #include "platform/report/report.h"
 #include "platform/report/script_exp_list.h"
 #include "platform/report/table_report.h"
-#include "platform/rtl/format_settings.h"
-#include "platform/rtl/number_format.h"
+#include "platform/report/text_object.h"
 #include "platform/ui/guarded.h"
 
 #include <QAction>
 #include <QMenu>
+
+#include <optional>
 
 namespace controls {
 
@@ -55,20 +56,29 @@ QString quotedCell(const QString &text)
 struct PrintedColumn
 {
     data::Field *field = nullptr;
+    std::optional<TKivColumnDesc> column; // none when the grid has no descriptions
     QString title;
-    QString format; // the column's display format, else the float field's own
-    int width = 64;
+    double width = 17; // millimetres
     report::HAlign align = report::HAlign::Left;
     QString footer;
+    bool fixed = false; // a number or date column: sized to its values, kept on one line
 };
+
+// What a printed cell shows: the text the grid's cell shows.
+QString printedText(const TKivDBGrid &grid, const PrintedColumn &column)
+{
+    const data::Field &field = *column.field;
+    return grid.cellText(column.column ? &*column.column : nullptr, &field, field.Value());
+}
 
 // The grid's rows as the printed texts, one field "C1", "C2" … for each
 // printed column; walking it writes each row's line into the script-export list.
 class GridPrintSource final : public report::BandSource
 {
 public:
-    GridPrintSource(data::DataSet &dataSet, std::vector<PrintedColumn> columns)
-        : m_inner(dataSet)
+    GridPrintSource(const TKivDBGrid &grid, data::DataSet &dataSet, std::vector<PrintedColumn> columns)
+        : m_grid(grid)
+        , m_inner(dataSet)
         , m_columns(std::move(columns))
     {
         QString header;
@@ -105,7 +115,7 @@ public:
     {
         for (size_t i = 0; i < m_columns.size(); ++i)
             if (fieldName.compare(name(int(i)), Qt::CaseInsensitive) == 0) {
-                value = eof() ? QString() : cellText(m_columns[i]);
+                value = eof() ? QString() : printedText(m_grid, m_columns[i]);
                 return true;
             }
         return false;
@@ -114,30 +124,30 @@ public:
     [[nodiscard]] static QString name(int index) { return QStringLiteral("C%1").arg(index + 1); }
 
 private:
-    static QString cellText(const PrintedColumn &column)
-    {
-        const data::Field &field = *column.field;
-        if (field.DataType() == data::FieldType::Float && !field.IsNull())
-            return column.format.isEmpty() ? rtl::floatToStr(field.AsFloat())
-                                           : rtl::formatFloat(column.format, field.AsFloat());
-        return field.DisplayText();
-    }
-
     void recordLine()
     {
         if (eof() || m_columns.empty())
             return;
         QString line;
         for (const PrintedColumn &c : m_columns)
-            line += quotedCell(cellText(c));
+            line += quotedCell(printedText(m_grid, c));
         report::AddScriptExpLine(line);
     }
 
+    const TKivDBGrid &m_grid;
     report::DataSetSource m_inner;
     std::vector<PrintedColumn> m_columns;
     qsizetype m_linesBefore = 0;
 };
 
+bool isFixedWidthType(data::FieldType type)
+{
+    using data::FieldType;
+    return isNumericType(type) || type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+// The columns the user sees in the grid, in its order: hidden and
+// unprintable ones stay off paper.
 std::vector<PrintedColumn> printedColumns(TKivDBGrid &grid, data::DataSet &dataSet)
 {
     std::vector<PrintedColumn> result;
@@ -149,29 +159,49 @@ std::vector<PrintedColumn> printedColumns(TKivDBGrid &grid, data::DataSet &dataS
             PrintedColumn c;
             c.field = field;
             c.title = field->DisplayLabel();
-            c.format = field->DataType() == data::FieldType::Float ? field->DisplayFormat() : QString();
-            c.width = 64;
             c.align = isNumericType(field->DataType()) ? report::HAlign::Right : report::HAlign::Left;
+            c.fixed = isFixedWidthType(field->DataType());
             result.push_back(c);
         }
         return result;
     }
     for (const TKivColumnDesc &column : grid.Columns()) {
         data::Field *field = dataSet.FindField(column.FieldName);
-        if (!column.Printable || column.Width <= 0 || !field)
+        if (!column.Visible || !column.Printable || column.Width <= 0 || !field)
             continue;
         PrintedColumn c;
         c.field = field;
+        c.column = column;
         c.title = column.TitleCaption.isEmpty() ? field->DisplayLabel() : column.TitleCaption;
-        c.format = column.DisplayFormat.trimmed();
-        if (c.format.isEmpty() && field->DataType() == data::FieldType::Float)
-            c.format = field->DisplayFormat();
-        c.width = column.Width;
+        c.width = millimetres(column.Width);
         c.align = alignOf(column.Alignment);
         c.footer = grid.footerText(column);
+        c.fixed = column.Kind == ColumnKind::Simple && isFixedWidthType(field->DataType());
         result.push_back(c);
     }
     return result;
+}
+
+// Number and date columns get the width of their widest text (the titles
+// wrap at words); text columns keep the grid's width, or less when their
+// texts are shorter, and wrap.
+void sizeToValues(const TKivDBGrid &grid, data::DataSet &dataSet, std::vector<PrintedColumn> &columns,
+                  const report::FontSpec &body, const report::FontSpec &header, const report::FontSpec &footer)
+{
+    std::vector<double> widest(columns.size(), 0.0);
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        for (size_t i = 0; i < columns.size(); ++i)
+            widest[i] = std::max(widest[i], report::TextObject::textWidth(printedText(grid, columns[i]), body));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        PrintedColumn &c = columns[i];
+        double titleWord = 0;
+        for (const QString &word : c.title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            titleWord = std::max(titleWord, report::TextObject::textWidth(word, header));
+        const double total = c.footer.isEmpty() ? 0.0 : report::TextObject::textWidth(c.footer, footer);
+        const double values = std::max(widest[i], total);
+        c.width = std::max(titleWord, c.fixed ? values : std::min(values, std::max(c.width, titleWord)));
+        c.width = std::max(c.width, 5.0);
+    }
 }
 
 } // namespace
@@ -217,6 +247,7 @@ void TKivPrintDBGrid::Print()
         return;
     ControlsDisabled off(*dataSet);
     std::vector<PrintedColumn> columns = printedColumns(*m_grid, *dataSet);
+    sizeToValues(*m_grid, *dataSet, columns, Body, Header, Footer);
     report::TableReport table;
     table.title = Title;
     table.landscape = m_landscape;
@@ -232,12 +263,13 @@ void TKivPrintDBGrid::Print()
         report::TableReport::Column c;
         c.field = GridPrintSource::name(int(i));
         c.title = columns[i].title;
-        c.width = millimetres(columns[i].width);
+        c.width = columns[i].width;
         c.align = columns[i].align;
         c.footer = columns[i].footer;
+        c.fixed = columns[i].fixed;
         table.columns << c;
     }
-    GridPrintSource source(*dataSet, std::move(columns));
+    GridPrintSource source(*m_grid, *dataSet, std::move(columns));
     std::unique_ptr<report::Report> built = table.build(source);
     previewer()(*built);
 }

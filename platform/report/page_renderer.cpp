@@ -126,7 +126,11 @@ void PageRenderer::render(QPainter &painter, const PreparedReport &report, int p
                     currentPen = o.textColor;
                 }
                 const double inset = kTextInset * s;
+                // text that does not fit stays inside its frame
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
                 painter.drawText(r.adjusted(inset, 0, -inset, 0), alignmentFlags(o), o.text);
+                painter.restore();
             }
             if (o.frame) {
                 painter.setPen(QPen(o.frameColor, penWidth));

@@ -230,6 +230,9 @@ struct ReportRun
             return crossing && o.rect().left() >= cross->left - 1e-6
                    && o.rect().left() < cross->left + cross->width - 1e-6;
         };
+        // Stretching objects that reach the band's bottom grow with the band,
+        // so that the frames of a row grown by one wrapped cell stay one row.
+        QList<qsizetype> toBottom;
         auto one = [&](const ReportObject &object, double offset) {
             if (!object.script().isEmpty())
                 object.script().run(report.m_evaluator, [this](const QString &target, const QVariant &value) {
@@ -240,8 +243,11 @@ struct ReportRun
             PreparedObject po;
             object.prepare(report.m_evaluator, report.m_prepared, po);
             height = qMax(height, po.rect.top() + object.requiredHeight(report.m_prepared, po));
-            if (object.stretches())
+            if (object.stretches()) {
                 po.rect.setHeight(object.requiredHeight(report.m_prepared, po));
+                if (object.rect().bottom() >= band.height - 1e-6)
+                    toBottom.append(objects.size());
+            }
             po.rect.translate(dx + offset, 0);
             objects.append(po);
         };
@@ -264,6 +270,10 @@ struct ReportRun
             for (const auto &object : band.objects())
                 if (inStrip(*object))
                     one(*object, 0);
+        }
+        for (const qsizetype at : toBottom) {
+            QRectF &rect = objects[at].rect;
+            rect.setHeight(qMax(rect.height(), height - rect.top()));
         }
     }
 

@@ -60,10 +60,21 @@ std::unique_ptr<Report> TableReport::build(BandSource &source) const
     page->marginRight = marginRight;
     page->marginBottom = marginBottom;
     const double printable = page->width - marginLeft - marginRight;
-    double total = 0;
+    double fixedTotal = 0;
+    double freeTotal = 0;
     for (const Column &c : columns)
-        total += qMax(1.0, c.width);
-    const double scale = total > printable ? printable / total : 1.0;
+        (c.fixed ? fixedTotal : freeTotal) += qMax(1.0, c.width);
+    // The wrapping columns give way first, down to a third of their width;
+    // only then does every column shrink alike.
+    double fixedScale = 1.0;
+    double freeScale = 1.0;
+    if (fixedTotal + freeTotal > printable) {
+        if (freeTotal > 0 && fixedTotal + freeTotal / 3 <= printable) {
+            freeScale = (printable - fixedTotal) / freeTotal;
+        } else {
+            fixedScale = freeScale = printable / (fixedTotal + freeTotal);
+        }
+    }
 
     if (!title.isEmpty()) {
         auto band = std::make_unique<Band>(BandKind::ReportTitle);
@@ -90,7 +101,7 @@ std::unique_ptr<Report> TableReport::build(BandSource &source) const
     double x = 0;
     for (int i = 0; i < columns.size(); ++i) {
         const Column &c = columns[i];
-        const double w = qMax(1.0, c.width) * scale;
+        const double w = qMax(1.0, c.width) * (c.fixed ? fixedScale : freeScale);
         header->objects().push_back(cell(QStringLiteral("Header%1").arg(i + 1), x, w, kRowHeight + 1, literal(c.title),
                                          headerFont, HAlign::Center, true));
         auto b = cell(QStringLiteral("Cell%1").arg(i + 1), x, w, kRowHeight, fieldReference(c.field), bodyFont, c.align,

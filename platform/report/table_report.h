@@ -16,8 +16,8 @@ class Report;
 // original engine's table printing, which grid printing uses): title,
 // column header repeated on every page, one row per record, a footer row,
 // a page-number footer, margins, orientation and fonts. Columns wider than
-// the paper are narrowed in proportion, and long cell texts wrap, so that
-// nothing is clipped.
+// the paper are narrowed in proportion (fixed ones only when the others
+// cannot make room), and long cell texts wrap, so that nothing is clipped.
 class TableReport
 {
 public:
@@ -29,6 +29,9 @@ public:
         HAlign align = HAlign::Left;
         QString format; // display format of numbers and dates
         QString footer; // literal text of the footer row
+        // The width holds the column's values on one line (numbers, dates):
+        // a table wider than the paper narrows the other columns first.
+        bool fixed = false;
     };
 
     QString title;

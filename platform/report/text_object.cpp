@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -110,29 +111,66 @@ void TextObject::prepare(const Evaluator &evaluator, PreparedReport &prepared, P
     ReportObject::prepare(evaluator, prepared, out);
     out.kind = PreparedKind::Text;
     out.text = m_template.evaluate(evaluator, m_format);
-    out.font = prepared.fontIndex(m_font);
+    out.font = prepared.fontIndex(fittingFont(out.text, out.rect.width()));
     out.textColor = m_color;
     out.hAlign = m_hAlign;
     out.vAlign = m_vAlign;
     out.wordWrap = m_wordWrap;
 }
 
-double TextObject::textHeight(const QString &text, const FontSpec &font, double width, bool wordWrap)
+namespace {
+
+// Measured at the resolution of the PDF writer so that what fits here fits
+// on paper.
+constexpr double kMeasureDpi = 1200.0;
+constexpr double kPxPerMm = kMeasureDpi / 25.4;
+
+QFontMetricsF measuringMetrics(const FontSpec &font)
 {
-    // Measured at the resolution of the PDF writer so that what fits here
-    // fits on paper.
-    constexpr double dpi = 1200.0;
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_Mono);
-        image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
-        image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterX(int(std::lround(kMeasureDpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(kMeasureDpi / 0.0254)));
         return image;
     }();
-    const double pxPerMm = dpi / 25.4;
-    const QFontMetricsF metrics(PageRenderer::deviceFont(font, pxPerMm, device.logicalDpiY()), &device);
-    const double innerWidth = qMax(1.0, (width - 2 * PageRenderer::kTextInset) * pxPerMm);
+    return QFontMetricsF(PageRenderer::deviceFont(font, kPxPerMm, device.logicalDpiY()), &device);
+}
+
+} // namespace
+
+double TextObject::textHeight(const QString &text, const FontSpec &font, double width, bool wordWrap)
+{
+    const QFontMetricsF metrics = measuringMetrics(font);
+    const double innerWidth = qMax(1.0, (width - 2 * PageRenderer::kTextInset) * kPxPerMm);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, innerWidth, 1e7), wordWrap ? Qt::TextWordWrap : 0, text);
-    return bounds.height() / pxPerMm;
+    return bounds.height() / kPxPerMm;
+}
+
+double TextObject::textWidth(const QString &text, const FontSpec &font)
+{
+    const QFontMetricsF metrics = measuringMetrics(font);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, 1e7, 1e7), 0, text);
+    return bounds.width() / kPxPerMm + 2 * PageRenderer::kTextInset;
+}
+
+FontSpec TextObject::fittingFont(const QString &text, double width) const
+{
+    // A word that cannot wrap (a 20-digit account, a long number) would be
+    // cut at the frame: the font shrinks until the widest one fits.
+    constexpr double kSmallest = 4.0;
+    if (text.isEmpty() || width <= 0 || textWidth(text, m_font) <= width)
+        return m_font;
+    const QStringList pieces = m_wordWrap ? text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                                          : text.split(QLatin1Char('\n'));
+    double widest = 0;
+    for (const QString &piece : pieces)
+        widest = qMax(widest, textWidth(piece, m_font));
+    if (widest <= width)
+        return m_font;
+    FontSpec font = m_font;
+    const double inset = 2 * PageRenderer::kTextInset;
+    font.size = qMax(kSmallest, m_font.size * qMax(0.0, width - inset) / qMax(0.001, widest - inset) * 0.98);
+    return font;
 }
 
 double TextObject::requiredHeight(const PreparedReport &prepared, const PreparedObject &out) const

@@ -33,8 +33,15 @@ public:
 
     // Height in millimetres that text needs at this width with this font.
     [[nodiscard]] static double textHeight(const QString &text, const FontSpec &font, double width, bool wordWrap);
+    // Width in millimetres a cell needs to show text on one line, its
+    // insets included.
+    [[nodiscard]] static double textWidth(const QString &text, const FontSpec &font);
 
 private:
+    // The object's font, made smaller when a piece of text that cannot wrap
+    // is wider than the object.
+    [[nodiscard]] FontSpec fittingFont(const QString &text, double width) const;
+
     QString m_text;
     TextTemplate m_template;
     FontSpec m_font;

@@ -3,13 +3,16 @@
 #include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_draw_conditions_editor.h"
 #include "controls/kiv_print_db_grid.h"
+#include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report.h"
 #include "platform/report/script_exp_list.h"
+#include "platform/report/text_object.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
 
@@ -223,6 +226,51 @@ TEST_F(GridPrintTest, PrintsThePrintableColumnsAndWritesEachRowOnce)
     grid->MenuItemClick(Print);
     EXPECT_FALSE(pages.front().landscape);
     EXPECT_EQ(report::ScriptExpList().size(), 4); // a new print starts the list again
+}
+
+TEST_F(GridPrintTest, PrintsTheVisibleColumnsWithEveryFigureWhole)
+{
+    exec(QStringLiteral("update items set price = 7537273.84 where id = 1"));
+    auto columns = grid->Columns();
+    columns[0].Visible = false; // the code column the user hid
+    columns[3].DisplayFormat = QStringLiteral(",0.00");
+    columns[3].Width = 20; // narrower than its figures on screen
+    columns[4].Width = 15;
+    columns[4].DisplayFormat = QStringLiteral("dd.mm.yyyy");
+    grid->SetColumns(columns);
+    openGrid();
+    grid->horizontalHeader()->resizeSection(grid->dataModel()->columnOf(query->FieldByName(QStringLiteral("PRICE"))),
+                                            20); // the user's width: the print still shows the figure whole
+    grid->MenuItemClick(Print);
+    ASSERT_EQ(shown, 1);
+    EXPECT_FALSE(texts.contains(QStringLiteral("Код")));
+    ASSERT_FALSE(report::ScriptExpList().isEmpty());
+    EXPECT_EQ(report::ScriptExpList().front(),
+              QStringLiteral("\"Наименование\";\"Количество\";\"Цена\";\"Дата\";\"Примечание\";"))
+        << "the hidden code column is left out";
+    const struct
+    {
+        const char *text;
+        const char *title;
+    } figures[] = {{"7\u00a0537\u00a0273,84", "Цена"}, {"05.03.2024", "Дата"}};
+    for (const auto &f : figures) {
+        const QString text = QString::fromUtf8(f.text);
+        const report::PreparedObject *cell = nullptr;
+        const report::PreparedObject *title = nullptr;
+        for (const report::PreparedPage &page : pages)
+            for (const report::PreparedObject &o : page.objects) {
+                if (o.text == text)
+                    cell = &o;
+                if (o.text == QString::fromUtf8(f.title))
+                    title = &o;
+            }
+        ASSERT_NE(cell, nullptr) << f.text;
+        ASSERT_NE(title, nullptr) << f.title;
+        const report::FontSpec body{QStringLiteral("DejaVu Sans"), 8};
+        EXPECT_GE(cell->rect.width() + 1e-6, report::TextObject::textWidth(text, body))
+            << f.text << ": the cell holds its figure on one line";
+        EXPECT_NEAR(title->rect.width(), cell->rect.width(), 1e-6);
+    }
 }
 
 } // namespace

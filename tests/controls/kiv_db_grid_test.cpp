@@ -1,3 +1,4 @@
+#include "controls/grid_delegate.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
@@ -1028,6 +1029,90 @@ TEST_F(GridTest, WordWrapDrawsTextOverTwoLineRows)
 
     grid->SetWordWrap(false);
     EXPECT_EQ(grid->rowHeight(0), oneLine);
+}
+
+TEST_F(GridTest, NarrowCellsEndInAnEllipsisInsteadOfLosingTheirFirstDigits)
+{
+    const QFont font = grid->font();
+    const QFontMetrics metrics(font);
+    const int line = metrics.height();
+    const struct
+    {
+        QString text;
+        int width;
+        int height;
+        bool wrap;
+        bool whole;
+    } cases[] = {
+        {QStringLiteral("16\u00a0473,60"), metrics.horizontalAdvance(QStringLiteral("473,60")), line, false, false},
+        {QStringLiteral("01.12.2024"), metrics.horizontalAdvance(QStringLiteral("1.2024")), line, false, false},
+        {QStringLiteral("473,60"), 200, line, false, true},
+        {QStringLiteral("Доска обрезная 25x150 сорт первый"),
+         metrics.horizontalAdvance(QStringLiteral("Доска обрезная")), 2 * line, true, false},
+        {QStringLiteral("Доска обрезная"), 300, 2 * line, true, true},
+    };
+    for (const auto &c : cases) {
+        const QString shown = controls::fittedCellText(font, c.text, QRect(0, 0, c.width, c.height), c.wrap);
+        if (c.whole) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << c.text.toStdString() << " -> " << shown.toStdString();
+        QString kept = shown.chopped(1);
+        kept.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        EXPECT_TRUE(c.text.startsWith(kept.trimmed())) << "the text is cut at its end: " << shown.toStdString();
+        for (const QString &part : shown.split(QLatin1Char('\n')))
+            EXPECT_LE(metrics.horizontalAdvance(part), c.width) << part.toStdString();
+        EXPECT_LE(shown.count(QLatin1Char('\n')) + 1, c.height / line) << "no more lines than the cell holds";
+    }
+}
+
+TEST_F(GridTest, DefaultWidthsOfFiguresFitTheirValuesAndAChosenWidthWins)
+{
+    exec("update people set amount = 987.65 where id = 1");
+    query->SetSQL(QStringLiteral("select id, name, amount * 10000 as big, born from people order by id"));
+    auto big = column("BIG", "Сумма в рублях");
+    big.Width = 30;
+    big.Alignment = controls::ColumnAlignment::Right;
+    big.DisplayFormat = QStringLiteral(",0.00");
+    auto born = column("BORN", "Дата");
+    born.Width = 30;
+    auto name = column("NAME", "Наименование");
+    name.Width = 30;
+    grid->SetColumns({column("ID"), name, big, born});
+    openGrid();
+    const auto widest = [&](const char *field) {
+        int width = grid->horizontalHeader()->fontMetrics().horizontalAdvance(grid->titleCaptionOf(modelColumn(field)));
+        const int index = grid->IndexOfField(QString::fromUtf8(field), true);
+        for (int row = 0; row < grid->dataModel()->rowCount(); ++row)
+            width = std::max(
+                width, grid->fontMetrics().horizontalAdvance(grid->cellText(
+                           &grid->Columns()[size_t(index)], query->FieldByName(QString::fromUtf8(field)),
+                           grid->dataModel()->data(grid->dataModel()->index(row, modelColumn(field)), Qt::EditRole))));
+        return width;
+    };
+    for (const char *field : {"BIG", "BORN"}) {
+        EXPECT_GT(grid->columnWidth(modelColumn(field)), widest(field)) << field;
+        EXPECT_EQ(grid->Columns()[size_t(grid->IndexOfField(QString::fromUtf8(field), true))].Width,
+                  grid->columnWidth(modelColumn(field)))
+            << "the description keeps the fitted width, so a stored layout does too";
+    }
+    EXPECT_EQ(grid->columnWidth(modelColumn("NAME")), 30) << "a text column keeps its width";
+
+    // A width the user chose stays when the rows come again.
+    grid->horizontalHeader()->resizeSection(modelColumn("BIG"), 40);
+    query->Close();
+    query->Open();
+    EXPECT_EQ(grid->columnWidth(modelColumn("BIG")), 40);
+
+    // So does a stored layout's, and the program's own default fits again.
+    controls::GridLayoutDesc stored = grid->layoutDesc();
+    stored.Columns[3].Width = 35;
+    grid->applyLayoutDesc(stored);
+    EXPECT_EQ(grid->columnWidth(modelColumn("BORN")), 35);
+    stored.Columns[3].Width = 30;
+    grid->applyLayoutDesc(stored);
+    EXPECT_GT(grid->columnWidth(modelColumn("BORN")), widest("BORN"));
 }
 
 TEST_F(GridTest, DefaultLayoutKeepsTheGridsOwnFonts)

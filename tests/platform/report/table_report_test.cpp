@@ -1,6 +1,7 @@
 #include "platform/report/memory_source.h"
 #include "platform/report/report.h"
 #include "platform/report/table_report.h"
+#include "platform/report/text_object.h"
 #include "tests/platform/report/report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,4 +44,59 @@ TEST(TableReportTest, BuildsAPagedTableThatFitsThePaper)
     ASSERT_TRUE(wide->prepare());
     EXPECT_TRUE(wide->preparedReport().page(0).landscape);
     EXPECT_DOUBLE_EQ(wide->preparedReport().page(0).size.width(), 297.0);
+}
+
+TEST(TableReportTest, AWideTableNarrowsItsWrappingColumnsBeforeItsFigures)
+{
+    MemorySource rows({QStringLiteral("NAME"), QStringLiteral("SUMMA")});
+    const QString longName = QStringLiteral("Общество с ограниченной ответственностью «Поставщик строительных "
+                                            "материалов и оборудования Северо-Западного региона»");
+    rows.appendRow({longName, 7537273.84});
+    TableReport table;
+    TableReport::Column name{QStringLiteral("NAME"), QStringLiteral("Наименование"), 240};
+    TableReport::Column amount{QStringLiteral("SUMMA"), QStringLiteral("Сумма"), 100, HAlign::Right,
+                               QStringLiteral("#,##0.00")};
+    amount.fixed = true;
+    table.columns = {name, amount};
+    auto report = table.build(rows);
+    ASSERT_TRUE(report->prepare());
+    const PreparedReport &p = report->preparedReport();
+    const PreparedObject *sum = findPrinted(p, QStringLiteral("7\u00A0537\u00A0273,84"));
+    ASSERT_NE(sum, nullptr);
+    EXPECT_NEAR(sum->rect.width(), 100, 1e-6) << "the figures keep their width";
+    EXPECT_LE(sum->rect.right(), 200.0 + 1e-6);
+    const PreparedObject *text = findPrinted(p, longName);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NEAR(text->rect.width(), 90, 1e-6) << "the text takes what is left and wraps";
+    EXPECT_GT(text->rect.height(), 5.0) << "its row grew for the wrapped lines";
+    EXPECT_NEAR(sum->rect.height(), text->rect.height(), 1e-6) << "the row's frames grow together";
+
+    // Figures alone wider than the paper shrink with the rest.
+    amount.width = 250;
+    table.columns = {name, amount};
+    auto squeezed = table.build(rows);
+    ASSERT_TRUE(squeezed->prepare());
+    for (const PreparedObject &o : squeezed->preparedReport().page(0).objects)
+        EXPECT_LE(o.rect.right(), 200.0 + 1e-6) << o.text.toStdString();
+}
+
+TEST(TableReportTest, AWordWiderThanItsCellShrinksItsFontToFit)
+{
+    MemorySource rows({QStringLiteral("ACCOUNT"), QStringLiteral("NAME")});
+    rows.appendRow({QStringLiteral("40702810900000001234"), QStringLiteral("Банк")});
+    TableReport table;
+    table.columns = {{QStringLiteral("ACCOUNT"), QStringLiteral("Сч. №"), 30},
+                     {QStringLiteral("NAME"), QStringLiteral("Банк"), 40}};
+    auto report = table.build(rows);
+    ASSERT_TRUE(report->prepare());
+    const PreparedReport &p = report->preparedReport();
+    const PreparedObject *account = findPrinted(p, QStringLiteral("40702810900000001234"));
+    ASSERT_NE(account, nullptr);
+    const FontSpec used = p.fonts().value(account->font);
+    EXPECT_LT(used.size, table.bodyFont.size);
+    EXPECT_LE(TextObject::textWidth(account->text, used), account->rect.width() + 1e-6)
+        << "all twenty digits inside the frame";
+    const PreparedObject *bank = findPrinted(p, QStringLiteral("Банк"));
+    ASSERT_NE(bank, nullptr);
+    EXPECT_DOUBLE_EQ(p.fonts().value(bank->font).size, table.bodyFont.size) << "a text that fits keeps its size";
 }
