@@ -44,6 +44,25 @@ inline controls::TKivColumnDesc listColumn(const char *field, const char *title,
     return c;
 }
 
+// A column the user types into.
+inline controls::TKivColumnDesc editColumn(const char *field, const char *title, int width, bool visible = true)
+{
+    controls::TKivColumnDesc c = listColumn(field, title, width, visible);
+    c.ReadOnly = false;
+    return c;
+}
+
+// A column chosen through a reference, which writes its key into `key`.
+inline controls::TKivColumnDesc referenceColumn(const char *field, const char *title, int width,
+                                                const QString &reference, const char *key)
+{
+    controls::TKivColumnDesc c = editColumn(field, title, width);
+    c.Kind = controls::ColumnKind::Reference;
+    c.Reference = reference;
+    c.KeyFieldName = QLatin1String(key);
+    return c;
+}
+
 // A read-only money column as the other lists show money: two decimals
 // whatever the stored value ("12,50" beside "100,00"), thousands apart, to
 // the right.

@@ -240,7 +240,8 @@ TMainListForm::TMainListForm(QWidget *parent)
     ListKivGrid->setObjectName(QStringLiteral("ListKivGrid"));
     MshMayContext = new controls::TobContext(this);
     MshMayContext->setObjectName(QStringLiteral("MshMayContext"));
-    MshMayContext->SetFieldList({QStringLiteral("CDMAIN=cdMain")});
+    // The line's item, for the units and manufacturers it may have.
+    MshMayContext->Items().Add(QStringLiteral("CDMAIN")).SetExpression(QStringLiteral("CDMAIN"));
     std::vector<controls::TKivColumnDesc> lineColumns = {
         column("LINEPOS", "№", 30),
         column("CDMAIN", "Код", 50),
@@ -479,6 +480,7 @@ void TMainListForm::Init(bool SelectMode, bool &Cancel)
         }
         DocumListDS->setDataSet(lines);
         ListKivGrid->setDataSet(lines);
+        MshMayContext->Items().Find(QStringLiteral("CDMAIN"))->SetDataSet(lines);
         DocumListP->show();
     } else {
         m_lineEntry.reset();

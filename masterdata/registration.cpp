@@ -3,7 +3,9 @@
 #include "masterdata/client_list.h"
 #include "masterdata/drink_refs.h"
 #include "masterdata/main_list.h"
+#include "masterdata/msh_new.h"
 #include "masterdata/price_list.h"
+#include "masterdata/recalc_msh.h"
 
 namespace masterdata {
 
@@ -14,6 +16,8 @@ void RegisterMasterData()
     RegisterClientList();
     RegisterPriceList();
     RegisterMainList();
+    RegisterMshNew();
+    RegisterRecalcMsh();
 }
 
 } // namespace masterdata

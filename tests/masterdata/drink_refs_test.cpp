@@ -114,13 +114,18 @@ TEST_F(DrinkRefsTest, TheUnitChoiceListsTheItemsAllowedUnits)
     form->show();
     ASSERT_TRUE(form->ListQ->Active());
     EXPECT_EQ(form->ListQ->sqlFromTables, QStringList{QStringLiteral("MshMayRef(0)")});
+    EXPECT_EQ(form->ListQ->RecordCount(), 0) << "no item, no units";
+    form->hide();
+
+    // A wholesale pack of cement: its pieces and its own pack of 12.
+    form->cdMain = 10148;
+    form->show();
+    EXPECT_EQ(form->ListQ->sqlFromTables, QStringList{QStringLiteral("MshMayRef(10148)")});
     QStringList units;
     for (form->ListQ->First(); !form->ListQ->Eof(); form->ListQ->Next())
         units << form->ListQ->FieldByName(QStringLiteral("MSH"))->AsString() + QLatin1Char('=')
                      + QString::number(form->ListQ->FieldByName(QStringLiteral("RATIO"))->AsFloat());
-    // The demo's goods add units of their own; these are the reference's.
-    EXPECT_THAT(units, testing::IsSupersetOf({QStringLiteral("шт=1"), QStringLiteral("упак=12"),
-                                              QStringLiteral("кг=1000"), QStringLiteral("г=1")}));
+    EXPECT_EQ(units, (QStringList{QStringLiteral("упак=12"), QStringLiteral("шт=1")}));
     EXPECT_FALSE(form->ListQ->CanModify());
     EXPECT_TRUE(form->FilterBtn->isHidden());
     EXPECT_FALSE(form->SelectBtn->isHidden());
