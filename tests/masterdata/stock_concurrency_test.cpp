@@ -110,7 +110,7 @@ TEST_F(StockConcurrencyTest, ASecondSaveOfTheSameGoodsAndFirmIsToldToRepeatAndLo
             data::Transaction second(m_second);
             const std::optional<data::Error> error = trySave(m_second, 1010, c.goods, 7);
             ASSERT_TRUE(error.has_value()) << "the second save must not write past the first one's change";
-            EXPECT_EQ(error->exceptionName().trimmed(), QStringLiteral("E_STOCK_BUSY")) << error->what();
+            EXPECT_EQ(error->exceptionName().trimmed().toStdString(), "E_STOCK_BUSY") << error->what();
             EXPECT_TRUE(error->message().contains(
                 QStringLiteral("сейчас записывает другой пользователь, сохраняющий тот же товар")))
                 << error->what();
