@@ -204,7 +204,9 @@ TMainListForm::TMainListForm(QWidget *parent)
         edit->SetCaptionLayOut(controls::TCaptionLayOut::cloTop);
         edit->SetReferenceName(QLatin1String(reference));
         edit->setProperty("tag", tag);
-        edit->setMinimumHeight(42);
+        // The edit places its parts itself and hints no size: without a
+        // width of its own the filter row squeezes it out of sight.
+        edit->setMinimumSize(160, 42);
         edit->OnChange = [this, edit](controls::TKivCustomRefEdit &) {
             ui::guarded(
                 [this, edit] {

@@ -1,11 +1,13 @@
 #include "masterdata/registration.h"
 
+#include "masterdata/attr_ref.h"
 #include "masterdata/client_list.h"
 #include "masterdata/drink_refs.h"
 #include "masterdata/main_list.h"
 #include "masterdata/msh_new.h"
 #include "masterdata/price_list.h"
 #include "masterdata/recalc_msh.h"
+#include "masterdata/sign_ref.h"
 
 namespace masterdata {
 
@@ -18,6 +20,8 @@ void RegisterMasterData()
     RegisterMainList();
     RegisterMshNew();
     RegisterRecalcMsh();
+    RegisterSignRef();
+    RegisterAttrRef();
 }
 
 } // namespace masterdata

@@ -4,8 +4,11 @@
 // notification.
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
 #include "masterdata/main_list.h"
 #include "masterdata/main_list_form.h"
+#include "masterdata/msh_new.h"
+#include "masterdata/msh_new_form.h"
 #include "masterdata/quantity_dialogs.h"
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
@@ -252,6 +255,41 @@ TEST_F(LineEntryTest, APickWritesACompleteLine)
     pickItem(list, 90002);
     ASSERT_EQ(lineCount(), 2);
     EXPECT_DOUBLE_EQ(lineValue("NDS_P"), 10);
+}
+
+TEST_F(LineEntryTest, TheLinesUnitColumnOffersTheUnitsAllowedForTheLinesItem)
+{
+    TMainListForm &list = openEntry();
+    pickItem(list, 90001);
+    pickItem(list, 90002);
+    lineCount();
+    const auto columns = list.ListKivGrid->Columns();
+    const auto unit = std::find_if(columns.begin(), columns.end(),
+                                   [](const controls::TKivColumnDesc &c) { return c.FieldName == "MSH"; });
+    ASSERT_NE(unit, columns.end());
+    EXPECT_EQ(unit->Reference, QStringLiteral("MshMayRef"));
+    EXPECT_EQ(unit->KeyFieldName, QStringLiteral("CDMSH"));
+    controls::TobContext *context = controls::FindContextByName(list.ListKivGrid, unit->Context);
+    ASSERT_NE(context, nullptr);
+    const struct
+    {
+        int item;
+        QStringList units;
+    } cases[] = {{90001, {QStringLiteral("упак=10"), QStringLiteral("шт=1"), QStringLiteral("компл=2.5")}},
+                 {90002, {QStringLiteral("упак=10"), QStringLiteral("шт=1")}}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(lines.Locate(QStringLiteral("CDMAIN"), c.item));
+        EXPECT_EQ(context->GetValue(QStringLiteral("cdMain")).toInt(), c.item) << "the line's item";
+        views::ViewPtr<views::TRefer> units = masterdata::TMshMay::CreateForInput(796, QString(), false, context);
+        ASSERT_TRUE(units->CreateForm(true));
+        auto *form = dynamic_cast<masterdata::TMshNewForm *>(units->Form());
+        ASSERT_NE(form, nullptr);
+        QStringList shown;
+        for (form->ListQ->First(); !form->ListQ->Eof(); form->ListQ->Next())
+            shown << form->ListQ->FieldByName(QStringLiteral("MSH"))->AsString() + QLatin1Char('=')
+                         + QString::number(form->ListQ->FieldByName(QStringLiteral("RATIO"))->AsFloat());
+        EXPECT_EQ(shown, c.units) << c.item;
+    }
 }
 
 TEST_F(LineEntryTest, ASecondPickOfAnItemAsksWhetherToMerge)

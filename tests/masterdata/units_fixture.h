@@ -1,7 +1,9 @@
 #pragma once
 
+#include "masterdata/attr_ref.h"
 #include "masterdata/msh_new.h"
 #include "masterdata/recalc_msh.h"
+#include "masterdata/sign_ref.h"
 #include "tests/masterdata/client_list_fixture.h"
 #include "views/entry_points.h"
 
@@ -23,11 +25,13 @@ protected:
         ClientListTest::SetUp();
         masterdata::RegisterMshNew();
         masterdata::RegisterRecalcMsh();
+        masterdata::RegisterSignRef();
+        masterdata::RegisterAttrRef();
     }
 
     void TearDown() override
     {
-        for (const char *name : {"TMshNew", "TRecalcMsh"})
+        for (const char *name : {"TMshNew", "TRecalcMsh", "TSignRef", "TSignSubRef", "TAttrRef"})
             views::TEntryPoints::instance().Unregister(QLatin1String(name));
         ClientListTest::TearDown();
     }
