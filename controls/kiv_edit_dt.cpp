@@ -5,7 +5,6 @@
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/guarded.h"
-#include "shell/helpers/date_yy.h"
 #include "shell/services/drug_data_module.h"
 
 #include <QFocusEvent>
@@ -58,46 +57,6 @@ QString CompleteDateText(const QString &text, const QString &templ)
             result[i] = text.at(i);
     }
     return result;
-}
-
-QString CorrectDateText(const QString &source, bool editTime)
-{
-    QString t = source;
-    const auto at = [&t](int i) { return i < t.size() ? t.at(i).toLatin1() : '0'; };
-    const auto put = [&t](int i, char c) {
-        if (i < t.size())
-            t[i] = QLatin1Char(c);
-    };
-    // Month
-    if (at(kMonth) > '1')
-        put(kMonth, '1');
-    if (at(kMonth) == '1' && at(kMonth + 1) > '2')
-        put(kMonth + 1, '2');
-    if (at(kMonth) == '0' && at(kMonth + 1) == '0')
-        put(kMonth + 1, '1');
-    // Day, by the days of that month in that year
-    const int month = number(t, kMonth, 2);
-    const int year = number(t, kYear, 4);
-    const int days = (month >= 1 && month <= 12 && year > 0) ? shell::DaysInMonthOf(year, month) : 31;
-    if (at(kDay) > '2' && days < 30)
-        put(kDay, '2');
-    if (at(kDay) > '3')
-        put(kDay, '3');
-    if (at(kDay) == '3' && at(kDay + 1) > '1' && days == 31)
-        put(kDay + 1, '1');
-    if (at(kDay) == '3' && at(kDay + 1) > '0' && days == 30)
-        put(kDay + 1, '0');
-    if (at(kDay) == '0' && at(kDay + 1) == '0')
-        put(kDay + 1, '1');
-    if (editTime) {
-        if (at(kHour) > '2')
-            put(kHour, '2');
-        if (at(kHour) == '2' && at(kHour + 1) >= '4')
-            put(kHour + 1, '3');
-        if (at(kMinute) > '5')
-            put(kMinute, '5');
-    }
-    return t;
 }
 
 double DateTextToValue(const QString &text, bool editTime)
@@ -197,8 +156,7 @@ void TKivEditDT::TextChanged()
     for (QChar c : text)
         anyDigit = anyDigit || c.isDigit();
     // Every place emptied: the user took the date away.
-    const double value =
-        anyDigit ? DateTextToValue(CorrectDateText(CompleteDateText(text, templ), m_editTime), m_editTime) : 0;
+    const double value = anyDigit ? DateTextToValue(CompleteDateText(text, templ), m_editTime) : 0;
     SetDateValue(false, value);
 }
 

@@ -10,12 +10,10 @@ namespace controls {
 // separator between the parts): places left blank or "_" take the
 // template's character at that place.
 [[nodiscard]] QString CompleteDateText(const QString &text, const QString &templ);
-// Month, day, hour and minute digits pulled into range: a month above 12
-// becomes 12, "00" 01; the day is held within its month; hours stop at 23,
-// minutes at 59.
-[[nodiscard]] QString CorrectDateText(const QString &text, bool editTime);
 // Days since 1899-12-30; 0 for a text without a digit. throws
-// rtl::ConvertError for a date that does not exist (29.02.2021).
+// rtl::ConvertError for a date or time that does not exist (29.02.2021,
+// 15.13.2021, 00.01.2021, 25:70): a part out of range is refused, never
+// pulled into another valid date.
 [[nodiscard]] double DateTextToValue(const QString &text, bool editTime);
 // "dd.mm.yyyy" or "dd.mm.yyyy hh:nn" of the value; empty for the zero day.
 [[nodiscard]] QString DateValueText(double value, bool editTime);
@@ -23,10 +21,12 @@ namespace controls {
 // installed; 0 (no date) passes unchanged.
 [[nodiscard]] double LimitedDate(double date);
 
-// The masked date edit: the text is corrected as a whole and stored as a date
+// The masked date edit: the text is taken as a whole and stored as a date
 // when the user leaves the edit or confirms it with Enter, not on each key,
-// so typing a date over another never mixes the two; on focus and Ctrl+A the
-// whole text is selected. The stored date is 0 for none (an empty edit).
+// so typing a date over another never mixes the two. Since nothing is
+// corrected while the user types, a date that does not exist is refused
+// rather than changed into another; on focus and Ctrl+A the whole text is
+// selected. The stored date is 0 for none (an empty edit).
 class TKivEditDT : public QLineEdit
 {
     Q_OBJECT

@@ -19,7 +19,11 @@ namespace updater {
 [[nodiscard]] QString distrustReason(const QString &path, const QString &updateFolder);
 
 // Every item refused in the update folder, the given sub-folders of it that
-// exist and everything directly in any of them, in that order.
+// exist and everything directly in any of them, in that order. First the
+// folders above it up to "/", along the path as given and the path its links
+// lead to: each must be owned by root or the running user and writable by no
+// one else unless sticky (as /tmp is), or the update folder could be swapped
+// between the check and the copy; when any is refused, only they are listed.
 [[nodiscard]] QStringList untrustedItems(const QString &updateFolder, const QStringList &subFolders);
 
 // untrustedItems, thrown as one std::runtime_error listing each refused item

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace views {
 
 namespace {
@@ -19,16 +21,34 @@ struct Operator
     ValueShape shape = ValueShape::AsTyped;
 };
 
-// The menu words and what they stand for; the rest (=, <>, >, <, >=, <=,
-// Like) are SQL already.
-Operator operatorFor(const QString &word, bool strField)
+struct RowContext
 {
-    const QString w = word.toLower();
+    QString field;
+    QString caption;
+    bool strField = false;
+};
+
+[[noreturn]] void refuse(const RowContext &row, const QString &value)
+{
+    throw rtl::Error(QStringLiteral("{*Недопустимое значение в условии по полю «%1»: %2*}").arg(row.caption, value));
+}
+
+[[noreturn]] void refuseWord(const RowContext &row, const QString &word)
+{
+    throw rtl::Error(QStringLiteral("{*Недопустимое слово «%1» в условии по полю «%2»*}").arg(word, row.caption));
+}
+
+// The menu words and what they stand for. Only the words of the menus are
+// taken: anything else would reach SQL as typed. A list or an interval of
+// texts has no quoted form, and the string rows' menu offers neither.
+Operator operatorFor(const RowContext &row, const QString &word)
+{
+    const QString w = word.trimmed().toLower();
     if (w.isEmpty())
-        return strField ? Operator{QStringLiteral("LIKE"), ValueShape::LikeEnd} : Operator{QStringLiteral("=")};
-    if (w == QStringLiteral("список"))
+        return row.strField ? Operator{QStringLiteral("LIKE"), ValueShape::LikeEnd} : Operator{QStringLiteral("=")};
+    if (w == QStringLiteral("список") && !row.strField)
         return {QStringLiteral("IN"), ValueShape::List};
-    if (w == QStringLiteral("интервал"))
+    if (w == QStringLiteral("интервал") && !row.strField)
         return {QStringLiteral("BETWEEN"), ValueShape::Interval};
     if (w == QStringLiteral("начинается с"))
         return {QStringLiteral("LIKE"), ValueShape::LikeEnd};
@@ -38,42 +58,70 @@ Operator operatorFor(const QString &word, bool strField)
     if (w == QStringLiteral("содержит"))
         return {QStringLiteral("LIKE"), ValueShape::LikeBoth};
     if (w == QStringLiteral("like"))
-        return {word, ValueShape::LikeEnd};
-    return {word};
+        return {word.trimmed(), ValueShape::LikeEnd};
+    for (const char *comparison : {"=", "<>", ">", "<", ">=", "<="}) {
+        if (w == QLatin1String(comparison))
+            return {w};
+    }
+    refuseWord(row, word);
 }
 
-// The connector words of the menus; an empty one joins with And.
-QString connectorFor(const QString &word, const QString &empty)
+// The connector words of the menus (and the SQL words they stand for); an
+// empty one joins with `empty`.
+QString connectorFor(const RowContext &row, const QString &word, const QString &empty)
 {
-    const QString w = shell::UpperCaseRus(word);
-    if (w == QStringLiteral("И"))
+    const QString w = shell::UpperCaseRus(word.trimmed());
+    if (w == QStringLiteral("И") || w == QStringLiteral("AND"))
         return QStringLiteral("AND");
-    if (w == QStringLiteral("ИЛИ"))
+    if (w == QStringLiteral("ИЛИ") || w == QStringLiteral("OR"))
         return QStringLiteral("OR");
     if (w.isEmpty())
         return empty;
-    return word;
+    refuseWord(row, word);
 }
 
-bool containsAnd(const QString &value)
+// One number as SQL takes it: a sign, digits and at most one decimal
+// separator, the comma read as the point where `decimalComma` allows.
+std::optional<QString> numberText(const QString &text, bool decimalComma)
 {
-    static const QRegularExpression andWord(QStringLiteral("\\bAND\\b"), QRegularExpression::CaseInsensitiveOption);
-    return andWord.match(value).hasMatch();
+    static const QRegularExpression withComma(QStringLiteral("^[+-]?([0-9]+([.,][0-9]+)?|[.,][0-9]+)$"));
+    static const QRegularExpression withPoint(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]+)?|\\.[0-9]+)$"));
+    const QString t = text.trimmed();
+    if (!(decimalComma ? withComma : withPoint).match(t).hasMatch())
+        return std::nullopt;
+    return QString(t).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-// A value that reaches SQL without apostrophes: digits, blanks, signs,
-// decimal separators, commas, parentheses and, in an interval, the word AND.
-bool isPlainNumberText(QString value, bool interval)
+// The value of a row without quotes as SQL text: one number, a list of
+// numbers in parentheses or two numbers joined by AND, as its operator asks.
+std::optional<QString> numberForm(const Operator &op, const QString &form)
 {
-    if (interval) {
+    switch (op.shape) {
+    case ValueShape::List: {
+        const QString t = form.trimmed();
+        if (!t.startsWith(QLatin1Char('(')) || !t.endsWith(QLatin1Char(')')))
+            return std::nullopt;
+        const QStringList items = t.mid(1, t.size() - 2).split(QLatin1Char(','));
+        for (const QString &item : items) {
+            if (!numberText(item, false))
+                return std::nullopt;
+        }
+        return form;
+    }
+    case ValueShape::Interval: {
         static const QRegularExpression andWord(QStringLiteral("\\bAND\\b"), QRegularExpression::CaseInsensitiveOption);
-        value.replace(andWord, QStringLiteral(" "));
+        const QRegularExpressionMatch found = andWord.match(form);
+        if (!found.hasMatch())
+            return std::nullopt;
+        const auto low = numberText(form.left(found.capturedStart()), true);
+        const auto high = numberText(form.mid(found.capturedEnd()), true);
+        if (!low || !high)
+            return std::nullopt;
+        return *low + QLatin1Char(' ') + found.captured() + QLatin1Char(' ') + *high;
     }
-    for (const QChar c : value) {
-        if (!(c.isDigit() && c.unicode() < 128) && !QStringLiteral(" +-.,()").contains(c))
-            return false;
+    default:
+        return numberText(form, true);
     }
-    return true;
 }
 
 // The value in the shape its operator asks; empty when the value cannot
@@ -98,41 +146,27 @@ QString valueForm(const Operator &op, const QString &value)
         return list;
     }
     case ValueShape::Interval:
-        return containsAnd(value) ? value : QString();
     case ValueShape::AsTyped:
         break;
     }
     return value;
 }
 
-struct RowContext
-{
-    QString field;
-    QString caption;
-    bool strField = false;
-};
-
-[[noreturn]] void refuse(const RowContext &row, const QString &value)
-{
-    throw rtl::Error(QStringLiteral("{*Недопустимое значение в условии по полю «%1»: %2*}").arg(row.caption, value));
-}
-
 // One comparison "(field op literal)"; refuses what cannot be made safe.
 QString comparison(const RowContext &row, const QString &word, const QString &value)
 {
-    const Operator op = operatorFor(word, row.strField);
+    const Operator op = operatorFor(row, word);
     const QString form = valueForm(op, value);
-    if (form.isEmpty())
-        refuse(row, value);
     // A Like comparison always takes a string, whatever the field.
     const bool quote = row.strField || op.sql.compare(QStringLiteral("like"), Qt::CaseInsensitive) == 0;
     QString literal;
     if (quote) {
         literal = data::quoted(form);
     } else {
-        if (!isPlainNumberText(form, op.shape == ValueShape::Interval))
+        const auto number = numberForm(op, form);
+        if (!number)
             refuse(row, value);
-        literal = form;
+        literal = *number;
     }
     return QLatin1Char('(') + row.field + QLatin1Char(' ') + op.sql.trimmed() + QLatin1Char(' ') + literal
            + QLatin1Char(')');
@@ -166,15 +200,14 @@ FilterBuildResult BuildFilter(const shell::TBigArr &records, bool ignoreCase, co
             // A second value without a first stands alone.
             condition = condition.isEmpty() ? second
                                             : QLatin1Char('(') + condition + QLatin1Char(' ')
-                                                  + connectorFor(rec.OperBetween.text(), QStringLiteral("And")) + second
-                                                  + QLatin1Char(')');
+                                                  + connectorFor(row, rec.OperBetween.text(), QStringLiteral("And"))
+                                                  + second + QLatin1Char(')');
         }
         if (condition.isEmpty())
             continue;
         QString line = condition;
-        const QString before = connectorFor(rec.OperBefore.text(), QString());
-        if (!before.isEmpty())
-            line = before + QLatin1Char(' ') + line;
+        const QString before = connectorFor(row, rec.OperBefore.text(), QString());
+        const QString after = connectorFor(row, rec.OperAfter.text(), QStringLiteral("And"));
         const QString extra = rec.AddAnd.text();
         if (!extra.isEmpty()) {
             const bool seen = std::any_of(result.where.cbegin(), result.where.cend(),
@@ -182,10 +215,13 @@ FilterBuildResult BuildFilter(const shell::TBigArr &records, bool ignoreCase, co
             if (!seen)
                 line = extra + QLatin1Char(' ') + line;
         }
-        if (!pending.isEmpty())
-            line = pending + QLatin1Char(' ') + line;
+        // One connector joins two conditions: the row's own word before, else
+        // the previous row's connector after. The first condition has nothing
+        // to join, so its word before is dropped.
+        if (!result.where.isEmpty())
+            line = (before.isEmpty() ? pending : before) + QLatin1Char(' ') + line;
         result.where << line;
-        pending = connectorFor(rec.OperAfter.text(), QStringLiteral("And"));
+        pending = after;
         const QString t = shell::UpperCaseRus(rec.CondTables.text()).trimmed();
         if (!t.isEmpty())
             tables << t;

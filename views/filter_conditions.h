@@ -64,10 +64,13 @@ struct FilterBuildResult
 
 // The WHERE lines of the dialog's rows, in row order: per row up to two
 // comparisons of its field, the word before it, its join condition (only the
-// first time it occurs) and the connector the previous row chose. String
-// values become literals through data::quoted; other values must be plain
-// numbers, lists or intervals. throws rtl::Error "{*Недопустимое значение в
-// условии по полю «caption»: value*}" for a value it refuses, building
+// first time it occurs) and one connector to the previous condition (the
+// row's word before, else the previous row's connector after). String values
+// become literals through data::quoted; other values must be a number, a
+// list of numbers or an interval of two numbers. throws rtl::Error
+// "{*Недопустимое значение в условии по полю «caption»: value*}" for a value
+// it refuses and "{*Недопустимое слово «word» в условии по полю «caption»*}"
+// for an operator or connector word that is not one of the menus', building
 // nothing; captions are the rows' captions in order (the field name when
 // missing).
 [[nodiscard]] FilterBuildResult BuildFilter(const shell::TBigArr &records, bool ignoreCase,

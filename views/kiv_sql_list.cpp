@@ -295,11 +295,14 @@ void TKivSQLList::SetupDocumentList(const QString &Caption, int cdClientSelf, co
     if (!codes.isEmpty())
         conditions += QStringLiteral(" and D.cdSignDocum in (%1)").arg(codes.join(QStringLiteral(", ")));
 
+    // The period as the journal takes it (SELECT_DOCUMLIST): the stop date
+    // to its end, so a document timed later that day is offered too.
     QString sql =
         QStringLiteral("select D.cdDocum, D.DocNumber, D.DocDate, D.SummaDocum, C.Client, Self.Client ClientSelf, "
                        "D.cdClientSelf, D.cdClient, SDR.cdSignDocum, SDR.Name as SignDocum from DocumRef D, "
                        "Select_cdClientSelf (:cdClientSelf, 1) S, ClientRef C, ClientRef Self, SignDocumRef SDR "
-                       "where D.DocDate between :StartDate and :StopDate and D.cdClientSelf = S.cdClientSelf and "
+                       "where D.DocDate >= :StartDate and D.DocDate < cast(:StopDate as date) + 1 and "
+                       "D.cdClientSelf = S.cdClientSelf and "
                        "D.cdClient=C.cdClient and SDR.cdSignDocum = D.cdSignDocum and D.cdClientSelf=Self.cdClient ");
     sql += conditions;
     if (OnlyUnlinked)

@@ -196,13 +196,13 @@ public:
             const Param &p = params.ParamByName(name);
             if (masterSet) {
                 if (Field *f = masterSet->FindField(name)) {
-                    values.push_back(BoundValue{masterSet->Active() ? f->Value() : QVariant(), f->DataType()});
+                    values.push_back(BoundValue{masterSet->Active() ? f->Value() : QVariant(), f->DataType(), name});
                     continue;
                 }
             }
             if (!p.Bound())
                 throw Error(QStringLiteral("Не задано значение параметра \"%1\"").arg(p.Name()));
-            values.push_back(BoundValue{p.Value(), p.DataType()});
+            values.push_back(BoundValue{p.Value(), p.DataType(), p.Name()});
         }
         return values;
     }
@@ -708,8 +708,7 @@ void Query::writeRecord(UpdateKind kind)
         throw Error(QStringLiteral("Нельзя изменить набор данных только для чтения"));
     const QString table = d->identifier(d->liveTable);
     QStringList assignments;
-    std::vector<QVariant> values;
-    std::vector<FieldType> types;
+    std::vector<BoundValue> bound;
     std::vector<Field *> writable;
     for (int i = 0; i < FieldCount(); ++i) {
         Field *f = Fields(i);
@@ -723,8 +722,7 @@ void Query::writeRecord(UpdateKind kind)
             if (!f->IsNull()) {
                 columns << d->identifier(f->originField());
                 marks << QStringLiteral("?");
-                values.push_back(f->Value());
-                types.push_back(f->DataType());
+                bound.push_back(BoundValue{f->Value(), f->DataType(), f->FieldName()});
             }
         if (columns.isEmpty()) // a record left empty still becomes a row, of the columns' defaults
             sql = QStringLiteral("insert into %1 default values").arg(table);
@@ -736,8 +734,7 @@ void Query::writeRecord(UpdateKind kind)
             for (Field *f : writable)
                 if (f->Value() != f->OldValue()) {
                     assignments << d->identifier(f->originField()) + QStringLiteral(" = ?");
-                    values.push_back(f->Value());
-                    types.push_back(f->DataType());
+                    bound.push_back(BoundValue{f->Value(), f->DataType(), f->FieldName()});
                 }
             if (assignments.isEmpty())
                 return;
@@ -761,17 +758,13 @@ void Query::writeRecord(UpdateKind kind)
         }
         for (Field *f : keys) {
             where << d->identifier(f->originField()) + QStringLiteral(" is not distinct from ?");
-            values.push_back(f->OldValue());
-            types.push_back(f->DataType());
+            bound.push_back(BoundValue{f->OldValue(), f->DataType(), f->FieldName()});
         }
         sql = kind == UpdateKind::Modify
                   ? QStringLiteral("update %1 set %2 where %3")
                         .arg(table, assignments.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")))
                   : QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and ")));
     }
-    std::vector<BoundValue> bound;
-    for (size_t i = 0; i < values.size(); ++i)
-        bound.push_back(BoundValue{values[i], types[i]});
     Connection::Private &e = d->engine();
     qint64 affected = 0;
     e.inTransaction([&](ITransaction *t) {

@@ -23,6 +23,10 @@ constexpr unsigned CharsetUnicodeFss = 3;
 constexpr unsigned CharsetUtf8 = 4;
 constexpr unsigned MaxVarchar = 32765;
 
+// The engine's range of dates, 01.01.0001 to 31.12.9999, in the platform's days.
+constexpr double FirstEngineDay = -693593;
+constexpr double LastEngineDay = 2958466; // the start of 01.01.10000: times of the last day are inside
+
 double platformDateTime(ISC_DATE date, ISC_TIME time)
 {
     const double days = static_cast<double>(date) - EngineToPlatformDays;
@@ -156,6 +160,52 @@ std::vector<ColumnDesc> describeColumns(ThrowStatusWrapper &st, IMessageMetadata
         columns.push_back(c);
     }
     return columns;
+}
+
+QString parameterName(const BoundValue &v, unsigned index)
+{
+    return v.name.isEmpty() ? QStringLiteral("параметр %1").arg(index + 1)
+                            : QStringLiteral("параметр «%1»").arg(v.name);
+}
+
+// Text of a value sent as VARYING. Its length travels in 16 bits and the
+// engine takes at most MaxVarchar bytes, so a longer text would arrive
+// wrapped or cut: it is refused, naming the parameter, as is a text longer
+// than the parameter's own column (the engine would only say "string right
+// truncation"). Trailing blanks beyond the column are the engine's to drop.
+void checkTextFits(const ColumnDesc &c, const QString &value, const QByteArray &encoded, const QString &what)
+{
+    const bool isTextColumn = c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING;
+    const bool countsBytes = c.charSet == CharsetOctets || c.charSet == CharsetNone;
+    qsizetype significant = value.size();
+    while (significant > 0 && value.at(significant - 1) == QLatin1Char(' '))
+        --significant;
+    qsizetype significantBytes = encoded.size();
+    while (significantBytes > 0 && encoded.at(significantBytes - 1) == ' ')
+        --significantBytes;
+    if (isTextColumn && !countsBytes && c.size > 0 && significant > c.size)
+        throw Error(QStringLiteral("Слишком длинный текст (%1 симв., допустимо не более %2): %3")
+                        .arg(value.size())
+                        .arg(c.size)
+                        .arg(what));
+    if (isTextColumn && countsBytes && significantBytes > static_cast<qsizetype>(c.length))
+        throw Error(QStringLiteral("Слишком длинный текст (%1 байт, допустимо не более %2): %3")
+                        .arg(encoded.size())
+                        .arg(c.length)
+                        .arg(what));
+    if (encoded.size() > static_cast<qsizetype>(MaxVarchar))
+        throw Error(QStringLiteral("Слишком длинный текст (%1 байт, допустимо не более %2): %3")
+                        .arg(encoded.size())
+                        .arg(MaxVarchar)
+                        .arg(what));
+}
+
+// A date-time outside the engine's range would wrap into another date.
+double checkedEngineDateTime(double value, const QString &what)
+{
+    if (!std::isfinite(value) || value < FirstEngineDay || value >= LastEngineDay)
+        throw Error(QStringLiteral("Дата вне допустимого диапазона (01.01.0001 - 31.12.9999): %1").arg(what));
+    return value;
 }
 
 } // namespace
@@ -344,6 +394,7 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
             } else if (isText || isBytes || v.type == FieldType::String || v.type == FieldType::Memo) {
                 type = SQL_VARYING;
                 texts[i] = isBytes ? v.value.toByteArray() : db().encode(v.value.toString());
+                checkTextFits(c, isBytes ? QString() : v.value.toString(), texts[i], parameterName(v, i));
             } else if (isDateTimeType(v.type)) {
                 type = v.type == FieldType::Time ? SQL_TYPE_TIME : SQL_TIMESTAMP;
             } else if (v.value.typeId() == QMetaType::Double || v.value.typeId() == QMetaType::Float) {
@@ -381,7 +432,7 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
         writeAt<short>(m_inBuffer.data() + m_inMeta->getNullOffset(&st, i), isNull ? -1 : 0);
         if (isNull)
             continue;
-        const QString what = QStringLiteral("параметр %1").arg(i + 1);
+        const QString what = parameterName(v, i);
         switch (m_inMeta->getType(&st, i) & ~1u) {
         case SQL_VARYING: {
             const QByteArray &t = texts[i];
@@ -399,21 +450,22 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
         }
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP ts;
-            engineDateTime(convert::toFloat(v.value, what), ts.timestamp_date, ts.timestamp_time);
+            engineDateTime(checkedEngineDateTime(convert::toFloat(v.value, what), what), ts.timestamp_date,
+                           ts.timestamp_time);
             writeAt<ISC_TIMESTAMP>(data, ts);
             break;
         }
         case SQL_TYPE_DATE: {
             ISC_DATE date;
             ISC_TIME time;
-            engineDateTime(std::trunc(convert::toFloat(v.value, what)), date, time);
+            engineDateTime(std::trunc(checkedEngineDateTime(convert::toFloat(v.value, what), what)), date, time);
             writeAt<ISC_DATE>(data, date);
             break;
         }
         case SQL_TYPE_TIME: {
             ISC_DATE date;
             ISC_TIME time;
-            const double value = convert::toFloat(v.value, what);
+            const double value = checkedEngineDateTime(convert::toFloat(v.value, what), what);
             engineDateTime(std::fabs(value - std::trunc(value)), date, time);
             writeAt<ISC_TIME>(data, time);
             break;
@@ -421,9 +473,13 @@ void Statement::buildInput(ThrowStatusWrapper &st, ITransaction *transaction, co
         case SQL_BOOLEAN:
             *data = convert::toBoolean(v.value, what) ? 1 : 0;
             break;
-        case SQL_DOUBLE:
-            writeAt<double>(data, convert::toFloat(v.value, what));
+        case SQL_DOUBLE: {
+            const double value = convert::toFloat(v.value, what);
+            if (!std::isfinite(value)) // the engine has no infinity or NaN to store
+                throw Error(QStringLiteral("Недопустимое число (бесконечность или не число): %1").arg(what));
+            writeAt<double>(data, value);
             break;
+        }
         case SQL_LONG:
             writeAt<ISC_LONG>(data, static_cast<ISC_LONG>(convert::toLargeInt(v.value, what)));
             break;

@@ -36,6 +36,7 @@ struct BoundValue
 {
     QVariant value;
     FieldType type = FieldType::Unknown;
+    QString name; // the parameter or field it is bound to, for error texts
 };
 
 class Statement

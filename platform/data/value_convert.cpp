@@ -7,6 +7,7 @@
 #include "platform/rtl/number_format.h"
 
 #include <cmath>
+#include <limits>
 
 namespace data::convert {
 namespace {
@@ -100,8 +101,17 @@ qlonglong toLargeInt(const QVariant &value, const QString &what)
         return 0;
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return std::llround(value.toDouble());
+    case QMetaType::Float: {
+        // Beyond 64 bits llround gives an arbitrary value: refused, not wrapped.
+        const double v = value.toDouble();
+        if (!std::isfinite(v) || std::fabs(v) >= 9223372036854775807.0)
+            conversionError(value, "целым числом", what);
+        return std::llround(v);
+    }
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qlonglong>::max()))
+            conversionError(value, "целым числом", what);
+        return static_cast<qlonglong>(value.toULongLong());
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QString: {

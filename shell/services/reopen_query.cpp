@@ -71,11 +71,13 @@ QStringList TReopenQuery::assembleSQL() const
         where << def.condition;
     if (!where.isEmpty() || !mainWhere.isEmpty()) {
         lines << QStringLiteral("Where ");
-        lines << where;
-        if (!mainWhere.isEmpty()) {
-            if (!where.isEmpty())
-                lines << QStringLiteral("and");
-            lines << mainWhere;
+        if (!where.isEmpty() && !mainWhere.isEmpty()) {
+            // Each side in parentheses: a search "A OR B" must not become
+            // "A OR (B and <fixed conditions>)" and show rows they exclude.
+            lines << QStringLiteral("(") << where << QStringLiteral(")") << QStringLiteral("and") << QStringLiteral("(")
+                  << mainWhere << QStringLiteral(")");
+        } else {
+            lines << where << mainWhere;
         }
     }
     if (!sqlGroupBy.isEmpty())

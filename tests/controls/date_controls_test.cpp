@@ -38,11 +38,6 @@ double day(int y, int m, int d)
     return rtl::toDate(QDate(y, m, d));
 }
 
-QString corrected(const char *text, bool time = false)
-{
-    return controls::CorrectDateText(QString::fromLatin1(text), time);
-}
-
 // Runs `step` on the modal dialog once it is shown.
 void onDialog(std::function<void(QDialog &)> step)
 {
@@ -71,32 +66,29 @@ struct CaughtExceptions
     }
 };
 
-TEST(DateTextTest, CorrectionPullsEachPartIntoRange)
+TEST(DateTextTest, ADateOrTimeThatDoesNotExistIsRefusedNotPulledIntoRange)
 {
     struct Case
     {
-        const char *typed, *expected;
+        const char *typed;
         bool time;
     };
-    const Case cases[] = {
-        {"31.02.2024", "21.02.2024", false}, // a first day digit 3 in February
-        {"31.04.2021", "30.04.2021", false},
-        {"39.01.2021", "31.01.2021", false},
-        {"00.00.2021", "01.01.2021", false},
-        {"15.13.2021", "15.12.2021", false},
-        {"15.23.2021", "15.12.2021", false},
-        {"29.02.2021", "29.02.2021", false}, // passes, and does not convert
-        {"10.10.2021 25:70", "10.10.2021 23:50", true},
-        {"10.10.2021 31:69", "10.10.2021 21:59", true},
+    const Case refused[] = {
+        {"30.02.2021", false},      {"29.02.2021", false},      {"31.02.2024", false}, {"31.04.2021", false},
+        {"39.01.2021", false},      {"00.00.2021", false},      {"00.01.2021", false}, {"15.00.2021", false},
+        {"15.13.2021", false},      {"15.20.2021", false},      {"01.01.0000", false}, {"10.10.2021 25:70", true},
+        {"10.10.2021 24:00", true}, {"10.10.2021 12:60", true},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(corrected(c.typed, c.time), QString::fromLatin1(c.expected)) << c.typed;
+    for (const Case &c : refused)
+        EXPECT_THROW((void)controls::DateTextToValue(QString::fromLatin1(c.typed), c.time), rtl::ConvertError)
+            << c.typed;
 
     EXPECT_EQ(controls::CompleteDateText(QStringLiteral("1_.__.____"), QStringLiteral("25.07.2026")),
               QStringLiteral("15.07.2026"));
     EXPECT_EQ(controls::DateTextToValue(QStringLiteral("__.__.____"), false), 0);
-    EXPECT_THROW((void)controls::DateTextToValue(QStringLiteral("29.02.2021"), false), rtl::ConvertError);
     EXPECT_DOUBLE_EQ(controls::DateTextToValue(QStringLiteral("29.02.2024 12:00"), true), day(2024, 2, 29) + 0.5);
+    EXPECT_DOUBLE_EQ(controls::DateTextToValue(QStringLiteral("31.12.2021 23:59"), true),
+                     day(2021, 12, 31) + (23 * 60 + 59) / 1440.0);
 }
 
 class DateEditTest : public ::testing::Test
@@ -114,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(DateEditTest, TypingIsCorrectedAsAWholeWhenConfirmed)
+TEST_F(DateEditTest, TypingIsTakenAsAWholeWhenConfirmed)
 {
     TKivDateEdit edit;
     edit.show();
@@ -151,6 +143,50 @@ TEST_F(DateEditTest, ADateThatDoesNotExistReachesTheHookAndKeepsTheStoredDate)
     EXPECT_DOUBLE_EQ(edit.GetDate(), day(2021, 3, 1));
     ASSERT_EQ(caught.texts().size(), 1);
     EXPECT_TRUE(caught.texts()[0].contains(QStringLiteral("29.02.2021")));
+}
+
+// Typed fast or pasted, a whole date is taken as it stands: one that does not
+// exist is refused with the stored date kept, never changed into another.
+TEST_F(DateEditTest, AWholeTypedOrPastedDateThatDoesNotExistIsRefused)
+{
+    CaughtExceptions caught;
+    TKivDateEdit edit;
+    edit.show();
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"30022021", "30.02.2021"}, {"15202021", "15.20.2021"}, {"00012021", "00.01.2021"}, {"31042021", "31.04.2021"}};
+    for (const auto &c : cases) {
+        caught.texts().clear();
+        edit.SetDate(day(2021, 3, 1));
+        type(*edit.edit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(edit.edit(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(edit.GetDate(), day(2021, 3, 1)) << c.typed;
+        ASSERT_EQ(caught.texts().size(), 1) << c.typed;
+        EXPECT_TRUE(caught.texts()[0].contains(QString::fromLatin1(c.shown))) << caught.texts()[0].toStdString();
+        EXPECT_TRUE(caught.texts()[0].contains(QStringLiteral("не является правильной датой")));
+    }
+
+    // Pasted over the whole text.
+    caught.texts().clear();
+    edit.SetDate(day(2021, 3, 1));
+    edit.edit()->setFocus();
+    edit.edit()->selectAll();
+    edit.edit()->insert(QStringLiteral("30.02.2021"));
+    QTest::keyClick(edit.edit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2021, 3, 1));
+    EXPECT_EQ(caught.texts().size(), 1);
+
+    edit.SetEditTime(true);
+    caught.texts().clear();
+    edit.SetDate(day(2021, 3, 1) + 0.5);
+    type(*edit.edit(), QStringLiteral("010320212570"));
+    QTest::keyClick(edit.edit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2021, 3, 1) + 0.5);
+    ASSERT_EQ(caught.texts().size(), 1);
+    EXPECT_TRUE(caught.texts()[0].contains(QStringLiteral("25:70")));
 }
 
 TEST_F(DateEditTest, FocusAndCtrlASelectTheWholeText)

@@ -204,6 +204,59 @@ TEST(TrustedSource, FolderOrFileOthersMayWriteIsRefused)
     }
 }
 
+// A sound update folder inside a folder another user may write can be
+// swapped between the check and the copy: every folder above it up to "/",
+// along the path as given and the path its links lead to, must be ours or
+// root's and writable by no one else unless sticky.
+TEST(TrustedSource, AFolderAboveTheUpdateThatOthersMayChangeIsRefused)
+{
+    QTemporaryDir dir;
+    const QString open = dir.filePath(QStringLiteral("open"));
+    const QString update = open + QStringLiteral("/update");
+    const QStringList subFolders{QStringLiteral("Scripts")};
+    updatertest::writeFile(update + QStringLiteral("/Scripts/1.upd"), "x");
+    for (const QString &path : {open, update, update + QStringLiteral("/Scripts")})
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+    ::chmod(QFile::encodeName(update + QStringLiteral("/Scripts/1.upd")).constData(), 0644);
+    EXPECT_EQ(updater::untrustedItems(update, subFolders), QStringList());
+
+    const QString writable =
+        QStringLiteral("Папку \"%1\", в которой лежит папка обновления, может изменять не только её владелец")
+            .arg(open);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    EXPECT_EQ(updater::untrustedItems(update, subFolders), QStringList{writable});
+    EXPECT_THROW(updater::requireTrustedUpdate(update, subFolders), std::runtime_error);
+    ::chmod(QFile::encodeName(open).constData(), 0775);
+    EXPECT_EQ(updater::untrustedItems(update, subFolders), QStringList{writable});
+    ::chmod(QFile::encodeName(open).constData(), 01777);
+    EXPECT_EQ(updater::untrustedItems(update, subFolders), QStringList()) << "a sticky folder, as /tmp";
+
+    ::chmod(QFile::encodeName(open).constData(), 0755);
+    ASSERT_EQ(::chown(QFile::encodeName(open).constData(), 65534, 65534), 0);
+    EXPECT_EQ(updater::untrustedItems(update, subFolders),
+              QStringList{QStringLiteral("Папка \"%1\", в которой лежит папка обновления, принадлежит другому "
+                                         "пользователю")
+                              .arg(open)});
+    ::chown(QFile::encodeName(open).constData(), 0, 0);
+
+    // Reached through a link: the folders along the link's own path and
+    // along the path it leads to both count.
+    const QString links = dir.filePath(QStringLiteral("links"));
+    QDir().mkpath(links);
+    ::chmod(QFile::encodeName(links).constData(), 0755);
+    ASSERT_TRUE(QFile::link(update, links + QStringLiteral("/update")));
+    EXPECT_EQ(updater::untrustedItems(links + QStringLiteral("/update"), subFolders), QStringList());
+    ::chmod(QFile::encodeName(links).constData(), 0777);
+    EXPECT_EQ(updater::untrustedItems(links + QStringLiteral("/update"), subFolders),
+              QStringList{QStringLiteral("Папку \"%1\", в которой лежит папка обновления, может изменять не только её "
+                                         "владелец")
+                              .arg(links)});
+    ::chmod(QFile::encodeName(links).constData(), 0755);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    EXPECT_EQ(updater::untrustedItems(links + QStringLiteral("/update"), subFolders), QStringList{writable});
+    ::chmod(QFile::encodeName(open).constData(), 0755);
+}
+
 TEST(TrustedSource, ForeignOwnersPipesAndLinksOutOfTheFolderAreRefusedTogether)
 {
     QTemporaryDir dir;

@@ -301,6 +301,16 @@ TEST_F(UpdateRunnerTest, UpdateFolderOthersMayWriteIsRefused)
     EXPECT_TRUE(runner->log().contains(runner->lastError() + QStringLiteral("\r\n")));
     EXPECT_FALSE(QFileInfo::exists(inst + QStringLiteral("/erpdesk")));
     ::chmod(QFile::encodeName(update).constData(), 0755);
+
+    // A sound folder inside one anybody may write: swappable, so refused too.
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0777);
+    EXPECT_FALSE(run({update, {}, {}, inst}));
+    EXPECT_TRUE(runner->lastError().contains(QStringLiteral("в которой лежит папка обновления")))
+        << runner->lastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(inst + QStringLiteral("/erpdesk")));
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
+    EXPECT_TRUE(run({update, {}, {}, inst})) << runner->lastError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(inst + QStringLiteral("/erpdesk")));
 }
 
 // Another user's file, a pipe and a link out of the folder: each is named, and

@@ -81,10 +81,31 @@ TEST(BuildFilterTest, BuildsTheWhereLinesOfEveryKindOfRow)
          false,
          {"(NAME = 'a')", "OR (QTY = 1)"},
          {}},
-        {"the word before is translated",
-         {{S, true, "=", "a"}, {N, false, "=", "1", "", "", "", "ИЛИ"}},
+        {"the word before is the one connector",
+         {{S, true, "содержит", "ab"}, {N, false, "=", "5", "", "", "", "ИЛИ"}},
          false,
-         {"(NAME = 'a')", "And OR (QTY = 1)"},
+         {"(NAME LIKE '%ab%')", "OR (QTY = 5)"},
+         {}},
+        {"the word before wins over the connector after",
+         {{S, true, "=", "a", "", "", "", "", "И"}, {N, false, "=", "1", "", "", "", "ИЛИ"}},
+         false,
+         {"(NAME = 'a')", "OR (QTY = 1)"},
+         {}},
+        {"the first condition's word before has nothing to join",
+         {{S, true, "=", "a", "", "", "", "ИЛИ"}, {N, false, "=", "1"}},
+         false,
+         {"(NAME = 'a')", "And (QTY = 1)"},
+         {}},
+        {"a decimal comma is a decimal point", {{N, false, ">=", "-1,5"}}, false, {"(QTY >= -1.5)"}, {}},
+        {"an interval of decimals",
+         {{N, false, "интервал", "0,5 and 2.25"}},
+         false,
+         {"(QTY BETWEEN 0.5 and 2.25)"},
+         {}},
+        {"a list with blanks and signs",
+         {{N, false, "список", "(1, -2, +3.5)"}},
+         false,
+         {"(QTY IN (1, -2, +3.5))"},
          {}},
         {"ignore case",
          {{S, true, "=", "ab"}, {N, false, "=", "1"}},
@@ -115,6 +136,17 @@ TEST(BuildFilterTest, LongLinesAreNotCut)
     EXPECT_EQ(result.where.at(0), QStringLiteral("(NAME = '") + QString(200, QLatin1Char('\'')) + QStringLiteral("')"));
 }
 
+// One row of caption "Количество" that BuildFilter must refuse with message.
+void expectRefused(const Row &row, const QString &message)
+{
+    try {
+        (void)views::BuildFilter(recordsOf({row}), false, {QStringLiteral("Количество")});
+        ADD_FAILURE() << "built " << message.toStdString();
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), message);
+    }
+}
+
 TEST(BuildFilterTest, RefusesValuesThatAreNotPlainNumbers)
 {
     const struct
@@ -126,16 +158,46 @@ TEST(BuildFilterTest, RefusesValuesThatAreNotPlainNumbers)
         {{QStringLiteral("QTY"), false, "интервал", "1 5"}, "1 5"},
         {{QStringLiteral("QTY"), false, "список", "1) or (1=1"}, "1) or (1=1"},
         {{QStringLiteral("QTY"), false, "=", "1 and 2"}, "1 and 2"},
+        {{QStringLiteral("QTY"), false, "=", "--"}, "--"},
+        {{QStringLiteral("QTY"), false, "", "--"}, "--"},
+        {{QStringLiteral("QTY"), false, "=", "(5)"}, "(5)"},
+        {{QStringLiteral("QTY"), false, ">", "1,2,3"}, "1,2,3"},
+        {{QStringLiteral("QTY"), false, "=", "+"}, "+"},
+        {{QStringLiteral("QTY"), false, "=", "1-2"}, "1-2"},
+        {{QStringLiteral("QTY"), false, "список", ",,"}, ",,"},
+        {{QStringLiteral("QTY"), false, "список", "1,,2"}, "1,,2"},
+        {{QStringLiteral("QTY"), false, "список", "((1))"}, "((1))"},
+        {{QStringLiteral("QTY"), false, "список", "1,5 ; 2"}, "1,5 ; 2"},
+        {{QStringLiteral("QTY"), false, "интервал", "- and ."}, "- and ."},
+        {{QStringLiteral("QTY"), false, "интервал", "1 and 2 and 3"}, "1 and 2 and 3"},
+        {{QStringLiteral("QTY"), false, "интервал", "(1) and (2)"}, "(1) and (2)"},
     };
-    for (const auto &r : refused) {
-        try {
-            (void)views::BuildFilter(recordsOf({r.row}), false, {QStringLiteral("Количество")});
-            ADD_FAILURE() << r.value.toStdString();
-        } catch (const std::exception &e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()),
+    for (const auto &r : refused)
+        expectRefused(r.row,
                       QStringLiteral("{*Недопустимое значение в условии по полю «Количество»: %1*}").arg(r.value));
-        }
-    }
+}
+
+// Only the menus' words reach SQL: an operator or connector typed into the
+// record some other way is refused, naming the word and the field.
+TEST(BuildFilterTest, RefusesWordsThatAreNotTheMenus)
+{
+    const QString N = QStringLiteral("QTY"), S = QStringLiteral("NAME");
+    const struct
+    {
+        Row row;
+        QString word;
+    } refused[] = {
+        {{N, false, "= 1 or 1 =", "1"}, "= 1 or 1 ="},
+        {{N, false, "is not null --", "1"}, "is not null --"},
+        {{N, false, "", "", "", "starting", "1"}, "starting"},
+        {{S, true, "список", "a,b"}, "список"}, // a list of texts has no quoted form
+        {{S, true, "интервал", "a and b"}, "интервал"},
+        {{N, false, "=", "1", "XOR", "=", "2"}, "XOR"},
+        {{N, false, "=", "1", "", "", "", "НЕ"}, "НЕ"},
+        {{N, false, "=", "1", "", "", "", "", "ЛИ"}, "ЛИ"},
+    };
+    for (const auto &r : refused)
+        expectRefused(r.row, QStringLiteral("{*Недопустимое слово «%1» в условии по полю «Количество»*}").arg(r.word));
 }
 
 } // namespace

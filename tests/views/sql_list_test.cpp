@@ -209,6 +209,30 @@ TEST_F(SqlListTest, DocumentListBindsItsValuesAndFiltersTheTypes)
                                            {QStringLiteral("1=1 or D.cdDocum")}, {QStringLiteral("1")}, false));
 }
 
+// The choice and the journal share one period rule: the stop date counts to
+// its end, the day after it not at all.
+TEST_F(SqlListTest, DocumentChoiceTakesThePeriodAsTheJournalDoes)
+{
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                        "SummaDocum) values (900011, 1, 'ПЕРИОД-1', '2026-03-31 15:30', 1010, 1011, 10)"));
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                        "SummaDocum) values (900012, 1, 'ПЕРИОД-2', '2026-04-01', 1010, 1011, 10)"));
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                        "SummaDocum) values (900013, 1, 'ПЕРИОД-3', '2026-03-01', 1010, 1011, 10)"));
+    for (const char *number : {"ПЕРИОД-1", "ПЕРИОД-2", "ПЕРИОД-3"}) {
+        TKivSQLList choice;
+        choice.SetupDocumentList(QStringLiteral("x"), 1010, QStringLiteral("01.03.2026"), QStringLiteral("31.03.2026"),
+                                 {1}, {QStringLiteral("DocNumber")}, {QString::fromUtf8(number)}, false);
+        QVariant found;
+        shell::SelectValue(QStringLiteral("select count(*) from SELECT_DOCUMLIST ('2026-03-01', '2026-03-31', "
+                                          "1010, 0, 1, 0, 0, 0, 0, 0, 0) where DOCNUMBER = :N"),
+                           found, {{QStringLiteral("N"), QString::fromUtf8(number)}});
+        const bool inJournal = found.toInt() > 0;
+        EXPECT_EQ(!choice.IsEmpty(), inJournal) << number;
+        EXPECT_EQ(inJournal, QString::fromUtf8(number) != QStringLiteral("ПЕРИОД-2")) << number;
+    }
+}
+
 TEST_F(SqlListTest, DefaultChoiceGivesZeroWithoutValueFields)
 {
     TKivSQLList list;

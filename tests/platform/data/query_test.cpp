@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -118,6 +119,101 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"NullInteger", "integer", QVariant(), data::FieldType::Integer, data::FieldType::Integer, {}},
         BindCase{"NullText", "varchar(5)", QVariant(), data::FieldType::String, data::FieldType::String, {}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A text reaches the engine whole or not at all: its length travels in 16 bits,
+// so 65 536 characters used to arrive empty and 70 000 as 4 464.
+TEST_F(QueryTest, LongTextsArriveWholeInBlobsAndAreRefusedNamingTheParameterElsewhere)
+{
+    exec(QStringLiteral("create table probe (id integer, short_text varchar(100), "
+                        "wide varchar(8000), memo blob sub_type 1)"));
+    const auto insert = [this](const char *column, const QString &text) {
+        data::Query q(db());
+        q.setSQL(QStringLiteral("insert into probe (id, %1) values (1, :VALUE_%1)").arg(QLatin1String(column)));
+        q.ParamByName(QStringLiteral("VALUE_%1").arg(QLatin1String(column))).setAsString(text);
+        q.ExecSQL();
+    };
+    const auto stored = [this](const char *column) {
+        data::Query q(db());
+        q.setSQL(QStringLiteral("select %1 from probe").arg(QLatin1String(column)));
+        q.Open();
+        const QString text = q.Fields(0)->AsString();
+        exec(QStringLiteral("delete from probe"));
+        return text;
+    };
+    for (const int length : {65535, 65536, 70000, 100000}) {
+        const QString text = QString(QStringLiteral("ж")).repeated(length);
+        insert("memo", text);
+        EXPECT_EQ(stored("memo").size(), length) << "a blob parameter takes any length";
+    }
+
+    struct Case
+    {
+        const char *column;
+        int length;
+    };
+    for (const Case &c : {Case{"short_text", 101}, Case{"wide", 8001}, Case{"wide", 65536}, Case{"wide", 70000},
+                          Case{"wide", 100000}}) {
+        try {
+            insert(c.column, QString(QLatin1Char('x')).repeated(c.length));
+            ADD_FAILURE() << c.column << " took " << c.length << " characters";
+        } catch (const data::Error &e) {
+            EXPECT_FALSE(e.isEngineError()) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("«VALUE_%1»").arg(QLatin1String(c.column)))) << e.what();
+        }
+        EXPECT_TRUE(stored(c.column).isEmpty()) << "nothing cut was written";
+    }
+    insert("short_text", QString(QLatin1Char('x')).repeated(100) + QStringLiteral("   "));
+    EXPECT_EQ(stored("short_text"), QString(QLatin1Char('x')).repeated(100)) << "trailing blanks are the engine's";
+    insert("wide", QString(QStringLiteral("ж")).repeated(8000));
+    EXPECT_EQ(stored("wide"), QString(QStringLiteral("ж")).repeated(8000)) << "16 000 bytes of UTF-8 for 8 000 letters";
+
+    // A text where the engine wants no text: the message's own limit.
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select count(*) from probe where id = :KEY"));
+    q.ParamByName(QStringLiteral("KEY")).setAsString(QString(QLatin1Char('1')).repeated(70000));
+    try {
+        q.Open();
+        ADD_FAILURE() << "a 70000-character key was sent";
+    } catch (const data::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("«KEY»"))) << e.what();
+    }
+}
+
+// Numbers and dates the engine's types cannot hold are refused, not wrapped
+// into another value.
+TEST_F(QueryTest, ValuesBeyondTheEnginesRangeAreRefusedNamingTheParameter)
+{
+    exec(QStringLiteral("create table probe (id integer, made date, price double precision)"));
+    struct Case
+    {
+        const char *column;
+        QVariant value;
+        data::FieldType type;
+    };
+    const Case cases[] = {
+        {"made", QVariant(1e10), data::FieldType::DateTime},             // beyond 31.12.9999
+        {"made", QVariant(-1e10), data::FieldType::DateTime},            // before 01.01.0001
+        {"made", QVariant(3e300), data::FieldType::Date},                // beyond 64-bit days
+        {"id", QVariant(qulonglong(1) << 63), data::FieldType::Integer}, // beyond 64-bit signed
+        {"price", QVariant(std::numeric_limits<double>::infinity()), data::FieldType::Float},
+        {"price", QVariant(std::numeric_limits<double>::quiet_NaN()), data::FieldType::Float},
+    };
+    for (const Case &c : cases) {
+        data::Query q(db());
+        q.setSQL(QStringLiteral("insert into probe (%1) values (:NEW_%1)").arg(QLatin1String(c.column)));
+        q.ParamByName(QStringLiteral("NEW_%1").arg(QLatin1String(c.column))).setValue(c.value, c.type);
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << c.column << " took " << c.value.toString().toStdString();
+        } catch (const data::Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("«NEW_%1»").arg(QLatin1String(c.column)))) << e.what();
+        }
+    }
+    data::Query count(db());
+    count.setSQL(QStringLiteral("select count(*) from probe"));
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 0);
+}
 
 TEST_F(QueryTest, SameParameterTwiceTakesOneValue)
 {

@@ -124,6 +124,21 @@ TEST_F(DBIniFileTest, AFailedWriteReachesTheCaller)
     EXPECT_THROW(openIni().SetOptString(1010, 0, QString(), QString(), QString(), 0, QString(), 0, QString(),
                                         QStringLiteral("K"), QStringLiteral("v")),
                  std::exception);
+    // A value longer than a setting holds is refused whole, naming the value,
+    // and the stored one stays (100 000 characters used to be committed as NULL).
+    set(1010, 0, QString(), QString(), QStringLiteral("Long"), QStringLiteral("short"));
+    for (const int length : {256, 65536, 70000, 100000}) {
+        try {
+            set(1010, 0, QString(), QString(), QStringLiteral("Long"), QString(QLatin1Char('x')).repeated(length));
+            ADD_FAILURE() << length << " characters were taken";
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("VALSTR"))) << e.what();
+        }
+        EXPECT_EQ(openIni().GetOptString(1010, 0, QStringLiteral("15.02.2026"), QStringLiteral("Test"),
+                                         QStringLiteral("Long"), QStringLiteral("def")),
+                  QStringLiteral("short"))
+            << length;
+    }
     // Settings shared by all firms are the administrators'.
     EXPECT_THROW(openIni().SetOptString(1004, 0, QString(), QString(), QString(), 0, QString(), 0,
                                         QStringLiteral("Test"), QStringLiteral("K"), QStringLiteral("v")),

@@ -26,8 +26,9 @@ TEST(ReopenQueryTextTest, AssemblesTheSelectFromItsParts)
     q.sqlMainWhere = {QStringLiteral("ID < 9")};
     q.sqlOrderBy = {QStringLiteral("ID")};
     EXPECT_EQ(q.assembleSQL().mid(3),
-              (QStringList{QStringLiteral("Where "), QStringLiteral("ID > 1"), QStringLiteral("and"),
-                           QStringLiteral("ID < 9"), QStringLiteral("Order By "), QStringLiteral("ID")}));
+              (QStringList{QStringLiteral("Where "), QStringLiteral("("), QStringLiteral("ID > 1"), QStringLiteral(")"),
+                           QStringLiteral("and"), QStringLiteral("("), QStringLiteral("ID < 9"), QStringLiteral(")"),
+                           QStringLiteral("Order By "), QStringLiteral("ID")}));
 
     shell::TReopenQuery p;
     p.sqlColums = {QStringLiteral("select *")};
@@ -83,6 +84,16 @@ TEST_F(ReopenQueryTest, ReopensOnTheKeyAndCarriesParameters)
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "Не найдено имя базы \"NO_SUCH_BASE\"");
     }
+}
+
+TEST_F(ReopenQueryTest, ASearchJoinedByOrStaysInsideTheFixedConditions)
+{
+    q->sqlMainWhere = {QStringLiteral("ID <= 2")};
+    q->sqlWhere = {QStringLiteral("(ID = 3)"), QStringLiteral("OR (ID = 1)")};
+    q->RebuildSQL(true);
+    q->Reopen();
+    EXPECT_EQ(q->RecordCount(), 1) << q->SQL().toStdString();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
 }
 
 TEST_F(ReopenQueryTest, RefusedChangesStopSilentlyAndPostsApplyAndReopen)
