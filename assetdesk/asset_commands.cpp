@@ -42,7 +42,9 @@ std::vector<MenuCommandRow> makeTable()
         list("OSNormAmRefMI", "OSNormAmRef", {}, true),
         list("OSGroupClassRefMI", "OSGroupClassRef", {}, true),
         list("OSKindRefMI", "OSKindRef", {}, true),
-        modal(view("SuppliersMI", "TClientList", M, {number(0), number(0)})),
+        // The suppliers are listed at once, as erpdesk's client list lists
+        // them: an empty list with its filter stuck on helps nobody pick one.
+        modal(view("SuppliersMI", "TClientList", M, {number(0), of(ArgKind::ClientShowAll)})),
         departments,
         view("ManufacturersMI", "TManufacturer", M, {number(0)}),
         list("OSTreasuresRefMI", "OSTreasuresRef", {}, true),

@@ -13,9 +13,11 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
+#include "shell/app/about_box.h"
 #include "shell/app/main_window_parts.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
+#include "shell/app/show_help.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/drug_data_module.h"
@@ -289,8 +291,9 @@ void TStartOs_Sr::createCommands()
         {"SelectPeriod", [this] { SelectPeriodClick(); }},
         {"RebuildReports", [this] { RebuildReportMenus(); }},
         {"CloseAll", [this] { (void)CloseAllWindows(); }},
-        {"Help", [] { sys::CallHtmlHelp(15, 1501); }},
-        {"About", [] { sys::CallHtmlHelp(15, 1500); }},
+        {"Help", [] { shell::ShowHelp(sys::kHelpContext, 1501); }},
+        // The same box as erpdesk's: a desktop without a browser still answers.
+        {"About", [this] { shell::ShowAboutBox(this); }},
         {"FirmSelect", [this] { FirmSelectClick(); }},
         {"Panels",
          [this] {

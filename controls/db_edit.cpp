@@ -6,8 +6,20 @@
 #include "platform/ui/guarded.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace controls {
+
+namespace {
+
+bool isWholeNumber(data::FieldType type)
+{
+    return type == data::FieldType::SmallInt || type == data::FieldType::Integer || type == data::FieldType::BigInt;
+}
+
+} // namespace
 
 TDBEdit::TDBEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -36,6 +48,7 @@ void TDBEdit::show()
     m_showing = true;
     // The field's display form ("1 234,50") is what a reader sees; the one
     // working in the edit gets the plain value to change.
+    fitToField(m_link.field());
     QString shown;
     if (field)
         shown = hasFocus() ? field->AsString() : displayText(*field);
@@ -46,6 +59,45 @@ void TDBEdit::show()
         setText(shown);
     setReadOnly(!m_link.canModify());
     m_showing = false;
+}
+
+void TDBEdit::fitToField(data::Field *field)
+{
+    if (field == m_fitted)
+        return;
+    m_fitted = field;
+    const data::FieldType type = field ? field->DataType() : data::FieldType::Unknown;
+    // A text the column cannot hold is refused as it is typed, not by the
+    // engine's truncation error when the record is saved.
+    setMaxLength(type == data::FieldType::String && field->Size() > 0 ? field->Size() : 32767);
+    // Only the validator this edit made is replaced.
+    if (const QValidator *old = validator(); old && old->parent() == this) {
+        setValidator(nullptr);
+        delete old;
+    }
+    if (field && (isWholeNumber(type) || data::isNumericType(type))) {
+        // What can still become a number as it is typed: a sign, digits,
+        // group blanks, one decimal separator (either), an exponent.
+        static const QRegularExpression integer(QStringLiteral("[-+]?[0-9 \\x{00A0}]*"));
+        static const QRegularExpression number(QStringLiteral("[-+]?[0-9 \\x{00A0}]*([.,][0-9]*)?([eE][-+]?[0-9]*)?"));
+        setValidator(new QRegularExpressionValidator(isWholeNumber(type) ? integer : number, this));
+    }
+}
+
+void TDBEdit::nameField(data::Field &field) const
+{
+    if (field.DisplayLabel() != field.FieldName()) // it has a caption of its own
+        return;
+    for (const QLabel *label : window()->findChildren<QLabel *>()) {
+        if (label->buddy() != this)
+            continue;
+        QString caption = label->text().remove(QLatin1Char('&')).trimmed();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        if (!caption.isEmpty())
+            field.setDisplayLabel(caption);
+        return;
+    }
 }
 
 void TDBEdit::setDisplayFormat(const QString &format)
@@ -65,6 +117,7 @@ void TDBEdit::writeBack()
     // The text as shown, display form included, is no new value.
     if (!field || !m_link.editing() || text() == m_shown || field->AsString() == text())
         return;
+    nameField(*field);
     m_writing = true;
     try {
         field->setAsString(text());
@@ -78,6 +131,21 @@ void TDBEdit::writeBack()
 
 void TDBEdit::keyPressEvent(QKeyEvent *event)
 {
+    // A character the field cannot take (a letter in a number) is refused
+    // as it is typed and starts no editing of the record.
+    if (validator() && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+        QString candidate = text();
+        int pos = cursorPosition();
+        if (hasSelectedText()) {
+            pos = selectionStart();
+            candidate.remove(pos, selectedText().size());
+        }
+        candidate.insert(pos, event->text());
+        if (validator()->validate(candidate, pos) == QValidator::Invalid) {
+            event->accept();
+            return;
+        }
+    }
     // Only keys that change the text start editing the record.
     if (!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         bool editing = false;

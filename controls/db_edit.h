@@ -11,7 +11,10 @@ namespace controls {
 // text, in the edit's own display format where it has one (the plain text
 // while focused), puts the data set into edit state on
 // the first key and writes the text back when the record is posted (or the
-// edit loses the focus).
+// edit loses the focus). A text field takes no more characters than it
+// holds, a number field only what can make a number; a field without a
+// caption of its own takes the text of the label naming the edit, so that
+// messages name it as the window does.
 class TDBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -37,8 +40,13 @@ private:
     void show();
     void writeBack();
     [[nodiscard]] QString displayText(const data::Field &field) const;
+    // Length and validator of a newly bound field.
+    void fitToField(data::Field *field);
+    // A field without a caption of its own takes its label's.
+    void nameField(data::Field &field) const;
 
     data::FieldDataLink m_link;
+    data::Field *m_fitted = nullptr;
     QString m_displayFormat;
     QString m_shown; // the text show() last put in, to tell it from a typed one
     bool m_showing = false;

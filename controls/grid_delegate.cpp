@@ -9,9 +9,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextLayout>
 
 namespace controls {
@@ -150,7 +152,15 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             break;
         }
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // A text takes no more characters than its column holds.
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        const data::DataSetModel *model = m_grid.dataModel();
+        if (const data::Field *field = model ? model->fieldAt(index.column()) : nullptr;
+            field && field->DataType() == data::FieldType::String && field->Size() > 0)
+            line->setMaxLength(field->Size());
+    }
+    return editor;
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -175,6 +185,25 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     if (const QByteArray name = editor->metaObject()->userProperty().name(); !name.isEmpty())
         editor->setProperty(ShownValue, editor->property(name));
 }
+
+namespace {
+
+// The "…" of a reference cell, drawn in the editor's own font and colour.
+QIcon ellipsisIcon(const QWidget &editor)
+{
+    const int side = editor.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &editor);
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(editor.palette().color(QPalette::Text));
+    QFont font = editor.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("…"));
+    return QIcon(picture);
+}
+
+} // namespace
 
 QWidget *GridDelegate::referenceEditor(QWidget *parent, const TKivColumnDesc &column) const
 {
@@ -201,10 +230,12 @@ QWidget *GridDelegate::referenceEditor(QWidget *parent, const TKivColumnDesc &co
     clear->setObjectName(QStringLiteral("clearReference"));
     clear->setToolTip(QStringLiteral("Очистить"));
     QObject::connect(clear, &QAction::triggered, line, [run] { run(true); });
-    QAction *choose =
-        line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction *choose = line->addAction(ellipsisIcon(*line), QLineEdit::TrailingPosition);
     choose->setObjectName(QStringLiteral("chooseReference"));
-    choose->setToolTip(QStringLiteral("Выбрать"));
+    choose->setToolTip(QStringLiteral("Выбрать (Alt+Вниз)"));
+    // The cell editor keeps the keys; the chooser opens from here as well.
+    choose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    choose->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(choose, &QAction::triggered, line, [run] { run(false); });
     return line;
 }

@@ -1299,6 +1299,18 @@ void TKivDBGrid::keyPressEvent(QKeyEvent *event)
     // True when the grid took the key itself.
     const auto handle = [&]() -> bool {
         const int key = event->key();
+        if (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)
+            && state() != QAbstractItemView::EditingState) {
+            // Alt+Down opens a reference column's chooser, as it drops a
+            // combo box down.
+            if (const TKivColumnDesc *column = columnOfModel(selectedColumn());
+                column && column->Kind == ColumnKind::Reference && viewEditing()) {
+                ChooseReference(*column, false);
+                event->accept();
+                viewport()->update();
+                return true;
+            }
+        }
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             if (event->modifiers() & Qt::ShiftModifier) {
                 if (m_search->matched()) {

@@ -2,6 +2,7 @@
 
 #include "controls/db_edit.h"
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/save_data_sets.h"
 #include "documents/in_card_new_doc.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
@@ -596,6 +598,18 @@ QString TInCardNewForm::HeaderDateText() const
 {
     const data::Field *date = CardQ->FieldByName(QStringLiteral("DocDate"));
     return date->IsNull() ? QString() : rtl::dateToStr(date->AsDateTime());
+}
+
+void TInCardNewForm::CheckHeader()
+{
+    // An invoice without its supplier cannot be posted to anyone's account;
+    // cleared, the reference holds 0 ("Нет").
+    const data::Field &client = F(CardQ, "CDCLIENT");
+    if (client.IsNull() || client.AsInteger() <= 0) {
+        if (ClientRE && ClientRE->isEnabled())
+            ClientRE->setFocus();
+        throw rtl::Error(QStringLiteral("{*Укажите поставщика*}"));
+    }
 }
 
 void TInCardNewForm::CardQAfterInsert()

@@ -170,6 +170,7 @@ protected:
     void NewLineFromPriceList() override;
     void ReplaceLineGoods() override;
     void CardQAfterInsert() override;
+    void CheckHeader() override;
     void CardQAfterOpen() override;
     void ListQAfterOpen() override;
     void ListQAfterInsert() override;

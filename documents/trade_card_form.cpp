@@ -384,6 +384,7 @@ void TTradeCardForm::CardQAfterOpen()
 
 void TTradeCardForm::CardQBeforePost()
 {
+    CheckHeader();
     data::Field *key = CardQ->FieldByName(QStringLiteral("cdDocum"));
     if (!key->IsNull() && key->AsInteger() > 0)
         return;

@@ -120,6 +120,9 @@ protected:
     virtual void ReplaceLineGoods() {}
     // Defaults of a new header row.
     virtual void CardQAfterInsert() {}
+    // Refuses a header the card cannot save (throws with the user's text)
+    // before it takes a key.
+    virtual void CheckHeader() {}
     virtual void CardQAfterOpen();
     virtual void ListQAfterInsert() {}
     virtual void ListQAfterPost() {}

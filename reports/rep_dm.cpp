@@ -460,8 +460,12 @@ void TRepDM::OnBeginBand(report::Report &report, const report::Band &band)
     const QString params = PFSignsParamText(firm, signsFromClient, client, shell::cdReportGlb, date, signsToAsk);
     shell::TVariantMap result;
     const bool chosen = m_chooseSignatories ? m_chooseSignatories(params, result) : defaultChooser(params, result);
-    if (!chosen)
+    if (!chosen) {
+        // The user closed the chooser: he does not want the form printed
+        // with signatures he has not agreed to.
+        report.stop();
         return;
+    }
     const auto &roles = signatoryRoles();
     for (int role = 0; role < 6; ++role) {
         const char *names[3] = {roles[role].post, roles[role].name, roles[role].order};

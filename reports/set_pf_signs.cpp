@@ -236,6 +236,13 @@ void TSetPFSignsF::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         setModalResult(1);
         return;
     }
+    // Esc gives up the choice, and with it the print, wherever the focus is
+    // (a cell editor keeps its own Esc).
+    if (Key == Qt::Key_Escape && !Shift && !editing) {
+        Key = 0;
+        setModalResult(2);
+        return;
+    }
     TViewForm::KeyDown(Key, Shift);
 }
 

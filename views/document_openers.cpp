@@ -33,6 +33,15 @@ int selectInt(const QString &sql, const shell::Bindings &bindings, int missing)
     return value.toInt();
 }
 
+// What a type without a registered card is: one the database knows belongs
+// to a part this build lacks; only a type the database lacks is bad data.
+QString noCardText(int DocType)
+{
+    const int known = selectInt(QStringLiteral("select count(*) from SignDocumRef where cdSignDocum = :T"),
+                                {{QStringLiteral("T"), DocType}}, 0);
+    return known > 0 ? notAvailableText() : QStringLiteral("Неизвестный тип документа.");
+}
+
 data::Connection &mainBase()
 {
     data::Connection *db = data::Connection::find(shell::kMainDatabase);
@@ -194,7 +203,7 @@ int OpenDocument(int cdDocum, int DocType, int Mode, bool Modal)
     }
     ViewPtr<TDocument> document = DocumentFactory().CreateDocument(DocType, Mode, cdDocum);
     if (!document) {
-        ui::DialogService::instance().InfoBox(QStringLiteral("Неизвестный тип документа."));
+        ui::DialogService::instance().InfoBox(noCardText(DocType));
         return result;
     }
     if (Modal) {

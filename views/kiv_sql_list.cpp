@@ -2,6 +2,7 @@
 
 #include "controls/kiv_date_dialog.h"
 #include "controls/kiv_query.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/quoting.h"
 #include "platform/rtl/date_time.h"
@@ -115,6 +116,7 @@ void TKivSQLList::Assign(const TKivSQLList &Source)
     m_sql = Source.m_sql;
     m_defaultOrdering = Source.m_defaultOrdering;
     OnCalcFields = Source.OnCalcFields;
+    OnBeforePost = Source.OnBeforePost;
     m_deleteSQL = Source.m_deleteSQL;
     m_insertSQL = Source.m_insertSQL;
     m_modifySQL = Source.m_modifySQL;
@@ -402,6 +404,12 @@ void ShowCurrencyRates()
     columns[2].Reference = QStringLiteral("MoneyRef");
     columns[2].KeyFieldName = QStringLiteral("cdMoney");
     list->SetColumns(columns);
+    // A rate of no currency would reach the engine as its not-null error.
+    list->OnBeforePost = [](data::DataSet &rates) {
+        const data::Field *money = rates.FindField(QStringLiteral("cdMoney"));
+        if (money && (money->IsNull() || money->AsInteger() == 0))
+            throw rtl::Error(QStringLiteral("{*Укажите валюту*}"));
+    };
     // New rows get their key from the table's generator.
     list->SetDefaultValues({QStringLiteral("cdMoneyRate=(select Res from Next_Key('MONEYRATE'))")});
     list->SetDefaultOrderingList({QStringLiteral("DateMoneyRate"), QStringLiteral("cdMoney")});

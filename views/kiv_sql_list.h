@@ -130,6 +130,9 @@ public:
 
     // Handlers of the window.
     TDataSetNotifyEvent OnCalcFields;
+    // Runs before each post of the window's rows (after OnCalcFields); throws
+    // to refuse the row, which stays as typed.
+    TDataSetNotifyEvent OnBeforePost;
     TKivSQLNotifyEvent OnNewBtnClick;
     TKivSQLNotifyEvent OnEditBtnClick;
     TNotifyEvent OnPrintBtnClick;

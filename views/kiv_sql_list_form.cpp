@@ -190,7 +190,7 @@ TKivSQLListForm::TKivSQLListForm(QWidget *parent)
                 if (SelectMode())
                     SelectSBtn->click();
                 else
-                    EditSBtn->click(); // a disabled button does nothing
+                    EditBtnClick(); // refused there while the button is disabled
             },
             this);
     };
@@ -294,8 +294,17 @@ void TKivSQLListForm::LoadSettings(const controls::XmlNode &Node)
     // Our data sets run the calculation only for calculated fields; a list
     // whose handler turns picked texts back into the codes it writes gets it
     // before each post as well.
-    if (list->OnCalcFields)
-        ListQ->BeforePost = list->OnCalcFields;
+    const TDataSetNotifyEvent calc = list->OnCalcFields;
+    const TDataSetNotifyEvent check = list->OnBeforePost;
+    if (calc || check)
+        ListQ->BeforePost = [calc, check](data::DataSet &dataSet) {
+            if (calc)
+                calc(dataSet);
+            if (check)
+                check(dataSet);
+        };
+    else
+        ListQ->BeforePost = nullptr;
     m_readOnly = list->ReadOnly();
     ListQ->setCachedUpdates(!m_readOnly);
     // 2. Parameters, 3. statements and the context's field list.
@@ -682,6 +691,15 @@ void TKivSQLListForm::DelBtnClick()
 
 void TKivSQLListForm::EditBtnClick()
 {
+    // A reference cell of an editable list is edited by choosing its value
+    // (F4, a double click), a new row's too: it takes no typing.
+    if (m_viewKind == TViewKind::vkNone && !m_onEditBtnClick && !m_readOnly && ListGr->viewEditing()) {
+        if (const controls::TKivColumnDesc *column = ListGr->columnOfModel(ListGr->selectedColumn());
+            column && column->Kind == controls::ColumnKind::Reference) {
+            ListGr->ChooseReference(*column, false);
+            return;
+        }
+    }
     if (!EditSBtn->isEnabled())
         return;
     if (m_onEditBtnClick) {

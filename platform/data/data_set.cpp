@@ -2,6 +2,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
+#include "platform/data/engine_fault.h"
 #include "platform/data/error.h"
 #include "platform/data/row_codec_p.h"
 #include "platform/data/update_object.h"
@@ -26,6 +27,23 @@ QVariantList asList(const QVariant &values, size_t count)
     if (count > 1 && values.typeId() == QMetaType::QVariantList)
         return values.toList();
     return QVariantList{values};
+}
+
+// Writes a record; an engine fault it meets leaves with the captions of the
+// fields it concerns, read while the record is still current.
+template <class Write>
+void namingFaultFields(const DataSet &dataSet, Write &&write)
+{
+    try {
+        write();
+    } catch (const FieldFaultError &) {
+        throw;
+    } catch (const Error &error) {
+        const QStringList captions = faultFieldCaptions(dataSet, error);
+        if (captions.isEmpty())
+            throw;
+        throw FieldFaultError(error, captions);
+    }
 }
 
 // Clears a flag however the scope ends.
@@ -364,14 +382,14 @@ void DataSet::setFieldValue(Field &field, const QVariant &value)
         if (!m_calculating)
             throw Error(QStringLiteral("Поле \"%1\" нельзя изменить").arg(field.FieldName()));
         std::vector<QVariant> &calc = m_tempCalc ? *m_tempCalc : m_calc;
-        calc[static_cast<size_t>(field.m_slot)] = convert::coerce(value, field.DataType(), field.FieldName());
+        calc[static_cast<size_t>(field.m_slot)] = convert::coerce(value, field.DataType(), field.DisplayLabel());
         return;
     }
     if (!isEditing() || m_tempStorage >= 0)
         throw Error(QStringLiteral("Набор данных не в режиме редактирования"));
     if (field.ReadOnly())
         throw Error(QStringLiteral("Поле \"%1\" нельзя изменить").arg(field.FieldName()));
-    m_edit[static_cast<size_t>(field.m_slot)] = convert::coerce(value, field.DataType(), field.FieldName());
+    m_edit[static_cast<size_t>(field.m_slot)] = convert::coerce(value, field.DataType(), field.DisplayLabel());
     m_modified = true;
     computeCalcFields();
     field.runChangeHandlers();
@@ -606,7 +624,7 @@ bool DataSet::matches(const std::vector<Field *> &keys, const QVariantList &valu
         }
         QVariant target;
         try {
-            target = convert::coerce(want, field.DataType(), field.FieldName());
+            target = convert::coerce(want, field.DataType(), field.DisplayLabel());
         } catch (const Error &) {
             return false; // a value of another kind matches nothing
         }
@@ -803,14 +821,19 @@ void DataSet::beginInsert(bool atEnd)
 void DataSet::commitPost()
 {
     const QByteArray values = rowcodec::encode(m_edit, m_slotTypes);
+    const auto write = [this](UpdateKind kind) {
+        if (m_cachedUpdates)
+            return;
+        namingFaultFields(*this, [&] {
+            if (m_updateObject)
+                m_updateObject->Apply(kind);
+            else
+                writeRecord(kind);
+        });
+    };
     if (m_state == DataSetState::Edit) {
         const int storage = currentStorage();
-        if (!m_cachedUpdates) {
-            if (m_updateObject)
-                m_updateObject->Apply(UpdateKind::Modify);
-            else
-                writeRecord(UpdateKind::Modify);
-        }
+        write(UpdateKind::Modify);
         Row &row = m_rows[static_cast<size_t>(storage)];
         if (m_cachedUpdates && row.status == UpdateStatus::Unmodified) {
             row.original = row.values;
@@ -818,12 +841,7 @@ void DataSet::commitPost()
         }
         row.values = values;
     } else {
-        if (!m_cachedUpdates) {
-            if (m_updateObject)
-                m_updateObject->Apply(UpdateKind::Insert);
-            else
-                writeRecord(UpdateKind::Insert);
-        }
+        write(UpdateKind::Insert);
         m_rows.push_back(Row{values, {}, m_cachedUpdates ? UpdateStatus::Inserted : UpdateStatus::Unmodified, false});
         const int storage = static_cast<int>(m_rows.size()) - 1;
         m_order.insert(m_order.begin() + m_insertPos, storage);
@@ -1015,10 +1033,12 @@ void DataSet::applyOne(int storage)
         if (action == DataAction::Abort)
             abortSilently();
     }
-    if (m_updateObject)
-        m_updateObject->Apply(kind);
-    else
-        writeRecord(kind);
+    namingFaultFields(*this, [&] {
+        if (m_updateObject)
+            m_updateObject->Apply(kind);
+        else
+            writeRecord(kind);
+    });
 }
 
 void DataSet::ApplyUpdates()

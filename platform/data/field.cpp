@@ -38,19 +38,19 @@ QString Field::AsString() const
 }
 int Field::AsInteger() const
 {
-    return static_cast<int>(convert::toLargeInt(Value(), m_name));
+    return static_cast<int>(convert::toLargeInt(Value(), DisplayLabel()));
 }
 qlonglong Field::AsLargeInt() const
 {
-    return convert::toLargeInt(Value(), m_name);
+    return convert::toLargeInt(Value(), DisplayLabel());
 }
 double Field::AsFloat() const
 {
-    return convert::toFloat(Value(), m_name);
+    return convert::toFloat(Value(), DisplayLabel());
 }
 bool Field::AsBoolean() const
 {
-    return convert::toBoolean(Value(), m_name);
+    return convert::toBoolean(Value(), DisplayLabel());
 }
 
 QByteArray Field::AsBytes() const

@@ -281,8 +281,10 @@ struct ReportRun
     void printBand(const Band &band, bool allowBreak = true)
     {
         checkStop();
-        if (report.m_beginBand)
+        if (report.m_beginBand) {
             report.m_beginBand(band);
+            checkStop(); // the handler may give up the report (a cancelled question)
+        }
         const Band *saved = printing;
         printing = &band;
         QList<PreparedObject> objects;

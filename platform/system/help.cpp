@@ -46,20 +46,24 @@ void setHelpOpener(std::function<bool(const QUrl &)> open)
     opener() = open ? std::move(open) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
-int CallHtmlHelp(int command, int data)
+QString helpPage(int command, int data)
 {
     const QDir folder(helpFolder());
     const QString contents = folder.filePath(QStringLiteral("index.html"));
     if (!QFileInfo::exists(contents))
-        return 0;
-    QString page = contents;
+        return {};
     if (command == kHelpContext || command == kHelpPopup) {
         const QString topic = folder.filePath(QStringLiteral("topic-%1.html").arg(data));
-        if (QFileInfo::exists(topic))
-            page = topic;
-    } else if (command != kHelpContents) {
-        return 0;
+        return QFileInfo::exists(topic) ? topic : contents;
     }
+    return command == kHelpContents ? contents : QString();
+}
+
+int CallHtmlHelp(int command, int data)
+{
+    const QString page = helpPage(command, data);
+    if (page.isEmpty())
+        return 0;
     return opener()(QUrl::fromLocalFile(page)) ? 1 : 0;
 }
 

@@ -28,5 +28,8 @@ void setHelpOpener(std::function<bool(const QUrl &)> opener);
 // contents when that topic has no page), 14 the topic as a pop-up (here the
 // same page). 1 when a page was opened, else 0.
 int CallHtmlHelp(int command, int data);
+// The page CallHtmlHelp would open for the command, or an empty text when
+// it opens none (help not installed, an unknown command).
+[[nodiscard]] QString helpPage(int command, int data);
 
 } // namespace sys

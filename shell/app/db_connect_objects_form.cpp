@@ -130,10 +130,12 @@ bool TDBConnectObjectsForm::Execute(const QString &iniPath)
     BaseEdit->setText(ini.ReadString(QStringLiteral("Login"), QStringLiteral("Base"), QStringLiteral("DURVABASE")));
     PswEdit->clear();
     const int result = m_runModal(*this);
-    ini.WriteString(QStringLiteral("Login"), QStringLiteral("UserName"), UserEdit->text());
-    // Only a database that let the user in is offered next time.
-    if (result == QDialog::Accepted)
+    // Only a name and a database that let the user in are offered next time:
+    // a mistyped or someone else's name must not greet the next start.
+    if (result == QDialog::Accepted) {
+        ini.WriteString(QStringLiteral("Login"), QStringLiteral("UserName"), UserEdit->text());
         ini.WriteString(QStringLiteral("Login"), QStringLiteral("Base"), BaseEdit->text());
+    }
     PswEdit->clear();
     if (result != QDialog::Accepted)
         return false;

@@ -1,5 +1,6 @@
 #include "shell/app/exception_hook.h"
 
+#include "platform/data/engine_fault.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 
@@ -32,6 +33,56 @@ std::optional<QString> priceOrderKeyFilter(const QString &message)
     return std::nullopt;
 }
 
+// "длиннее 255 знаков", "длиннее 21 знака": the count is in the genitive.
+QString charactersText(int count)
+{
+    const bool singular = count % 10 == 1 && count % 100 != 11;
+    return QStringLiteral("%1 %2").arg(count).arg(singular ? QStringLiteral("знака") : QStringLiteral("знаков"));
+}
+
+QString quoted(const QStringList &captions)
+{
+    QStringList named;
+    for (const QString &caption : captions)
+        if (!caption.isEmpty())
+            named << QStringLiteral("«%1»").arg(caption);
+    return named.join(QStringLiteral(", "));
+}
+
+// The engine's words for what a user can mend, in his terms: the fields as
+// the window captions them (when the data set knew them), never the columns.
+std::optional<QString> faultText(const QString &text, const QStringList &captions)
+{
+    const data::EngineFault fault = data::engineFaultOf(text);
+    const QString caption = captions.isEmpty() ? QString() : captions.front();
+    const QString fields = quoted(captions);
+    switch (fault.kind) {
+    case data::EngineFault::Kind::None:
+        return std::nullopt;
+    case data::EngineFault::Kind::NotNull:
+        return caption.isEmpty() ? QStringLiteral("Не заполнено обязательное поле")
+                                 : QStringLiteral("Не заполнено поле «%1»").arg(caption);
+    case data::EngineFault::Kind::TooLong: {
+        const QString limit =
+            fault.expectedLength > 0 ? charactersText(fault.expectedLength) : QStringLiteral("допустимого");
+        return caption.isEmpty() ? QStringLiteral("Текст длиннее %1").arg(limit)
+                                 : QStringLiteral("Поле «%1» длиннее %2").arg(caption, limit);
+    }
+    case data::EngineFault::Kind::MissingReference:
+        return caption.isEmpty() ? QStringLiteral("Выбранного значения нет в справочнике")
+                                 : QStringLiteral("Значения поля «%1» нет в справочнике").arg(caption);
+    case data::EngineFault::Kind::Referenced:
+        return QStringLiteral("Запись нельзя удалить или изменить: на неё ссылаются другие данные");
+    case data::EngineFault::Kind::Duplicate:
+        if (fields.isEmpty())
+            return QStringLiteral("Такая запись уже есть");
+        return fields.contains(QLatin1Char(','))
+                   ? QStringLiteral("Запись с такими значениями полей %1 уже есть").arg(fields)
+                   : QStringLiteral("Запись с таким значением поля %1 уже есть").arg(fields);
+    }
+    return std::nullopt;
+}
+
 QString messageOf(const std::exception *e)
 {
     return e ? QString::fromUtf8(e->what()) : QStringLiteral("Неизвестная ошибка");
@@ -42,10 +93,16 @@ QString senderNameOf(QObject *sender)
     return sender ? sender->objectName() : QString();
 }
 
+QStringList fieldCaptionsOf(const std::exception *e)
+{
+    const auto *error = dynamic_cast<const data::FieldFaultError *>(e);
+    return error ? error->fieldCaptions() : QStringList();
+}
+
 void guardedHandler(const std::exception *e, QObject *sender) noexcept
 {
     try {
-        ExceptionHook::instance().OnException(messageOf(e), senderNameOf(sender));
+        ExceptionHook::instance().OnException(messageOf(e), senderNameOf(sender), fieldCaptionsOf(e));
     } catch (const std::exception &inner) {
         // The hook itself failed (out of memory, a broken window): the last
         // place left to say so.
@@ -68,7 +125,7 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-void ExtractUserErrorText(QString &text)
+void ExtractUserErrorText(QString &text, const QStringList &fieldCaptions)
 {
     const qsizetype open = text.indexOf(QLatin1String("{*"));
     if (open >= 0) {
@@ -106,11 +163,13 @@ void ExtractUserErrorText(QString &text)
             }
         }
     }
+    if (const std::optional<QString> fault = faultText(text, fieldCaptions))
+        text = *fault;
 }
 
-QString userErrorText(QString text)
+QString userErrorText(QString text, const QStringList &fieldCaptions)
 {
-    ExtractUserErrorText(text);
+    ExtractUserErrorText(text, fieldCaptions);
     return text;
 }
 
@@ -138,7 +197,7 @@ void InstallExceptionHook(ExceptionSink *window)
 
 void ExceptionHook::handle(const std::exception &e, QObject *sender)
 {
-    OnException(messageOf(&e), senderNameOf(sender));
+    OnException(messageOf(&e), senderNameOf(sender), fieldCaptionsOf(&e));
 }
 
 void ExceptionHook::handleUnknown(QObject *sender)
@@ -146,7 +205,7 @@ void ExceptionHook::handleUnknown(QObject *sender)
     OnException(messageOf(nullptr), senderNameOf(sender));
 }
 
-void ExceptionHook::OnException(const QString &message, const QString &senderName)
+void ExceptionHook::OnException(const QString &message, const QString &senderName, const QStringList &fieldCaptions)
 {
     for (const MessageFilter &filter : m_filters) {
         if (const std::optional<QString> text = filter(message)) {
@@ -155,7 +214,7 @@ void ExceptionHook::OnException(const QString &message, const QString &senderNam
         }
     }
     if (m_next) {
-        m_next->HandleException(message, senderName);
+        m_next->HandleException(message, senderName, fieldCaptions);
         return;
     }
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -16,9 +17,12 @@ class QObject;
 namespace shell {
 
 // The text the user sees of a message: the part between "{*" and "*}", the
-// text of a database exception, a known constraint's message, else the whole.
-void ExtractUserErrorText(QString &text);
-[[nodiscard]] QString userErrorText(QString text);
+// text of a database exception, a known constraint's message, an engine
+// fault a user can mend (a required field left empty, a text too long, a
+// reference or key violation) in Russian naming the fields' captions, else
+// the whole.
+void ExtractUserErrorText(QString &text, const QStringList &fieldCaptions = {});
+[[nodiscard]] QString userErrorText(QString text, const QStringList &fieldCaptions = {});
 
 // Blanks and control characters removed at both ends.
 [[nodiscard]] QString trimControls(const QString &text);
@@ -28,7 +32,10 @@ class ExceptionSink
 {
 public:
     virtual ~ExceptionSink() = default;
-    virtual void HandleException(const QString &message, const QString &senderName) = 0;
+    // fieldCaptions: those of the fields an engine fault concerns, when the
+    // data set that failed knew them (data::FieldFaultError).
+    virtual void HandleException(const QString &message, const QString &senderName,
+                                 const QStringList &fieldCaptions) = 0;
 };
 
 // A filter gives the text of a plain message box when it applies.
@@ -47,7 +54,8 @@ public:
 
     void handle(const std::exception &e, QObject *sender = nullptr);
     void handleUnknown(QObject *sender = nullptr);
-    void OnException(const QString &message, const QString &senderName = QString());
+    void OnException(const QString &message, const QString &senderName = QString(),
+                     const QStringList &fieldCaptions = {});
 
     [[nodiscard]] const std::vector<MessageFilter> &filters() const { return m_filters; }
 

@@ -57,7 +57,8 @@ TExceptionsForm::TExceptionsForm(QWidget *parent)
     m_runModal = [](TExceptionsForm &form) { form.exec(); };
 }
 
-void TExceptionsForm::HandleException(const QString &message, const QString &senderName)
+void TExceptionsForm::HandleException(const QString &message, const QString &senderName,
+                                      const QStringList &fieldCaptions)
 {
     const QString text = trimControls(message);
     try {
@@ -75,7 +76,7 @@ void TExceptionsForm::HandleException(const QString &message, const QString &sen
     if (!text.isEmpty() && text.toUpper().contains(QLatin1String("ACCESS VIOLATION")))
         return;
     Memo2->setPlainText(text);
-    Memo1->setPlainText(userErrorText(text));
+    Memo1->setPlainText(userErrorText(text, fieldCaptions));
     ui::DialogService::instance().HideWait();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();

@@ -21,7 +21,7 @@ class TExceptionsForm : public QDialog, public ExceptionSink
 public:
     explicit TExceptionsForm(QWidget *parent = nullptr);
 
-    void HandleException(const QString &message, const QString &senderName) override;
+    void HandleException(const QString &message, const QString &senderName, const QStringList &fieldCaptions) override;
     void SpeedButton1Click();
 
     // Shows the window modally; tests replace it so that nothing blocks.

@@ -17,6 +17,7 @@
 #include "shell/app/main_window_parts.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
+#include "shell/app/show_help.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/db_ini_file.h"
@@ -30,8 +31,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -730,15 +729,7 @@ void TMainMenuForm::ShowMainForm()
 
 void TMainMenuForm::showHelp()
 {
-    if (sys::CallHtmlHelp(sys::kHelpContents, 0) != 0)
-        return;
-    const QString contents = QDir(sys::helpFolder()).filePath(QStringLiteral("index.html"));
-    if (QFileInfo::exists(contents))
-        ui::DialogService::instance().ErrorBox(QStringLiteral("Не удалось открыть справку: ") + contents);
-    else
-        ui::DialogService::instance().InfoBox(
-            QStringLiteral("Справка не установлена.\nСтраницы справки (index.html и остальные) кладутся в папку\n%1")
-                .arg(QDir::toNativeSeparators(sys::helpFolder())));
+    ShowHelp(sys::kHelpContents, 0);
 }
 
 void TMainMenuForm::SelectPeriodClick()

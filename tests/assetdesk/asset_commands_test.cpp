@@ -4,11 +4,15 @@
 #include "assetdesk/asset_commands.h"
 #include "assetdesk/start_os_sr.h"
 #include "controls/kiv_query.h"
+#include "masterdata/client_list.h"
+#include "masterdata/client_list_form.h"
 #include "platform/data/field.h"
 #include "platform/report/report.h"
+#include "platform/system/help.h"
 #include "reports/menu_generator.h"
 #include "reports/report_functions.h"
 #include "reports/report_run.h"
+#include "shell/app/about_box.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
 #include "tests/views/documents_fixture.h"
@@ -20,6 +24,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -206,6 +212,70 @@ TEST_F(AssetCommandsTest, TheDepartmentsListOpensModallyForTheFirmWithItsNameInT
     EXPECT_EQ(departments->ParamText(QStringLiteral("cdClientSelf")), QStringLiteral("1010"));
     EXPECT_EQ(departments->ParamText(QStringLiteral("ShowChild")), QStringLiteral("1"));
     EXPECT_EQ(departments->FormCaption(), QStringLiteral("Подразделения")) << "the design caption is kept";
+}
+
+TEST_F(AssetCommandsTest, TheSuppliersReferenceListsTheClientsWithoutAFilter)
+{
+    masterdata::RegisterClientList();
+    commands().refresh();
+    ASSERT_TRUE(item("SuppliersMI")->isEnabled());
+    QString caption;
+    int rows = 0;
+    bool filtered = true;
+    bool supplier = false;
+    QTimer::singleShot(0, [&] {
+        auto *list = qobject_cast<masterdata::TClientListForm *>(QApplication::activeModalWidget());
+        if (!list)
+            return;
+        caption = list->windowTitle();
+        rows = list->ListQ->Active() ? list->ListQ->RecordCount() : 0;
+        filtered = list->FilterOnSBtn->isChecked();
+        supplier = list->ListQ->Active() && list->ListQ->Locate(QStringLiteral("CDCLIENT"), 4001);
+        list->close();
+    });
+    item("SuppliersMI")->trigger();
+    processEvents();
+    EXPECT_EQ(caption, QStringLiteral("Общий справочник клиентов"));
+    EXPECT_GT(rows, 50);
+    EXPECT_FALSE(filtered);
+    EXPECT_TRUE(supplier) << "ООО «Торговый дом Волга»";
+}
+
+TEST_F(AssetCommandsTest, AboutShowsTheBoxAndHelpThatCannotOpenSaysWhere)
+{
+    int boxes = 0;
+    shell::setAboutBoxRunner([&](shell::TAboutBox &) { ++boxes; });
+    item("AboutMI")->trigger();
+    EXPECT_EQ(boxes, 1);
+    shell::setAboutBoxRunner({});
+
+    QTemporaryDir pages;
+    sys::setHelpFolder(pages.path());
+    sys::setHelpOpener([](const QUrl &) { return false; }); // a desktop without a browser
+    item("HelpOSMI")->trigger();
+    ASSERT_EQ(answerer.messageTexts().size(), 1);
+    EXPECT_TRUE(answerer.messageTexts().last().startsWith(QStringLiteral("Справка не установлена.")));
+    EXPECT_TRUE(answerer.messageTexts().last().contains(pages.path()));
+
+    for (const char *name : {"index.html", "topic-1501.html"}) {
+        QFile file(QDir(pages.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    button("HelpContextBtn")->click();
+    ASSERT_EQ(answerer.messageTexts().size(), 2);
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Не удалось открыть справку: ")
+                                                  + QDir(pages.path()).filePath(QStringLiteral("topic-1501.html")));
+
+    QUrl opened;
+    sys::setHelpOpener([&](const QUrl &url) {
+        opened = url;
+        return true;
+    });
+    item("HelpOSMI")->trigger();
+    EXPECT_EQ(answerer.messageTexts().size(), 2) << "an opened page says nothing";
+    EXPECT_TRUE(opened.toLocalFile().endsWith(QStringLiteral("topic-1501.html")));
+    sys::setHelpOpener({});
+    sys::setHelpFolder({});
 }
 
 // With the report catalogue over the demo rows.

@@ -4,7 +4,9 @@
 #include "platform/data/mem_data_set.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -85,6 +87,77 @@ TEST_F(DBEditTest, ATypedValueIsTakenAndThenShownFormatted)
     EXPECT_EQ(edit->text(), QStringLiteral("99,50"));
     rows.Post();
     EXPECT_DOUBLE_EQ(sum()->AsFloat(), 99.5);
+}
+
+// A rate, a count and a short note, each edit named by its label.
+TEST(DBEditInputTest, EditsTakeWhatTheirFieldHoldsAndNameItByTheirLabel)
+{
+    data::MemDataSet rows;
+    rows.AddField(QStringLiteral("RATE"), data::FieldType::Float, data::FieldKind::Data);
+    rows.AddField(QStringLiteral("CNT"), data::FieldType::Integer, data::FieldKind::Data);
+    rows.AddField(QStringLiteral("NOTE"), data::FieldType::String, data::FieldKind::Data, 10);
+    rows.Open();
+    rows.AppendRecord({1.5, 2, QStringLiteral("абв")});
+    data::DataSource source{&rows, nullptr};
+    QWidget window;
+    auto *layout = new QFormLayout(&window);
+    const auto edit = [&](const char *field, const char *caption) {
+        auto *e = new controls::TDBEdit(&window);
+        e->setDataSource(&source);
+        e->setDataField(QLatin1String(field));
+        layout->addRow(QString::fromUtf8(caption), e);
+        return e;
+    };
+    controls::TDBEdit *rate = edit("RATE", "Курс:");
+    controls::TDBEdit *count = edit("CNT", "Количество");
+    controls::TDBEdit *note = edit("NOTE", "Комментарий");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const struct
+    {
+        controls::TDBEdit *edit;
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {rate, "-12,5x", "-12,5"}, {rate, "1e-3", "1e-3"}, {rate, "abc", ""},
+        {count, "4,5", "45"},      {count, "-7q", "-7"},   {note, "0123456789ЯЯЯ", "0123456789"},
+        {note, "Где?", "Где?"},
+    };
+    for (const auto &c : cases) {
+        c.edit->setFocus();
+        c.edit->selectAll();
+        QTest::keyClick(c.edit, Qt::Key_Delete);
+        // Keys as the user types them, Cyrillic letters included.
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(c.edit, &press);
+        }
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.kept)) << c.typed;
+    }
+    EXPECT_EQ(note->maxLength(), 10);
+    rows.Cancel();
+
+    // Letters alone start no editing of the record.
+    rate->setFocus();
+    QTest::keyClicks(rate, QStringLiteral("abc"));
+    EXPECT_FALSE(rows.isEditing());
+
+    // The field takes the label's text as its caption when first written,
+    // so that a value it refuses names what the user sees.
+    rate->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("1e"));
+    count->setFocus(); // leaving writes "1e", which is no number
+    QApplication::processEvents();
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("RATE"))->DisplayLabel(), QStringLiteral("Курс"));
+    try {
+        rows.FieldByName(QStringLiteral("RATE"))->setAsString(QStringLiteral("abc"));
+        ADD_FAILURE() << "a text taken as a number";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("\"abc\" не является числом (Курс)"));
+    }
+    rows.Cancel();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "documents/in_card_new_doc.h"
 #include "documents/in_card_new_form.h"
 #include "platform/data/field.h"
+#include "shell/services/store_vars.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_factory.h"
 #include "views/entry_points.h"
@@ -21,6 +22,8 @@ protected:
     void SetUp() override
     {
         DocumentsTest::SetUp();
+        // A new invoice's supplier, as start-up reads it from the demo settings.
+        shell::cdClientStoreGlb = 1023;
         views::DocumentFactory().Register(1, views::documentClass<documents::TInCardNewDoc>());
         asOwner(QStringLiteral(
             "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
@@ -34,6 +37,7 @@ protected:
     {
         views::TEntryPoints::instance().Unregister(QStringLiteral("TPriceList.Select"));
         views::DocumentFactory().Unregister(1);
+        shell::cdClientStoreGlb = 0;
         DocumentsTest::TearDown();
     }
 

@@ -76,6 +76,29 @@ TEST_F(InCardTest, ANewInvoiceIsSavedWithItsLineInOneTransactionAndNumbered)
               1);
 }
 
+TEST_F(InCardTest, AnInvoiceWithoutItsSupplierIsRefusedAndNothingIsSaved)
+{
+    const int before = selectOne(QStringLiteral("select count(*) from DocumRef")).toInt();
+    TInCardNewForm *card = open(-1);
+    ASSERT_TRUE(card);
+    card->CardQ->Edit();
+    card->CardQ->FieldByName(QStringLiteral("DocNumber"))->setAsString(QStringLiteral("П-901"));
+    card->CardQ->FieldByName(QStringLiteral("cdClient"))->setAsInteger(0); // cleared: "Нет"
+    try {
+        card->Save();
+        ADD_FAILURE() << "saved without a supplier";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("{*Укажите поставщика*}"));
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef")).toInt(), before);
+    EXPECT_EQ(card->Document()->ID(), -1) << "no key was drawn for it";
+    EXPECT_EQ(value(card->CardQ, "DocNumber").toString(), QStringLiteral("П-901")) << "the typed header stays";
+
+    card->CardQ->FieldByName(QStringLiteral("cdClient"))->setAsInteger(4001);
+    EXPECT_TRUE(card->Save());
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef")).toInt(), before + 1);
+}
+
 TEST_F(InCardTest, AFailingLineLeavesNoHeaderAndKeepsBothSetsChanges)
 {
     asOwner(QStringLiteral("create exception E_TEST_LINE 'Строка не принята'"));
@@ -175,7 +198,7 @@ TEST_F(InCardTest, PresetClientsMakeOutgoingInvoicesOfWhatIsLeft)
     documents::TInCardNewForm *card = open(100);
     ASSERT_TRUE(card);
     card->CreateOutMIClick(1031);
-    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Неизвестный тип документа."))
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Недоступно в этой версии"))
         << "the outgoing card comes with its own type";
     EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef where cdDocumParent = 100 and cdSignDocum = 2"))
                   .toInt(),

@@ -195,6 +195,11 @@ TEST_F(RepDMTest, SummaryBandAsksSignatoriesForTheDocumentsFirm)
     EXPECT_TRUE(chooserParams[0].startsWith(QStringLiteral("cdFirm=1010;SignsFromClient=48;cdClient=0;")));
     EXPECT_TRUE(chooserParams[0].contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
 
+    // The chooser closed without a choice: nothing is printed.
+    chooserAnswer = false;
+    EXPECT_FALSE(report1->prepare());
+    chooserAnswer = true;
+
     // Not asked: no chooser.
     chooserParams.clear();
     report1->variables().set(QStringLiteral("SignsToAsk"), QStringLiteral("много"));

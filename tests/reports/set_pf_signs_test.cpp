@@ -2,7 +2,14 @@
 
 #include "tests/reports/reports_fixture.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDate>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -67,6 +74,33 @@ TEST_F(SetPFSignsTest, PeopleAreThoseValidOnTheDate)
     ASSERT_EQ(form->rows().size(), 1);
     EXPECT_EQ(form->rows()[0].man, QStringLiteral("Прежнев Олег Викторович"));
     view->CloseForm();
+}
+
+TEST_F(SetPFSignsTest, EscCloseAndTheWindowsCrossCancelTheChoice)
+{
+    const std::vector<std::pair<const char *, std::function<void(reports::TSetPFSignsF &)>>> ways = {
+        {"Esc",
+         [](reports::TSetPFSignsF &form) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(form.windowHandle(), &press);
+         }},
+        {"Закрыть", [](reports::TSetPFSignsF &form) { form.CloseBtn->click(); }},
+        {"cross", [](reports::TSetPFSignsF &form) { form.close(); }},
+    };
+    for (const auto &[name, cancel] : ways) {
+        auto view =
+            views::TView::make<reports::TSetPFSigns>(reports::PFSignsParamText(1010, 0, 0, 57, QDate(2026, 12, 15), 1));
+        bool shown = false;
+        QTimer::singleShot(0, [&, cancel = cancel] {
+            auto *form = dynamic_cast<reports::TSetPFSignsF *>(view->Form());
+            if (!form)
+                return;
+            shown = form->isVisible();
+            cancel(*form);
+        });
+        EXPECT_FALSE(view->Execute()) << name;
+        EXPECT_TRUE(shown) << name;
+    }
 }
 
 } // namespace

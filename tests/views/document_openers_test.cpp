@@ -113,9 +113,13 @@ TEST_F(OpenersTest, DocumentsOpenByTheirTypeParentAndClient)
     EXPECT_EQ(views::OpenDocument(0, 2, 0, false), -1);
     EXPECT_EQ(shown(), nullptr) << "key 0 opens nothing";
 
+    // A type the database knows whose card this build lacks is not bad data;
+    // only a type the database lacks is unknown.
     insertDocument(9006, 45, 1030);
     EXPECT_EQ(views::OpenDocument(9006, 0, 0, false), -1);
-    EXPECT_EQ(answerer.messageTexts(), QStringList{QStringLiteral("Неизвестный тип документа.")});
+    EXPECT_EQ(views::OpenDocument(9006, 9999, 0, false), -1);
+    EXPECT_EQ(answerer.messageTexts(),
+              (QStringList{QStringLiteral("Недоступно в этой версии"), QStringLiteral("Неизвестный тип документа.")}));
     EXPECT_EQ(shown(), nullptr);
 }
 

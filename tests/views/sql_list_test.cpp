@@ -3,8 +3,10 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/reference_chooser.h"
 #include "controls/xml_node.h"
 #include "platform/data/connection.h"
+#include "platform/data/data_set_model.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -20,6 +22,7 @@
 #include "views/kiv_sql_list_form.h"
 #include "views/kiv_sql_view.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -540,6 +543,75 @@ TEST_F(SqlListTest, CurrencyRatesFromTheMainMenuEditAndKeepARate)
     EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("MONEY"))->AsString(), QStringLiteral("Евро"));
     if (const QByteArray path = qgetenv("SQLLIST_SCREENSHOT"); !path.isEmpty())
         form->grab().save(QString::fromLocal8Bit(path));
+    form->close();
+    viewstest::processEvents();
+}
+
+// Answers every choice of "MoneyRef" with the euro and counts them.
+class EuroChooser : public controls::ReferenceChooser
+{
+public:
+    void GetValue(const QString &, int, QString &, bool &, controls::TobContext *) override {}
+    void InputValue(const QString &name, const QString &, int &code, QString &text, bool &accept,
+                    controls::TobContext *) override
+    {
+        ++choices;
+        if (name != QLatin1String("MoneyRef"))
+            return;
+        code = 3;
+        text = QStringLiteral("Евро");
+        accept = true;
+    }
+    void ZeroValue(const QString &, int &, QString &, bool &, controls::TobContext *) override {}
+    void ReleaseInstance(const QString &) override {}
+    int choices = 0;
+};
+
+TEST_F(SqlListTest, ANewRateTakesItsCurrencyFromTheChooserAndIsRefusedWithoutOne)
+{
+    ui::ScriptedAnswerer answers;
+    views::ShowCurrencyRates();
+    viewstest::processEvents();
+    TKivSQLListForm *form = shownSQLList();
+    ASSERT_TRUE(form);
+    EuroChooser euro;
+    form->ListGr->setReferenceChooser(&euro);
+    const int before = value(QStringLiteral("select count(*) from MoneyRate")).toInt();
+
+    form->NewBtnClick();
+    ASSERT_EQ(form->ListQ->State(), data::DataSetState::Insert);
+    form->ListQ->FieldByName(QStringLiteral("RATE"))->setValue(81.5);
+    form->ListQ->FieldByName(QStringLiteral("DATEMONEYRATE"))->setValue(QDate(2019, 3, 1));
+    try {
+        form->ListQ->Post();
+        ADD_FAILURE() << "a rate without its currency was posted";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("{*Укажите валюту*}"));
+    }
+    EXPECT_EQ(form->ListQ->State(), data::DataSetState::Insert) << "the row stays to be mended";
+    EXPECT_DOUBLE_EQ(form->ListQ->FieldByName(QStringLiteral("RATE"))->AsFloat(), 81.5) << "the typed rate is kept";
+
+    // F4 (the window's edit command), Alt+Down and a double click in the
+    // currency column each open the chooser.
+    const int money = form->ListGr->dataModel()->columnOf(form->ListQ->FieldByName(QStringLiteral("MONEY")));
+    ASSERT_GE(money, 0);
+    form->ListGr->setSelectedColumn(money);
+    form->EditMI->trigger();
+    EXPECT_EQ(euro.choices, 1);
+    EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("CDMONEY"))->AsInteger(), 3);
+    EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("MONEY"))->AsString(), QStringLiteral("Евро"));
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+    QCoreApplication::sendEvent(form->ListGr, &altDown);
+    EXPECT_EQ(euro.choices, 2);
+    form->ListGr->onDblClick(*form->ListGr);
+    EXPECT_EQ(euro.choices, 3);
+    EXPECT_DOUBLE_EQ(form->ListQ->FieldByName(QStringLiteral("RATE"))->AsFloat(), 81.5);
+
+    form->ListQ->Post();
+    form->SaveBtnClick();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from MoneyRate")).toInt(), before + 1);
+    EXPECT_EQ(value(QStringLiteral("select cdMoney from MoneyRate where Rate = 81.5")).toInt(), 3);
+    form->ListGr->setReferenceChooser(nullptr);
     form->close();
     viewstest::processEvents();
 }

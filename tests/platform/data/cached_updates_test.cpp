@@ -1,12 +1,16 @@
 // Cached updates through an update object, applied in two phases, and live
 // results of a single-table select.
+#include "platform/data/engine_fault.h"
 #include "platform/data/error.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/transaction.h"
 #include "platform/data/update_sql.h"
 #include "tests/platform/data/connected_test.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -62,6 +66,49 @@ protected:
     data::UpdateSql update;
     const QString original = QStringLiteral("1 Хлеб 10,5; 2 Молоко 20; 3 Сыр 30,25");
 };
+
+TEST_F(CachedUpdatesTest, AnEngineFaultNamesTheCaptionsOfTheFieldsItConcerns)
+{
+    query->FieldByName(QStringLiteral("ID"))->setDisplayLabel(QStringLiteral("Код"));
+    query->FieldByName(QStringLiteral("NAME"))->setDisplayLabel(QStringLiteral("Наименование"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        data::EngineFault::Kind kind;
+        QStringList captions;
+    } cases[] = {
+        {"no key",
+         [&] { query->FieldByName(QStringLiteral("ID"))->Clear(); },
+         data::EngineFault::Kind::NotNull,
+         {QStringLiteral("Код")}},
+        {"a long name",
+         [&] { query->FieldByName(QStringLiteral("NAME"))->setAsString(QString(50, QChar(u'Ж'))); },
+         data::EngineFault::Kind::TooLong,
+         {QStringLiteral("Наименование")}},
+        {"a key taken",
+         [&] { query->FieldByName(QStringLiteral("ID"))->setAsInteger(2); },
+         data::EngineFault::Kind::Duplicate,
+         {QStringLiteral("Код")}},
+    };
+    for (const auto &c : cases) {
+        query->First();
+        query->Edit();
+        c.change();
+        query->Post();
+        try {
+            query->ApplyUpdates();
+            ADD_FAILURE() << c.what << " was applied";
+        } catch (const data::FieldFaultError &e) {
+            EXPECT_EQ(data::engineFaultOf(e.message()).kind, c.kind) << c.what << ": " << e.what();
+            EXPECT_EQ(e.fieldCaptions(), c.captions) << c.what;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.what << ": no fields named: " << e.what();
+        }
+        query->CancelUpdates();
+    }
+    EXPECT_EQ(stored(), original);
+}
 
 TEST_F(CachedUpdatesTest, ChangesStayInTheCacheUntilApplied)
 {

@@ -1,3 +1,4 @@
+#include "platform/data/engine_fault.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/app/exception_hook.h"
@@ -39,6 +40,60 @@ TEST(ExtractUserErrorTextTest, ChoosesTheUsersPartOfAMessage)
     };
     for (const Case &c : cases)
         EXPECT_EQ(shell::userErrorText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
+}
+
+TEST(ExtractUserErrorTextTest, EngineFaultsAUserCanMendNameTheFieldsCaptions)
+{
+    struct Case
+    {
+        const char *message;
+        QStringList captions;
+        const char *shown;
+    };
+    const QString valuta = QStringLiteral("Валюта");
+    const Case cases[] = {
+        {"General SQL error.\nvalidation error for column \"MONEYRATE\".\"CDMONEY\", value \"*** null ***\"",
+         {valuta},
+         "Не заполнено поле «Валюта»"},
+        {"General SQL error.\nvalidation error for column CDMONEY, value \"*** null ***\"",
+         {},
+         "Не заполнено обязательное поле"},
+        {"General SQL error.\narithmetic exception, numeric overflow, or string truncation\nstring right "
+         "truncation\nexpected length 255, actual 770",
+         {QStringLiteral("Комментарий")},
+         "Поле «Комментарий» длиннее 255 знаков"},
+        {"General SQL error.\narithmetic exception, numeric overflow, or string truncation\nstring right "
+         "truncation\nexpected length 21, actual 30",
+         {},
+         "Текст длиннее 21 знака"},
+        {"General SQL error.\nviolation of FOREIGN KEY constraint \"FK_MONEYRATE\" on table \"MONEYRATE\"\n"
+         "Foreign key reference target does not exist\nProblematic key value is (\"CDMONEY\" = 99)",
+         {valuta},
+         "Значения поля «Валюта» нет в справочнике"},
+        {"General SQL error.\nviolation of FOREIGN KEY constraint \"FK_MONEYRATE\" on table \"MONEYRATE\"\n"
+         "Foreign key references are present for the record\nProblematic key value is (\"CDMONEY\" = 2)",
+         {valuta},
+         "Запись нельзя удалить или изменить: на неё ссылаются другие данные"},
+        {"Key violation.\nviolation of PRIMARY or UNIQUE KEY constraint \"UQ_MONEYRATE_MONEY_DATE\" on table "
+         "\"MONEYRATE\"\nProblematic key value is (\"CDMONEY\" = 2, \"DATEMONEYRATE\" = '1-DEC-2026')",
+         {valuta, QStringLiteral("Дата")},
+         "Запись с такими значениями полей «Валюта», «Дата» уже есть"},
+        {"Key violation.\nviolation of PRIMARY or UNIQUE KEY constraint \"PK_X\" on table \"X\"\n"
+         "Problematic key value is (\"CODE\" = 1)",
+         {QStringLiteral("Код")},
+         "Запись с таким значением поля «Код» уже есть"},
+        // The known constraints and the program's own texts keep their rule.
+        {"General SQL error.\nviolation of FOREIGN KEY constraint \"FK_ECONOMYSINGLELIST_DEBET\" on table "
+         "\"ECONOMYSINGLELIST\"\nForeign key reference target does not exist",
+         {valuta},
+         "Попытка задать для проводки ДЕБЕТ, отсутствующий в справочнике счетов"},
+        {"{*Укажите валюту*} validation error for column \"MONEYRATE\".\"CDMONEY\", value \"*** null ***\"",
+         {valuta},
+         "Укажите валюту"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shell::userErrorText(QString::fromUtf8(c.message), c.captions), QString::fromUtf8(c.shown))
+            << c.message;
 }
 
 class ExceptionWindowTest : public ::testing::Test
@@ -83,6 +138,20 @@ TEST_F(ExceptionWindowTest, AGuardedSlotsExceptionIsShownAndItsSenderOnlyLogged)
     EXPECT_TRUE(log().contains(QStringLiteral("SaveBtn")));
     EXPECT_FALSE(m_form.Memo2->isVisible());
     EXPECT_TRUE(m_answers.messages().empty());
+}
+
+TEST_F(ExceptionWindowTest, AnEngineFaultIsShownInRussianWithTheEnginesTextUnderTheDetails)
+{
+    data::Error::EngineInfo info;
+    info.engineCodes = {335544347L};
+    info.lines = {QStringLiteral("validation error for column \"MONEYRATE\".\"CDMONEY\", value \"*** null ***\"")};
+    ui::guarded([&] { throw data::FieldFaultError(data::Error(info), {QStringLiteral("Валюта")}); });
+    EXPECT_EQ(m_shown, 1);
+    EXPECT_EQ(m_form.Memo1->toPlainText(), QStringLiteral("Не заполнено поле «Валюта»"));
+    EXPECT_TRUE(m_form.Memo2->toPlainText().contains(QStringLiteral("validation error for column")));
+    m_form.SpeedButton1Click();
+    EXPECT_FALSE(m_form.Memo2->isHidden()) << "Подробнее shows the engine's words";
+    m_form.SpeedButton1Click();
 }
 
 TEST_F(ExceptionWindowTest, AnAccessViolationIsOnlyLoggedAndTheFilterOnlyShown)

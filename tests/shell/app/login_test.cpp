@@ -157,7 +157,7 @@ TEST_F(LoginTest, TheDialogKeepsTheIniKeysAndBuildsTheTitleFromTheBaseEachTime)
     m_db.Close();
 }
 
-TEST_F(LoginTest, OnlyADatabaseThatLetTheUserInIsOfferedAgain)
+TEST_F(LoginTest, OnlyANameAndADatabaseThatLetTheUserInAreOfferedAgain)
 {
     const QString ini = m_dir.filePath(QStringLiteral("erpdesk.ini"));
     const QString missing = m_dir.filePath(QStringLiteral("missing.fdb"));
@@ -180,8 +180,9 @@ TEST_F(LoginTest, OnlyADatabaseThatLetTheUserInIsOfferedAgain)
         });
         EXPECT_EQ(form.Execute(ini), saved);
         QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(file.readAll()).contains(path), saved) << path.toStdString();
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        EXPECT_EQ(text.contains(path), saved) << path.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("бухгалтер")), saved) << "a refused name is not offered next time";
     }
     m_db.Close();
 }

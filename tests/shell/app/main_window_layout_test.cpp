@@ -26,7 +26,7 @@ namespace {
 struct RecordingSink : shell::ExceptionSink
 {
     QStringList messages;
-    void HandleException(const QString &message, const QString &) override { messages << message; }
+    void HandleException(const QString &message, const QString &, const QStringList &) override { messages << message; }
 };
 
 // The main window's layout kept per user in the blob store of a real database.

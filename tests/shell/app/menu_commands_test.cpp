@@ -197,7 +197,7 @@ TEST_F(MenuCommandsTest, IncomesOpenJournalOneWhoseNewWaitsForTheDocumentClass)
     views::TDocumentListForm *incomes = journal(1, 0);
     ASSERT_NE(incomes, nullptr);
     incomes->NewBtnClick();
-    EXPECT_EQ(answerer.messageTexts(), QStringList{QStringLiteral("Неизвестный тип документа.")});
+    EXPECT_EQ(answerer.messageTexts(), QStringList{QStringLiteral("Недоступно в этой версии")});
     {
         Registration incomeCard{1};
         incomes->NewBtnClick();

@@ -1,0 +1,25 @@
+#include "shell/app/show_help.h"
+
+#include "platform/system/help.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QDir>
+
+namespace shell {
+
+bool ShowHelp(int command, int data)
+{
+    if (sys::CallHtmlHelp(command, data) != 0)
+        return true;
+    const QString page = sys::helpPage(command, data);
+    if (!page.isEmpty())
+        ui::DialogService::instance().ErrorBox(QStringLiteral("Не удалось открыть справку: ")
+                                               + QDir::toNativeSeparators(page));
+    else
+        ui::DialogService::instance().InfoBox(
+            QStringLiteral("Справка не установлена.\nСтраницы справки (index.html и остальные) кладутся в папку\n%1")
+                .arg(QDir::toNativeSeparators(sys::helpFolder())));
+    return false;
+}
+
+} // namespace shell
