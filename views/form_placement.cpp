@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QWidget>
 
@@ -39,7 +40,8 @@ QRect PlaceFrame(const PlacementRule &rule, const QRect &frame, bool storedLayou
 {
     const QRect s = rule.screen;
     const int freeTop = std::clamp(rule.freeTop, s.top(), s.bottom());
-    const QRect free(s.left(), freeTop, s.width(), s.bottom() + 1 - freeTop);
+    const int freeBottom = std::clamp(rule.freeBottom, freeTop, s.bottom());
+    const QRect free(s.left(), freeTop, s.width(), freeBottom + 1 - freeTop);
     if (!storedLayout) {
         if (fillsFreeArea)
             return free;
@@ -79,8 +81,13 @@ PlacementRule PlacementRuleFor(const QWidget &window, const QWidget *mainWindow)
         int top = mainWindow->frameGeometry().bottom() + 1;
         // A main window leaving too little room below it (maximised, it fills
         // the screen) has the windows below its panels instead.
-        if (rule.screen.bottom() + 1 - top < rule.screen.height() / 4)
+        if (rule.screen.bottom() + 1 - top < rule.screen.height() / 4) {
             top = panelsBottom(*mainWindow);
+            // Its status bar (the period, the user) stays in sight.
+            if (const auto *status = mainWindow->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+                status && status->isVisible())
+                rule.freeBottom = status->mapToGlobal(QPoint(0, 0)).y() - 1;
+        }
         rule.freeTop = std::clamp(top, rule.screen.top(), rule.screen.bottom());
     }
     return rule;

@@ -11,8 +11,9 @@ namespace views {
 // choosers alike.
 //
 // The free area is the screen's available area below the main window: below
-// its menu and tool panels when it fills the screen (or leaves less than a
-// quarter of the screen below it), else below its frame.
+// its menu and tool panels and above its status bar when it fills the screen
+// (or leaves less than a quarter of the screen below it), else below its
+// frame.
 //
 // A window the user never placed (no stored layout) opens at the top of the
 // free area: a list or journal fills it, any other window keeps its own size
@@ -22,8 +23,9 @@ namespace views {
 // on the screen).
 struct PlacementRule
 {
-    QRect screen;    // the screen's available area
-    int freeTop = 0; // where the free area begins, on the screen
+    QRect screen;                // the screen's available area
+    int freeTop = 0;             // where the free area begins, on the screen
+    int freeBottom = 1000000000; // its last row: above a filling main window's status bar
 };
 
 // The frame rectangle a window of this frame gets.

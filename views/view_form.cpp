@@ -385,9 +385,16 @@ void TViewForm::PlaceForShow()
         return;
     // Owned by the main window, a window stays above it: a click on the
     // main window's menu or panels no longer buries it. Still a window of
-    // its own (listed in "Окна", with its own caption).
-    if (QWidget *main = ui::mainWindow(); main && main != this && !parentWidget())
-        setParent(main, windowFlags() | Qt::Window);
+    // its own (listed in "Окна", with its own caption and buttons). Window
+    // managers keep only a secondary window (a dialog or a tool window)
+    // above the window it belongs to.
+    if (QWidget *main = ui::mainWindow(); main && main != this && !parentWidget()) {
+        Qt::WindowFlags flags = windowFlags();
+        if ((flags & Qt::WindowType_Mask) != Qt::Tool)
+            flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        setParent(main, flags);
+    }
     winId(); // the platform window first: placement needs its frame
     PlaceWindow(*this, m_storedLayout, FillsFreeArea());
 }

@@ -51,6 +51,13 @@ TEST(FormPlacement, OneRuleForEveryWindow)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PlaceFrame(PlacementRule{c.screen, c.freeTop}, c.frame, c.stored, c.fills), c.placed);
     }
+    // Above a filling main window's status bar: a list ends there, a stored
+    // window may still cover it.
+    const PlacementRule aboveStatus{wide, 110, 975};
+    EXPECT_EQ(PlaceFrame(aboveStatus, QRect(0, 0, 842, 446), false, true), QRect(0, 110, 1600, 866));
+    EXPECT_EQ(PlaceFrame(aboveStatus, QRect(0, 0, 574, 795), false, false), QRect(513, 110, 574, 795));
+    EXPECT_EQ(PlaceFrame(aboveStatus, QRect(0, 0, 574, 900), false, false), QRect(513, 110, 574, 866));
+    EXPECT_EQ(PlaceFrame(aboveStatus, QRect(10, 600, 300, 400), true, false), QRect(10, 600, 300, 400));
 }
 
 } // namespace

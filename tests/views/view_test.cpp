@@ -442,6 +442,8 @@ TEST_F(ViewTest, WindowsOpenOwnedByTheMainWindowBelowItsPanels)
         views::TViewForm *journal = formsNamed(QStringLiteral("Список")).front();
         EXPECT_EQ(journal->parentWidget(), &mainWindow) << "owned: it stays above the main window";
         EXPECT_TRUE(journal->isWindow()) << "still a window of its own";
+        EXPECT_EQ(journal->windowType(), Qt::Dialog) << "a secondary window, kept above the one it belongs to";
+        EXPECT_TRUE(journal->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_EQ(journal->frameGeometry(),
                   QRect(screen.left(), freeTop, screen.width(), screen.bottom() + 1 - freeTop));
 
