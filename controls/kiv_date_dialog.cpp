@@ -14,8 +14,6 @@ namespace controls {
 
 namespace {
 
-constexpr int kPanelWidth = 249;
-
 class DateDialogForm : public QDialog
 {
 public:
@@ -25,17 +23,19 @@ public:
     {
         setObjectName(QStringLiteral("KivDateDialog"));
         setWindowTitle(period ? QStringLiteral("Период") : QStringLiteral("Дата"));
-        setFixedSize(period ? 518 : 269, period ? 283 : 253);
         const int left = 8;
         const int top = period ? 32 : 2;
         first = new TKivDatePanel(this);
         first->setObjectName(QStringLiteral("FirstPanel"));
         first->move(left, top);
+        // The panels are as wide as the font needs; the dialog follows them.
+        const int panelWidth = first->width();
+        setFixedSize(2 * left + (period ? 2 * panelWidth : panelWidth) + 4, top + first->height() + 66);
         connect(first, &TKivDatePanel::chosen, this, &QDialog::accept);
         if (period) {
             second = new TKivDatePanel(this);
             second->setObjectName(QStringLiteral("SecondPanel"));
-            second->move(left + kPanelWidth + 4, top);
+            second->move(left + panelWidth + 4, top);
             connect(second, &TKivDatePanel::chosen, this, &QDialog::accept);
             caption(QStringLiteral("Начало периода"), first);
             caption(QStringLiteral("Окончание периода"), second);

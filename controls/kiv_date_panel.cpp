@@ -11,13 +11,15 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace controls {
 
 namespace {
 
-constexpr int kWidth = 249;
-constexpr int kHeight = 185;
-constexpr int kRowHeight = 13;
+constexpr int kCalendarWidth = 201;
+constexpr int kCalendarHeight = 161;
+constexpr int kTopRow = 24;
 
 // Fixed, not the machine's locale: the users know these.
 const char *const kShortMonths[12] = {"янв", "фев", "мар", "апр", "май", "июн",
@@ -43,26 +45,39 @@ public:
     }
     int selected = 1;
 
+    // The columns take what the font needs: "12 -" and the longest name
+    // whole, whatever the desktop's font size.
+    [[nodiscard]] int numberWidth() const { return fontMetrics().horizontalAdvance(QStringLiteral("12 -")) + 2; }
+    [[nodiscard]] int nameLeft() const { return numberWidth() + fontMetrics().horizontalAdvance(QLatin1Char(' ')); }
+    [[nodiscard]] int neededWidth() const
+    {
+        int name = 0;
+        for (const char *month : kShortMonths)
+            name = std::max(name, fontMetrics().horizontalAdvance(QString::fromUtf8(month)));
+        return nameLeft() + name + 4;
+    }
+    [[nodiscard]] int rowHeight() const { return std::max(13, fontMetrics().height()); }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Base));
-        const QFontMetrics fm(font());
+        const int height = rowHeight();
         for (int m = 1; m <= 12; ++m) {
-            const QRect row(0, (m - 1) * kRowHeight, width(), kRowHeight);
+            const QRect row(0, (m - 1) * height, width(), height);
             const bool on = m == selected;
             p.fillRect(row, palette().color(on ? QPalette::Highlight : QPalette::Base));
             p.setPen(palette().color(on ? QPalette::HighlightedText : QPalette::ButtonText));
             const QString number = QString::number(m) + QStringLiteral(" -");
-            p.drawText(QRect(row.left(), row.top(), 19, kRowHeight), Qt::AlignRight | Qt::AlignVCenter, number);
-            p.drawText(QRect(row.left() + 20, row.top(), row.width() - 20, kRowHeight),
+            p.drawText(QRect(row.left(), row.top(), numberWidth(), height), Qt::AlignRight | Qt::AlignVCenter, number);
+            p.drawText(QRect(row.left() + nameLeft(), row.top(), row.width() - nameLeft(), height),
                        Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kShortMonths[m - 1]));
         }
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        const int m = event->position().toPoint().y() / kRowHeight + 1;
+        const int m = event->position().toPoint().y() / rowHeight() + 1;
         if (m >= 1 && m <= 12)
             m_panel->SetMonth(m);
     }
@@ -94,7 +109,10 @@ TKivDatePanel::TKivDatePanel(QWidget *parent)
     , m_months(new MonthList(this))
     , m_calendar(new TKivCalendar(this))
 {
-    setFixedSize(kWidth, kHeight);
+    const int monthsWidth = std::max(48, m_months->neededWidth());
+    const int listHeight = std::max(kCalendarHeight, 12 * m_months->rowHeight());
+    const int width = monthsWidth + kCalendarWidth;
+    setFixedSize(width, kTopRow + listHeight);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     m_back->setObjectName(QStringLiteral("BackBtn"));
@@ -109,11 +127,11 @@ TKivDatePanel::TKivDatePanel(QWidget *parent)
     m_forward->GlyphParams().SetBmpName(QStringLiteral("FORW"));
     m_forward->OnClick = [this] { YearForward(); };
     m_today->setObjectName(QStringLiteral("TodayBtn"));
-    m_today->setGeometry(kWidth - 59, 0, 59, 20);
+    m_today->setGeometry(width - 59, 0, 59, 20);
     m_today->setAutoDefault(false);
-    m_months->setGeometry(0, 24, 48, 161);
+    m_months->setGeometry(0, kTopRow, monthsWidth, listHeight);
     m_calendar->setObjectName(QStringLiteral("Calendar"));
-    m_calendar->setGeometry(48, 24, 201, 161);
+    m_calendar->setGeometry(monthsWidth, kTopRow, kCalendarWidth, listHeight);
 
     connect(m_today, &QPushButton::clicked, this, [this] {
         ui::guarded(

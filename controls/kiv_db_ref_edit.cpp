@@ -143,11 +143,34 @@ void TKivDBRefEdit::keyDataChange()
     m_lastKeyNull = key->IsNull();
 }
 
+QString TKivDBRefEdit::zeroText()
+{
+    // Asked once a reference: browsing records asks the reference nothing.
+    if (m_zeroText && m_zeroText->first == ReferenceName())
+        return m_zeroText->second;
+    ReferenceChooser *chooser = referenceChooser();
+    if (!chooser)
+        return {};
+    int code = 0;
+    QString zero;
+    bool accept = false;
+    chooser->ZeroValue(ReferenceName(), code, zero, accept, Context());
+    m_zeroText = std::pair(ReferenceName(), accept ? zero : QString());
+    return m_zeroText->second;
+}
+
 void TKivDBRefEdit::valueDataChange()
 {
     if (const data::Field *value = m_valueLink.field()) {
         keyEdit()->setReadOnly(IsReadOnly());
-        textEdit()->setText(value->DisplayText());
+        QString text = value->DisplayText();
+        // A saved record without a choice reads its text back empty (no row
+        // names key 0): it shows the reference's zero text, as before saving.
+        // Only shown: the record is not changed by being looked at.
+        const data::Field *key = m_keyLink.field();
+        if (text.isEmpty() && !CanModify() && key && (key->IsNull() || key->AsInteger() == 0))
+            text = zeroText();
+        textEdit()->setText(text);
     } else {
         textEdit()->clear();
     }

@@ -4,6 +4,7 @@
 #include "platform/data/field_data_link.h"
 
 #include <optional>
+#include <utility>
 
 namespace controls {
 
@@ -39,11 +40,14 @@ private:
     [[nodiscard]] data::Field *integerKeyField() const;
     void keyDataChange();
     void valueDataChange();
+    QString zeroText();
 
     data::FieldDataLink m_keyLink;
     data::FieldDataLink m_valueLink;
     std::optional<int> m_lastKey; // none until the first data change after binding
     bool m_lastKeyNull = false;   // that key was empty (read as 0)
+    // The reference's text of key 0, for a record that has none of its own.
+    std::optional<std::pair<QString, QString>> m_zeroText;
 };
 
 } // namespace controls

@@ -25,7 +25,10 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,6 +47,37 @@ QString lockedText()
 {
     return QStringLiteral("Нельзя изменить документ. Смените состояние.");
 }
+
+// The row of the lines' buttons: each button as wide as its caption; a card
+// narrower than the row scrolls it sideways instead of cutting the captions.
+class ButtonRowArea : public QScrollArea
+{
+public:
+    explicit ButtonRowArea(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("ControlsSBArea"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize row = widget() ? widget()->minimumSizeHint().expandedTo(widget()->sizeHint()) : QSize();
+        const bool scrolls = widget() && widget()->minimumSizeHint().width() > viewport()->width();
+        return {row.width(), row.height() + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        updateGeometry(); // the scroll bar comes or goes with the width
+    }
+};
 
 } // namespace
 
@@ -99,7 +133,8 @@ TTradeCardForm::TTradeCardForm(QWidget *parent)
     HeaderPanel = new QWidget(central);
     HeaderPanel->setObjectName(QStringLiteral("MainP"));
     layout->addWidget(HeaderPanel);
-    ControlsSB = new QWidget(central);
+    auto *rowArea = new ButtonRowArea(central);
+    ControlsSB = new QWidget(rowArea);
     ControlsSB->setObjectName(QStringLiteral("ControlsSB"));
     auto *bar = new QHBoxLayout(ControlsSB);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -115,7 +150,8 @@ TTradeCardForm::TTradeCardForm(QWidget *parent)
     NewMainBtn = button("NewMainBtn", QStringLiteral("Новый (F4)"), &TTradeCardForm::NewMainBtnClick);
     EditBtn = button("EditBtn", QStringLiteral("Редактировать (F7)"), &TTradeCardForm::EditBtnClick);
     bar->addStretch();
-    layout->addWidget(ControlsSB);
+    rowArea->setWidget(ControlsSB);
+    layout->addWidget(rowArea);
     ListKivGrid = new controls::TKivDBGrid(central);
     ListKivGrid->setObjectName(QStringLiteral("ListKivGrid"));
     ListKivGrid->setQuery(ListQ);

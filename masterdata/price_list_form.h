@@ -63,6 +63,8 @@ public:
     void SaveSettings(controls::XmlNode &Node) override;
     void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
     void KeyDown(int &Key, Qt::KeyboardModifiers Shift) override;
+    // A list: it opens filling the free area below the main window.
+    [[nodiscard]] bool FillsFreeArea() const override { return true; }
 
     [[nodiscard]] TPriceList *PriceView() const;
     // The firm whose figures the list shows.

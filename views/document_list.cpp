@@ -856,7 +856,7 @@ void TDocumentListForm::UpdateActions()
     NewSBtn->setEnabled(ListQ->Active() && type != 0 && type != 28 && type != 29 && type != 30 && type != 32);
     SaldoSBtn->setEnabled(rows && hasEntry("TSaldoClient"));
     EconBtn->setEnabled(rows && hasEntry("ShowEconomyDocum"));
-    obSpeedButton1->setEnabled(rows && hasEntry("ShowEconomyDocumPosts"));
+    obSpeedButton1->setEnabled(rows && hasEntry("ShowEconomyDocum"));
     ChangesBtn->setEnabled(rows && hasEntry("ShowDocumentHistory"));
     NewMI->setEnabled(NewSBtn->isEnabled());
     EditMI->setEnabled(EditSBtn->isEnabled());
@@ -945,8 +945,26 @@ void TDocumentListForm::ChangesMIClick()
 
 void TDocumentListForm::obSpeedButton1Click()
 {
-    if (hasRows())
-        runEntry("ShowEconomyDocumPosts", CurrentDocum());
+    // "Хозяйственные операции" opens the operations with their commands;
+    // the window's own "Все проводки" switches to every posting.
+    EconMIClick();
+}
+
+void TDocumentListForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    const bool plain = !(Shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    if (plain && Key == Qt::Key_F6) {
+        Key = 0;
+        EconMIClick();
+        return;
+    }
+    if (plain && (Key == Qt::Key_Return || Key == Qt::Key_Enter) && !Modal() && focusWidget() == ListGr
+        && !ListQ->isEditing()) {
+        Key = 0;
+        ListGRDblClick();
+        return;
+    }
+    TViewListForm::KeyDown(Key, Shift);
 }
 
 void TDocumentListForm::PeriodBtnClick()

@@ -90,6 +90,10 @@ public:
     void Init(bool SelectMode, bool &Cancel) override;
     void UpdateActions() override;
     void LoadSettings(const controls::XmlNode &Node) override;
+    // Enter on a row opens its document as a double click does; F6 opens
+    // its business operations in every journal, also where the menu item
+    // carrying the key is hidden.
+    void KeyDown(int &Key, Qt::KeyboardModifiers Shift) override;
     void SaveSettings(controls::XmlNode &Node) override;
     void ViewChanged(TViewForm *Sender) override;
 

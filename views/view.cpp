@@ -10,14 +10,9 @@
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
 #include "shell/services/sql_utils.h"
+#include "views/form_placement.h"
 #include "views/view_form.h"
 
-#include <QGuiApplication>
-#include <QMenuBar>
-#include <QScreen>
-#include <QToolBar>
-
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -72,31 +67,6 @@ QVariant viewPayload(const TView *view)
 {
     // An identity only: the receiver never reads or frees the view.
     return QVariant::fromValue(reinterpret_cast<quintptr>(view));
-}
-
-// The geometry of the screen a form is on; none without a form or a screen.
-std::optional<QRect> screenOf(const QWidget *form)
-{
-    if (!form)
-        return std::nullopt;
-    const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    return screen->geometry();
-}
-
-// Room a form leaves at the screen's bottom, for a task bar.
-constexpr int TaskBarRoom = 32;
-
-// Where the main window's menu and panels end on the screen.
-int panelsBottom(const QWidget &main)
-{
-    int bottom = main.mapToGlobal(QPoint(0, 0)).y();
-    for (const QWidget *bar : main.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if ((qobject_cast<const QToolBar *>(bar) || qobject_cast<const QMenuBar *>(bar)) && bar->isVisible())
-            bottom = std::max(bottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
-    }
-    return bottom;
 }
 
 } // namespace
@@ -352,13 +322,7 @@ void TView::FocusForm()
 void TView::showModeless()
 {
     TViewForm *form = m_form.data();
-    form->winId(); // the platform window first: placement needs its frame
-    const QWidget *main = ui::mainWindow();
-    const bool sizeable = form->minimumSize() != form->maximumSize();
-    if (main && main->isMaximized() && sizeable)
-        FitFormToScreen(true);
-    else
-        CheckFormBounds();
+    form->PlaceForShow();
     form->show();
     shell::PostToControl(ui::mainWindow(), ui::WM_VIEWNOTIFY, kNotifyShown, ui::windowPayload(form));
 }
@@ -428,53 +392,21 @@ bool TView::Execute()
 
 void TView::FitFormToScreen(bool BelowMainWindow)
 {
-    const std::optional<QRect> screen = screenOf(m_form.data());
-    if (!screen)
+    if (!m_form)
         return;
-    TViewForm *form = m_form.data();
-    const QRect s = *screen;
-    const QRect frame = form->frameGeometry();
-    // Work in the screen's own coordinates, on the window's outer frame.
-    int left = frame.left() - s.left();
-    int top = frame.top() - s.top();
-    int width = frame.width();
-    int height = frame.height();
-    const int extraWidth = frame.width() - form->width();
-    const int extraHeight = frame.height() - form->height();
-
-    const QWidget *main = ui::mainWindow();
-    if (BelowMainWindow && main) {
-        const QRect m = main->frameGeometry();
-        int mainBottom = m.top() - s.top() + m.height();
-        // A main window leaving too little room below it (maximised, it
-        // fills the screen) has the forms below its panels instead of off
-        // the screen.
-        if (s.height() - TaskBarRoom - mainBottom < s.height() / 4)
-            mainBottom = panelsBottom(*main) - s.top();
-        if (mainBottom > top || top < 0 || top >= s.height())
-            top = mainBottom;
+    // Below the main window means the free area below its panels.
+    if (BelowMainWindow) {
+        const PlacementRule rule = PlacementRuleFor(*m_form, ui::mainWindow());
+        if (rule.screen.isValid() && m_form->frameGeometry().top() < rule.freeTop)
+            m_form->move(m_form->frameGeometry().left(), rule.freeTop);
     }
-    if (top + height > s.height())
-        height = s.height() - top - TaskBarRoom;
-    if (left < 0 || left >= s.width())
-        left = 0;
-    if (left + width > s.width())
-        width = s.width() - left;
-    form->move(s.left() + left, s.top() + top);
-    form->resize(width - extraWidth, height - extraHeight);
+    PlaceWindow(*m_form, true, false);
 }
 
 void TView::CheckFormBounds()
 {
-    const std::optional<QRect> screen = screenOf(m_form.data());
-    if (!screen)
-        return;
-    const QRect s = *screen;
-    const QRect f = m_form->frameGeometry().translated(-s.topLeft());
-    if (f.top() >= 0 && f.top() < s.height() && f.left() >= 0 && f.left() < s.width()
-        && f.top() + f.height() <= s.height() && f.left() + f.width() <= s.width())
-        return;
-    FitFormToScreen(true);
+    if (m_form)
+        PlaceWindow(*m_form, true, false);
 }
 
 } // namespace views

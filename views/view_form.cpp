@@ -14,6 +14,7 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
+#include "views/form_placement.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -284,6 +285,7 @@ bool TViewForm::CanClose()
 
 void TViewForm::LoadSettings(const controls::XmlNode &Node)
 {
+    m_storedLayout = Node.find(QStringLiteral("SIZE")) != nullptr;
     QRect g = geometry();
     controls::LoadFormSize(Node, g);
     if (g != geometry())
@@ -351,18 +353,6 @@ void TViewForm::HelpMIClick()
 void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
     switch (Key) {
-    case Qt::Key_Escape:
-        // The first Esc takes the focus from the control that has it; with
-        // no control active, Esc closes the window.
-        // Taking the focus from a cell editor would store the edit the
-        // user means to cancel: the grid gets that Esc.
-        if (QWidget *active = focusWidget()) {
-            if (!isCellEditor(active) && !keepsEnterEscape(active))
-                active->clearFocus();
-        } else {
-            close();
-        }
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Down:
@@ -384,10 +374,36 @@ void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
     }
 }
 
+bool TViewForm::FillsFreeArea() const
+{
+    return false;
+}
+
+void TViewForm::PlaceForShow()
+{
+    if (!m_firstShowPending)
+        return;
+    // Owned by the main window, a window stays above it: a click on the
+    // main window's menu or panels no longer buries it. Still a window of
+    // its own (listed in "Окна", with its own caption and buttons). Window
+    // managers keep only a secondary window (a dialog or a tool window)
+    // above the window it belongs to.
+    if (QWidget *main = ui::mainWindow(); main && main != this && !parentWidget()) {
+        Qt::WindowFlags flags = windowFlags();
+        if ((flags & Qt::WindowType_Mask) != Qt::Tool)
+            flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        setParent(main, flags);
+    }
+    winId(); // the platform window first: placement needs its frame
+    PlaceWindow(*this, m_storedLayout, FillsFreeArea());
+}
+
 int TViewForm::execModal()
 {
     m_modalResult = 0;
     const QPointer<TViewForm> self(this);
+    PlaceForShow();
     setWindowModality(Qt::ApplicationModal);
     show();
     if (isVisible()) {
@@ -427,6 +443,20 @@ bool TViewForm::eventFilter(QObject *watched, QEvent *event)
     int code = key->key();
     ui::guarded([&] { KeyDown(code, key->modifiers()); }, this);
     return code == 0;
+}
+
+void TViewForm::keyPressEvent(QKeyEvent *event)
+{
+    // Controls that use Esc themselves (a cell editor, a grid giving up the
+    // row being edited, a reference edit's key box, an open drop-down) take
+    // it before it comes up here.
+    if (event->key() == Qt::Key_Escape
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        event->accept();
+        ui::guarded([this] { CloseMIClick(); }, this);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TViewForm::closeEvent(QCloseEvent *event)

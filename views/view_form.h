@@ -133,6 +133,16 @@ public:
     // Shows the window modally until it is hidden; its modal result.
     int execModal();
 
+    // Journals and lists open filling the free area below the main window's
+    // panels; other windows keep their own size (see form_placement.h).
+    [[nodiscard]] virtual bool FillsFreeArea() const;
+    // True once LoadSettings found the user's stored size and position.
+    [[nodiscard]] bool StoredLayout() const { return m_storedLayout; }
+    // Places a window before its first show by the one rule of all windows,
+    // and makes it the main window's: it stays above it. Later shows keep
+    // where the user left it.
+    void PlaceForShow();
+
     // The tool-panel buttons of every view window are made here: the one
     // place to change their kind.
     [[nodiscard]] static QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint,
@@ -157,6 +167,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // An Esc that no control took closes the window as its Cancel would.
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -184,6 +196,7 @@ private:
     bool m_selectMode = false;
     bool m_ownsView = false;
     bool m_closing = false;
+    bool m_storedLayout = false;
 };
 
 } // namespace views

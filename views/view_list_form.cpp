@@ -247,6 +247,11 @@ void TViewListForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
     TReferForm::KeyDown(Key, Shift);
 }
 
+bool TViewListForm::FillsFreeArea() const
+{
+    return true;
+}
+
 void EditListConditions(controls::TKivQuery &query, const std::function<void()> &follow)
 {
     if (!controls::TKivQuery::CanEditConditions())

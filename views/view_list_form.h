@@ -44,6 +44,7 @@ public:
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
     void KeyDown(int &Key, Qt::KeyboardModifiers Shift) override;
+    [[nodiscard]] bool FillsFreeArea() const override;
 
     void FilterMIClick();
     void FilterOnMIClick();

@@ -23,11 +23,6 @@ std::unique_ptr<ReportCatalogue> &registered()
     return catalogue;
 }
 
-QString panelCaption(QWidget *panel)
-{
-    return panel->toolTip().isEmpty() ? panel->objectName() : panel->toolTip();
-}
-
 void copyItems(QMenu *source, QMenu *destination)
 {
     for (QAction *item : source->actions()) {
@@ -103,7 +98,7 @@ void ReportCatalogue::BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool, Q
     }
     menu->clear();
     for (QWidget *panel : toolPanels(form)) {
-        QAction *item = menu->addAction(panelCaption(panel));
+        QAction *item = menu->addAction(panel->toolTip());
         item->setObjectName(panel->objectName() + QStringLiteral("_Item"));
         item->setCheckable(true);
         // The form may not be shown yet: what counts is whether the panel is meant to be.
@@ -164,8 +159,11 @@ QList<QWidget *> toolPanels(QWidget *form)
     if (!form)
         return panels;
     for (QWidget *w : form->findChildren<QWidget *>()) {
+        // A panel of the form itself, named by its hint: report sub menus
+        // carry a "Tag" too, and the windows the form owns have panels of
+        // their own.
         bool ok = false;
-        if (w->property(kTagProperty).toInt(&ok) > 0 && ok)
+        if (w->property(kTagProperty).toInt(&ok) > 0 && ok && !w->toolTip().isEmpty() && w->window() == form->window())
             panels.append(w);
     }
     return panels;

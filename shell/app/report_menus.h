@@ -78,7 +78,8 @@ public:
 // Replaces the catalogue (nullptr restores the built-in one).
 void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue);
 
-// The form's tool panels, in the order they were made.
+// The form's tool panels, in the order they were made: its own widgets with
+// a positive "Tag" and a hint, never a menu or a window it owns.
 [[nodiscard]] QList<QWidget *> toolPanels(QWidget *form);
 
 } // namespace shell

@@ -267,11 +267,36 @@ TEST_F(DateEditTest, DataAwareEditWritesTheDateAndClearsTheFieldToNull)
     EXPECT_EQ(edit.GetDate(), 0) << "a NULL field shows no date";
 }
 
+// The month list was cut on the left (".0 -окт") with a desktop font larger
+// than the one it was drawn for: its columns follow the font.
+TEST(DatePanelTest, TheMonthListFitsItsTextsInAnyFont)
+{
+    const QFont before = QApplication::font();
+    for (const int points : {8, 11, 14}) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TKivDatePanel panel;
+        const QWidget *months = panel.findChild<QWidget *>(QStringLiteral("MonthList"));
+        ASSERT_NE(months, nullptr);
+        const QFontMetrics fm(months->font());
+        EXPECT_GE(months->width(), fm.horizontalAdvance(QStringLiteral("12 - ноя")));
+        EXPECT_GE(months->height(), 12 * fm.height());
+        const QWidget *calendar = panel.findChild<QWidget *>(QStringLiteral("Calendar"));
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->x(), months->width()) << "the calendar begins where the months end";
+        EXPECT_EQ(calendar->geometry().right(), panel.width() - 1);
+    }
+    QApplication::setFont(before);
+}
+
 TEST(DatePanelTest, SizeYearRangeAndMonthChange)
 {
     TKivDatePanel panel;
     panel.setGeometry(0, 0, 500, 20);
-    EXPECT_EQ(panel.size(), QSize(249, 185));
+    EXPECT_GE(panel.width(), 249);
+    EXPECT_GE(panel.height(), 185);
 
     panel.SetDate(day(2024, 1, 31));
     panel.SetMonth(2);

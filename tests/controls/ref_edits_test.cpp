@@ -260,6 +260,21 @@ TEST_F(DBRefEditTest, KeysChangedElsewhereBringTheirText)
     lines.Post();
 }
 
+// A saved document without a contract reads its key 0 back with no text:
+// the edit shows "Нет" as it did before the save, and writes nothing.
+TEST_F(DBRefEditTest, ABrowsedRecordWithoutAChoiceShowsTheZeroText)
+{
+    lines.AppendRecord({0, QVariant(), 0});
+    lines.Edit(); // the text as the database gives it back: none
+    lines.FieldByName(QStringLiteral("CLIENT"))->Clear();
+    lines.Post();
+    lines.First();
+    lines.Last();
+    EXPECT_EQ(edit.textEdit()->text(), QStringLiteral("Нет"));
+    EXPECT_TRUE(lines.FieldByName(QStringLiteral("CLIENT"))->IsNull()) << "shown, not written";
+    EXPECT_FALSE(lines.isEditing());
+}
+
 TEST_F(DBRefEditTest, AChoiceWritesKeyTextAndTheContextsFieldList)
 {
     controls::TobContext context;

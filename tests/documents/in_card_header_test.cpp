@@ -7,6 +7,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/ob_context.h"
+#include "controls/reference_chooser.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/services/store_vars.h"
@@ -22,6 +23,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace documentstest {
@@ -189,6 +193,58 @@ TEST_F(InCardHeaderTest, TypedHeaderAndDeliveryFieldsAreSavedWithTheDocument)
                       .toString(),
                   QString::fromUtf8(t.text))
             << t.column;
+}
+
+// A document without a contract shows "Нет" for it when opened and after a
+// save, as a new one does before it.
+TEST_F(InCardHeaderTest, NoContractReadsNetBeforeAndAfterASave)
+{
+    // The references as the program's collector answers key 0.
+    struct ZeroIsNet : controls::ReferenceChooser
+    {
+        void GetValue(const QString &, int, QString &, bool &, controls::TobContext *) override {}
+        void InputValue(const QString &, const QString &, int &, QString &, bool &, controls::TobContext *) override {}
+        void ZeroValue(const QString &, int &cdVal, QString &Val, bool &Accept, controls::TobContext *) override
+        {
+            cdVal = 0;
+            Val = QStringLiteral("Нет");
+            Accept = true;
+        }
+        void ReleaseInstance(const QString &) override {}
+    } references;
+    controls::ReferenceChooser *before = controls::ReferenceChooser::defaultChooser();
+    controls::ReferenceChooser::setDefaultChooser(&references);
+    const auto restore = qScopeGuard([before] { controls::ReferenceChooser::setDefaultChooser(before); });
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->DogovorE->textEdit()->text(), QStringLiteral("Нет"));
+    card->CardQ->Edit();
+    typeInto(card->findChild<controls::TDBEdit *>(QStringLiteral("DocumentE")), QStringLiteral("ТТН 10"));
+    card->SaveBtn->click();
+    ASSERT_FALSE(card->IsModified());
+    EXPECT_EQ(card->DogovorE->textEdit()->text(), QStringLiteral("Нет"));
+}
+
+// The lines' buttons keep their whole captions on a narrow card: the row
+// scrolls instead of squeezing them.
+TEST_F(InCardHeaderTest, TheLineButtonsKeepTheirCaptionsOnANarrowCard)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->resize(520, card->height());
+    viewstest::processEvents();
+    const QList<QPushButton *> buttons = card->ControlsSB->findChildren<QPushButton *>();
+    ASSERT_GE(buttons.size(), 5);
+    for (const QPushButton *b : buttons) {
+        if (!b->isVisibleTo(card))
+            continue;
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));
+    }
+    auto *area = qobject_cast<QScrollArea *>(card->findChild<QWidget *>(QStringLiteral("ControlsSBArea")));
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible()) << "the row scrolls";
+    EXPECT_GE(area->viewport()->height(), card->ControlsSB->minimumSizeHint().height()) << "and is not cut below";
 }
 
 TEST_F(InCardHeaderTest, TheStateLookUpOffersTheTypesStatesAndWritesTheChoice)

@@ -2,19 +2,25 @@
 // type and invoice filter, its commands and what it keeps between sessions.
 #include "views/document_list.h"
 
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/xml_node.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/view_notify.h"
 #include "shell/services/sql_utils.h"
 #include "tests/views/documents_fixture.h"
+#include "views/entry_points.h"
 #include "views/reference_collector.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +212,63 @@ TEST_F(DocumentListTest, CopyDatesTheCopyTodayOrAsTheSourceAndStandsOnIt)
     EXPECT_EQ(j->ListQ->RecordCount(), before);
     EXPECT_EQ(answerer.messages().back().caption, QStringLiteral("Подтверждение операции"));
     EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Копировать документ с текущей датой?"));
+}
+
+// The journal's keys: Enter on a row opens its document as the edit command
+// (a double click) does; F6 and the "Хозяйственные операции" button open the
+// row's business operations in every journal, the operations mode with its
+// commands, also where the menu item bearing F6 is hidden.
+TEST_F(DocumentListTest, EnterOpensTheRowsDocumentAndF6ItsOperations)
+{
+    januaryDocuments();
+    QList<int> operations;
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("ShowEconomyDocum"), [&](const QVariantList &args) {
+        operations << args.value(0).toInt();
+        return QVariant();
+    });
+    struct Unregister
+    {
+        ~Unregister() { views::TEntryPoints::instance().Unregister(QStringLiteral("ShowEconomyDocum")); }
+    } unregister;
+    views::TDocumentListForm *j = show(1);
+    ASSERT_TRUE(j);
+    QApplication::setActiveWindow(j);
+    j->ListGr->setFocus();
+    ASSERT_TRUE(j->ListQ->Locate(QStringLiteral("cdDocum"), 9002));
+    EXPECT_FALSE(j->EconMI->isVisible()) << "a journal of one type hides the item";
+
+    QWindow *window = j->windowHandle();
+    QTest::keyClick(window, Qt::Key_F6);
+    EXPECT_EQ(operations, QList<int>{9002});
+    j->obSpeedButton1->click();
+    EXPECT_EQ(operations, (QList<int>{9002, 9002}));
+
+    const auto cards = [] {
+        QList<int> keys;
+        for (views::TViewForm *f : viewstest::openForms())
+            if (dynamic_cast<viewstest::TestDocumentForm *>(f) && f->View())
+                keys << f->View()->ID();
+        return keys;
+    };
+    Registration incoming{1};
+    QTest::keyClick(window, Qt::Key_Return);
+    processEvents();
+    EXPECT_EQ(cards(), QList<int>{9002}) << "Enter opened the row's card";
+    EXPECT_TRUE(j->isVisible()) << "Enter opened the document, it did not close the journal";
+    EXPECT_EQ(j->CurrentDocum(), 9002);
+}
+
+// Esc closes a journal, as its Close button does.
+TEST_F(DocumentListTest, EscClosesTheJournal)
+{
+    views::TDocumentListForm *j = show(1);
+    ASSERT_TRUE(j);
+    QApplication::setActiveWindow(j);
+    j->ListGr->setFocus();
+    const QPointer<views::TDocumentListForm> guard(j);
+    QTest::keyClick(j->windowHandle(), Qt::Key_Escape);
+    processEvents();
+    EXPECT_TRUE(guard.isNull());
 }
 
 TEST_F(DocumentListTest, ASavedNewDocumentReopensTheJournalsOfItsTypeOnIt)

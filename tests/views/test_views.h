@@ -43,6 +43,7 @@ struct FormScript
     bool throwInit = false;
     bool modified = false;
     bool saveResult = true;
+    bool fillsFreeArea = false; // opens as a list does
     std::function<void(views::TViewForm &)> onInit;
 };
 
@@ -83,6 +84,7 @@ public:
         return m_script.saveResult;
     }
     void RefreshData() override { ++refreshes; }
+    bool FillsFreeArea() const override { return m_script.fillsFreeArea; }
     void ViewChanged(views::TViewForm *sender) override { changedBy.push_back(sender); }
 
     FormScript m_script;

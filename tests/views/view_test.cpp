@@ -2,6 +2,7 @@
 
 #include "platform/rtl/errors.h"
 #include "platform/system/help.h"
+#include "shell/services/kiv_memento_list.h"
 #include "tests/views/test_views.h"
 #include "views/glb_rec.h"
 #include "views/view_form.h"
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -415,14 +417,16 @@ TEST_F(ViewTest, MinimumSizeDefaultsTo200By100)
     EXPECT_EQ(form.size(), QSize(300, 150));
 }
 
-// A form set below the screen's bottom moves below the main window, or below
-// its panels where the main window fills the screen, and ends 32 pixels
-// above the screen's bottom.
-TEST_F(ViewTest, FormPlacedBelowTheScreenMovesBelowTheMainWindowOrItsPanels)
+// Windows open owned by the main window, so a click on it never buries them,
+// and by one rule: below its panels where it fills the screen, below it where
+// it is a strip; lists fill that area, cards keep their size cut to it, and a
+// size the user stored wins.
+TEST_F(ViewTest, WindowsOpenOwnedByTheMainWindowBelowItsPanels)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const bool filling : {false, true}) {
         SCOPED_TRACE(filling ? "a main window filling the screen" : "a strip of a main window");
+        shell::KivMementoList().Clear(); // no layout stored yet
         mainWindow.setGeometry(filling ? screen : QRect(screen.left(), screen.top(), 400, 100));
         std::unique_ptr<QToolBar> panel;
         if (filling) {
@@ -430,24 +434,44 @@ TEST_F(ViewTest, FormPlacedBelowTheScreenMovesBelowTheMainWindowOrItsPanels)
             panel->setGeometry(0, 0, screen.width(), 60);
         }
         mainWindow.show();
-        FormScript script;
-        script.onInit = [&](views::TViewForm &form) {
-            form.setGeometry(screen.left() + 10, screen.top() + screen.height() + 50, 300, screen.height() - 40);
-        };
-        ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), script));
-        views::TViewForm *form = formsNamed(QStringLiteral("Карточка")).front();
-        const QRect placed = form->frameGeometry();
-        EXPECT_EQ(placed.top(),
-                  filling ? panel->mapToGlobal(QPoint(0, 60)).y() : mainWindow.frameGeometry().bottom() + 1);
-        EXPECT_EQ(placed.bottom() + 1, screen.bottom() + 1 - 32);
-        EXPECT_EQ(form->geometry().left(), screen.left() + 10) << "a left edge on the screen stays";
-        form->close();
+        const int freeTop = filling ? panel->mapToGlobal(QPoint(0, 60)).y() : mainWindow.frameGeometry().bottom() + 1;
+
+        FormScript list;
+        list.fillsFreeArea = true;
+        ASSERT_TRUE(show(QStringLiteral("NAME=Список;ID=0"), list));
+        views::TViewForm *journal = formsNamed(QStringLiteral("Список")).front();
+        EXPECT_EQ(journal->parentWidget(), &mainWindow) << "owned: it stays above the main window";
+        EXPECT_TRUE(journal->isWindow()) << "still a window of its own";
+        EXPECT_EQ(journal->windowType(), Qt::Dialog) << "a secondary window, kept above the one it belongs to";
+        EXPECT_TRUE(journal->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_EQ(journal->frameGeometry(),
+                  QRect(screen.left(), freeTop, screen.width(), screen.bottom() + 1 - freeTop));
+
+        FormScript tall;
+        tall.onInit = [&](views::TViewForm &form) { form.resize(300, screen.height() + 40); };
+        ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9"), tall));
+        views::TViewForm *card = formsNamed(QStringLiteral("Карточка")).front();
+        EXPECT_EQ(card->frameGeometry().top(), freeTop);
+        EXPECT_EQ(card->frameGeometry().bottom(), screen.bottom()) << "cut to the screen";
+        EXPECT_EQ(card->width(), 300) << "its own width";
+        EXPECT_LE(std::abs(card->frameGeometry().center().x() - screen.center().x()), 1) << "centred";
+
+        // Closing stores the layout; the next opening keeps what the user made of it.
+        card->setGeometry(screen.left() + 20, screen.top() + 30, 320, 200);
+        card->close();
+        viewstest::processEvents();
+        ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=9")));
+        card = formsNamed(QStringLiteral("Карточка")).front();
+        EXPECT_EQ(card->geometry(), QRect(screen.left() + 20, screen.top() + 30, 320, 200));
+
+        for (views::TViewForm *form : viewstest::openForms())
+            form->close();
         viewstest::processEvents();
         mainWindow.hide();
     }
 }
 
-TEST_F(ViewTest, KeysMoveTheFocusAndEscClosesOnceNothingHasIt)
+TEST_F(ViewTest, KeysMoveTheFocusAndEscCloses)
 {
     FormScript script;
     script.onInit = [](views::TViewForm &form) {
@@ -487,13 +511,10 @@ TEST_F(ViewTest, KeysMoveTheFocusAndEscClosesOnceNothingHasIt)
     EXPECT_EQ(form->focusWidget(), memo) << "a memo keeps Enter";
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
 
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_EQ(form->focusWidget(), nullptr);
-    EXPECT_TRUE(form->isVisible());
     const QPointer<TestForm> guard(form);
     QTest::keyClick(window, Qt::Key_Escape);
     viewstest::processEvents();
-    EXPECT_TRUE(guard.isNull()) << "the second Esc closed and freed the window";
+    EXPECT_TRUE(guard.isNull()) << "Esc closed and freed the window, whichever control had the focus";
 }
 
 TEST_F(ViewTest, EscInAGridCellEditorCancelsTheEditAndKeepsTheWindow)

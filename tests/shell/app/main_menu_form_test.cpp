@@ -606,6 +606,33 @@ TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)
     EXPECT_TRUE(form.StoreP->isVisible());
 }
 
+// Report sub menus carry a "Tag" as the panels do, and the windows the main
+// window owns have panels of their own: neither is one of its tool panels,
+// and recent reports stay in "Отчёты".
+TEST_F(MainWindowTest, ThePanelsMenuListsOnlyTheMainWindowsOwnPanels)
+{
+    auto *submenu = new QMenu(QStringLiteral("Склад"), form.ReportMnu);
+    submenu->setProperty(shell::kTagProperty, 1);
+    submenu->menuAction()->setProperty(shell::kTagProperty, 1);
+    form.ReportMnu->insertMenu(form.ReportMnu->actions().value(0), submenu);
+    auto *owned = new QWidget(&form, Qt::Window);
+    auto *ownedPanel = new QWidget(owned);
+    ownedPanel->setToolTip(QStringLiteral("Основная"));
+    ownedPanel->setProperty(shell::kTagProperty, 1);
+    form.show();
+    form.InsertRecentReport(QStringLiteral("Касса за день"), 31, QStringLiteral("0102"));
+
+    QStringList captions;
+    for (QAction *item : form.PanelsMI->actions())
+        captions << item->text();
+    EXPECT_EQ(captions, (QStringList{"Кассовые операции", "Бухгалтерский учёт", "Складской учёт", "Зарплата и кадры",
+                                     "Быстрый запуск отчетов"}));
+    EXPECT_FALSE(shell::toolPanels(&form).contains(submenu));
+    EXPECT_FALSE(shell::toolPanels(&form).contains(ownedPanel));
+    EXPECT_EQ(form.ReportsMI->actions().value(0)->text(), QStringLiteral("Касса за день"));
+    EXPECT_FALSE(submenu->isVisible());
+}
+
 TEST_F(MainWindowTest, ThePeriodButtonOpensTheTwoCalendarPeriodDialog)
 {
     form.SetPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
