@@ -43,6 +43,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <set>
 
 namespace accounting {
@@ -430,7 +431,7 @@ TEconomyDocumNewForm::TEconomyDocumNewForm(QWidget *parent)
     ListG->setObOptions(ListG->obOptions() | controls::kdgMultySelect);
     ListG->SetEditByDefault(true);
     controls::TKivColumnDesc summa = column("SUMMA", "Сумма", 90);
-    summa.DisplayFormat = QStringLiteral("0.00");
+    summa.DisplayFormat = QStringLiteral(",0.00");
     summa.Alignment = controls::ColumnAlignment::Right;
     controls::TKivColumnDesc nds = column("NDS", "НДС", 80);
     nds.DisplayFormat = summa.DisplayFormat;
@@ -516,7 +517,7 @@ TEconomyDocumNewForm::TEconomyDocumNewForm(QWidget *parent)
     EconomyPostG->setQuery(EconomyPostQ);
     EconomyPostG->SetEditByDefault(true);
     controls::TKivColumnDesc postSum = column("SUMMA", "Сумма", 90, true);
-    postSum.DisplayFormat = QStringLiteral("0.00");
+    postSum.DisplayFormat = QStringLiteral(",0.00");
     postSum.Alignment = controls::ColumnAlignment::Right;
     std::vector<controls::TKivColumnDesc> postColumns{
         column("DEBET", "Д", 60, true),
@@ -565,7 +566,7 @@ TEconomyDocumNewForm::TEconomyDocumNewForm(QWidget *parent)
     SaldoG->setQuery(SaldoQ);
     SaldoG->SetEditByDefault(false);
     controls::TKivColumnDesc saldoDebet = column("DEBET", "Сальдо дебет", 90, true);
-    saldoDebet.DisplayFormat = QStringLiteral("0.00");
+    saldoDebet.DisplayFormat = QStringLiteral(",0.00");
     saldoDebet.Alignment = controls::ColumnAlignment::Right;
     controls::TKivColumnDesc saldoCredit = saldoDebet;
     saldoCredit.FieldName = QStringLiteral("CREDIT");
@@ -989,7 +990,7 @@ void TEconomyDocumNewForm::ListQAfterInsert()
     }
     data::Query doc(mainBase());
     doc.setSQL(QStringLiteral("select cdClient, cdClientSelf, DocDate, cdSignDocum, SummaDocum, SummadocumPrev,\n"
-                              "       NDS_P, RealDate, cdMoney, SummaDocumVisible, MoneyRate\n"
+                              "       NDS_P, NDS, RealDate, cdMoney, SummaDocumVisible, MoneyRate\n"
                               "from DocumRef where cdDocum = :cdDocum"));
     doc.ParamByName(QStringLiteral("cdDocum")).setValue(cdDocum());
     doc.Open();
@@ -1000,6 +1001,11 @@ void TEconomyDocumNewForm::ListQAfterInsert()
         setField(*ListQ, "SUMMAPREV", doc.FieldByName(QStringLiteral("SUMMADOCUMPREV"))->Value());
         setField(*ListQ, "NDS_P", doc.FieldByName(QStringLiteral("NDS_P"))->Value());
         setField(*ListQ, "SUMMAVISIBLE", doc.FieldByName(QStringLiteral("SUMMADOCUMVISIBLE"))->Value());
+        // The VAT the document saved, not one recounted from its header's
+        // rate: an invoice's VAT is its lines' (their rates may differ, and
+        // a card-made header keeps no rate of its own).
+        if (const data::Field *vat = doc.FieldByName(QStringLiteral("NDS")); !vat->IsNull() && vat->AsFloat() != 0)
+            setField(*ListQ, "NDS", std::round(vat->AsFloat() * 100) / 100); // in kopecks, as a recount gives it
         QVariant when;
         if (answer == kPostingDateDocument)
             when = doc.FieldByName(QStringLiteral("DOCDATE"))->Value();

@@ -475,6 +475,10 @@ void TKivDBGrid::setDataSet(data::DataSet *dataSet)
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this, refresh] { ui::guarded(refresh, this); });
     connect(m_model.get(), &QAbstractItemModel::dataChanged, m_footer, [this] { m_footer->update(); });
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, m_footer, [this] { m_footer->update(); });
+    // rows fetched as the user scrolls widen the figures' columns too
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        ui::guarded([&] { fitDefaultWidths(first, last); }, this);
+    });
     connect(m_model.get(), &data::DataSetModel::currentRowChanged, this, &TKivDBGrid::followCurrentRow);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
@@ -526,7 +530,7 @@ bool TKivDBGrid::hasDefaultWidth(const TKivColumnDesc &column) const
     return fitted != m_fittedWidths.cend() && *fitted == column.Width;
 }
 
-int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column) const
+int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column, int firstRow, int lastRow) const
 {
     const QFontMetrics titles = horizontalHeader()->fontMetrics();
     const int margin = horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
@@ -536,8 +540,8 @@ int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column) const
     const QFontMetrics cells = fontMetrics();
     // the cell's insets of the delegate and a pixel to spare
     constexpr int kCellPadding = 6;
-    const int rows = std::min(m_model->rowCount(), kFitSampleRows);
-    for (int row = 0; row < rows; ++row) {
+    lastRow = std::min({lastRow, m_model->rowCount() - 1, firstRow + kFitSampleRows - 1});
+    for (int row = firstRow; row <= lastRow; ++row) {
         const QVariant value = m_model->data(m_model->index(row, logical), Qt::EditRole);
         width = std::max(width, cells.horizontalAdvance(cellText(&column, field, value)) + kCellPadding);
     }
@@ -549,7 +553,7 @@ int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column) const
 // Money, quantity and date columns that keep the width the program gave
 // them grow to show their caption and the loaded values whole; a width the
 // user or a stored layout chose is kept (such cells elide instead).
-void TKivDBGrid::fitDefaultWidths()
+void TKivDBGrid::fitDefaultWidths(int firstRow, int lastRow)
 {
     if (!m_model || m_columns.empty())
         return;
@@ -565,7 +569,7 @@ void TKivDBGrid::fitDefaultWidths()
             continue;
         int width = column.Width;
         try {
-            width = std::max(width, fittingWidth(logical, column));
+            width = std::max(width, fittingWidth(logical, column, firstRow, lastRow));
         } catch (const std::exception &error) {
             reportDrawError(error); // a value that fails to format keeps the width
         }

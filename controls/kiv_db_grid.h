@@ -262,14 +262,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int kFitSampleRows = 200;
     friend class TIncSearchParams;
     friend class GridFooter;
     friend class GridHeader;
     friend class GridDelegate;
     void applyColumns();
-    void fitDefaultWidths();
+    // Over the model rows firstRow to lastRow (at most kFitSampleRows of them).
+    void fitDefaultWidths(int firstRow = 0, int lastRow = kFitSampleRows - 1);
     [[nodiscard]] bool hasDefaultWidth(const TKivColumnDesc &column) const;
-    [[nodiscard]] int fittingWidth(int logical, const TKivColumnDesc &column) const;
+    [[nodiscard]] int fittingWidth(int logical, const TKivColumnDesc &column, int firstRow, int lastRow) const;
     void applyOptions();
     void updateFooterGeometry();
     void followCurrentRow(int row);
@@ -300,7 +302,6 @@ private:
     // by neither the user nor a stored layout.
     QHash<QString, int> m_programWidths;
     QHash<QString, int> m_fittedWidths;
-    static constexpr int kFitSampleRows = 200;
     std::unique_ptr<TIncSearchParams> m_search;
     TSelectionParams m_selection;
     QStringList m_selectedKeys;

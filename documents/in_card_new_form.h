@@ -86,7 +86,9 @@ public:
     void RecalcPricesMIClick();
     // The check box of a line's switch 1 was changed by the user.
     void ListQflSummBookNDSChange();
-    // The quantities of all lines and their common unit in the totals panel.
+    // The lines' quantities and their common unit, and the document's sums,
+    // in the totals panel: after every change of a line, the line being
+    // edited counted with what it holds now.
     void RecountTotals();
 
     // The price field ("Price1" ... "PriceRetail") of the header's price
@@ -102,6 +104,8 @@ public:
     QLabel *HowManyE = nullptr;
     QLabel *HowManyVisibleE = nullptr;
     QLabel *HMVL = nullptr;
+    QLineEdit *SummaDocumE = nullptr;
+    QLineEdit *SummaDocumVisibleE = nullptr;
     bool SyncingLineFlag = false;
 
     QAction *UpdateAbleMI = nullptr;
@@ -216,6 +220,22 @@ private:
     std::vector<std::pair<data::Field *, int>> m_lineHandlers;
     bool m_docQuantityTyped = false;
     bool m_settingDocQuantity = false;
+    // What the posted lines add up to; a line in edit changes it by the
+    // difference of its values.
+    struct LineTotals
+    {
+        double howMany = 0;        // in the main unit
+        double howManyVisible = 0; // in the lines' own units
+        double summa = 0;          // in the national currency
+        double summaVisible = 0;   // in the document's currency
+    };
+    // The current line's figures as it holds them now.
+    [[nodiscard]] LineTotals LineFigures() const;
+    LineTotals m_lineTotals;
+    LineTotals m_currentLine; // the current line before an edit began
+    QString m_linesUnit;
+    bool m_linesOneUnit = true;
+    bool m_recounting = false;
 };
 
 } // namespace documents

@@ -122,8 +122,10 @@ void TInCardNewForm::BuildLineControls()
         row->addWidget(new QLabel(label, DetailedP));
         auto *e = new controls::TDBEdit(DetailedP);
         e->setObjectName(QLatin1String(name));
-        e->setDataSource(source);
-        e->setDataField(QLatin1String(field));
+        if (source) {
+            e->setDataSource(source);
+            e->setDataField(QLatin1String(field));
+        }
         e->setReadOnly(readOnly);
         row->addWidget(e);
         return e;
@@ -142,11 +144,25 @@ void TInCardNewForm::BuildLineControls()
     HowManyVisibleE = total("HowManyVisibleE");
     HMVL = total("HMVL");
     HowManyE = total("HowManyE");
-    // The document's totals read as money, as the journal shows them.
-    edit("SummaDocumE", CardDS, "SUMMADOCUM", QStringLiteral("Итого р."), true)
-        ->setDisplayFormat(QStringLiteral(",0.00"));
-    edit("SummaDocumVisibleE", CardDS, "SUMMADOCUMVISIBLE", QStringLiteral("Итого"), true)
-        ->setDisplayFormat(QStringLiteral(",0.00"));
+    // The document's totals read as money, as the journal shows them. They
+    // are counted from the lines as they change: the header's stored sums
+    // follow the lines only once they are saved.
+    SummaDocumE = edit("SummaDocumE", nullptr, "", QStringLiteral("Итого р."), true);
+    SummaDocumVisibleE = edit("SummaDocumVisibleE", nullptr, "", QStringLiteral("Итого"), true);
+    const auto recount = [this] { ui::guarded([this] { RecountTotals(); }, this); };
+    connect(ListDS, &data::DataSource::recordChanged, this, recount);
+    connect(ListDS, &data::DataSource::dataSetChanged, this, recount);
+    connect(ListDS, &data::DataSource::stateChanged, this, recount);
+    connect(ListDS, &data::DataSource::activeChanged, this, recount);
+    // What the current line holds before an edit changes it.
+    connect(ListDS, &data::DataSource::dataSetScrolled, this, [this] {
+        ui::guarded(
+            [this] {
+                if (ListQ->Active() && ListQ->State() == data::DataSetState::Browse && !ListQ->IsEmpty())
+                    m_currentLine = LineFigures();
+            },
+            this);
+    });
     static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(DetailedP);
 
     // The lines in the order they were entered.
@@ -318,32 +334,76 @@ void TInCardNewForm::ListQAfterPost()
     RecountTotals();
 }
 
+TInCardNewForm::LineTotals TInCardNewForm::LineFigures() const
+{
+    const auto number = [&](const char *name, double otherwise) {
+        const data::Field *field = ListQ->FindField(QLatin1String(name));
+        return !field || field->IsNull() ? otherwise : field->AsFloat();
+    };
+    // In the main unit, as the database counts it: a line not saved yet has
+    // no main-unit quantity of its own. Its sum is in the document's
+    // currency at the line's rate.
+    const double rate = number("MSHRATE", 1);
+    const double moneyRate = number("MONEYRATE", F(CardQ, "MONEYRATE").AsFloat());
+    LineTotals t;
+    t.howManyVisible = number("HOWMANYVISIBLE", 0);
+    t.howMany = t.howManyVisible * (rate > 0 ? rate : 1);
+    t.summaVisible = number("SUMMAVISIBLE", 0);
+    t.summa = t.summaVisible * (moneyRate > 0 ? moneyRate : 1);
+    return t;
+}
+
 void TInCardNewForm::RecountTotals()
 {
-    if (!HowManyE || !ListQ->Active() || ListQ->IsEmpty())
+    if (!HowManyE || m_recounting)
         return;
-    double howMany = 0;
-    double howManyVisible = 0;
-    QString unit;
-    bool oneUnit = true;
-    bool first = true;
-    ForEachLine([&] {
-        // In the main unit, as the database counts it: a line not saved yet
-        // has no main-unit quantity of its own.
-        const double rate = F(ListQ, "MSHRATE").AsFloat();
-        howMany += F(ListQ, "HOWMANYVISIBLE").AsFloat() * (rate > 0 ? rate : 1);
-        howManyVisible += F(ListQ, "HOWMANYVISIBLE").AsFloat();
-        const QString msh = F(ListQ, "MSH").AsString();
-        if (first)
-            unit = msh;
-        else if (msh != unit)
-            oneUnit = false;
-        first = false;
-    });
-    HowManyE->setText(rtl::formatFloat(u"#,##0.000", howMany));
-    HowManyVisibleE->setText(rtl::formatFloat(u"#,##0.000", howManyVisible));
-    HMVL->setText(unit);
-    HMVL->setVisible(oneUnit);
+    const QString money = QStringLiteral(",0.00");
+    if (!ListQ->Active()) {
+        if (CardQ->Active() && !CardQ->IsEmpty()) {
+            SummaDocumE->setText(rtl::formatFloat(money, F(CardQ, "SUMMADOCUM").AsFloat()));
+            SummaDocumVisibleE->setText(rtl::formatFloat(money, F(CardQ, "SUMMADOCUMVISIBLE").AsFloat()));
+        }
+        return;
+    }
+    m_recounting = true;
+    const auto done = qScopeGuard([this] { m_recounting = false; });
+    const bool editing = ListQ->State() == data::DataSetState::Edit;
+    const bool inserting = ListQ->State() == data::DataSetState::Insert;
+    if (!editing && !inserting) {
+        m_lineTotals = {};
+        m_linesUnit.clear();
+        m_linesOneUnit = true;
+        bool first = true;
+        ForEachLine([&] {
+            const LineTotals line = LineFigures();
+            m_lineTotals.howMany += line.howMany;
+            m_lineTotals.howManyVisible += line.howManyVisible;
+            m_lineTotals.summa += line.summa;
+            m_lineTotals.summaVisible += line.summaVisible;
+            const QString msh = F(ListQ, "MSH").AsString();
+            if (first)
+                m_linesUnit = msh;
+            else if (msh != m_linesUnit)
+                m_linesOneUnit = false;
+            first = false;
+        });
+        m_currentLine = ListQ->IsEmpty() ? LineTotals{} : LineFigures();
+    }
+    LineTotals shown = m_lineTotals;
+    if (editing || inserting) {
+        const LineTotals now = LineFigures();
+        const LineTotals before = editing ? m_currentLine : LineTotals{};
+        shown.howMany += now.howMany - before.howMany;
+        shown.howManyVisible += now.howManyVisible - before.howManyVisible;
+        shown.summa += now.summa - before.summa;
+        shown.summaVisible += now.summaVisible - before.summaVisible;
+    }
+    HowManyE->setText(rtl::formatFloat(u"#,##0.000", shown.howMany));
+    HowManyVisibleE->setText(rtl::formatFloat(u"#,##0.000", shown.howManyVisible));
+    HMVL->setText(m_linesUnit);
+    HMVL->setVisible(m_linesOneUnit && !m_linesUnit.isEmpty());
+    SummaDocumE->setText(rtl::formatFloat(money, shown.summa));
+    SummaDocumVisibleE->setText(rtl::formatFloat(money, shown.summaVisible));
 }
 
 void TInCardNewForm::DemandBtnClick()

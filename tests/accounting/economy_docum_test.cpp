@@ -318,6 +318,20 @@ TEST_F(EconomyDocumTest, TheWindowShowsTheDocumentItsOperationsPostingsAndBalanc
     EXPECT_TRUE(form->EconomyPostQ->Active());
     EXPECT_EQ(form->EconomyPostQ->RecordCount(), 3);
     EXPECT_EQ(form->SaldoQ->RecordCount(), 3);
+    // Money reads with its thousands apart in all three grids.
+    const struct
+    {
+        controls::TKivDBGrid *grid;
+        const char *field;
+    } money[] = {{form->ListG, "SUMMA"}, {form->EconomyPostG, "SUMMA"}, {form->SaldoG, "CREDIT"}};
+    for (const auto &m : money) {
+        const int index = m.grid->IndexOfField(QString::fromUtf8(m.field), true);
+        ASSERT_GE(index, 0) << m.field;
+        const data::Field *field = m.grid->dataSet()->FindField(QString::fromUtf8(m.field));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(m.grid->cellText(&m.grid->Columns()[size_t(index)], field, 12500.0), QStringLiteral("12\u00a0500,00"))
+            << m.grid->objectName().toStdString();
+    }
     // Paid: no payment to set, one to remove, the paying document to open.
     EXPECT_FALSE(form->SetPayBtn->isEnabled());
     EXPECT_TRUE(form->DelPayBtn->isEnabled());
@@ -398,6 +412,65 @@ TEST_F(EconomyDocumTest, NewAsksTheDateThenTheTemplateAndTakesTheDocumentsValues
     form->ListQ->FieldByName(QStringLiteral("SUMMA"))->setAsFloat(1000);
     EXPECT_NEAR(form->ListQ->FieldByName(QStringLiteral("NDS"))->AsFloat(), 5166.67, 0.001);
     form->ListQ->Cancel();
+}
+
+// An incoming invoice as its card leaves it: a header without a VAT rate of
+// its own and lines with VAT inside the price, the sums counted by the
+// database when the lines are committed.
+TEST_F(EconomyDocumTest, ANewOperationOfACardMadeInvoicePostsTheVatTheInvoiceSaved)
+{
+    useTestTemplates();
+    const struct
+    {
+        int cdDocum;
+        double secondRate;
+        double vat;
+        double headerRate;
+    } cases[] = {{9001, 20, 380.83, 20}, {9002, 10, 99 + 153.73, 0}};
+    for (const auto &c : cases) {
+        exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, DocDate, DocNumber,"
+                            " cdMoney, MoneyRate, Options) values (:d, 1, 1010, 1030, '2026-12-01', 'П-900', 1, 1,"
+                            " 256)"),
+             {{QStringLiteral("d"), c.cdDocum}});
+        const struct
+        {
+            int cdMain;
+            double howMany, price, rate;
+        } lines[] = {{1, 10, 59.40, 20}, {2, 5, 338.20, c.secondRate}};
+        for (const auto &l : lines) {
+            const double sum = l.howMany * l.price;
+            exec(QStringLiteral("insert into MoveList (cdDocum, cdMain, cdMsh, MshRate, DocHowManyVisible,"
+                                " HowManyVisible, PriceVisible, NDS_P, SummaVisible, SummNDSVisible, cdMoney,"
+                                " MoneyRate, Options) values (:d, :m, 1, 1, :q, :q, :p, :r, :s, :v, 1, 1, 256)"),
+                 {{QStringLiteral("d"), c.cdDocum},
+                  {QStringLiteral("m"), l.cdMain},
+                  {QStringLiteral("q"), l.howMany},
+                  {QStringLiteral("p"), l.price},
+                  {QStringLiteral("r"), l.rate},
+                  {QStringLiteral("s"), sum},
+                  {QStringLiteral("v"), std::round(sum * l.rate / (100 + l.rate) * 100) / 100}});
+        }
+        EXPECT_NEAR(num(QStringLiteral("select NDS from DocumRef where cdDocum = %1").arg(c.cdDocum)), c.vat, 0.001);
+        EXPECT_NEAR(num(QStringLiteral("select NDS_P from DocumRef where cdDocum = %1").arg(c.cdDocum)), c.headerRate,
+                    1e-9)
+            << "the lines' one rate, or none when they differ";
+
+        TEconomyDocumNewForm *form = open(c.cdDocum);
+        ASSERT_NE(form, nullptr);
+        TestEconomyRef::answer() = 1; // "Поступление товаров от поставщика"
+        answerPostingDate(1);
+        form->NewMIClick();
+        ASSERT_EQ(form->ListQ->State(), data::DataSetState::Insert);
+        EXPECT_NEAR(form->ListQ->FieldByName(QStringLiteral("SUMMA"))->AsFloat(), 2285, 0.001);
+        EXPECT_NEAR(form->ListQ->FieldByName(QStringLiteral("NDS"))->AsFloat(), c.vat, 0.001);
+        form->ListQ->Post();
+        const QString posted = QStringLiteral("select Summa from Select_EconomyDocum_Post_List(0, %1, 1, 0) "
+                                              "where Debet = '%2'")
+                                   .arg(c.cdDocum);
+        EXPECT_NEAR(num(posted.arg(QStringLiteral("41.01"))), 2285 - c.vat, 0.001);
+        EXPECT_NEAR(num(posted.arg(QStringLiteral("19.03"))), c.vat, 0.001);
+        form->close();
+    }
 }
 
 TEST_F(EconomyDocumTest, PaidRowsRefuseEditsAndDeletesSilently)

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -143,7 +144,7 @@ TEST_F(InCardLinesTest, TotalsAddEveryLineAndShowTheUnitOnlyWhenItIsCommon)
     ASSERT_TRUE(card);
     card->HowManyE->setText(QStringLiteral("как было"));
     card->RecountTotals();
-    EXPECT_EQ(card->HowManyE->text(), QStringLiteral("как было")) << "no lines: nothing changes";
+    EXPECT_EQ(card->HowManyE->text(), QStringLiteral("0,000")) << "no lines: nothing";
 
     chooseGoods(1, QStringLiteral("Хлеб"));
     card->NewMainBtn->click(); // saves the header first
@@ -163,6 +164,64 @@ TEST_F(InCardLinesTest, TotalsAddEveryLineAndShowTheUnitOnlyWhenItIsCommon)
     EXPECT_EQ(card->HowManyVisibleE->text(), QStringLiteral("1\u00a0502,500"));
     EXPECT_EQ(card->HowManyE->text(), QStringLiteral("1\u00a0502,500"));
     EXPECT_TRUE(card->HMVL->isHidden()) << "two units";
+}
+
+TEST_F(InCardLinesTest, TheTotalsFollowEveryLineEditAndTheSavedHeaderKeepsTheLinesVat)
+{
+    TInCardNewForm *card = open(-1);
+    ASSERT_TRUE(card);
+    auto *total = card->findChild<QLineEdit *>(QStringLiteral("SummaDocumE"));
+    auto *totalVisible = card->findChild<QLineEdit *>(QStringLiteral("SummaDocumVisibleE"));
+    ASSERT_TRUE(total && totalVisible);
+    const auto setLine = [&](double howMany, double price) {
+        card->ListQ->FieldByName(QStringLiteral("NDS_P"))->setAsFloat(20);
+        card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(howMany);
+        card->ListQ->FieldByName(QStringLiteral("PRICEVISIBLE"))->setAsFloat(price);
+    };
+    chooseGoods(1, QStringLiteral("Хлеб"));
+    card->NewMainBtn->click();
+    ASSERT_EQ(card->ListQ->State(), data::DataSetState::Insert);
+    setLine(10, 59.40);
+    EXPECT_EQ(totalVisible->text(), QStringLiteral("594,00")) << "a line being typed counts at once";
+    card->ListQ->Post();
+    addLine(*card, 2, 0, QString());
+    setLine(5, 338.20);
+    EXPECT_EQ(totalVisible->text(), QStringLiteral("2\u00a0285,00"));
+    card->ListQ->Post();
+    EXPECT_EQ(total->text(), QStringLiteral("2\u00a0285,00"));
+    EXPECT_EQ(card->HowManyVisibleE->text(), QStringLiteral("15,000"));
+
+    // An edit counts with its new values, a cancel goes back.
+    card->ListQ->First();
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(20);
+    EXPECT_EQ(total->text(), QStringLiteral("2\u00a0879,00"));
+    EXPECT_EQ(card->HowManyVisibleE->text(), QStringLiteral("25,000"));
+    card->ListQ->Cancel();
+    EXPECT_EQ(total->text(), QStringLiteral("2\u00a0285,00"));
+
+    // A deleted line leaves the totals at once.
+    card->ListQ->Last();
+    card->ListQ->Delete();
+    EXPECT_EQ(total->text(), QStringLiteral("594,00"));
+    EXPECT_EQ(card->HowManyVisibleE->text(), QStringLiteral("10,000"));
+    addLine(*card, 2, 0, QString());
+    setLine(5, 338.20);
+    card->ListQ->Post();
+
+    double vat = 0;
+    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next())
+        vat += value(card->ListQ, "SUMMNDSVISIBLE").toDouble();
+    EXPECT_GT(vat, 0);
+    card->SaveBtn->click();
+    const int key = value(card->CardQ, "CDDOCUM").toInt();
+    ASSERT_GT(key, 0);
+    EXPECT_NEAR(selectOne(QStringLiteral("select NDS from DocumRef where cdDocum = %1").arg(key)).toDouble(), vat,
+                0.005)
+        << "the header keeps its lines' VAT";
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select NDS_P from DocumRef where cdDocum = %1").arg(key)).toDouble(), 20)
+        << "and their one rate, which a new business operation reads";
+    EXPECT_EQ(total->text(), QStringLiteral("2\u00a0285,00")) << "the saved document shows the same";
 }
 
 TEST_F(InCardLinesTest, TheJournalsSumFollowsTheSavedLinesAndNotARolledBackSave)

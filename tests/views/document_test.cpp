@@ -5,6 +5,7 @@
 #include "shell/services/sql_utils.h"
 #include "tests/views/documents_fixture.h"
 #include "views/discount_card_dm.h"
+#include "views/document_list.h"
 
 #include <QApplication>
 
@@ -82,6 +83,38 @@ TEST_F(DocumentTest, EveryFactoryCodeHasATypeName)
     EXPECT_EQ(name, QStringLiteral("Нет"));
     views::GetDocTypeName(62, name);
     EXPECT_TRUE(name.isEmpty());
+}
+
+// The journals the main menu opens by type code are titled by the type's
+// plural name, and the cards by its singular one.
+TEST_F(DocumentTest, TypeNamesSayWhatTheMenuOpens)
+{
+    const struct
+    {
+        int code;
+        const char *name;
+        const char *plural;
+    } types[] = {
+        {9, "Инвентаризация", "Инвентаризации"},
+        {23, "Банковская выписка", "Банковские выписки"},
+        {45, "Бухгалтерская справка", "Бухгалтерские справки"},
+        {63, "Платёжная ведомость", "Платёжные ведомости"},
+        {80, "Квитанция", "Квитанции"},
+        {115, "Приказ об установлении отпускных цен", "Приказы об установлении отпускных цен"},
+        {1000, "Оклады и тарифы", "Оклады и тарифы"},
+        {1016, "Аванс плановый", "Аванс плановый"},
+        {999, "Начисления / удержания списком, вид 1", "Начисления / удержания списком, вид 1"},
+    };
+    for (const auto &t : types) {
+        QString name;
+        views::GetDocTypeName(t.code, name);
+        EXPECT_EQ(name, QString::fromUtf8(t.name)) << t.code;
+        QString plural;
+        views::GetDocTypePluralName(t.code, plural);
+        EXPECT_EQ(plural, QString::fromUtf8(t.plural)) << t.code;
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from SIGNDOCUMREF where NAME like '%.0000%'")).toInt(), 0)
+        << "no kind written as a float";
 }
 
 TEST_F(DocumentTest, SavingAChildRefreshesOnlyTheParentsCard)
