@@ -51,10 +51,10 @@ expect() {
 
 expect "3 targets" 3 90 100000
 expect "13 targets" 13 32 100000
-expect "40 targets" 40 10 100000
+expect "30 targets" 30 14 100000
 expect "stage of 600 s" 20 30 100000 ERP_FUZZ_STAGE_SECONDS=600
-expect "fixed seconds" 40 5 100000 ERP_FUZZ_SECONDS=5
-expect "search" 40 90 -1 ERP_FUZZ_SEED=0 ERP_FUZZ_RUNS=-1
+expect "fixed seconds" 30 5 100000 ERP_FUZZ_SECONDS=5
+expect "search" 30 90 -1 ERP_FUZZ_SEED=0 ERP_FUZZ_RUNS=-1
 
 targets 4
 touch "$work/crash"
