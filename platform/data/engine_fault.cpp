@@ -41,6 +41,18 @@ EngineFault engineFaultOf(const QString &message)
         fault.columns << m.captured(2);
         return fault;
     }
+    // This layer's own refusal of a text too long for its parameter, made
+    // before the engine would cut or refuse it; it names the parameter,
+    // which is the field's name when a data set writes its record.
+    static const QRegularExpression clientTooLong(QStringLiteral(
+        "Слишком длинный текст \\(\\d+ (симв|байт)\\., допустимо не более (\\d+)\\): параметр «([^»]+)»"));
+    if (const QRegularExpressionMatch m = clientTooLong.match(message); m.hasMatch()) {
+        fault.kind = EngineFault::Kind::TooLong;
+        if (m.captured(1) == QLatin1String("симв"))
+            fault.expectedLength = m.captured(2).toInt();
+        fault.columns << m.captured(3);
+        return fault;
+    }
     if (message.contains(QLatin1String("string right truncation"))) {
         fault.kind = EngineFault::Kind::TooLong;
         static const QRegularExpression expected(QStringLiteral("expected length (\\d+)"));
@@ -69,19 +81,21 @@ EngineFault engineFaultOf(const QString &message)
 
 QStringList faultFieldCaptions(const DataSet &dataSet, const Error &error)
 {
-    if (!error.isEngineError())
-        return {};
     const EngineFault fault = engineFaultOf(error.message());
+    if (fault.kind == EngineFault::Kind::None || (!error.isEngineError() && fault.kind != EngineFault::Kind::TooLong))
+        return {};
     // A label equal to the name is none: the user never saw it.
     const auto captionOf = [](const Field *field) {
         return field && field->DisplayLabel() != field->FieldName() ? field->DisplayLabel().trimmed() : QString();
     };
     QStringList captions;
     if (fault.kind == EngineFault::Kind::TooLong) {
-        // The engine names no column: the text that does not fit is the
+        // This layer's refusal names the parameter, that is the field; the
+        // engine names no column: the text that does not fit is the
         // record's, one of the length the engine expected first.
+        const Field *named = fault.columns.isEmpty() ? nullptr : dataSet.FindField(fault.columns.front());
         const Field *longest = nullptr;
-        for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        for (int i = 0; !named && i < dataSet.FieldCount(); ++i) {
             const Field *f = dataSet.Fields(i);
             if (f->kind() != FieldKind::Data || (f->DataType() != FieldType::String && f->DataType() != FieldType::Memo)
                 || f->IsNull())
@@ -92,7 +106,7 @@ QStringList faultFieldCaptions(const DataSet &dataSet, const Error &error)
             if (!longest || (f->Size() == fault.expectedLength && longest->Size() != fault.expectedLength))
                 longest = f;
         }
-        captions << captionOf(longest);
+        captions << captionOf(named ? named : longest);
     } else if (fault.kind != EngineFault::Kind::None) {
         for (const QString &column : fault.columns) {
             const Field *found = nullptr;

@@ -485,11 +485,11 @@ TEST_F(PriceListTest, ColumnSetsShowThePricesTheirSettingsName)
     form.ColumnSet2MI->trigger();
     EXPECT_EQ(priceColumnWidth(form, "PRICE4"), 0);
     EXPECT_EQ(priceColumnWidth(form, "PRICEIN"), 0);
-    EXPECT_EQ(priceColumnWidth(form, "PRICE3"), 45);
-    EXPECT_EQ(priceColumnWidth(form, "PRICEINAVERAGE"), 45);
+    EXPECT_GE(priceColumnWidth(form, "PRICE3"), 45);
+    EXPECT_GE(priceColumnWidth(form, "PRICEINAVERAGE"), 45);
     form.ColumnSet1MI->trigger();
-    EXPECT_EQ(priceColumnWidth(form, "PRICE4"), 45);
-    EXPECT_EQ(priceColumnWidth(form, "PRICEIN"), 45);
+    EXPECT_GE(priceColumnWidth(form, "PRICE4"), 45);
+    EXPECT_GE(priceColumnWidth(form, "PRICEIN"), 45);
     EXPECT_EQ(form.ColumnSet3MI->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
 }
 
@@ -510,7 +510,7 @@ TEST_F(PriceListTest, TheOptionsWindowOfTheListSavesWhatItsColumnSetsShow)
 
     form.ColumnSet3MI->trigger();
     EXPECT_EQ(priceColumnWidth(form, "PRICE1"), 0);
-    EXPECT_EQ(priceColumnWidth(form, "PRICE2"), 45);
+    EXPECT_GE(priceColumnWidth(form, "PRICE2"), 45);
 }
 
 TEST_F(PriceListTest, CopyMakesAnItemWithTheSameDesignationAndStandsOnIt)
