@@ -167,6 +167,9 @@ int main(int argc, char **argv)
     shell::TDrugDataModule module;
     data::Connection &db = bench::OpenDemoModule(module, copy.path());
     shell::cdClientUserGlb = 1101;
+    // A new invoice's supplier, as start-up reads it from the demo settings:
+    // an invoice without one is refused.
+    shell::cdClientStoreGlb = 1023;
     shell::DBIni = new shell::tDBIniFile;
     shell::DBIni->Open(QStringLiteral("ZOBRAN"), shell::kMainDatabase);
     shell::TStoreVars context;
