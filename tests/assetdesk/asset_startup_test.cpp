@@ -12,6 +12,7 @@
 #include "tests/shell/services/installation_file.h"
 #include "tests/support/database_test.h"
 #include "tests/support/scripted_answerer.h"
+#include "views/client_hooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -107,7 +108,13 @@ protected:
 class AssetDeskMainTest : public support::FreshDatabaseTest
 {
 protected:
-    void SetUp() override { apptest::useConnectUser(m_dir, QStringLiteral("ConnectUser"), QStringLiteral("1")); }
+    void SetUp() override
+    {
+        // The start-up's own firm list, whatever client list an earlier case
+        // of this program registered as the chooser.
+        views::SetFirmChooser({});
+        apptest::useConnectUser(m_dir, QStringLiteral("ConnectUser"), QStringLiteral("1"));
+    }
     void TearDown() override { qunsetenv("ERP_INSTALLATION_FILE"); }
 
     // Runs body against each visible top-level widget of the type, every
