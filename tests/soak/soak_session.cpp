@@ -552,14 +552,22 @@ void SoakSession::saveInvoice()
         throw CommitLost("commit");
 }
 
+std::map<qint64, std::vector<qint64>>::iterator SoakSession::randomInvoice()
+{
+    if (m_invoices.empty())
+        return m_invoices.end();
+    auto it = m_invoices.begin();
+    std::advance(it, std::uniform_int_distribution<std::size_t>(0, m_invoices.size() - 1)(m_random));
+    return it;
+}
+
 void SoakSession::changeInvoice()
 {
-    if (m_invoices.empty()) {
+    const auto it = randomInvoice();
+    if (it == m_invoices.end()) {
         saveInvoice();
         return;
     }
-    auto it = m_invoices.begin();
-    std::advance(it, std::uniform_int_distribution<std::size_t>(0, m_invoices.size() - 1)(m_random));
     const qint64 docKey = it->first;
     Outcome outcome = Outcome::RolledBack;
     {
@@ -591,12 +599,11 @@ void SoakSession::changeInvoice()
 
 void SoakSession::deleteInvoice()
 {
-    if (m_invoices.empty()) {
+    const auto it = randomInvoice();
+    if (it == m_invoices.end()) {
         saveInvoice();
         return;
     }
-    auto it = m_invoices.begin();
-    std::advance(it, std::uniform_int_distribution<std::size_t>(0, m_invoices.size() - 1)(m_random));
     const qint64 docKey = it->first;
     Outcome outcome = Outcome::RolledBack;
     {

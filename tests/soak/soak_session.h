@@ -84,6 +84,8 @@ private:
     void saveInvoice();
     void changeInvoice();
     void deleteInvoice();
+    // One of the session's committed invoices, or end() when it has none.
+    std::map<qint64, std::vector<qint64>>::iterator randomInvoice();
     void loadStockScope();
     void drawKey();
     void callServerLibrary();
