@@ -10,7 +10,6 @@
 #include "masterdata/client_list.h"
 #include "masterdata/list_form_helpers_p.h"
 #include "masterdata/price_options.h"
-#include "masterdata/store_card_params.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
@@ -31,6 +30,7 @@
 #include "views/do_info.h"
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
+#include "views/store_card_params.h"
 #include "views/visible_calculator.h"
 
 #include <QAbstractButton>
@@ -428,7 +428,7 @@ int TMainListForm::settingInt(const QString &section, const QString &key, int de
 
 bool TMainListForm::stockCardAvailable() const
 {
-    return views::TEntryPoints::instance().HasView(kStoreCardEntry);
+    return views::TEntryPoints::instance().HasView(views::kStoreCardEntry);
 }
 
 bool TMainListForm::goodsCardAvailable() const
@@ -795,7 +795,7 @@ void TMainListForm::StoreCardMIClick()
     if (!view || ListQ->IsEmpty() || !stockCardAvailable())
         return;
     TMainList::StockChoice &stock = view->Stock();
-    TStoreCardParams params;
+    views::TStoreCardParams params;
     params.Obozn = fieldText(*ListQ, "OBOZN");
     params.FromDate = view->Context().StartDate();
     params.ToDate = view->Context().StopDate();
@@ -819,7 +819,7 @@ void TMainListForm::StoreCardMIClick()
     params.PriceRetailSel = stock.MovePriceRetail;
     params.RestInSel = stock.RestInSel;
     views::ViewPtr<views::TView> card =
-        views::TEntryPoints::instance().MakeView(kStoreCardEntry, {QVariant::fromValue(params)});
+        views::TEntryPoints::instance().MakeView(views::kStoreCardEntry, {QVariant::fromValue(params)});
     if (!SelectMode()) {
         views::TView::Show(std::move(card));
         return;

@@ -1,6 +1,5 @@
 #include "masterdata/main_list_line_entry.h"
 
-#include "masterdata/quantity_dialogs.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
@@ -11,6 +10,7 @@
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
+#include "views/quantity_dialogs.h"
 #include "views/visible_calculator.h"
 
 #include <QDate>
@@ -150,14 +150,14 @@ bool TMainListLineEntry::Pick(const data::DataSet &Row, const TMainList::StockCh
     price *= moneyRate;
     const double excise = rowFloat(Row, "AKC") * moneyRate;
 
-    TTankList tanks;
+    views::TTankList tanks;
     int spiritUnit = -1;
     const QString section = QStringLiteral("ADV_HOWMANY_INPUT_CDSIGNS");
     if (ini && ini->ReadBool(section, QString::number(cdSign), false)
         && ini->ReadBool(section, QStringLiteral("PENOPLAST"), false)) {
-        const InputQuantityBySizeFn &bySize = QuantityDialogs().InputQuantityBySize;
+        const views::InputQuantityBySizeFn &bySize = views::QuantityDialogs().InputQuantityBySize;
         if (!bySize) {
-            dialogs.InfoBox(QuantityDialogsMissingText());
+            dialogs.InfoBox(views::QuantityDialogsMissingText());
             return false;
         }
         double kg = 0;
@@ -180,10 +180,10 @@ bool TMainListLineEntry::Pick(const data::DataSet &Row, const TMainList::StockCh
                 howMany = *typed;
             }
         } else if (docType == 1 || docType == 2) {
-            const InputSpiritByTanksFn &byTanks =
-                docType == 1 ? QuantityDialogs().InputSpiritByTanks2 : QuantityDialogs().InputSpiritByTanks;
+            const views::InputSpiritByTanksFn &byTanks = docType == 1 ? views::QuantityDialogs().InputSpiritByTanks2
+                                                                      : views::QuantityDialogs().InputSpiritByTanks;
             if (!byTanks) {
-                dialogs.InfoBox(QuantityDialogsMissingText());
+                dialogs.InfoBox(views::QuantityDialogsMissingText());
                 return false;
             }
             const QString ident = docType == 1 ? QStringLiteral("TInCardForm") : QStringLiteral("TOutCardForm");
@@ -217,7 +217,7 @@ bool TMainListLineEntry::Pick(const data::DataSet &Row, const TMainList::StockCh
     if (!tanks.empty()) {
         // A spirit: one line a tank, in the spirit's unit, the corrected
         // volume as the quantity.
-        for (const TTank &tank : tanks) {
+        for (const views::TTank &tank : tanks) {
             if (!AddOrMerge(Row, temper, gradus, tank.Volume, spiritUnit, isScf, false, Stock.cdMoveInSel, price))
                 return false;
             finishLine();

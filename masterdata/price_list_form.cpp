@@ -9,7 +9,6 @@
 #include "masterdata/list_form_helpers_p.h"
 #include "masterdata/price_list.h"
 #include "masterdata/price_options.h"
-#include "masterdata/store_card_params.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/data_source.h"
@@ -27,6 +26,7 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/entry_points.h"
+#include "views/store_card_params.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -664,7 +664,7 @@ void TPriceListForm::UpdateActions()
     const bool rows = HasData();
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
     const bool cards = entries.HasView(kGoodsCard);
-    const bool storeCard = entries.HasView(kStoreCardEntry);
+    const bool storeCard = entries.HasView(views::kStoreCardEntry);
     NewSBtn->setEnabled(cards);
     EditSBtn->setEnabled(cards && rows);
     CopySBtn->setEnabled(rows);
@@ -910,13 +910,13 @@ void TPriceListForm::StoreCardMIClick()
     if (!HasData())
         return;
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
-    if (!entries.HasView(kStoreCardEntry)) {
+    if (!entries.HasView(views::kStoreCardEntry)) {
         ui::DialogService::instance().InfoBox(views::notAvailableText());
         return;
     }
     // The stock card's parameter record, as this list fills it; the rest
     // stays as value-initialised.
-    TStoreCardParams params;
+    views::TStoreCardParams params;
     params.Obozn = fieldText(*ListQ, "OBOZN");
     params.cdMain = currentKey();
     params.Msh = fieldText(*ListQ, "MSH");
@@ -932,7 +932,7 @@ void TPriceListForm::StoreCardMIClick()
     params.ExtendedAttr = m_selection.ExtendedAttrSel;
     params.PriceSel = m_selection.PriceSel;
     params.PriceSCFSel = m_selection.PriceSCFSel;
-    views::ViewPtr<views::TView> card = entries.MakeView(kStoreCardEntry, {QVariant::fromValue(params)});
+    views::ViewPtr<views::TView> card = entries.MakeView(views::kStoreCardEntry, {QVariant::fromValue(params)});
     if (!SelectMode()) {
         views::TView::Show(std::move(card));
         return;

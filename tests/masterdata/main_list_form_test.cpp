@@ -9,13 +9,13 @@
 #include "masterdata/main_list_form.h"
 #include "masterdata/msh_new.h"
 #include "masterdata/msh_new_form.h"
-#include "masterdata/quantity_dialogs.h"
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
 #include "platform/rtl/number_format.h"
 #include "platform/ui/view_notify.h"
 #include "tests/masterdata/client_list_fixture.h"
 #include "views/entry_points.h"
+#include "views/quantity_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         m_main.reset();
-        masterdata::QuantityDialogs() = masterdata::TQuantityDialogs();
+        views::QuantityDialogs() = views::TQuantityDialogs();
         for (const char *name : {"TMainList", "TMainList.LineEntry", "TMainCard.Create"})
             views::TEntryPoints::instance().Unregister(QLatin1String(name));
         ClientListTest::TearDown();
@@ -381,9 +381,9 @@ TEST_F(LineEntryTest, ASpiritAddsALinePerTankOfTheDialog)
     EXPECT_EQ(lineCount(), 0);
 
     QString ident;
-    masterdata::QuantityDialogs().InputSpiritByTanks2 = [&ident](double &strength, double &temperature,
-                                                                 masterdata::TTankList &tanks, const QString &id, int,
-                                                                 const QString &) {
+    views::QuantityDialogs().InputSpiritByTanks2 = [&ident](double &strength, double &temperature,
+                                                            views::TTankList &tanks, const QString &id, int,
+                                                            const QString &) {
         ident = id;
         strength = 96.2;
         temperature = 18.5;

@@ -3,12 +3,12 @@
 #include "masterdata/price_list.h"
 #include "masterdata/price_list_form.h"
 #include "masterdata/price_options_form.h"
-#include "masterdata/store_card_params.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/view_notify.h"
 #include "tests/masterdata/client_list_fixture.h"
 #include "views/entry_points.h"
+#include "views/store_card_params.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,7 +43,7 @@ constexpr int kVodka = 900007;
 class TestStoreCard : public views::TView
 {
 public:
-    TestStoreCard(Token token, const QString &params, masterdata::TStoreCardParams given)
+    TestStoreCard(Token token, const QString &params, views::TStoreCardParams given)
         : TView(token, params)
         , m_given(std::move(given))
     {
@@ -51,9 +51,9 @@ public:
     }
     ~TestStoreCard() override { --viewstest::Live::views(); }
 
-    static masterdata::TStoreCardParams &lastGiven()
+    static views::TStoreCardParams &lastGiven()
     {
-        static masterdata::TStoreCardParams given;
+        static views::TStoreCardParams given;
         return given;
     }
 
@@ -81,7 +81,7 @@ protected:
     }
 
 private:
-    masterdata::TStoreCardParams m_given;
+    views::TStoreCardParams m_given;
 };
 
 class PriceListTest : public masterdatatest::ClientListTest
@@ -96,7 +96,7 @@ protected:
     void TearDown() override
     {
         m_list.reset();
-        views::TEntryPoints::instance().Unregister(masterdata::kStoreCardEntry);
+        views::TEntryPoints::instance().Unregister(views::kStoreCardEntry);
         shell::VodkaModeGlb = false;
         ClientListTest::TearDown();
     }
@@ -429,9 +429,9 @@ TEST_F(PriceListTest, EnterInTheItemGridChooses)
 
 TEST_F(PriceListTest, AChoiceThroughTheStockCardReturnsItsMovement)
 {
-    views::TEntryPoints::instance().RegisterView(masterdata::kStoreCardEntry, [](const QVariantList &args) {
+    views::TEntryPoints::instance().RegisterView(views::kStoreCardEntry, [](const QVariantList &args) {
         return views::TView::make<TestStoreCard>(QStringLiteral("ID=-10000"),
-                                                 args.value(0).value<masterdata::TStoreCardParams>());
+                                                 args.value(0).value<views::TStoreCardParams>());
     });
     m_list = views::TView::make<TPriceList>(QString(), 0, 1010);
     QTimer::singleShot(0, [this] {
@@ -450,7 +450,7 @@ TEST_F(PriceListTest, AChoiceThroughTheStockCardReturnsItsMovement)
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("MovePrice")).toDouble(), 120.5);
     EXPECT_DOUBLE_EQ(v.GetValue(QStringLiteral("MovePriceSCF")).toDouble(), 100.4);
 
-    const masterdata::TStoreCardParams &given = TestStoreCard::lastGiven();
+    const views::TStoreCardParams &given = TestStoreCard::lastGiven();
     EXPECT_EQ(given.cdMain, kNutM6);
     EXPECT_EQ(given.Obozn, QStringLiteral("Гайка М6"));
     EXPECT_EQ(given.Msh, QStringLiteral("шт"));

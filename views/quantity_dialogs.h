@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace masterdata {
+namespace views {
 
 // The quantity and measuring-tank dialogs the goods pickers call for goods
 // measured by size and for spirits. This is their interface only: the
@@ -54,4 +54,4 @@ struct TQuantityDialogs
     return QStringLiteral("Ввод количества для этой номенклатуры в этой версии недоступен");
 }
 
-} // namespace masterdata
+} // namespace views

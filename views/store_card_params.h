@@ -4,7 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-namespace masterdata {
+namespace views {
 
 // What the material stock card is opened with, filled by its callers (the
 // goods list, the price list, the outgoing invoice's link to an incoming,
@@ -46,6 +46,6 @@ struct TStoreCardParams
 // PriceSCFSel and PriceRetailSel.
 inline const QString kStoreCardEntry = QStringLiteral("TStoreCardM.Create");
 
-} // namespace masterdata
+} // namespace views
 
-Q_DECLARE_METATYPE(masterdata::TStoreCardParams)
+Q_DECLARE_METATYPE(views::TStoreCardParams)
