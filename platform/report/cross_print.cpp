@@ -13,6 +13,7 @@
 #include "platform/report/variables.h"
 
 #include <QApplication>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -36,8 +37,37 @@ bool blank(const QVariant &v)
     return isEmpty(v) || isNull(v);
 }
 
+template <class T>
+int compareAs(const QVariant &a, const QVariant &b)
+{
+    const T &x = *static_cast<const T *>(a.constData());
+    const T &y = *static_cast<const T *>(b.constData());
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
 int compareOne(const QVariant &a, const QVariant &b)
 {
+    // Keys of one field are nearly always of one kind: those compare without
+    // conversions, as every record of a build compares a dozen times.
+    if (const int type = a.typeId(); type == b.typeId()) {
+        switch (type) {
+        case QMetaType::Int:
+            return compareAs<int>(a, b);
+        case QMetaType::LongLong:
+            return compareAs<qlonglong>(a, b);
+        case QMetaType::Double:
+            return compareAs<double>(a, b);
+        case QMetaType::QString: {
+            const int c =
+                static_cast<const QString *>(a.constData())->compare(*static_cast<const QString *>(b.constData()));
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        case QMetaType::QDateTime:
+            return compareAs<QDateTime>(a, b);
+        default:
+            break;
+        }
+    }
     const bool aNull = blank(a), bNull = blank(b);
     if (aNull || bNull)
         return aNull == bNull ? 0 : (aNull ? -1 : 1);
@@ -49,12 +79,32 @@ int compareOne(const QVariant &a, const QVariant &b)
         const double x = dateTimeToDays(a.toDateTime()), y = dateTimeToDays(b.toDateTime());
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-        const int c = a.toString().compare(b.toString());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
     const int c = toText(a).compare(toText(b));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int compareKeys(const QVariant *a, qsizetype na, const QVariant *b, qsizetype nb)
+{
+    const qsizetype n = qMin(na, nb);
+    for (qsizetype i = 0; i < n; ++i)
+        if (const int c = compareOne(a[i], b[i]); c != 0)
+            return c;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+// The current record's key, read into a buffer that is reused from record to
+// record, so a lookup allocates nothing.
+using KeyBuffer = QVarLengthArray<QVariant, 4>;
+
+std::pair<int, bool> findKey(const std::vector<TInfo> &items, const QVariant *key, qsizetype n)
+{
+    // Halving keeps the walk's answer (the first item not less than the key)
+    // without costing the list's length for every record.
+    const auto it = std::lower_bound(items.begin(), items.end(), 0, [key, n](const TInfo &item, int) {
+        return compareKeys(item.Values.constData(), item.Values.size(), key, n) < 0;
+    });
+    const int at = int(it - items.begin());
+    return {at, it != items.end() && compareKeys(it->Values.constData(), it->Values.size(), key, n) == 0};
 }
 
 QVariant fieldOf(const BandSource &source, const QString &field, const QString &sourceName)
@@ -65,13 +115,17 @@ QVariant fieldOf(const BandSource &source, const QString &field, const QString &
     return value;
 }
 
-QVariantList keyOf(const BandSource &source, const QStringList &fields, const QString &sourceName)
+void readKey(const BandSource &source, const QStringList &fields, const QString &sourceName, KeyBuffer &key)
 {
-    QVariantList key;
-    key.reserve(fields.size());
-    for (const QString &f : fields)
-        key << fieldOf(source, f, sourceName);
-    return key;
+    key.resize(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (!source.fieldValue(fields.at(i), key[i]))
+            throw Error(QStringLiteral("В источнике данных %1 нет поля %2").arg(sourceName, fields.at(i)));
+}
+
+QVariantList keyList(const KeyBuffer &key)
+{
+    return QVariantList(key.begin(), key.end());
 }
 
 QString groupSourceName(const TCrossColumn &column)
@@ -127,22 +181,12 @@ void TCrossArray2d::Set(int row, int column, double value)
 
 int CompareCrossKeys(const QVariantList &a, const QVariantList &b)
 {
-    const qsizetype n = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (const int c = compareOne(a.at(i), b.at(i)); c != 0)
-            return c;
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return compareKeys(a.constData(), a.size(), b.constData(), b.size());
 }
 
 std::pair<int, bool> FindCrossItem(const std::vector<TInfo> &items, const QVariantList &key)
 {
-    // Halving keeps the walk's answer (the first item not less than the key)
-    // without costing the list's length for every record.
-    const auto it = std::lower_bound(items.begin(), items.end(), key, [](const TInfo &item, const QVariantList &k) {
-        return CompareCrossKeys(item.Values, k) < 0;
-    });
-    const int at = int(it - items.begin());
-    return {at, it != items.end() && CompareCrossKeys(it->Values, key) == 0};
+    return findKey(items, key.constData(), key.size());
 }
 
 // --- TCrossColumn ---
@@ -176,15 +220,16 @@ void TCrossColumn::FillColumns()
         return;
     }
     const QString source = groupSourceName(*this);
+    KeyBuffer key;
     for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
-        QVariantList key = keyOf(*DataSet, ColFields, source);
-        const auto [at, found] = FindCrossItem(m_items, key);
+        readKey(*DataSet, ColFields, source, key);
+        const auto [at, found] = findKey(m_items, key.constData(), key.size());
         if (found)
             continue;
         QString text = Header;
         if (!HeaderField.isEmpty())
             text += toText(fieldOf(*DataSet, HeaderField, source));
-        m_items.insert(m_items.begin() + at, TInfo{text, std::move(key)});
+        m_items.insert(m_items.begin() + at, TInfo{text, keyList(key)});
     }
 }
 
@@ -193,14 +238,15 @@ void TCrossColumn::FillRows(TCrossPrintAdv &owner) const
     if (!DataSet)
         return;
     const QString source = groupSourceName(*this);
+    KeyBuffer key;
     for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
-        QVariantList key = keyOf(*DataSet, owner.RowFields, source);
-        const auto [at, found] = FindCrossItem(owner.m_rows, key);
+        readKey(*DataSet, owner.RowFields, source, key);
+        const auto [at, found] = findKey(owner.m_rows, key.constData(), key.size());
         if (found)
             continue;
         const QString text =
             owner.RowHeaderField().isEmpty() ? QString() : toText(fieldOf(*DataSet, owner.RowHeaderField(), source));
-        owner.m_rows.insert(owner.m_rows.begin() + at, TInfo{text, std::move(key)});
+        owner.m_rows.insert(owner.m_rows.begin() + at, TInfo{text, keyList(key)});
     }
 }
 
@@ -212,27 +258,34 @@ void TCrossColumn::FillArray(TCrossPrintAdv &owner)
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const QString source = groupSourceName(*this);
     const bool single = m_items.size() == 1;
+    KeyBuffer key;
     for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
         int column = m_firstIndex;
         if (!single) {
-            const auto [at, found] = FindCrossItem(m_items, keyOf(*DataSet, ColFields, source));
+            readKey(*DataSet, ColFields, source, key);
+            const auto [at, found] = findKey(m_items, key.constData(), key.size());
             if (!found)
                 throw Error(kNotFound);
             column += at;
         }
-        const auto [row, found] = FindCrossItem(owner.m_rows, keyOf(*DataSet, owner.RowFields, source));
+        readKey(*DataSet, owner.RowFields, source, key);
+        const auto [row, found] = findKey(owner.m_rows, key.constData(), key.size());
         if (!found)
             throw Error(kNotFound);
         if (!m_cellField.isEmpty())
             owner.m_cellValues.Set(row, column, toNumber(fieldOf(*DataSet, m_cellField, source)));
         if (!m_cellField2.isEmpty())
             owner.m_cell2Values.Set(row, column, toNumber(fieldOf(*DataSet, m_cellField2, source)));
-        QVariantList values;
-        values.reserve(CellFields.size());
-        for (const QString &f : CellFields)
-            values << fieldOf(*DataSet, f, source);
         const qsizetype cell = owner.cellIndex(row, column);
-        owner.m_cellFieldValues[std::size_t(cell)] = std::move(values);
+        if (!CellFields.isEmpty()) {
+            QVariantList values;
+            values.reserve(CellFields.size());
+            for (const QString &f : CellFields)
+                values << fieldOf(*DataSet, f, source);
+            owner.m_cellFieldValues[std::size_t(cell)] = std::move(values);
+        } else {
+            owner.m_cellFieldValues[std::size_t(cell)].clear();
+        }
         owner.m_hasData[std::size_t(cell)] = 1;
     }
 }
