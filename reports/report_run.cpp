@@ -1,10 +1,11 @@
 #include "reports/report_run.h"
 
+#include "platform/report/cross_print.h"
+#include "platform/report/error.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report.h"
 #include "platform/report/variables.h"
 #include "platform/report/window_data_sets.h"
-#include "platform/rtl/errors.h"
 
 #include <QApplication>
 
@@ -30,12 +31,6 @@ WindowDataSetLookup &dataSetLookup()
 {
     static WindowDataSetLookup lookup;
     return lookup;
-}
-
-CrossRunner &crossRunner()
-{
-    static CrossRunner runner;
-    return runner;
 }
 
 } // namespace
@@ -96,17 +91,24 @@ bool PreviewModuleReport(report::Report &printed, report::Report *dialog, const 
     return showReport(printed);
 }
 
-void setCrossRunner(CrossRunner runner)
-{
-    crossRunner() = std::move(runner);
-}
-
 bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog, const QStringList &names,
                               const QVariantList &values)
 {
-    if (!crossRunner())
-        throw rtl::Error(QStringLiteral("Перекрёстные отчёты в этой версии не строятся"));
-    return crossRunner()(builder, dialog, names, values);
+    auto *cross = dynamic_cast<report::TCrossPrintAdv *>(&builder);
+    if (!cross)
+        throw report::Error(QStringLiteral("Компонент %1 не является перекрёстным отчётом").arg(builder.name()));
+    cross->ResolveNames();
+    report::Variables &globals = report::globalVariables();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        globals.set(names.at(i), values.value(i));
+        cross->TargetReport->variables().remove(names.at(i));
+        if (dialog)
+            dialog->variables().remove(names.at(i));
+    }
+    if (dialog && dialog != cross->TargetReport && !dialog->prepare())
+        return false;
+    cross->SetShower([](report::Report &report) { return showReport(report); });
+    return cross->ShowReport();
 }
 
 } // namespace reports

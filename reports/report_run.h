@@ -21,8 +21,8 @@ class TGlbRec;
 }
 
 // What a report run lets others add: the preparers that hook a report's
-// handlers before it runs, the window that shows it, the cross-table runner
-// and the windows' data sets (drill-down targets: drill_down_targets.h).
+// handlers before it runs, the window that shows it and the windows' data
+// sets (drill-down targets: drill_down_targets.h).
 namespace reports {
 
 // Called for every report of a freshly read module before the run, with the
@@ -54,11 +54,11 @@ void setWindowDataSetLookup(WindowDataSetLookup lookup);
 bool PreviewModuleReport(report::Report &printed, report::Report *dialog, const QStringList &names,
                          const QVariantList &values, const std::function<void(report::Report &)> &beforePrepare);
 
-// The cross-table builder's run, registered by the cross-table subsystem.
-// Without one: "Перекрёстные отчёты в этой версии не строятся".
-using CrossRunner = std::function<bool(report::Component &builder, report::Report *dialog, const QStringList &names,
-                                       const QVariantList &values)>;
-void setCrossRunner(CrossRunner runner);
+// Runs a module's cross-table builder as PreviewModuleReport runs a report:
+// the names set as globals and dropped from the dialog's and the builder's
+// report's variables, the dialog first (cancel ends: false), then the table is
+// built and its report shown through showReport. Throws report::Error for a
+// component that is no builder.
 bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog, const QStringList &names,
                               const QVariantList &values);
 

@@ -44,6 +44,8 @@ int DialogPage::run(const Evaluator &evaluator, const Script::Assigner &assign, 
     m_window = &dialog;
     int result = 0;
     try {
+        if (!onActivate.isEmpty())
+            onActivate.run(evaluator, assign);
         result = runner ? runner(dialog) : dialog.exec();
     } catch (...) {
         m_window = nullptr;

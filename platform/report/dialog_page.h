@@ -27,6 +27,9 @@ public:
     QString caption;
     int width = 320;
     int height = 200;
+    // Runs once the controls are built, before the window shows: sets their
+    // starting values from the program's (a period from the working dates).
+    Script onActivate;
 
     [[nodiscard]] std::vector<std::unique_ptr<DialogControl>> &controls() { return m_controls; }
     [[nodiscard]] const std::vector<std::unique_ptr<DialogControl>> &controls() const { return m_controls; }

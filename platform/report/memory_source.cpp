@@ -56,7 +56,11 @@ QStringList MemorySource::fieldNames() const
 
 bool MemorySource::fieldValue(const QString &name, QVariant &value) const
 {
-    const auto it = m_index.constFind(name.toUpper());
+    // Bands ask by the names as written, mostly upper-case already: the
+    // upper-cased copy is made only when the name as given is not known.
+    auto it = m_index.constFind(name);
+    if (it == m_index.constEnd())
+        it = m_index.constFind(name.toUpper());
     if (it == m_index.constEnd())
         return false;
     value = eof() ? QVariant() : m_rows[m_position].value(*it);

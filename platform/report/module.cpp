@@ -2,11 +2,13 @@
 
 #include "platform/report/band.h"
 #include "platform/report/control_registry.h"
+#include "platform/report/cross_print.h"
 #include "platform/report/data_link.h"
 #include "platform/report/error.h"
 #include "platform/report/object_registry.h"
 #include "platform/report/query_component.h"
 #include "platform/report/report.h"
+#include "platform/report/script.h"
 #include "platform/report/text_template.h"
 #include "platform/report/user_data_set.h"
 #include "platform/report/value.h"
@@ -156,6 +158,9 @@ private:
             case ComponentKind::UserDataSet:
                 c = std::make_unique<UserDataSet>(&m_module);
                 break;
+            case ComponentKind::CrossBuilder:
+                c = std::make_unique<TCrossPrintAdv>(&m_module);
+                break;
             default:
                 c = std::make_unique<Component>(e.kind, &m_module);
             }
@@ -179,6 +184,10 @@ private:
         case ComponentKind::UserDataSet:
             static_cast<UserDataSet &>(*c).setCount(intAttr("count", 0, 0, 100000000));
             r.skipCurrentElement();
+            break;
+        case ComponentKind::CrossBuilder:
+            generic(*c);
+            static_cast<TCrossPrintAdv &>(*c).ReadDescription();
             break;
         default:
             generic(*c);
@@ -386,6 +395,10 @@ private:
         d->width = intAttr("width", 320, 50, 4000);
         d->height = intAttr("height", 200, 50, 4000);
         while (r.readNextStartElement()) {
+            if (r.name() == QLatin1String("event") && attr("name") == QLatin1String("OnActivate")) {
+                d->onActivate = Script::parse(r.readElementText());
+                continue;
+            }
             if (r.name() != QLatin1String("control"))
                 unknownChild(r.name().toString(), QStringLiteral("dialog"));
             const QString className = attr("class");
@@ -474,6 +487,12 @@ void writeReport(QXmlStreamWriter &w, const Report &rep)
         w.writeAttribute(QStringLiteral("caption"), d->caption);
         w.writeAttribute(QStringLiteral("width"), QString::number(d->width));
         w.writeAttribute(QStringLiteral("height"), QString::number(d->height));
+        if (!d->onActivate.isEmpty()) {
+            w.writeStartElement(QStringLiteral("event"));
+            w.writeAttribute(QStringLiteral("name"), QStringLiteral("OnActivate"));
+            w.writeCharacters(d->onActivate.source());
+            w.writeEndElement();
+        }
         for (const auto &c : d->controls()) {
             w.writeStartElement(QStringLiteral("control"));
             w.writeAttribute(QStringLiteral("class"), c->className());

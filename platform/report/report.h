@@ -107,10 +107,13 @@ public:
     [[nodiscard]] bool mouseOverObject(const PreparedObject &object) const;
     void printed() const;
 
-private:
-    friend struct ReportRun;
+    // The report's own resolution of a name and a call, in the order above:
+    // for evaluators of the program's own that fall back on the report's.
     bool resolveName(const QString &name, QVariant &value) const;
     bool resolveFunction(const FunctionCall &call, QVariant &result);
+
+private:
+    friend struct ReportRun;
 
     QString m_title;
     std::vector<std::unique_ptr<ReportPage>> m_pages;

@@ -276,7 +276,8 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
     for (QAction *a : menu.actions())
         items << (a->menu() ? a->text() + QLatin1Char('[') + a->menu()->actions().value(0)->text() + QLatin1Char(']')
                             : a->text());
-    EXPECT_EQ(items, (QStringList{"Список фирм", "Справочники[Список клиентов]", "Документы[Платёжное поручение]"}));
+    EXPECT_EQ(items, (QStringList{"Список фирм", "Справочники[Список клиентов]", "Документы[Платёжное поручение]",
+                                  "Бухгалтерия[Обороты по кредиту счетов]"}));
 
     QMenu orders;
     generator.BuildReportMenu(&orders, QStringLiteral("PlatCMain"));

@@ -108,3 +108,35 @@ TEST(DialogTest, ScriptErrorClosesTheDialogAndIsRaisedAfterIt)
     });
     EXPECT_THROW(r.prepare(), Error);
 }
+
+TEST(DialogTest, TheActivateScriptSetsStartingValuesAndTravelsWithTheBody)
+{
+    const QString body = QStringLiteral(R"x(<module><report name="Params" tag="1">
+  <dialog name="Dialog1" caption="Период">
+    <event name="OnActivate">FromDate.Date := StartDay; Edit1.Text := 'с ' + DATETOSTR(StartDay)</event>
+    <control class="edit" name="Edit1"/>
+    <control class="date" name="FromDate"/>
+    <control class="button" name="OkBtn" caption="ОК" modalResult="ok"/>
+  </dialog>
+</report></module>)x");
+    for (int pass = 0; pass < 2; ++pass) {
+        auto module = loadModule(body);
+        if (pass == 1) {
+            const QByteArray saved = module->save();
+            module->load(saved);
+        }
+        Report &r = firstReport(*module);
+        r.variables().set(QStringLiteral("StartDay"), QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        QDate shown;
+        QString text;
+        r.setDialogRunner([&](QDialog &dialog) {
+            shown = child<QDateEdit>(dialog, "FromDate")->date();
+            text = child<QLineEdit>(dialog, "Edit1")->text();
+            child<QPushButton>(dialog, "OkBtn")->click();
+            return dialog.result();
+        });
+        ASSERT_TRUE(r.prepare()) << pass;
+        EXPECT_EQ(shown, QDate(2026, 12, 1)) << pass;
+        EXPECT_EQ(text, QStringLiteral("с 01.12.2026")) << pass;
+    }
+}

@@ -397,9 +397,11 @@ TEST(ModuleTest, DemoReportsPrepareOverSampleRows)
         return true;
     });
     ASSERT_TRUE(table.prepare());
-    EXPECT_EQ(table.preparedReport().pageTexts(0),
-              (QStringList{QStringLiteral("Обороты по кредиту счетов"), QStringLiteral("Дата"), QStringLiteral("60"),
-                           QStringLiteral("61"), QStringLiteral("Итого"), QStringLiteral("01.03.2024"),
-                           QStringLiteral("1,00"), QStringLiteral("2,00"), QStringLiteral("02.03.2024"),
-                           QStringLiteral("100,00"), QStringLiteral("101,00"), QStringLiteral("102,00")}));
+    EXPECT_EQ(
+        table.preparedReport().pageTexts(0),
+        (QStringList{QStringLiteral("Обороты по кредиту счетов"),
+                     QStringLiteral("за период с 01.03.2024 по 01.03.2024"), QStringLiteral("Дата"),
+                     QStringLiteral("60"), QStringLiteral("61"), QStringLiteral("Итого"), QStringLiteral("01.03.2024"),
+                     QStringLiteral("1,00"), QStringLiteral("2,00"), QStringLiteral("02.03.2024"),
+                     QStringLiteral("100,00"), QStringLiteral("101,00"), QStringLiteral("102,00")}));
 }
