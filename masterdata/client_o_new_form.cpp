@@ -204,7 +204,7 @@ TClientONewForm::TClientONewForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("ClientONewForm"));
     setWindowTitle(QStringLiteral("Карточка клиента"));
-    resize(820, 600);
+    resize(1000, 640);
 
     CardQ = newListQuery(this, "CardQ");
     CardQ->setCachedUpdates(true);
@@ -336,8 +336,9 @@ TClientONewForm::TClientONewForm(QWidget *parent)
     MainMI->insertAction(first, SaveMI);
     MainMI->insertSeparator(first);
     internal::onCommand(this, SaveBtn, SaveMI, &TClientONewForm::SaveBtnClick);
-    auto *accountMenu = menuBar()->addMenu(QStringLiteral("Счёт"));
+    auto *accountMenu = new QMenu(QStringLiteral("Счёт"), this);
     accountMenu->setObjectName(QStringLiteral("AccountMI"));
+    menuBar()->insertMenu(menuBar()->actions().value(0), accountMenu);
     UnionAccountsMI = internal::menuItem(this, "UnionAccountsMI", "Объединить с ...");
     UnionAccountsMI->setCheckable(true);
     accountMenu->addAction(UnionAccountsMI);
@@ -366,7 +367,11 @@ TClientONewForm::TClientONewForm(QWidget *parent)
     connect(PageControl, &QTabWidget::currentChanged, this, [this] {
         ui::guarded(
             [this] {
-                if (!m_going && !m_switching && ClientKey() > 0 && IsModified())
+                // A new client is saved too once it has a name: its accounts
+                // and lists need its key.
+                const bool named = ClientKey() > 0 || !fieldText(*CardQ, "CLIENT").trimmed().isEmpty()
+                                   || !fieldText(*CardQ, "CLIENTLONG").trimmed().isEmpty();
+                if (!m_going && !m_switching && named && IsModified())
                     SaveBtnClick();
             },
             this);
@@ -428,7 +433,15 @@ void TClientONewForm::BuildMainTab()
     wide("CLIENT", "Наименование краткое");
     wide("CLIENTLONG", "Наименование полное");
     wide("CLIENTSHORT", "Дополнительный идентификатор");
-    edit("INN", "ИНН");
+    InnE = edit("INN", "ИНН");
+    connect(InnE, &QLineEdit::editingFinished, this, [this] {
+        ui::guarded(
+            [this] {
+                if (CardQ->Active() && !CardQ->IsEmpty())
+                    InnChanged();
+            },
+            this);
+    });
     edit("KPP", "КПП", 1);
     wide("ADRESSJUR", "Адрес юридический");
     wide("ADRESSFACT", "Адрес фактический");
@@ -737,8 +750,13 @@ void TClientONewForm::OpenSideSets()
 
 void TClientONewForm::CardQAfterOpen()
 {
+    // Typing writes the INN on every key: a value being typed is checked
+    // once the edit is left.
     if (data::Field *inn = CardQ->FindField(QStringLiteral("INN")))
-        inn->setOnChange([this](data::Field &) { InnChanged(); });
+        inn->setOnChange([this](data::Field &) {
+            if (!InnE || !InnE->hasFocus())
+                InnChanged();
+        });
     if (CardQ->IsEmpty())
         return;
     const int sign = fieldInt(*CardQ, "CDSIGNCLIENT");
@@ -748,6 +766,7 @@ void TClientONewForm::CardQAfterOpen()
         CardQ->FieldByName(QStringLiteral("CDCLIENTPARENT"))->setAsInteger(0);
     }
     m_lastInn = fieldText(*CardQ, "INN");
+    m_innChecked = m_lastInn;
     setWindowTitle(fieldText(*CardQ, "SIGNCLIENT") + QStringLiteral(": ") + fieldText(*CardQ, "CLIENT"));
 }
 
@@ -770,6 +789,7 @@ void TClientONewForm::CardQNewRecord()
     set("INN", kNoInn);
     m_innBusy = false;
     m_lastInn = kNoInn;
+    m_innChecked = kNoInn;
     set("FL_INDUSTRIAL_SHOP", 0);
     set("CDSIGNCLIENTADD", 0);
     set("CDSHOPSIGN", 0);
@@ -829,11 +849,15 @@ void TClientONewForm::InnChanged()
     if (m_innBusy || m_going || m_switching)
         return;
     const QString inn = fieldText(*CardQ, "INN");
+    if (inn == m_innChecked)
+        return;
+    m_innChecked = inn;
     ui::DialogService &dialogs = ui::DialogService::instance();
     const auto restore = [this] {
         m_innBusy = true;
         CardQ->FieldByName(QStringLiteral("INN"))->setAsString(m_lastInn);
         m_innBusy = false;
+        m_innChecked = m_lastInn;
     };
     if (!IsValidInn(inn)) {
         dialogs.ErrorBox(QStringLiteral("Пустой или неверный INN"));
@@ -879,7 +903,11 @@ void TClientONewForm::InnChanged()
     }
     // The record is in the middle of a field change: the switch waits for it
     // to end.
-    QTimer::singleShot(0, this, [this, otherKey] { ui::guarded([&] { SwitchToClient(otherKey); }, this); });
+    m_switchPending = true;
+    QTimer::singleShot(0, this, [this, otherKey] {
+        m_switchPending = false;
+        ui::guarded([&] { SwitchToClient(otherKey); }, this);
+    });
 }
 
 void TClientONewForm::SwitchToClient(int key)
@@ -947,6 +975,12 @@ bool TClientONewForm::SaveAll()
 bool TClientONewForm::Save()
 {
     TClientONew *card = Card();
+    // F2 in the INN edit saves before the edit is left.
+    if (CardQ->Active() && !CardQ->IsEmpty() && fieldText(*CardQ, "INN") != m_innChecked) {
+        InnChanged();
+        if (m_switchPending)
+            return false;
+    }
     if (ClientKey() == -1) {
         try {
             CardQ->PostIfEditing();

@@ -120,6 +120,7 @@ public:
     controls::TKivDBGrid *RelSelfToGR = nullptr;
     QAbstractButton *AutosBtn = nullptr;
     QAbstractButton *PhotoBtn = nullptr;
+    controls::TDBEdit *InnE = nullptr;
 
 protected:
     // Entering a relation grid saves the card first: a relation names its
@@ -156,6 +157,8 @@ private:
     int m_accountOld = 0;
     QString m_bankOld;
     QString m_lastInn;
+    QString m_innChecked; // the INN last looked at
+    bool m_switchPending = false;
     bool m_innBusy = false;
     bool m_going = false;
     bool m_switching = false;
