@@ -1180,6 +1180,8 @@ void TClientONewForm::AccountChosen()
     controls::ExecProcInTransaction(proc);
     ui::DialogService::instance().InfoBox(QStringLiteral("Объединение счетов успешно проведено"));
     shell::ReopenAndLocateValue(*AccountQ, QStringLiteral("CDACCOUNT"), chosen);
+    // The client list shows the client's accounts too.
+    shell::BroadcastToViewForms(ui::WM_VIEWNOTIFY, views::kNotifyClientSaved, ClientKey());
 }
 
 void TClientONewForm::EndMerge()

@@ -10,6 +10,7 @@
 #include "shell/services/store_vars.h"
 #include "tests/views/logged_in_test.h"
 #include "views/entry_points.h"
+#include "views/kiv_sql_list_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -510,6 +512,46 @@ TEST_F(ClientCardTest, TheEntryPointOpensTheCardOfAClient)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Клиент: ООО «Торговый дом Волга»"));
     EXPECT_EQ(form->AccountQ->FieldByName(QStringLiteral("CDACCOUNTSIGN"))->AsInteger(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The vehicle list shown modally and not yet answered; null when none.
+views::TKivSQLListForm *shownAutoList()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = dynamic_cast<views::TKivSQLListForm *>(w);
+            form && form->isVisible() && form->Modal() && form->ModalResult() == 0)
+            return form;
+    return nullptr;
+}
+
+TEST_F(ClientCardTest, AVehicleIsChosenThroughSelectClientAuto)
+{
+    asOwner(QStringLiteral("insert into AUTOLIST (CDAUTOLIST, CDCLIENT, STATENUMBER, MARKMODEL, PRICE, DRIVER) values "
+                           "(50, 4011, 'Е777КХ77', 'ЗИЛ-130', 2500.5, 'Белов К. С.')"));
+    int rows = 0;
+    const std::function<void(int)> choose = [&](int tries) {
+        views::TKivSQLListForm *list = shownAutoList();
+        if (!list && tries > 0) {
+            QTimer::singleShot(10, [&, tries] { choose(tries - 1); });
+            return;
+        }
+        ASSERT_NE(list, nullptr);
+        rows = list->ListQ->RecordCount();
+        ASSERT_TRUE(list->ListQ->Locate(QStringLiteral("CDAUTOLIST"), 50));
+        list->SelectMIClick();
+    };
+    QTimer::singleShot(0, [&] { choose(300); });
+    const QVariantMap chosen =
+        views::TEntryPoints::instance().Invoke(QStringLiteral("SelectClientAuto"), {4011}).toMap();
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(chosen.value(QStringLiteral("MarkModel")).toString(), QStringLiteral("ЗИЛ-130"));
+    EXPECT_EQ(chosen.value(QStringLiteral("StateNumber")).toString(), QStringLiteral("Е777КХ77"));
+    EXPECT_EQ(chosen.value(QStringLiteral("Driver")).toString(), QStringLiteral("Белов К. С."));
+    EXPECT_DOUBLE_EQ(chosen.value(QStringLiteral("Price")).toDouble(), 2500.5);
 }
 
 } // namespace
