@@ -265,6 +265,18 @@ TEST_F(ClientCardTest, TabsFollowTheSign)
     shell::VodkaModeGlb = false;
 }
 
+TEST_F(ClientCardTest, AnOutsideClientWithAParentLosesItAndAsksToSave)
+{
+    asOwner(QStringLiteral("update CLIENTREF set CDCLIENTPARENT = 1010 where CDCLIENT = 4006"));
+    TClientONewForm &form = open(4006);
+    EXPECT_EQ(form.CardQ->FieldByName(QStringLiteral("CDCLIENTPARENT"))->AsInteger(), 0);
+    EXPECT_TRUE(form.IsModified());
+    answerer.answer(ui::Button::Yes);
+    EXPECT_TRUE(form.CanClose());
+    EXPECT_EQ(answerer.messages().back().caption, QStringLiteral("Клиент был изменен"));
+    EXPECT_EQ(count(QStringLiteral("select CDCLIENTPARENT from CLIENTREF where CDCLIENT = 4006")), 0);
+}
+
 TEST_F(ClientCardTest, DefaultFirmIsTheSharedSettingOfAllFirms)
 {
     {
