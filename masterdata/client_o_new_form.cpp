@@ -3,6 +3,7 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/save_data_sets.h"
@@ -105,7 +106,7 @@ const char *const kCardSelect =
     "  D.AKC_LIC_NUMBER, D.AKC_LIC_WHODISTR, D.AKC_LIC_DISTRDATE, D.AKC_LIC_DATE, D.BossFIO,\n"
     "  D.MainAccounterFIO, D.Retail_Percent, D.Discount_Percent, D.fl_Industrial_Shop,\n"
     "  CI.City, R.Region, CO.Country, GI.Client NameIn, GO.Client NameOut, SA.Client NameSaler,\n"
-    "  S.SignClient, S2.SignClient SignClientAdd\n"
+    "  S.SignClient, S2.SignClient SignClientAdd, P.Client ParentName\n"
     "from ClientRef C\n"
     "  left join ClientDetailRef D on D.cdClient = C.cdClient\n"
     "  left join CityRef CI on CI.cdCity = D.cdCity\n"
@@ -116,6 +117,7 @@ const char *const kCardSelect =
     "  left join ClientRef SA on SA.cdClient = D.cdSaler\n"
     "  left join SignClientRef S on S.cdSignClient = C.cdSignClient\n"
     "  left join SignClientRef S2 on S2.cdSignClient = C.cdSignClientAdd\n"
+    "  left join ClientRef P on P.cdClient = C.cdClientParent\n"
     "where C.cdClient = :cdClient";
 
 // The client row's fields, then the detail row's: the detail row is written
@@ -449,6 +451,16 @@ void TClientONewForm::BuildMainTab()
     edit("PHONE", "Телефон");
     edit("EMAIL", "E-mail", 1);
     wide("COMMENT", "Примечания");
+    // A subdivision's firm.
+    ParentLabel = new QLabel(QStringLiteral("Фирма"), MainTS);
+    ParentRE = new controls::TKivDBRefEdit(MainTS);
+    ParentRE->setObjectName(QStringLiteral("ParentRE"));
+    ParentRE->SetReferenceName(QStringLiteral("FirmRef"));
+    ParentRE->SetDataSource(CardDS);
+    ParentRE->SetKeyField(QStringLiteral("CDCLIENTPARENT"));
+    ParentRE->SetValueField(QStringLiteral("PARENTNAME"));
+    form->addWidget(ParentLabel, row, 0);
+    form->addWidget(ParentRE, row++, 1, 1, 3);
     ClientOptionsP = new QWidget(MainTS);
     ClientOptionsP->setObjectName(QStringLiteral("ClientOptionsP"));
     auto *options = new QGridLayout(ClientOptionsP);
@@ -802,6 +814,8 @@ void TClientONewForm::ArrangeBySign()
     const int sign = fieldInt(*CardQ, "CDSIGNCLIENT");
     const bool firm = sign == kFirmSign || sign == kSubdivisionSign;
     DefaultFirmCB->setVisible(firm);
+    ParentLabel->setVisible(sign == kSubdivisionSign);
+    ParentRE->setVisible(sign == kSubdivisionSign);
     ClientOptionsP->setVisible(!firm);
     PageControl->setTabVisible(PageControl->indexOf(RestTS), firm);
     PageControl->setTabVisible(PageControl->indexOf(AutoNumTS), firm);

@@ -17,6 +17,7 @@ class QWidget;
 namespace controls {
 class TDBCheckBox;
 class TDBEdit;
+class TKivDBRefEdit;
 class TKivDBGrid;
 class TKivQuery;
 class TobDBNavigator;
@@ -121,6 +122,8 @@ public:
     QAbstractButton *AutosBtn = nullptr;
     QAbstractButton *PhotoBtn = nullptr;
     controls::TDBEdit *InnE = nullptr;
+    QWidget *ParentLabel = nullptr;
+    controls::TKivDBRefEdit *ParentRE = nullptr;
 
 protected:
     // Entering a relation grid saves the card first: a relation names its

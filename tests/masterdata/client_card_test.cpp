@@ -1,3 +1,4 @@
+#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "masterdata/auto_list_dm.h"
 #include "masterdata/auto_num_edit_form.h"
@@ -257,6 +258,7 @@ TEST_F(ClientCardTest, TabsFollowTheSign)
         EXPECT_EQ(form.DefaultFirmCB->isVisibleTo(&form), c.firm) << c.key;
         EXPECT_EQ(form.ClientOptionsP->isVisibleTo(&form), !c.firm) << c.key;
         EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(form.VodkaTS))) << c.key;
+        EXPECT_EQ(form.ParentRE->isVisibleTo(&form), c.key == 1020) << c.key;
         m_view.reset();
     }
     shell::VodkaModeGlb = true;
