@@ -44,8 +44,6 @@ namespace {
 using internal::fieldInt;
 using internal::fieldText;
 
-// The notification a client, employee or person card sends after a save.
-constexpr int kNotifyClientSaved = 5;
 constexpr int kMergeRight = 4;
 const QString kReportGroup = QStringLiteral("ClientRefMnu");
 
@@ -877,7 +875,7 @@ void TClientListForm::FilterOnClick()
 
 void TClientListForm::WMViewNotify(const ui::ViewNotifyEvent &Message)
 {
-    if (Message.code() == kNotifyClientSaved) {
+    if (Message.code() == views::kNotifyClientSaved) {
         const int key = Message.payload().toInt();
         if (!GeneralWithoutShowAll() || !ListQ->Conditions().GetSQLText().isEmpty()) {
             ListQ->Close();

@@ -1,7 +1,9 @@
 #include "masterdata/registration.h"
 
 #include "masterdata/attr_ref.h"
+#include "masterdata/auto_list_dm.h"
 #include "masterdata/client_list.h"
+#include "masterdata/client_o_new.h"
 #include "masterdata/drink_refs.h"
 #include "masterdata/main_list.h"
 #include "masterdata/msh_new.h"
@@ -16,6 +18,8 @@ void RegisterMasterData()
     // Each window of this library adds its registration here as it lands.
     RegisterOlderListForms();
     RegisterClientList();
+    RegisterClientCard();
+    RegisterClientAutos();
     RegisterPriceList();
     RegisterMainList();
     RegisterMshNew();

@@ -18,7 +18,8 @@ namespace views {
 //
 // Two kinds of entry, under the names the subsystems give them:
 //   views  make a view from arguments ("TEmployee.Create" (cdClient),
-//          "TClientONew.Create" (cdClient, cdClientParent), "TClientOutMan"
+//          "TClientONew.Create" (cdClient, ClientKind, cdClientParent = 0),
+//          "TClientOutMan"
 //          (cdClient), "TActCardDoc.CreateCopy" (Mode, cdDocum)); the caller
 //          shows it, having set what it must through TView::SetProperty
 //   calls  run a procedure and answer its result ("ShowLoadEconomy"

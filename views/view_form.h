@@ -41,6 +41,8 @@ enum ViewNotifyCode : int {
     kNotifyClosed = 2,
     kNotifyCaption = 3,
     kNotifySaved = 4,
+    // A client, employee or person card saved a client (its key).
+    kNotifyClientSaved = 5,
     kNotifyFocusTwin = 11,
     kNotifyMainToFront = 16,
 };
