@@ -3,11 +3,16 @@
 #include "masterdata/attr_ref.h"
 #include "masterdata/client_list.h"
 #include "masterdata/drink_refs.h"
+#include "masterdata/group_view.h"
 #include "masterdata/main_list.h"
+#include "masterdata/manufacturer.h"
 #include "masterdata/msh_new.h"
+#include "masterdata/over_type_list.h"
 #include "masterdata/price_list.h"
 #include "masterdata/recalc_msh.h"
+#include "masterdata/shau_ls_new.h"
 #include "masterdata/sign_ref.h"
+#include "masterdata/store_card_m.h"
 
 namespace masterdata {
 
@@ -22,6 +27,11 @@ void RegisterMasterData()
     RegisterRecalcMsh();
     RegisterSignRef();
     RegisterAttrRef();
+    RegisterStoreCard();
+    RegisterShauLsNew();
+    RegisterManufacturer();
+    RegisterGroupings();
+    RegisterOverTypeList();
 }
 
 } // namespace masterdata
