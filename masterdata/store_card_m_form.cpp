@@ -167,14 +167,18 @@ TStoreCardMForm::TStoreCardMForm(QWidget *parent)
     PriceTypeRG->setObjectName(QStringLiteral("PriceTypeRG"));
     PriceTypeRG->setTitle(QStringLiteral("Цены"));
     PriceTypeRG->SetItems({QStringLiteral("Учетная"), QStringLiteral("С документа"), QStringLiteral("Входная")});
-    modeLayout->addWidget(ModeRG, 3);
-    modeLayout->addWidget(PriceTypeRG, 1);
+    modeLayout->addWidget(ModeRG);
+    modeLayout->addWidget(PriceTypeRG, 0, Qt::AlignTop);
 
+    // The header and the two switch groups side by side, so the rows keep
+    // the height of the window.
     auto *central = new QWidget(this);
     auto *centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
-    centralLayout->addWidget(header);
-    centralLayout->addWidget(ModePanel);
+    auto *top = new QHBoxLayout;
+    top->addWidget(header, 1, Qt::AlignTop);
+    top->addWidget(ModePanel);
+    centralLayout->addLayout(top);
     PanelMain->setParent(central);
     centralLayout->addWidget(PanelMain, 1);
     setCentralWidget(central);

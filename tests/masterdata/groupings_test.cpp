@@ -192,6 +192,8 @@ TEST_F(ReferencesTest, MergeAsksAndMovesTheLinesOrLeavesAll)
     const int common = count(QStringLiteral("select min(cdManufacturer) from ManufacturerRef where cdMain = 0 and "
                                             "cdManufacturer > 0"));
     const QString lines = QStringLiteral("select count(*) from MoveList where cdManufacturer = %1");
+    // The second water delivery came from the item's own manufacturer.
+    asOwner(QStringLiteral("update MoveList set cdManufacturer = %1 where cdDocum = 7102").arg(own));
     ASSERT_GT(count(lines.arg(own)), 0);
 
     ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMANUFACTURER"), own));
@@ -225,6 +227,7 @@ TEST_F(ReferencesTest, MergeAsksAndMovesTheLinesOrLeavesAll)
 TEST_F(ReferencesTest, AUsedManufacturerIsKept)
 {
     const int own = count(QStringLiteral("select cdManufacturer from ManufacturerRef where cdMain = 10042"));
+    asOwner(QStringLiteral("update MoveList set cdManufacturer = %1 where cdDocum = 7102").arg(own));
     try {
         asOwner(QStringLiteral("delete from ManufacturerRef where cdManufacturer = %1").arg(own));
         FAIL() << "deleted";
