@@ -7,7 +7,6 @@
 #include "masterdata/main_list.h"
 #include "masterdata/manufacturer.h"
 #include "masterdata/msh_new.h"
-#include "masterdata/over_type_list.h"
 #include "masterdata/price_list.h"
 #include "masterdata/recalc_msh.h"
 #include "masterdata/shau_ls_new.h"
@@ -31,7 +30,6 @@ void RegisterMasterData()
     RegisterShauLsNew();
     RegisterManufacturer();
     RegisterGroupings();
-    RegisterOverTypeList();
 }
 
 } // namespace masterdata
