@@ -5,11 +5,15 @@
 #include "masterdata/client_list.h"
 #include "masterdata/client_o_new.h"
 #include "masterdata/drink_refs.h"
+#include "masterdata/group_view.h"
 #include "masterdata/main_list.h"
+#include "masterdata/manufacturer.h"
 #include "masterdata/msh_new.h"
 #include "masterdata/price_list.h"
 #include "masterdata/recalc_msh.h"
+#include "masterdata/shau_ls_new.h"
 #include "masterdata/sign_ref.h"
+#include "masterdata/store_card_m.h"
 
 namespace masterdata {
 
@@ -26,6 +30,10 @@ void RegisterMasterData()
     RegisterRecalcMsh();
     RegisterSignRef();
     RegisterAttrRef();
+    RegisterStoreCard();
+    RegisterShauLsNew();
+    RegisterManufacturer();
+    RegisterGroupings();
 }
 
 } // namespace masterdata

@@ -4,6 +4,7 @@
 #include "platform/report/value.h"
 #include "platform/ui/dialog_service.h"
 #include "views/document_openers.h"
+#include "views/entry_points.h"
 
 namespace reports {
 
@@ -41,6 +42,20 @@ void DrillDownTargets::Reset()
         return views::OpenDocument(int(report::toInteger(drillDownValue(p, QStringLiteral("cdDocum")))),
                                    int(report::toInteger(drillDownValue(p, QStringLiteral("DocType")))),
                                    int(report::toInteger(drillDownValue(p, QStringLiteral("Mode")))), false);
+    });
+    // The stock card is master data's: its call, while registered.
+    Register(QStringLiteral("SKLADCARD"), [](const DrillDownParams &p) -> QVariant {
+        const views::TEntryPoints &entries = views::TEntryPoints::instance();
+        const QString call = QStringLiteral("ShowMaterialCardFromReport");
+        if (!entries.HasCall(call)) {
+            ui::DialogService::instance().InfoBox(drillDownUnavailableText(QStringLiteral("SKLADCARD")));
+            return {};
+        }
+        const auto value = [&p](const char *name) { return drillDownValue(p, QLatin1String(name)); };
+        return entries.Invoke(call, {int(report::toInteger(value("cdMain"))), report::toText(value("Obozn")),
+                                     int(report::toInteger(value("cdClientSelf"))), report::toText(value("FromDate")),
+                                     report::toText(value("ToDate")), int(report::toInteger(value("cdMsh"))),
+                                     report::toText(value("Msh")), report::toText(value("FieldKind"))});
     });
     Register(QStringLiteral("LOADECON"), [](const DrillDownParams &p) -> QVariant {
         return views::LoadCostPostings(int(report::toInteger(drillDownValue(p, QStringLiteral("cdDocum")))),

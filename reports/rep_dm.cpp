@@ -193,11 +193,13 @@ void TRepDM::TakeContext(const views::TGlbRec &glbRec)
     cdMain = glbRec.cdMain;
     SQLList = glbRec.SQLList;
     SQLListName = glbRec.SQLListName;
+    ReportContext = glbRec.ReportContext;
 }
 
 void TRepDM::attach(report::Report &report)
 {
     report::Report *r = &report;
+    SetReportRunContext(r, ReportContext);
     report.setUserFunction(
         [this, r](const report::FunctionCall &call, QVariant &result) { return OnUserFunction(*r, call, result); });
     report.setBeginBandHandler([this, r](const report::Band &band) { OnBeginBand(*r, band); });
@@ -231,7 +233,8 @@ bool TRepDM::OnUserFunction(report::Report &report, const report::FunctionCall &
              {QStringLiteral("cdMsh"), 0},
              {QStringLiteral("Msh"), QString()},
              {QStringLiteral("FromDate"), variableDate(report, QStringLiteral("FromDate"))},
-             {QStringLiteral("ToDate"), variableDate(report, QStringLiteral("ToDate"))}});
+             {QStringLiteral("ToDate"), variableDate(report, QStringLiteral("ToDate"))},
+             {QStringLiteral("FieldKind"), QStringLiteral("MCARD")}});
         return true;
     }
     if (name == QLatin1String("SHOWDETAIL")) {

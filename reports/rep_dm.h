@@ -1,10 +1,13 @@
 #pragma once
 
+#include "views/glb_rec.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace report {
 class Band;
@@ -70,6 +73,8 @@ public:
     int cdMain = 0;
     QString SQLList;
     QString SQLListName;
+    // The window's own period and firm for its reports; unset: the session's.
+    std::optional<views::TReportContext> ReportContext;
     // Post, name and order document of each role; empty at the start.
     std::array<std::array<QString, 3>, 6> Signatories;
 

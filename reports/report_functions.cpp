@@ -1,5 +1,7 @@
 #include "reports/report_functions.h"
 
+#include <map>
+
 #include "controls/grid_export.h"
 #include "controls/money_label.h"
 #include "core/round_to_digits.h"
@@ -254,6 +256,32 @@ QStringList TfrFuncLibEx::names() const
     return functionNames();
 }
 
+namespace {
+
+std::map<const report::Report *, views::TReportContext> &runContexts()
+{
+    static std::map<const report::Report *, views::TReportContext> contexts;
+    return contexts;
+}
+
+} // namespace
+
+void SetReportRunContext(const report::Report *report, const std::optional<views::TReportContext> &context)
+{
+    if (!report)
+        return;
+    if (context)
+        runContexts()[report] = *context;
+    else
+        runContexts().erase(report);
+}
+
+const views::TReportContext *ReportRunContext(const report::Report *report)
+{
+    const auto it = runContexts().find(report);
+    return it == runContexts().end() ? nullptr : &it->second;
+}
+
 QVariant TfrFuncLibEx::call(int index, const report::FunctionCall &call, report::Report *report)
 {
     const QVariant null = report::nullValue();
@@ -312,12 +340,20 @@ QVariant TfrFuncLibEx::call(int index, const report::FunctionCall &call, report:
         return FormatDateWinAPIText(intArg(call, 1), textArg(call, 2), days);
     }
     case 19:
+        if (const views::TReportContext *own = ReportRunContext(report))
+            return own->StartDate;
         return shell::StoreVars ? shell::StoreVars->StartDate() : QString();
     case 20:
+        if (const views::TReportContext *own = ReportRunContext(report))
+            return own->StopDate;
         return shell::StoreVars ? shell::StoreVars->StopDate() : QString();
     case 21:
+        if (const views::TReportContext *own = ReportRunContext(report))
+            return own->cdClientSelf;
         return shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
     case 22:
+        if (const views::TReportContext *own = ReportRunContext(report))
+            return GetClientNameByKind(own->cdClientSelf, 0);
         return shell::ClientSelfGlb;
     case 23:
         return shell::CreateDBIni().ReadString(textArg(call, 0), textArg(call, 1), textArg(call, 2));

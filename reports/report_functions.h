@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/function_library.h"
+#include "views/glb_rec.h"
 
 #include <QDateTime>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace controls {
 class TMoneyLabel;
@@ -35,6 +37,12 @@ private:
     // Keeps its unit words from one SUMMAPROP to the next.
     std::unique_ptr<controls::TMoneyLabel> m_moneyLabel;
 };
+
+// The period and firm a report runs in when its window keeps its own
+// (StartDateGlb, StopDateGlb, cdClientSelfGlb, ClientSelfGlb answer them);
+// set by the report data module as it attaches, unset for the session's.
+void SetReportRunContext(const report::Report *report, const std::optional<views::TReportContext> &context);
+[[nodiscard]] const views::TReportContext *ReportRunContext(const report::Report *report);
 
 // Registers the library with the engine once; later calls do nothing.
 void RegisterReportFunctions();

@@ -5,8 +5,18 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace views {
+
+// The period and firm reports of a window run in when the window keeps its
+// own (the stock card), instead of the session's working context.
+struct TReportContext
+{
+    QString StartDate; // dd.mm.yyyy
+    QString StopDate;
+    int cdClientSelf = 0;
+};
 
 // The record reports started from a window read: the window's current
 // document, movement, document-list and goods keys, its SQL list and name,
@@ -30,6 +40,8 @@ public:
     QString SQLList;
     QString SQLListName;
     shell::TVariantMap Vars;
+    // Unset: the reports read the session's period and firm.
+    std::optional<TReportContext> ReportContext;
 
     // Unbound (empty) until a form binds them.
     std::function<bool()> TryToExit;
