@@ -6,6 +6,7 @@
 #include "masterdata/main_list.h"
 #include "masterdata/msh_new.h"
 #include "masterdata/price_list.h"
+#include "masterdata/quantity_dialogs.h"
 #include "masterdata/recalc_msh.h"
 #include "masterdata/sign_ref.h"
 
@@ -22,6 +23,7 @@ void RegisterMasterData()
     RegisterRecalcMsh();
     RegisterSignRef();
     RegisterAttrRef();
+    RegisterQuantityDialogs();
 }
 
 } // namespace masterdata
