@@ -14,6 +14,7 @@
 #include "shell/services/store_vars.h"
 #include "views/kiv_sql_list.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ controls::TKivRefEdit *refEdit(const char *name, const char *caption, const char
     edit->SetCaptionLayOut(controls::TCaptionLayOut::cloTop);
     edit->SetReferenceName(QLatin1String(reference));
     // The edit places its parts itself and hints no size.
-    edit->setMinimumSize(170, 42);
+    edit->setMinimumSize(240, 42);
     return edit;
 }
 
@@ -65,33 +66,37 @@ TEditCostPriceForm::TEditCostPriceForm(QWidget *parent)
     setObjectName(QStringLiteral("EditCostPriceForm"));
     setWindowTitle(QStringLiteral("Себестоимость"));
 
-    auto *top = new QHBoxLayout;
-    FirmE = refEdit("FirmE", "Подразделение", "FirmRef", this);
+    auto *topP = new QWidget(this);
+    topP->setObjectName(QStringLiteral("TopP"));
+    topP->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *top = new QHBoxLayout(topP);
+    top->setContentsMargins(0, 0, 0, 0);
+    FirmE = refEdit("FirmE", "Подразделение", "FirmRef", topP);
     top->addWidget(FirmE, 2);
-    const auto labelled = [this, top](const char *caption, QWidget *w) {
+    const auto labelled = [topP, top](const char *caption, QWidget *w) {
         auto *box = new QVBoxLayout;
-        box->addWidget(new QLabel(QString::fromUtf8(caption), this));
+        box->addWidget(new QLabel(QString::fromUtf8(caption), topP));
         box->addWidget(w);
         top->addLayout(box);
     };
-    MonthCB = new QComboBox(this);
+    MonthCB = new QComboBox(topP);
     MonthCB->setObjectName(QStringLiteral("MonthCB"));
     MonthCB->addItems({QStringLiteral("январь"), QStringLiteral("февраль"), QStringLiteral("март"),
                        QStringLiteral("апрель"), QStringLiteral("май"), QStringLiteral("июнь"), QStringLiteral("июль"),
                        QStringLiteral("август"), QStringLiteral("сентябрь"), QStringLiteral("октябрь"),
                        QStringLiteral("ноябрь"), QStringLiteral("декабрь")});
     labelled("Месяц", MonthCB);
-    YearSE = new QSpinBox(this);
+    YearSE = new QSpinBox(topP);
     YearSE->setObjectName(QStringLiteral("YearSE"));
     // Up to the next year, so that a working period of any year reads its own
     // cost prices rather than those of the box's last year.
     YearSE->setRange(kFirstYear, LastYear());
     labelled("Год", YearSE);
-    SignSubE = refEdit("SignSubE", "Подгруппа", "SignSubRef", this);
+    SignSubE = refEdit("SignSubE", "Подгруппа", "SignSubRef", topP);
     top->addWidget(SignSubE, 2);
-    MshE = refEdit("MshE", "Ед. изм.", "MshRef", this);
+    MshE = refEdit("MshE", "Ед. изм.", "MshRef", topP);
     top->addWidget(MshE, 1);
-    RereadBtn = new QPushButton(QStringLiteral("Перечитать"), this);
+    RereadBtn = new QPushButton(QStringLiteral("Перечитать"), topP);
     RereadBtn->setObjectName(QStringLiteral("RereadBtn"));
     top->addWidget(RereadBtn, 0, Qt::AlignBottom);
 
@@ -117,7 +122,7 @@ TEditCostPriceForm::TEditCostPriceForm(QWidget *parent)
     ListQ->AfterOpen = [this](data::DataSet &) { labelColumns(); };
     m_source = new data::DataSource(ListQ, this);
 
-    ListNV = new controls::TMyDBNavigator(this);
+    ListNV = new controls::TMyDBNavigator(topP);
     ListNV->setObjectName(QStringLiteral("ListNV"));
     ListNV->SetVisibleButtons(
         {controls::TNavigateBtn::nbFirst, controls::TNavigateBtn::nbPrior, controls::TNavigateBtn::nbNext,
@@ -130,11 +135,18 @@ TEditCostPriceForm::TEditCostPriceForm(QWidget *parent)
     ListGR->setObjectName(QStringLiteral("ListGR"));
     ListGR->setDataSource(m_source);
     ListGR->hide();
+    // The grid makes its columns anew whenever the list reopens.
+    connect(ListGR->model(), &QAbstractItemModel::modelReset, this, [this] {
+        ListGR->setColumnWidth(0, 80);
+        ListGR->setColumnWidth(1, 480);
+    });
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(topP);
     layout->addWidget(ListGR, 1);
-    resize(900, 560);
+    // Holds the controls at the top while the grid is hidden.
+    layout->addStretch(0);
+    resize(1280, 720);
 
     connect(RereadBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { RereadBtnClick(); }, this); });
 

@@ -8,6 +8,7 @@
 #include "platform/ui/guarded.h"
 #include "shell/services/store_vars.h"
 
+#include <QAbstractItemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -72,6 +73,12 @@ TMainRefSimpleForm::TMainRefSimpleForm(int cdMain, const QString &Obozn, QWidget
     ListGR->setObjectName(QStringLiteral("ListGR"));
     ListGR->setDataSource(m_source);
     ListGR->installEventFilter(this);
+    // The grid makes its columns anew whenever the list reopens.
+    connect(ListGR->model(), &QAbstractItemModel::modelReset, this, [this] {
+        ListGR->setColumnWidth(0, 70);
+        ListGR->setColumnWidth(1, 330);
+        ListGR->setColumnWidth(2, 160);
+    });
 
     SelectBtn = new QPushButton(QStringLiteral("&Выбрать"), this);
     SelectBtn->setObjectName(QStringLiteral("SelectBtn"));

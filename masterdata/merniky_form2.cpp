@@ -25,6 +25,7 @@ namespace masterdata {
 namespace {
 
 constexpr int kRowHeight = 17;
+constexpr int kColumnWidth = 76;
 
 QLineEdit *readOnlyGrey(const QString &text, const char *name, QWidget *parent)
 {
@@ -150,6 +151,7 @@ TMernikyForm2::TMernikyForm2(const QString &Ident, int cdMain, const QString &Ob
     MernikGrid->setObjectName(QStringLiteral("MernikGrid"));
     MernikGrid->horizontalHeader()->hide();
     MernikGrid->verticalHeader()->hide();
+    MernikGrid->verticalHeader()->setMinimumSectionSize(kRowHeight);
     MernikGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     MernikGrid->setTabKeyNavigation(true);
     MernikGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -158,14 +160,16 @@ TMernikyForm2::TMernikyForm2(const QString &Ident, int cdMain, const QString &Ob
         MernikGrid->setItem(1, 2 * k, fixedItem(rtl::floatToStr(m_volumes[static_cast<size_t>(k)])));
         MernikGrid->setItem(0, 2 * k + 1, fixedItem(QString()));
         MernikGrid->setItem(1, 2 * k + 1, fixedItem(QStringLiteral("Цистерна")));
-        MernikGrid->setColumnWidth(2 * k, 64);
-        MernikGrid->setColumnWidth(2 * k + 1, 64);
+        MernikGrid->setColumnWidth(2 * k, kColumnWidth);
+        MernikGrid->setColumnWidth(2 * k + 1, kColumnWidth);
         for (int row = kFirstFillingRow; row < kRowCount; ++row) {
             MernikGrid->setItem(row, 2 * k, new QTableWidgetItem);
             MernikGrid->setItem(row, 2 * k + 1, new QTableWidgetItem);
         }
     }
-    MernikGrid->setMinimumHeight(kRowCount * kRowHeight + 4);
+    // Every filling in sight: no scrolling between the rows of a measurer.
+    MernikGrid->setMinimumHeight(kRowCount * kRowHeight + 2 * MernikGrid->frameWidth() + 2);
+    MernikGrid->setMinimumWidth(std::min(columns * kColumnWidth + 2 * MernikGrid->frameWidth() + 2, 1400));
     connect(MernikGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { ui::guarded([&] { cellEntered(row, column); }, this); });
 
@@ -178,7 +182,7 @@ TMernikyForm2::TMernikyForm2(const QString &Ident, int cdMain, const QString &Ob
     CalcBtn = foot.CalcBtn;
     OkBtn = foot.OkBtn;
     CancelBtn = foot.CancelBtn;
-    resize(std::max(480, columns * 64 + 40), 620);
+    resize(std::max(520, std::min(columns * kColumnWidth + 40, 1440)), 640);
     StrengthEdit->setFocus();
 }
 
