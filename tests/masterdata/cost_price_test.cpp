@@ -5,6 +5,7 @@
 #include "masterdata/main_ref_simple_form.h"
 #include "platform/data/field.h"
 #include "shell/services/reopen_query.h"
+#include "shell/services/sql_utils.h"
 #include "tests/views/logged_in_test.h"
 
 #include <QComboBox>
@@ -47,6 +48,8 @@ protected:
         asOwner(QStringLiteral("execute procedure set_costprice (%1, 1010, 90601, 28, 1500)").arg(m_period));
         asOwner(QStringLiteral("execute procedure set_costprice (%1, 1010, 90602, 112, 160)").arg(m_period));
     }
+
+    void TearDown() override { logOut(); }
 
     int periodOf(const QDate &d)
     {
@@ -183,6 +186,21 @@ TEST_F(CostPriceTest, ADeleteRemovesTheItemsPriceOfThatFirmAndPeriodWhateverTheU
                   .toInt(),
               1)
         << "another firm's price stays";
+}
+
+TEST_F(CostPriceTest, ACostPriceOfAFirmOutsideTheUsersRightsIsRefused)
+{
+    // The cashier works in the warehouse only, not in ООО «Василёк».
+    logOut();
+    logIn(kCashier);
+    const QString write = QStringLiteral("execute procedure set_costprice (:cdPeriod, 1011, 90601, 28, 1)");
+    try {
+        shell::ExecSQLStatement(write, {{QStringLiteral("cdPeriod"), m_period}});
+        ADD_FAILURE() << "written";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Нет прав на фирму"))) << e.what();
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from periodlist where cdclientself = 1011")).toInt(), 0);
 }
 
 TEST_F(CostPriceTest, TheLookUpSearchesByNameGroupSubgroupAndKey)
