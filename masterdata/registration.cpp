@@ -10,6 +10,7 @@
 #include "masterdata/manufacturer.h"
 #include "masterdata/msh_new.h"
 #include "masterdata/price_list.h"
+#include "masterdata/quantity_dialogs.h"
 #include "masterdata/recalc_msh.h"
 #include "masterdata/shau_ls_new.h"
 #include "masterdata/sign_ref.h"
@@ -34,6 +35,7 @@ void RegisterMasterData()
     RegisterShauLsNew();
     RegisterManufacturer();
     RegisterGroupings();
+    RegisterQuantityDialogs();
 }
 
 } // namespace masterdata

@@ -97,7 +97,9 @@ TEST_F(AttrRefTest, TheListByGoodsGroupAddsAndDeletesABinding)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Параметры по типам номенклатуры"));
     controls::TKivQuery &q = *list->ListQ;
-    EXPECT_EQ(q.RecordCount(), 4) << "the demo bindings";
+    const int demoBindings = count(QStringLiteral("select * from AttrSignList"));
+    EXPECT_GE(demoBindings, 4);
+    EXPECT_EQ(q.RecordCount(), demoBindings) << "the demo bindings";
 
     q.Append();
     q.FieldByName(QStringLiteral("CDATTR"))->setAsInteger(4);
@@ -111,7 +113,7 @@ TEST_F(AttrRefTest, TheListByGoodsGroupAddsAndDeletesABinding)
     ASSERT_TRUE(q.Locate(QStringLiteral("CDSIGN"), 11));
     q.Delete();
     EXPECT_EQ(count(QStringLiteral("select 1 as X from AttrSignList where cdAttr = 4 and cdSign = 11")), 0);
-    EXPECT_EQ(count(QStringLiteral("select * from AttrSignList")), 4);
+    EXPECT_EQ(count(QStringLiteral("select * from AttrSignList")), demoBindings);
 }
 
 } // namespace
