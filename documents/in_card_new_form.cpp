@@ -106,85 +106,6 @@ const QStringList kLineColumns{"CDMOVE",          "CDDOCUM",         "CDMAIN",
                                "flPriceCalc",     "Options",         "cdManufacturer",
                                "MSHRate"};
 
-QString lineInsert()
-{
-    QStringList params;
-    for (const QString &c : kLineColumns)
-        params << QLatin1Char(':') + c;
-    return QStringLiteral("insert into MoveList (") + kLineColumns.join(QStringLiteral(", "))
-           + QStringLiteral(")\nvalues (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-QString lineModify()
-{
-    const QStringList values{":CDMOVE",
-                             ":CDDOCUM",
-                             ":CDMAIN",
-                             ":CDMSH",
-                             ":CDMSHMAIN",
-                             ":CDSIGNCOMPLETED",
-                             ":CDSIGNMOVE",
-                             ":COMPLETEDDATE",
-                             ":DOCHOWMANYVISIBLE",
-                             ":HOWMANYVISIBLE",
-                             ":DOCHOWMANY",
-                             ":PRICEBASEVISIBLE",
-                             ":DISCOUNT",
-                             ":PRICEVISIBLE",
-                             ":DEBET",
-                             ":CREDIT",
-                             ":ANALYTICAL",
-                             ":CONSIGNMENT",
-                             ":FITDATE",
-                             ":COMMENT",
-                             ":CDDOCUMREPRICE",
-                             ":NDS_P",
-                             ":SUMMAVISIBLE",
-                             ":PRICESCFVISIBLE",
-                             ":NDSVISIBLE",
-                             ":SUMMNDSVISIBLE",
-                             ":PRICERETAILVISIBLE",
-                             ":MONEYRATE",
-                             ":PROD_P",
-                             ":CDMONEY",
-                             ":SUMMASCFVISIBLE",
-                             ":CDCALC",
-                             ":LINEPOS",
-                             ":COUNTRY",
-                             ":CUSTOMDECL",
-                             ":EXTENDED_ATTR",
-                             ":CDECONOMY",
-                             ":ADDPRM",
-                             ":cdEconomyType",
-                             ":Gradus",
-                             ":Temper",
-                             ":AKC_P",
-                             ":AKCVisible",
-                             ":SummaAKCVisible",
-                             ":Cd1",
-                             ":Cd2",
-                             ":cdCreateVersion",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             ":Retail_Percent",
-                             ":flPriceCalc",
-                             ":Options",
-                             "0",
-                             ":cdManufacturer",
-                             ":MSHRate"};
-    return QStringLiteral("execute procedure OUTMOVELISTUPDATE(:OLD_CDMOVE, :OLD_CDMOVEPOST, "
-                          ":old_dochowmanyvisible, :old_howmanyvisible, :old_cdmsh,\n")
-           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
 struct Column
 {
     const char *field;
@@ -256,8 +177,8 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     CardUpd->setInsertSQL(kHeaderInsert.split(QLatin1Char('\n')));
     CardUpd->setDeleteSQL(kHeaderDelete.split(QLatin1Char('\n')));
     ListQ->setSQL(kLinesSelect);
-    ListUpd->setInsertSQL(lineInsert());
-    ListUpd->setModifySQL(lineModify());
+    ListUpd->setInsertSQL(LineInsertSql(kLineColumns));
+    ListUpd->setModifySQL(LineModifySql(QStringLiteral("0")));
     ListUpd->setDeleteSQL(QStringLiteral("execute procedure OutMovelistDelete(:OLD_CDMOVE, :OLD_cdMovePost)"));
 
     MainMI->addSeparator();
@@ -516,21 +437,8 @@ void TInCardNewForm::CardQAfterInsert()
     const views::TDocument *document = Document();
     F(CardQ, "CDSIGNDOCUM").setAsInteger(document ? document->DocType() : 1);
 
-    double date = rtl::toDate(QDate::currentDate());
-    int firm = 0;
-    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
-    if (journal) {
-        date = journal->StopDate();
-        firm = journal->cdClientSelf();
-    } else if (shell::StoreVars) {
-        if (const auto stop = rtl::tryStrToDate(shell::StoreVars->StopDate()))
-            date = *stop;
-        firm = shell::StoreVars->cdClientSelf();
-    }
-    F(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(date));
-    F(CardQ, "CDCLIENTSELF").setAsInteger(firm);
-
-    const QString dateText = rtl::dateToStr(date);
+    const int firm = NewHeaderFirmAndDate();
+    const QString dateText = HeaderDateText();
     const auto opt = [&](const QString &section, const QString &key, int def, const QString &onDate) {
         return shell::DBIni ? shell::DBIni->GetOptInteger(firm, 0, onDate, section, key, def) : def;
     };
@@ -550,19 +458,7 @@ void TInCardNewForm::CardQAfterInsert()
         F(CardQ, zero).setAsInteger(0);
     F(CardQ, "cdClientSelfParent").setAsInteger(shell::cdClientSelfParentGlb);
 
-    const int dateRule =
-        shell::DBIni ? shell::DBIni->ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), 0) : 0;
-    if (dateRule == 0) {
-        F(CardQ, "DOCDATE").setAsDateTime(rtl::toDate(QDate::currentDate()));
-    } else if (dateRule == 1) {
-        QString server;
-        shell::ServerDateStr(server);
-        if (const auto d = rtl::tryStrToDate(server))
-            F(CardQ, "DOCDATE").setAsDateTime(*d);
-    } else if (dateRule == 2 && shell::StoreVars) {
-        if (const auto d = rtl::tryStrToDate(shell::StoreVars->StopDate()))
-            F(CardQ, "DOCDATE").setAsDateTime(*d);
-    }
+    ApplyDocDateRule();
 
     F(CardQ, "REALDATE").setAsDateTime(rtl::toDateTime(QDateTime::currentDateTime()));
     F(CardQ, "CDMONEY").setAsInteger(shell::cdMoneyDefaultGlb);
@@ -660,14 +556,7 @@ void TInCardNewForm::NewLine()
         shell::ErrorBox(views::notAvailableText());
         return;
     }
-    AddChosen([&] {
-        views::ViewPtr<views::TView> list = entries.MakeView(entry, {GoodsListParams(QString()), 0});
-        QVariantMap chosen;
-        if (list && list->Execute())
-            for (int i = 0; i < list->Values().Count(); ++i)
-                chosen.insert(list->Values().NameAt(i), list->Values().ValueAt(i).toQVariant());
-        return chosen;
-    });
+    AddChosen([&] { return ChooseFromGoodsList(GoodsListParams(QString())); });
 }
 
 void TInCardNewForm::NewLineFromPriceList()

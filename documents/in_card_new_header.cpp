@@ -64,35 +64,14 @@ QString serverToday()
 
 void TInCardNewForm::BuildHeader()
 {
-    const auto edit = [](QWidget *panel, data::DataSource *source, const char *name, const char *field) {
-        auto *e = new controls::TDBEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(source);
-        e->setDataField(QLatin1String(field));
-        return e;
+    const auto edit = [this](QWidget *panel, data::DataSource *source, const char *name, const char *field) {
+        return MakeEdit(panel, source, name, field);
     };
-    const auto date = [](QWidget *panel, data::DataSource *source, const char *name, const char *field, bool withTime) {
-        auto *e = new controls::TKivDBDateEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->SetDataSource(source);
-        e->SetFieldName(QLatin1String(field));
-        e->SetEditTime(withTime);
-        e->SetShowClearBtn(true);
-        return e;
-    };
+    const auto date = [this](QWidget *panel, data::DataSource *source, const char *name, const char *field,
+                             bool withTime) { return MakeDateEdit(panel, source, name, field, withTime); };
     const auto reference = [this](QWidget *panel, const char *name, const QString &caption, const char *refName,
                                   const char *kind, const char *key, const char *value, controls::TobContext *context) {
-        auto *e = new controls::TKivDBRefEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->SetCaption(caption);
-        e->SetReferenceName(QLatin1String(refName));
-        e->SetReferenceKind(QLatin1String(kind));
-        e->SetDataSource(CardDS);
-        e->SetKeyField(QLatin1String(key));
-        e->SetValueField(QLatin1String(value));
-        e->SetContext(context);
-        e->setMinimumWidth(372);
-        return e;
+        return MakeReference(panel, name, caption, refName, kind, key, value, context);
     };
     const auto context = [this](const char *name) {
         auto *c = new controls::TobContext(this);

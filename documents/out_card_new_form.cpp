@@ -270,26 +270,25 @@ void TOutCardNewForm::BuildMenus()
     TDiffIgnoreMI = diff("TDiffIgnoreMI", QStringLiteral("Не учитывать НУ"), 2);
     if (HelpMI)
         HelpMI->setText(QStringLiteral("Расходная накладная"));
+    // The card's menus after the first one in this order, the help last.
+    QMenuBar *bar = menuBar();
+    for (QAction *item : {refs->menuAction(), StateMI->menuAction(), PrintMI->menuAction(), LoadFromZakazMI,
+                          CorrectMI->menuAction(), SetKursMI, TemporaryDiffMI->menuAction(), PanelsMI->menuAction(),
+                          HelpMainMI ? HelpMainMI->menuAction() : nullptr}) {
+        if (!item || !bar->actions().contains(item))
+            continue;
+        bar->removeAction(item);
+        bar->addAction(item);
+    }
 }
 
 void TOutCardNewForm::BuildHeader()
 {
-    const auto edit = [](QWidget *panel, data::DataSource *source, const char *name, const char *field) {
-        auto *e = new controls::TDBEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(source);
-        e->setDataField(QLatin1String(field));
-        return e;
+    const auto edit = [this](QWidget *panel, data::DataSource *source, const char *name, const char *field) {
+        return MakeEdit(panel, source, name, field);
     };
-    const auto date = [](QWidget *panel, data::DataSource *source, const char *name, const char *field, bool withTime) {
-        auto *e = new controls::TKivDBDateEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->SetDataSource(source);
-        e->SetFieldName(QLatin1String(field));
-        e->SetEditTime(withTime);
-        e->SetShowClearBtn(true);
-        return e;
-    };
+    const auto date = [this](QWidget *panel, data::DataSource *source, const char *name, const char *field,
+                             bool withTime) { return MakeDateEdit(panel, source, name, field, withTime); };
     const auto context = [this](const char *name, const QString &fields) {
         auto *c = new controls::TobContext(this);
         c->setObjectName(QLatin1String(name));
@@ -299,17 +298,7 @@ void TOutCardNewForm::BuildHeader()
     };
     const auto reference = [this](QWidget *panel, const char *name, const QString &caption, const char *refName,
                                   const char *kind, const char *key, const char *value, controls::TobContext *ctx) {
-        auto *e = new controls::TKivDBRefEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->SetCaption(caption);
-        e->SetReferenceName(QLatin1String(refName));
-        e->SetReferenceKind(QLatin1String(kind));
-        e->SetDataSource(CardDS);
-        e->SetKeyField(QLatin1String(key));
-        e->SetValueField(QLatin1String(value));
-        e->SetContext(ctx);
-        e->setMinimumWidth(372);
-        return e;
+        return MakeReference(panel, name, caption, refName, kind, key, value, ctx);
     };
     auto *accountC = context("AccountC", QStringLiteral("cdAccountClient=cdAccount"));
     auto *accountSelfC = context("AccountSelfC", QStringLiteral("cdAccountClientSelf=cdAccount"));
@@ -541,26 +530,13 @@ void TOutCardNewForm::Init(bool SelectMode, bool &Cancel)
 
 void TOutCardNewForm::CardQAfterInsert()
 {
-    const views::TDocument *document = Document();
     F(CardQ, "CDSIGNDOCUM").setAsInteger(2);
-    double date = rtl::toDate(QDate::currentDate());
-    int firm = 0;
-    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
-    if (journal) {
-        date = journal->StopDate();
-        firm = journal->cdClientSelf();
-    } else if (shell::StoreVars) {
-        if (const auto stop = rtl::tryStrToDate(shell::StoreVars->StopDate()))
-            date = *stop;
-        firm = shell::StoreVars->cdClientSelf();
-    }
-    F(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(date));
-    F(CardQ, "CDCLIENTSELF").setAsInteger(firm);
+    const int firm = NewHeaderFirmAndDate();
     QString firmName;
     shell::GetClientName(firm, firmName);
     F(CardQ, "CLIENTSELF").setAsString(firmName);
     shell::tDBIniFile *ini = shell::DBIni;
-    const QString dateText = rtl::dateToStr(date);
+    const QString dateText = HeaderDateText();
     // The firm's retail buyer until the user names one.
     F(CardQ, "CDCLIENT").setAsInteger(shell::cdClientRoznicaGlb);
     QString client;
@@ -595,18 +571,7 @@ void TOutCardNewForm::CardQAfterInsert()
     F(CardQ, "cdClientSelfParent").setAsInteger(shell::cdClientSelfParentGlb);
     F(CardQ, "cdAccountClientSelf").setValue(shell::cdAccountClientSelfGlb.toQVariant());
 
-    const int dateRule = ini ? ini->ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), 0) : 0;
-    if (dateRule == 0) {
-        F(CardQ, "DOCDATE").setAsDateTime(rtl::toDate(QDate::currentDate()));
-    } else if (dateRule == 1) {
-        QString server;
-        shell::ServerDateStr(server);
-        if (const auto d = rtl::tryStrToDate(server))
-            F(CardQ, "DOCDATE").setAsDateTime(*d);
-    } else if (dateRule == 2 && shell::StoreVars) {
-        if (const auto d = rtl::tryStrToDate(shell::StoreVars->StopDate()))
-            F(CardQ, "DOCDATE").setAsDateTime(*d);
-    }
+    ApplyDocDateRule();
     F(CardQ, "REALDATE").setAsDateTime(rtl::toDateTime(QDateTime::currentDateTime()));
     F(CardQ, "CDMONEY").setAsInteger(shell::cdMoneyDefaultGlb);
     F(CardQ, "MONEYRATE").setAsFloat(1);

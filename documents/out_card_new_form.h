@@ -157,8 +157,6 @@ private:
     void ReopenLines();
     // The goods list's text for a choice of a stock line.
     [[nodiscard]] QString StockListParams() const;
-    // Runs the goods list for a choice; empty when none was chosen.
-    [[nodiscard]] QVariantMap ChooseFromGoodsList(const QString &Params);
     [[nodiscard]] int HeaderFirm() const;
     [[nodiscard]] bool HeaderOption(const QString &Section, const QString &Key, bool Default) const;
     // Runs one statement in a transaction of its own, values bound.

@@ -105,93 +105,12 @@ const QStringList kLineColumns{"CDMOVE",
                                "cdManufacturer",
                                "Options"};
 
-QString lineInsert()
-{
-    QStringList values;
-    for (const QString &c : kLineColumns)
-        values << QLatin1Char(':') + c;
-    return QStringLiteral("insert into MoveList (") + kLineColumns.join(QStringLiteral(", "))
-           + QStringLiteral(")\nvalues (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-// The five old values, the line's own values, the ten parameter texts
-// (kept by none yet), then the line's own switches and the link it wants.
-QString lineModify()
-{
-    const QStringList values{":CDMOVE",
-                             ":CDDOCUM",
-                             ":CDMAIN",
-                             ":CDMSH",
-                             ":CDMSHMAIN",
-                             ":CDSIGNCOMPLETED",
-                             ":CDSIGNMOVE",
-                             ":COMPLETEDDATE",
-                             ":DOCHOWMANYVISIBLE",
-                             ":HOWMANYVISIBLE",
-                             ":DOCHOWMANY",
-                             ":PRICEBASEVISIBLE",
-                             ":DISCOUNT",
-                             ":PRICEVISIBLE",
-                             ":DEBET",
-                             ":CREDIT",
-                             ":ANALYTICAL",
-                             ":CONSIGNMENT",
-                             ":FITDATE",
-                             ":COMMENT",
-                             ":CDDOCUMREPRICE",
-                             ":NDS_P",
-                             ":SUMMAVISIBLE",
-                             ":PRICESCFVISIBLE",
-                             ":NDSVISIBLE",
-                             ":SUMMNDSVISIBLE",
-                             ":PRICERETAILVISIBLE",
-                             ":MONEYRATE",
-                             ":PROD_P",
-                             ":CDMONEY",
-                             ":SUMMASCFVISIBLE",
-                             ":CDCALC",
-                             ":LINEPOS",
-                             ":COUNTRY",
-                             ":CUSTOMDECL",
-                             ":EXTENDED_ATTR",
-                             ":CDECONOMY",
-                             ":ADDPRM",
-                             ":cdEconomyType",
-                             ":Gradus",
-                             ":Temper",
-                             ":AKC_P",
-                             ":AKCVisible",
-                             ":SummaAKCVisible",
-                             ":Cd1",
-                             ":Cd2",
-                             ":cdCreateVersion",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             ":Retail_Percent",
-                             ":flPriceCalc",
-                             ":Options",
-                             ":cdMoveParentNeed",
-                             ":cdManufacturer",
-                             ":MSHRate"};
-    return QStringLiteral("execute procedure OUTMOVELISTUPDATE(:OLD_CDMOVE, :OLD_CDMOVEPOST, "
-                          ":old_dochowmanyvisible, :old_howmanyvisible, :old_cdmsh,\n")
-           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
 } // namespace
 
 void TOutCardNewForm::BuildLineControls()
 {
-    ListUpd->setInsertSQL(lineInsert());
-    ListUpd->setModifySQL(lineModify());
+    ListUpd->setInsertSQL(LineInsertSql(kLineColumns));
+    ListUpd->setModifySQL(LineModifySql(QStringLiteral(":cdMoveParentNeed")));
     ListUpd->setDeleteSQL(QStringLiteral("execute procedure OutMovelistDelete(:OLD_CDMOVE, :OLD_cdMovePost)"));
     NewBtn->setText(QStringLiteral("Новый <F3>"));
     NewMainBtn->setText(QStringLiteral("Новый <F4>"));
@@ -298,17 +217,6 @@ QString TOutCardNewForm::StockListParams() const
         .arg(F(CardQ, "CDSIGNSTATE").AsInteger())
         .arg(SignDef)
         .arg(F(CardQ, "OPTIONS").AsInteger());
-}
-
-QVariantMap TOutCardNewForm::ChooseFromGoodsList(const QString &Params)
-{
-    views::ViewPtr<views::TView> list =
-        views::TEntryPoints::instance().MakeView(QStringLiteral("TMainList"), {Params, 0});
-    QVariantMap chosen;
-    if (list && list->Execute())
-        for (int i = 0; i < list->Values().Count(); ++i)
-            chosen.insert(list->Values().NameAt(i), list->Values().ValueAt(i).toQVariant());
-    return chosen;
 }
 
 void TOutCardNewForm::NewLine()

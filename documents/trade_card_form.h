@@ -31,6 +31,10 @@ class Query;
 namespace controls {
 class TKivDBGrid;
 class TKivQuery;
+class TDBEdit;
+class TKivDBDateEdit;
+class TKivDBRefEdit;
+class TobContext;
 class TobDBNavigator;
 class XmlNode;
 } // namespace controls
@@ -244,6 +248,27 @@ protected:
     // adds it as a line.
     void AddChosen(const std::function<QVariantMap()> &Choose,
                    const std::function<void(shell::TVariantMap &)> &Add = {});
+    // The line update of the cards: OUTMOVELISTUPDATE with the line's old and
+    // new values, its own switches and, as its 66th argument, ParentNeed.
+    [[nodiscard]] static QString LineModifySql(const QString &ParentNeed);
+    // "insert into MoveList" of the columns, each from its parameter.
+    [[nodiscard]] static QString LineInsertSql(const QStringList &Columns);
+    // Runs the goods list for a choice with the parameter text; empty when
+    // none was chosen.
+    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params);
+    // A new header's date and firm: the owner journal's period end and firm,
+    // else the working period's end and the current firm; the firm's key.
+    int NewHeaderFirmAndDate();
+    // GENERAL/IN_DOCDATEDEF: 0 today, 1 the server's date, 2 the working
+    // period's end.
+    void ApplyDocDateRule();
+    // The header's data-aware editors.
+    controls::TDBEdit *MakeEdit(QWidget *Panel, data::DataSource *Source, const char *Name, const char *Field);
+    controls::TKivDBDateEdit *MakeDateEdit(QWidget *Panel, data::DataSource *Source, const char *Name,
+                                           const char *Field, bool WithTime);
+    controls::TKivDBRefEdit *MakeReference(QWidget *Panel, const char *Name, const QString &Caption,
+                                           const char *RefName, const char *Kind, const char *Key, const char *Value,
+                                           controls::TobContext *Context);
     // The price of an item for this header (GetPrice) in the document's currency.
     void LinePrice(int cdMain, int cdMoveParent, double &Price, bool &IsScf, QVariant &Category);
 

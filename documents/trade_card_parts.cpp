@@ -5,6 +5,8 @@
 #include "documents/trade_card_form.h"
 
 #include "controls/db_edit.h"
+#include "controls/kiv_db_date_edit.h"
+#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
 #include "controls/ob_db_navigator.h"
@@ -12,6 +14,8 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/transaction.h"
+#include "platform/rtl/date_parsing.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/number_format.h"
 #include "platform/rtl/variant.h"
@@ -21,11 +25,15 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
+#include "views/document.h"
+#include "views/document_list.h"
+#include "views/entry_points.h"
 #include "views/visible_calculator.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -666,6 +674,162 @@ void TTradeCardForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
         return;
     F(ListQ, "AKCVISIBLE").setAsFloat(excise);
     F(ListQ, "CD2").setValue(category);
+}
+
+QString TTradeCardForm::LineModifySql(const QString &ParentNeed)
+{
+    QStringList values;
+    for (const char *field : {"CDMOVE",
+                              "CDDOCUM",
+                              "CDMAIN",
+                              "CDMSH",
+                              "CDMSHMAIN",
+                              "CDSIGNCOMPLETED",
+                              "CDSIGNMOVE",
+                              "COMPLETEDDATE",
+                              "DOCHOWMANYVISIBLE",
+                              "HOWMANYVISIBLE",
+                              "DOCHOWMANY",
+                              "PRICEBASEVISIBLE",
+                              "DISCOUNT",
+                              "PRICEVISIBLE",
+                              "DEBET",
+                              "CREDIT",
+                              "ANALYTICAL",
+                              "CONSIGNMENT",
+                              "FITDATE",
+                              "COMMENT",
+                              "CDDOCUMREPRICE",
+                              "NDS_P",
+                              "SUMMAVISIBLE",
+                              "PRICESCFVISIBLE",
+                              "NDSVISIBLE",
+                              "SUMMNDSVISIBLE",
+                              "PRICERETAILVISIBLE",
+                              "MONEYRATE",
+                              "PROD_P",
+                              "CDMONEY",
+                              "SUMMASCFVISIBLE",
+                              "CDCALC",
+                              "LINEPOS",
+                              "COUNTRY",
+                              "CUSTOMDECL",
+                              "EXTENDED_ATTR",
+                              "CDECONOMY",
+                              "ADDPRM",
+                              "cdEconomyType",
+                              "Gradus",
+                              "Temper",
+                              "AKC_P",
+                              "AKCVisible",
+                              "SummaAKCVisible",
+                              "Cd1",
+                              "Cd2",
+                              "cdCreateVersion"})
+        values << QLatin1Char(':') + QLatin1String(field);
+    // The ten parameter texts no card keeps yet.
+    for (int i = 0; i < 10; ++i)
+        values << QStringLiteral("''");
+    values << QStringLiteral(":Retail_Percent") << QStringLiteral(":flPriceCalc") << QStringLiteral(":Options")
+           << ParentNeed << QStringLiteral(":cdManufacturer") << QStringLiteral(":MSHRate");
+    return QStringLiteral("execute procedure OUTMOVELISTUPDATE(:OLD_CDMOVE, :OLD_CDMOVEPOST, "
+                          ":old_dochowmanyvisible, :old_howmanyvisible, :old_cdmsh,\n")
+           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString TTradeCardForm::LineInsertSql(const QStringList &Columns)
+{
+    QStringList values;
+    for (const QString &c : Columns)
+        values << QLatin1Char(':') + c;
+    return QStringLiteral("insert into MoveList (") + Columns.join(QStringLiteral(", ")) + QStringLiteral(")\nvalues (")
+           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QVariantMap TTradeCardForm::ChooseFromGoodsList(const QString &Params)
+{
+    views::ViewPtr<views::TView> list =
+        views::TEntryPoints::instance().MakeView(QStringLiteral("TMainList"), {Params, 0});
+    QVariantMap chosen;
+    if (list && list->Execute())
+        for (int i = 0; i < list->Values().Count(); ++i)
+            chosen.insert(list->Values().NameAt(i), list->Values().ValueAt(i).toQVariant());
+    return chosen;
+}
+
+int TTradeCardForm::NewHeaderFirmAndDate()
+{
+    const views::TDocument *document = Document();
+    double date = rtl::toDate(QDate::currentDate());
+    int firm = 0;
+    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
+    if (journal) {
+        date = journal->StopDate();
+        firm = journal->cdClientSelf();
+    } else if (shell::StoreVars) {
+        if (const auto stop = rtl::tryStrToDate(shell::StoreVars->StopDate()))
+            date = *stop;
+        firm = shell::StoreVars->cdClientSelf();
+    }
+    F(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(date));
+    F(CardQ, "CDCLIENTSELF").setAsInteger(firm);
+    return firm;
+}
+
+void TTradeCardForm::ApplyDocDateRule()
+{
+    const int dateRule =
+        shell::DBIni ? shell::DBIni->ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), 0) : 0;
+    if (dateRule == 0) {
+        F(CardQ, "DOCDATE").setAsDateTime(rtl::toDate(QDate::currentDate()));
+    } else if (dateRule == 1) {
+        QString server;
+        shell::ServerDateStr(server);
+        if (const auto d = rtl::tryStrToDate(server))
+            F(CardQ, "DOCDATE").setAsDateTime(*d);
+    } else if (dateRule == 2 && shell::StoreVars) {
+        if (const auto d = rtl::tryStrToDate(shell::StoreVars->StopDate()))
+            F(CardQ, "DOCDATE").setAsDateTime(*d);
+    }
+}
+
+controls::TDBEdit *TTradeCardForm::MakeEdit(QWidget *Panel, data::DataSource *Source, const char *Name,
+                                            const char *Field)
+{
+    auto *e = new controls::TDBEdit(Panel);
+    e->setObjectName(QLatin1String(Name));
+    e->setDataSource(Source);
+    e->setDataField(QLatin1String(Field));
+    return e;
+}
+
+controls::TKivDBDateEdit *TTradeCardForm::MakeDateEdit(QWidget *Panel, data::DataSource *Source, const char *Name,
+                                                       const char *Field, bool WithTime)
+{
+    auto *e = new controls::TKivDBDateEdit(Panel);
+    e->setObjectName(QLatin1String(Name));
+    e->SetDataSource(Source);
+    e->SetFieldName(QLatin1String(Field));
+    e->SetEditTime(WithTime);
+    e->SetShowClearBtn(true);
+    return e;
+}
+
+controls::TKivDBRefEdit *TTradeCardForm::MakeReference(QWidget *Panel, const char *Name, const QString &Caption,
+                                                       const char *RefName, const char *Kind, const char *Key,
+                                                       const char *Value, controls::TobContext *Context)
+{
+    auto *e = new controls::TKivDBRefEdit(Panel);
+    e->setObjectName(QLatin1String(Name));
+    e->SetCaption(Caption);
+    e->SetReferenceName(QLatin1String(RefName));
+    e->SetReferenceKind(QLatin1String(Kind));
+    e->SetDataSource(CardDS);
+    e->SetKeyField(QLatin1String(Key));
+    e->SetValueField(QLatin1String(Value));
+    e->SetContext(Context);
+    e->setMinimumWidth(372);
+    return e;
 }
 
 } // namespace documents

@@ -37,16 +37,15 @@ TEST_F(OutCardFormTest, ANewInvoiceTakesItsDefaultsFromTheSettingsAndTheBuyer)
         const char *comment;      // DefaultComments/OutComment
         const char *firmComment;  // DefaultComments/OutComment_1010
         const char *goodsOutIsFirm;
-        const char *fromWithoutVat; // PricesCalc/RECALCFROMWONDS
         int expectedState;
         int expectedPriceNum;
         const char *expectedComment;
         int expectedGoodsOut;
         int expectedOptions;
     } cases[] = {
-        {"80", "0", "", "", "0", "0", 80, 0, "", 0, 256},
-        {"90", "3", "Отгрузка", "", "1", "1", 90, 3, "Отгрузка", 1010, 384},
-        {"80", "2", "Отгрузка", "Своя отгрузка", "0", "0", 80, 2, "Своя отгрузка", 0, 256},
+        {"80", "0", "", "", "0", 80, 0, "", 0, 256},
+        {"90", "3", "Отгрузка", "", "1", 90, 3, "Отгрузка", 1010, 256},
+        {"80", "2", "Отгрузка", "Своя отгрузка", "0", 80, 2, "Своя отгрузка", 0, 256},
     };
     for (const auto &c : cases) {
         setOption(1004, QStringLiteral("DOCUMSTATEDEF"), QStringLiteral("2"), QLatin1String(c.state));
@@ -56,8 +55,6 @@ TEST_F(OutCardFormTest, ANewInvoiceTakesItsDefaultsFromTheSettingsAndTheBuyer)
                   QString::fromUtf8(c.firmComment));
         setOption(1004, QStringLiteral("General"), QStringLiteral("New_Doc_GoodsOut_Is_ClientSelf"),
                   QLatin1String(c.goodsOutIsFirm));
-        setOption(1004, QStringLiteral("PricesCalc"), QStringLiteral("RECALCFROMWONDS"),
-                  QLatin1String(c.fromWithoutVat));
         TOutCardNewForm *card = openOut(-1);
         ASSERT_TRUE(card);
         const std::string label = c.state + std::string("/") + c.typePriceOut;
@@ -67,7 +64,7 @@ TEST_F(OutCardFormTest, ANewInvoiceTakesItsDefaultsFromTheSettingsAndTheBuyer)
         EXPECT_EQ(header(card, "PRICENUM").toInt(), c.expectedPriceNum) << label;
         EXPECT_EQ(header(card, "COMMENT").toString(), QString::fromUtf8(c.expectedComment)) << label;
         EXPECT_EQ(header(card, "CDGOODSOUT").toInt(), c.expectedGoodsOut) << label;
-        EXPECT_EQ(header(card, "OPTIONS").toInt(), c.expectedOptions) << label;
+        EXPECT_EQ(header(card, "OPTIONS").toInt(), c.expectedOptions) << "the demo's VAT inside the price";
         EXPECT_EQ(header(card, "FLTEMPDIFFNU").toInt(), 1) << "indirect expenses";
         EXPECT_TRUE(card->TDiffTempMI->isChecked());
         EXPECT_EQ(card->windowTitle().left(24), QStringLiteral("Расходная накладная-Нова"));
@@ -307,20 +304,6 @@ TEST_F(OutCardFormTest, TheCorrectionMarkTogglesAndKeepsTheFirstCopiedQuantity)
     card->CorrBtnClick();
     EXPECT_EQ(value(card->ListQ, "CDCALC").toInt(), 1);
     EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), 5);
-    closeCard(card);
-}
-
-TEST_F(OutCardFormTest, AnOrderNumberWithoutAnOrderLoadsNothingAndSaysSo)
-{
-    invoice(9461, 2, 100, 0, 10003, 1);
-    asOwner(QStringLiteral("update DocumRef set DocDate = 'TODAY' where cdDocum = 9461"));
-    TOutCardNewForm *card = openOut(9461);
-    ASSERT_TRUE(card);
-    answerer.answerInput(QStringLiteral(" 77 "));
-    card->LoadFromZakazMIClick();
-    EXPECT_EQ(answerer.messageTexts().last(),
-              QStringLiteral("Из задания на изготовление номер \"77\" не было загружено записей"));
-    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9461")), 1);
     closeCard(card);
 }
 

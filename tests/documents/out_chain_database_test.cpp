@@ -130,5 +130,36 @@ TEST_F(OutChainDatabaseTest, AnEditedOperationIsUnitedAndSplitAnewAndTheModifyKe
     EXPECT_DOUBLE_EQ(stock(), 6);
 }
 
+TEST_F(OutChainDatabaseTest, TheLoadsAppendTheFirmsOrderOrTheMirrorIncomingLines)
+{
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate) values (9331, 2, 100, 1010, 1030, 'TODAY')"));
+    line(9331, kItem, 1);
+    const auto load = [&](const char *number) {
+        data::Query q(db());
+        q.setSQL(QStringLiteral("select LoadCount, cdClient, FIO from LOAD_ZADAN_COMOUT (9331, :N)"));
+        q.ParamByName(QStringLiteral("N")).setAsString(QLatin1String(number));
+        q.Open();
+        return std::make_tuple(q.Fields(0)->AsInteger(), q.Fields(1)->AsInteger(), q.Fields(2)->AsString());
+    };
+    EXPECT_EQ(load("77"), std::make_tuple(0, 0, QString())) << "no order of that number";
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate, DocNumber, FIO) values (9332, 116, 0, 1010, 1011, 'TODAY', '77', 'Иванов')"));
+    line(9332, kItem, 2);
+    line(9332, kItem, 3);
+    EXPECT_EQ(load("77"), std::make_tuple(2, 1011, QStringLiteral("Иванов")));
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9331")), 3);
+    EXPECT_EQ(selectInt(QStringLiteral("select max(LinePos) from MoveList where cdDocum = 9331")), 2)
+        << "appended after the last number";
+
+    // The mirror incoming invoice's lines, each wanting the line it came from.
+    const int in = invoice(9333, 1, 60, 0, kItem, 4);
+    EXPECT_EQ(selectInt(QStringLiteral("select ICount from COPY_OUT_FROM_IN (9331, 9333)")), 1);
+    EXPECT_EQ(
+        selectInt(
+            QStringLiteral("select count(*) from MoveList where cdDocum = 9331 and cdMoveParentNeed = %1").arg(in)),
+        1);
+}
+
 } // namespace
 } // namespace documentstest
