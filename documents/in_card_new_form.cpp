@@ -106,85 +106,6 @@ const QStringList kLineColumns{"CDMOVE",          "CDDOCUM",         "CDMAIN",
                                "flPriceCalc",     "Options",         "cdManufacturer",
                                "MSHRate"};
 
-QString lineInsert()
-{
-    QStringList params;
-    for (const QString &c : kLineColumns)
-        params << QLatin1Char(':') + c;
-    return QStringLiteral("insert into MoveList (") + kLineColumns.join(QStringLiteral(", "))
-           + QStringLiteral(")\nvalues (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-QString lineModify()
-{
-    const QStringList values{":CDMOVE",
-                             ":CDDOCUM",
-                             ":CDMAIN",
-                             ":CDMSH",
-                             ":CDMSHMAIN",
-                             ":CDSIGNCOMPLETED",
-                             ":CDSIGNMOVE",
-                             ":COMPLETEDDATE",
-                             ":DOCHOWMANYVISIBLE",
-                             ":HOWMANYVISIBLE",
-                             ":DOCHOWMANY",
-                             ":PRICEBASEVISIBLE",
-                             ":DISCOUNT",
-                             ":PRICEVISIBLE",
-                             ":DEBET",
-                             ":CREDIT",
-                             ":ANALYTICAL",
-                             ":CONSIGNMENT",
-                             ":FITDATE",
-                             ":COMMENT",
-                             ":CDDOCUMREPRICE",
-                             ":NDS_P",
-                             ":SUMMAVISIBLE",
-                             ":PRICESCFVISIBLE",
-                             ":NDSVISIBLE",
-                             ":SUMMNDSVISIBLE",
-                             ":PRICERETAILVISIBLE",
-                             ":MONEYRATE",
-                             ":PROD_P",
-                             ":CDMONEY",
-                             ":SUMMASCFVISIBLE",
-                             ":CDCALC",
-                             ":LINEPOS",
-                             ":COUNTRY",
-                             ":CUSTOMDECL",
-                             ":EXTENDED_ATTR",
-                             ":CDECONOMY",
-                             ":ADDPRM",
-                             ":cdEconomyType",
-                             ":Gradus",
-                             ":Temper",
-                             ":AKC_P",
-                             ":AKCVisible",
-                             ":SummaAKCVisible",
-                             ":Cd1",
-                             ":Cd2",
-                             ":cdCreateVersion",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             "''",
-                             ":Retail_Percent",
-                             ":flPriceCalc",
-                             ":Options",
-                             "0",
-                             ":cdManufacturer",
-                             ":MSHRate"};
-    return QStringLiteral("execute procedure OUTMOVELISTUPDATE(:OLD_CDMOVE, :OLD_CDMOVEPOST, "
-                          ":old_dochowmanyvisible, :old_howmanyvisible, :old_cdmsh,\n")
-           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
 struct Column
 {
     const char *field;
@@ -230,23 +151,6 @@ const Column kColumns[] = {
     {"DELTASUMMA", "Сумм.боя без НДС", "#0.00", false, false},
 };
 
-constexpr int kBookWithVat = 1;
-constexpr int kRecalcWithoutVat = 128;
-constexpr int kVatInside = 256;
-constexpr int kNoRecalc = 1024;
-
-// The row of a choice as the goods-line operation reads it, with the VAT
-// rate of the line the user stood on ("NDS_Prev", -1 without lines).
-void choiceValues(const QVariantMap &chosen, double vat, shell::TVariantMap &values)
-{
-    for (auto it = chosen.begin(); it != chosen.end(); ++it)
-        values.SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
-    values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
-    // A list without manufacturers (the price list) leaves the line's empty.
-    if (!chosen.contains(QStringLiteral("Manufacturer")))
-        values.SetValue(QStringLiteral("Manufacturer"), rtl::Variant::null());
-}
-
 // Why CREATE_CREATE_OUT made no outgoing invoice.
 QString notCreatedText(int res)
 {
@@ -273,22 +177,9 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     CardUpd->setInsertSQL(kHeaderInsert.split(QLatin1Char('\n')));
     CardUpd->setDeleteSQL(kHeaderDelete.split(QLatin1Char('\n')));
     ListQ->setSQL(kLinesSelect);
-    ListUpd->setInsertSQL(lineInsert());
-    ListUpd->setModifySQL(lineModify());
+    ListUpd->setInsertSQL(LineInsertSql(kLineColumns));
+    ListUpd->setModifySQL(LineModifySql(QStringLiteral("0")));
     ListUpd->setDeleteSQL(QStringLiteral("execute procedure OutMovelistDelete(:OLD_CDMOVE, :OLD_cdMovePost)"));
-
-    const auto lineButton = [this](const char *name, const QString &caption, void (TInCardNewForm::*click)()) {
-        auto *b = new QPushButton(caption, ControlsSB);
-        b->setObjectName(QLatin1String(name));
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
-        static_cast<QBoxLayout *>(ControlsSB->layout())->insertWidget(ControlsSB->layout()->count() - 1, b);
-        return b;
-    };
-    RebuildLinePosBtn =
-        lineButton("RebuildLinePosBtn", QStringLiteral("Перестроить № п/п"), &TInCardNewForm::RebuildLinePosBtnClick);
-    RecalcPricesBtn =
-        lineButton("RecalcPricesBtn", QStringLiteral("Пересчитать цены"), &TInCardNewForm::RecalcPricesBtnClick);
 
     MainMI->addSeparator();
     Put_montMI = MainMI->addAction(QStringLiteral("Передать"));
@@ -299,28 +190,9 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     connect(CreateOutMI, &QAction::triggered, this, [this] { ui::guarded([this] { CreateOutMIClick(0); }, this); });
     MainMI->addSeparator();
 
-    auto *state = menuBar()->addMenu(QStringLiteral("Состояние"));
-    state->setObjectName(QStringLiteral("N7"));
-    const auto item = [&](const char *name, const QString &caption, auto click) {
-        auto *a = state->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, a, click] {
-            ui::guarded([&] { click(); }, this);
-            // The check mark shows the document, not the click.
-            ui::guarded([&] { RefreshStateMenus(); }, this);
-            Q_UNUSED(a);
-        });
-        return a;
-    };
-    UpdateAbleMI = item("UpdateAbleMI", QStringLiteral("Редактируемый"), [this] { UpdateAbleMIClick(); });
-    flSummaBookNDSMI = item("flSummaBookNDSMI", QStringLiteral("Считать сумму учетную от суммы с НДС"),
-                            [this] { ToggleOption(kBookWithVat); });
-    CalcVisibleMnu = item("CalcVisibleMnu", QStringLiteral("Пересчет полей"), [this] { ToggleOption(kNoRecalc); });
-    flCalcWONDSMI = item("flCalcWONDSMI", QStringLiteral("Пересчет от цены/суммы без НДС"),
-                         [this] { ToggleOption(kRecalcWithoutVat); });
-    flNDSIncludeMI =
-        item("flNDSIncludeMI", QStringLiteral("НДС включено в цену"), [this] { ToggleOption(kVatInside); });
+    flSummaBookNDSMI = AddStateItem("flSummaBookNDSMI", QStringLiteral("Считать сумму учетную от суммы с НДС"),
+                                    [this] { ToggleOption(kOptBookWithVat); });
+    StateMI->insertAction(CalcVisibleMnu, flSummaBookNDSMI);
 
     // The print forms are reports of the catalogue; an item's data names its form.
     auto *print = menuBar()->addMenu(QStringLiteral("Печать"));
@@ -491,53 +363,6 @@ void TInCardNewForm::Put_montMIClick()
     Refresh(true);
 }
 
-void TInCardNewForm::RebuildLinePosBtnClick()
-{
-    if (!ListQ->Active() || ListQ->IsEmpty())
-        return;
-    const QVariant line = F(ListQ, "cdMove").Value();
-    ListQ->DisableControls();
-    try {
-        int pos = 0;
-        for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
-            ListQ->Edit();
-            F(ListQ, "LinePos").setAsInteger(++pos);
-            ListQ->Post();
-        }
-    } catch (...) {
-        ListQ->EnableControls();
-        throw;
-    }
-    ListQ->Locate(QStringLiteral("cdMove"), line);
-    ListQ->EnableControls();
-}
-
-void TInCardNewForm::RecalcPricesBtnClick()
-{
-    SaveAndRefresh();
-    CheckLock();
-    struct Reopen
-    {
-        TInCardNewForm &form;
-        ~Reopen()
-        {
-            try {
-                form.RefreshData();
-            } catch (const std::exception &e) {
-                qWarning("TInCardNewForm: the card was not reopened after repricing: %s", e.what());
-            }
-        }
-    } reopen{*this};
-    data::Query q(shell::DrugDataModule->MainBase());
-    q.setSQL(QStringLiteral("select C from Recalc_Docum_Prices_One (:D, 0, :F)"));
-    q.ParamByName(QStringLiteral("D")).setAsInteger(DocumentKey());
-    q.ParamByName(QStringLiteral("F")).setAsString(PriceField());
-    data::Transaction tr(shell::DrugDataModule->MainBase());
-    q.Open();
-    q.Close();
-    tr.commit();
-}
-
 void TInCardNewForm::ReplaceLineGoods()
 {
     if (!ListQ->Active() || ListQ->IsEmpty() || !EditBtn->isEnabled())
@@ -594,12 +419,6 @@ void TInCardNewForm::WMViewNotify(const ui::ViewNotifyEvent &Message)
     TTradeCardForm::WMViewNotify(Message);
 }
 
-QString TInCardNewForm::HeaderDateText() const
-{
-    const data::Field *date = CardQ->FieldByName(QStringLiteral("DocDate"));
-    return date->IsNull() ? QString() : rtl::dateToStr(date->AsDateTime());
-}
-
 void TInCardNewForm::CheckHeader()
 {
     // An invoice without its supplier cannot be posted to anyone's account;
@@ -618,21 +437,8 @@ void TInCardNewForm::CardQAfterInsert()
     const views::TDocument *document = Document();
     F(CardQ, "CDSIGNDOCUM").setAsInteger(document ? document->DocType() : 1);
 
-    double date = rtl::toDate(QDate::currentDate());
-    int firm = 0;
-    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
-    if (journal) {
-        date = journal->StopDate();
-        firm = journal->cdClientSelf();
-    } else if (shell::StoreVars) {
-        if (const auto stop = rtl::tryStrToDate(shell::StoreVars->StopDate()))
-            date = *stop;
-        firm = shell::StoreVars->cdClientSelf();
-    }
-    F(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(date));
-    F(CardQ, "CDCLIENTSELF").setAsInteger(firm);
-
-    const QString dateText = rtl::dateToStr(date);
+    const int firm = NewHeaderFirmAndDate();
+    const QString dateText = HeaderDateText();
     const auto opt = [&](const QString &section, const QString &key, int def, const QString &onDate) {
         return shell::DBIni ? shell::DBIni->GetOptInteger(firm, 0, onDate, section, key, def) : def;
     };
@@ -652,19 +458,7 @@ void TInCardNewForm::CardQAfterInsert()
         F(CardQ, zero).setAsInteger(0);
     F(CardQ, "cdClientSelfParent").setAsInteger(shell::cdClientSelfParentGlb);
 
-    const int dateRule =
-        shell::DBIni ? shell::DBIni->ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), 0) : 0;
-    if (dateRule == 0) {
-        F(CardQ, "DOCDATE").setAsDateTime(rtl::toDate(QDate::currentDate()));
-    } else if (dateRule == 1) {
-        QString server;
-        shell::ServerDateStr(server);
-        if (const auto d = rtl::tryStrToDate(server))
-            F(CardQ, "DOCDATE").setAsDateTime(*d);
-    } else if (dateRule == 2 && shell::StoreVars) {
-        if (const auto d = rtl::tryStrToDate(shell::StoreVars->StopDate()))
-            F(CardQ, "DOCDATE").setAsDateTime(*d);
-    }
+    ApplyDocDateRule();
 
     F(CardQ, "REALDATE").setAsDateTime(rtl::toDateTime(QDateTime::currentDateTime()));
     F(CardQ, "CDMONEY").setAsInteger(shell::cdMoneyDefaultGlb);
@@ -677,11 +471,11 @@ void TInCardNewForm::CardQAfterInsert()
         .setAsInteger(opt(QStringLiteral("PricesCalc"), QStringLiteral("DocPriceCalcDef"), 1, docDate));
     int options = 0;
     if (opt(QStringLiteral("PricesCalc"), QStringLiteral("BookWithNDS"), 0, docDate) == 1)
-        options += kBookWithVat;
+        options += kOptBookWithVat;
     if (opt(QStringLiteral("PricesCalc"), QStringLiteral("RECALCFROMWONDS"), 0, docDate) == 1)
-        options += kRecalcWithoutVat;
+        options += kOptRecalcWithoutVat;
     if (opt(QStringLiteral("PricesCalc"), QStringLiteral("RECALCNDSINCLUDE"), 0, docDate) == 1)
-        options += kVatInside;
+        options += kOptVatInside;
     F(CardQ, "OPTIONS").setAsInteger(options);
     RefreshStateMenus();
 }
@@ -697,63 +491,10 @@ void TInCardNewForm::RefreshStateMenus()
 {
     if (!UpdateAbleMI || !CardQ->Active() || CardQ->IsEmpty())
         return;
-    const int options = F(CardQ, "OPTIONS").AsInteger();
-    UpdateAbleMI->setChecked(F(CardQ, "UPDATESTATE").AsInteger() != 10);
-    flSummaBookNDSMI->setChecked(options & kBookWithVat);
-    flCalcWONDSMI->setChecked(options & kRecalcWithoutVat);
-    flNDSIncludeMI->setChecked(options & kVatInside);
-    CalcVisibleMnu->setChecked(!(options & kNoRecalc));
+    TTradeCardForm::RefreshStateMenus();
+    flSummaBookNDSMI->setChecked(F(CardQ, "OPTIONS").AsInteger() & kOptBookWithVat);
     if (flPriceCalcMI)
         flPriceCalcMI->setChecked(F(CardQ, "FLPRICECALC").AsInteger() == 1);
-    if (LineCalculator)
-        LineCalculator->setActive(CalcVisibleMnu->isChecked());
-}
-
-void TInCardNewForm::ToggleOption(int Bit)
-{
-    if (!CardQ->isEditing())
-        CardQ->Edit();
-    int options = F(CardQ, "OPTIONS").AsInteger();
-    options ^= Bit;
-    F(CardQ, "OPTIONS").setAsInteger(options);
-    CardQ->Post();
-    RefreshStateMenus();
-    if (!ListQ->Active() || ListQ->IsEmpty())
-        return;
-    const QVariant line = F(ListQ, "cdMove").Value();
-    ListQ->DisableControls();
-    try {
-        for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
-            ListQ->Edit();
-            F(ListQ, "Options").setAsInteger(options);
-            ListQ->Post();
-        }
-    } catch (...) {
-        ListQ->EnableControls();
-        throw;
-    }
-    ListQ->Locate(QStringLiteral("cdMove"), line);
-    ListQ->EnableControls();
-}
-
-void TInCardNewForm::UpdateAbleMIClick()
-{
-    const int value = F(CardQ, "UPDATESTATE").AsInteger() == 10 ? 0 : 10;
-    if (value != 10 && !shell::HasFirmRight(10, 1)) {
-        // Without the right the lock opens only on the document's own day,
-        // and only where the firm allows it.
-        QString today;
-        shell::ServerDateStr(today);
-        const bool allowed =
-            shell::DBIni && shell::DBIni->ReadBool(QStringLiteral("General"), QStringLiteral("ChangeInCurrDate"), false)
-            && today == HeaderDateText();
-        if (!allowed) {
-            RefreshStateMenus();
-            return;
-        }
-    }
-    WriteUpdateState(value);
-    RefreshStateMenus();
 }
 
 void TInCardNewForm::ListQAfterOpen()
@@ -781,48 +522,6 @@ void TInCardNewForm::DSDataChange(data::DataSource *Source)
     EditBtn->setEnabled(line && Kind() != 2 && F(ListQ, "CDSIGNSTATE").AsInteger() == 100);
     if (line)
         LineReportVariables();
-}
-
-double TInCardNewForm::PreviousVat() const
-{
-    if (!ListQ->Active() || ListQ->IsEmpty())
-        return -1;
-    return ListQ->FieldByName(QStringLiteral("NDS_P"))->AsFloat();
-}
-
-void TInCardNewForm::AddChosen(const std::function<QVariantMap()> &Choose,
-                               const std::function<void(shell::TVariantMap &)> &Add)
-{
-    // The list is asked about a saved header: its key and state are known.
-    SaveAndRefresh();
-    const double vat = PreviousVat();
-    const QVariantMap chosen = Choose();
-    if (chosen.isEmpty())
-        return;
-    shell::TVariantMap values;
-    choiceValues(chosen, vat, values);
-    const LineInsertScope scope(*this);
-    if (Add)
-        Add(values);
-    else
-        AddChosenItem(values, 0);
-}
-
-int TInCardNewForm::DefaultQuantity() const
-{
-    return shell::DBIni ? shell::DBIni->GetOptInteger(F(CardQ, "CDCLIENTSELF").AsInteger(), 0, HeaderDateText(),
-                                                      QStringLiteral("GENERAL"), QStringLiteral("HowmanyDefault"), 1)
-                        : 1;
-}
-
-QString TInCardNewForm::GoodsListParams(const QString &PriceField)
-{
-    return QStringLiteral("PriceField=%1;flListActive=1;cdClientSelf=%2;cdSignDocum=%3;cdSignState=%4;cdSignDef=%5")
-        .arg(PriceField)
-        .arg(F(CardQ, "CDCLIENTSELF").AsInteger())
-        .arg(F(CardQ, "CDSIGNDOCUM").AsInteger())
-        .arg(F(CardQ, "CDSIGNSTATE").AsInteger())
-        .arg(SignDef);
 }
 
 void TInCardNewForm::NewLine()
@@ -857,14 +556,7 @@ void TInCardNewForm::NewLine()
         shell::ErrorBox(views::notAvailableText());
         return;
     }
-    AddChosen([&] {
-        views::ViewPtr<views::TView> list = entries.MakeView(entry, {GoodsListParams(QString()), 0});
-        QVariantMap chosen;
-        if (list && list->Execute())
-            for (int i = 0; i < list->Values().Count(); ++i)
-                chosen.insert(list->Values().NameAt(i), list->Values().ValueAt(i).toQVariant());
-        return chosen;
-    });
+    AddChosen([&] { return ChooseFromGoodsList(GoodsListParams(QString())); });
 }
 
 void TInCardNewForm::NewLineFromPriceList()
@@ -877,30 +569,6 @@ void TInCardNewForm::NewLineFromPriceList()
     AddChosen([&] {
         return views::TEntryPoints::instance().Invoke(entry, {0, F(CardQ, "CDCLIENTSELF").AsInteger()}).toMap();
     });
-}
-
-void TInCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
-{
-    const int cdMain = Values.GetValue(QStringLiteral("cdMain")).toQVariant().toInt();
-    double price = 0;
-    bool isScf = false;
-    QVariant category;
-    if (shell::DrugDataModule) {
-        const int manufacturer = ListQ->Active() && !ListQ->IsEmpty() ? F(ListQ, "cdManufacturer").AsInteger() : 0;
-        shell::DrugDataModule->GetPrice(DocumentKey(), cdMain, F(CardQ, "CDCLIENTSELF").AsInteger(),
-                                        F(CardQ, "CDCLIENT").AsInteger(), 0, manufacturer, HeaderDateText(),
-                                        PriceField(), price, isScf, category);
-    }
-    const double rate = F(CardQ, "MONEYRATE").AsFloat();
-    price *= rate;
-    const double excise = Values.GetValue(QStringLiteral("AKC")).toQVariant().toDouble() * rate;
-    AddGoodsLine(*ListQ, *CardQ, Values, price, cdMoveParent, true, isScf, 0, DefaultQuantity(), 0, 0);
-    // The excise and the price's category go with the line added or topped
-    // up; "Новая запись?" answered Cancel leaves no line to give them to.
-    if (!ListQ->isEditing())
-        return;
-    F(ListQ, "AKCVISIBLE").setAsFloat(excise);
-    F(ListQ, "CD2").setValue(category);
 }
 
 } // namespace documents

@@ -45,7 +45,7 @@ namespace {
 constexpr int kStateWithCompletionDate = 70;
 constexpr int kRightPriceCalc = 98;
 constexpr int kRightLoadOnOtherDay = 3;
-// The panels' captions are their hints; the tag marks a tool panel.
+// The tag marks a tool panel of the "Панели" menu.
 constexpr char kTagProperty[] = "Tag";
 
 data::Field &F(controls::TKivQuery *q, const char *name)
@@ -60,107 +60,18 @@ QString serverToday()
     return today;
 }
 
-// Rows of label and control pairs, two pairs a row.
-class PanelGrid
-{
-public:
-    PanelGrid(QWidget *panel)
-        : m_panel(panel)
-        , m_grid(new QGridLayout(panel))
-    {
-        m_grid->setContentsMargins(4, 2, 4, 2);
-        m_grid->setVerticalSpacing(2);
-        // A short card takes its height from the lines grid, never from the
-        // panels' rows, which would overlap.
-        panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    }
-
-    // A control with its label (none for an empty text), spanning its row's
-    // remaining columns when wide.
-    QWidget *add(const QString &label, QWidget *control, bool wide = false)
-    {
-        if (wide && m_column != 0)
-            next();
-        if (!label.isEmpty()) {
-            auto *l = new QLabel(label, m_panel);
-            l->setBuddy(control);
-            m_grid->addWidget(l, m_row, m_column);
-        }
-        m_grid->addWidget(control, m_row, m_column + 1, 1, wide ? 3 : 1);
-        if (wide)
-            next();
-        else if ((m_column += 2) > 2)
-            next();
-        return control;
-    }
-
-    // A reference edit draws its own caption.
-    QWidget *addWide(QWidget *control)
-    {
-        if (m_column != 0)
-            next();
-        m_grid->addWidget(control, m_row, 0, 1, 4);
-        next();
-        return control;
-    }
-
-    [[nodiscard]] QGridLayout *grid() const { return m_grid; }
-
-private:
-    void next()
-    {
-        ++m_row;
-        m_column = 0;
-    }
-
-    QWidget *m_panel;
-    QGridLayout *m_grid;
-    int m_row = 0;
-    int m_column = 0;
-};
-
-QWidget *toolPanel(QWidget *parent, const char *name, const QString &hint, int tag)
-{
-    auto *panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setToolTip(hint);
-    panel->setProperty(kTagProperty, tag);
-    return panel;
-}
-
 } // namespace
 
 void TInCardNewForm::BuildHeader()
 {
-    const auto edit = [](QWidget *panel, data::DataSource *source, const char *name, const char *field) {
-        auto *e = new controls::TDBEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(source);
-        e->setDataField(QLatin1String(field));
-        return e;
+    const auto edit = [this](QWidget *panel, data::DataSource *source, const char *name, const char *field) {
+        return MakeEdit(panel, source, name, field);
     };
-    const auto date = [](QWidget *panel, data::DataSource *source, const char *name, const char *field, bool withTime) {
-        auto *e = new controls::TKivDBDateEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->SetDataSource(source);
-        e->SetFieldName(QLatin1String(field));
-        e->SetEditTime(withTime);
-        e->SetShowClearBtn(true);
-        return e;
-    };
+    const auto date = [this](QWidget *panel, data::DataSource *source, const char *name, const char *field,
+                             bool withTime) { return MakeDateEdit(panel, source, name, field, withTime); };
     const auto reference = [this](QWidget *panel, const char *name, const QString &caption, const char *refName,
                                   const char *kind, const char *key, const char *value, controls::TobContext *context) {
-        auto *e = new controls::TKivDBRefEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->SetCaption(caption);
-        e->SetReferenceName(QLatin1String(refName));
-        e->SetReferenceKind(QLatin1String(kind));
-        e->SetDataSource(CardDS);
-        e->SetKeyField(QLatin1String(key));
-        e->SetValueField(QLatin1String(value));
-        e->SetContext(context);
-        e->setMinimumWidth(372);
-        return e;
+        return MakeReference(panel, name, caption, refName, kind, key, value, context);
     };
     const auto context = [this](const char *name) {
         auto *c = new controls::TobContext(this);
@@ -204,11 +115,7 @@ void TInCardNewForm::BuildHeader()
     PanelGrid main(HeaderPanel);
     main.add(QStringLiteral("Докум. №"), edit(HeaderPanel, CardDS, "DocNumberE", "DOCNUMBER"));
     main.add(QStringLiteral("Дата"), date(HeaderPanel, CardDS, "DocDateDBE", "DOCDATE", false));
-    SignStateCB = new QComboBox(HeaderPanel);
-    SignStateCB->setObjectName(QStringLiteral("SignStateCB"));
-    main.add(QStringLiteral("Статус докум."), SignStateCB);
-    connect(SignStateCB, &QComboBox::activated, this,
-            [this](int index) { ui::guarded([&] { SignStateCBChange(index); }, this); });
+    main.add(QStringLiteral("Статус докум."), MakeSignStateLookup(HeaderPanel));
     auto *completion = new QWidget(HeaderPanel);
     auto *completionRow = new QHBoxLayout(completion);
     completionRow->setContentsMargins(0, 0, 0, 0);
@@ -252,7 +159,7 @@ void TInCardNewForm::BuildHeader()
     auto *layout = static_cast<QVBoxLayout *>(HeaderPanel->parentWidget()->layout());
     int at = layout->indexOf(HeaderPanel) + 1;
 
-    DeliveryP = toolPanel(HeaderPanel->parentWidget(), "DeliveryP", QStringLiteral("Доставка"), 2);
+    DeliveryP = ToolPanel(HeaderPanel->parentWidget(), "DeliveryP", QStringLiteral("Доставка"), 2);
     PanelGrid delivery(DeliveryP);
     delivery.add(QStringLiteral("Пачка"), edit(DeliveryP, CardDS, "PackE", "PACK"));
     delivery.add(QStringLiteral("Дата к"), date(DeliveryP, CardDS, "RealDateDBE", "REALDATE", true));
@@ -274,7 +181,7 @@ void TInCardNewForm::BuildHeader()
     delivery.add(QStringLiteral("Комментарий"), edit(DeliveryP, CardDS, "CommentE", "COMMENT"), true);
     layout->insertWidget(at++, DeliveryP);
 
-    AdditionalP = toolPanel(HeaderPanel->parentWidget(), "AdditionalP", QStringLiteral("Дополнительно"), 3);
+    AdditionalP = ToolPanel(HeaderPanel->parentWidget(), "AdditionalP", QStringLiteral("Дополнительно"), 3);
     PanelGrid additional(AdditionalP);
     MoneyE = new controls::TKivDBRefEdit(AdditionalP);
     MoneyE->setObjectName(QStringLiteral("MoneyE"));
@@ -296,16 +203,9 @@ void TInCardNewForm::BuildHeader()
     InfoDE->setVisible(false);
     layout->insertWidget(at, AdditionalP);
 
-    SignStateBillQ = new data::Query(this);
-    SignStateBillQ->setObjectName(QStringLiteral("SignStateBillQ"));
-    if (shell::DrugDataModule)
-        SignStateBillQ->setConnection(&shell::DrugDataModule->MainBase());
-    SignStateBillQ->setSQL(QStringLiteral("select cdSignState, SignState\n"
-                                          "  from Select_Allowed_SignStates (:cdSignDocum, :AddPrmInt, 0)"));
-
     // Menus: "Справочники" before "Состояние"; the loading, the rate and the
     // panels after "Печать".
-    QMenu *state = menuBar()->findChild<QMenu *>(QStringLiteral("N7"));
+    QMenu *state = StateMI;
     auto *refs = new QMenu(QStringLiteral("Справочники"), this);
     refs->setObjectName(QStringLiteral("RefMI"));
     menuBar()->insertMenu(state ? state->menuAction() : nullptr, refs);
@@ -332,67 +232,7 @@ void TInCardNewForm::BuildHeader()
     connect(N3, &QAction::triggered, this, [this] { ui::guarded([this] { N3Click(); }, this); });
     menuBar()->insertMenu(help, LoadingMI);
     LoadingMI->menuAction()->setVisible(false);
-    SetKursMI = new QAction(QStringLiteral("Проставить курс"), this);
-    SetKursMI->setObjectName(QStringLiteral("SetKursMI"));
-    menuBar()->insertAction(help, SetKursMI);
-    connect(SetKursMI, &QAction::triggered, this, [this] { ui::guarded([this] { SetKursMIClick(); }, this); });
-    PanelsMI = new QMenu(QStringLiteral("Панели"), this);
-    PanelsMI->setObjectName(QStringLiteral("N2"));
-    menuBar()->insertMenu(help, PanelsMI);
-    // The items follow the panels whenever the menu opens.
-    connect(PanelsMI, &QMenu::aboutToShow, this, [this] {
-        for (QAction *item : PanelsMI->actions())
-            if (auto *panel = findChild<QWidget *>(item->data().toString()))
-                item->setChecked(panel->isVisibleTo(this));
-    });
-}
-
-QList<QWidget *> TInCardNewForm::ToolPanels() const
-{
-    // The lines' detail panel is the fourth tool panel.
-    if (auto *detailed = findChild<QWidget *>(QStringLiteral("DetailedP"));
-        detailed && detailed->property(kTagProperty).toInt() <= 0) {
-        detailed->setProperty(kTagProperty, 4);
-        if (detailed->toolTip().isEmpty())
-            detailed->setToolTip(QStringLiteral("Подробно"));
-    }
-    QList<QWidget *> panels;
-    for (QWidget *w : findChildren<QWidget *>())
-        if (w->property(kTagProperty).toInt() > 0)
-            panels.append(w);
-    std::sort(panels.begin(), panels.end(), [](const QWidget *a, const QWidget *b) {
-        return a->property(kTagProperty).toInt() < b->property(kTagProperty).toInt();
-    });
-    return panels;
-}
-
-void TInCardNewForm::BuildPanelsMenu()
-{
-    PanelsMI->clear();
-    for (QWidget *panel : ToolPanels()) {
-        QAction *item = PanelsMI->addAction(panel->toolTip().isEmpty() ? panel->objectName() : panel->toolTip());
-        item->setObjectName(panel->objectName() + QStringLiteral("_Item"));
-        item->setData(panel->objectName());
-        item->setCheckable(true);
-        item->setChecked(panel->isVisibleTo(this));
-        connect(item, &QAction::toggled, panel, &QWidget::setVisible);
-    }
-}
-
-void TInCardNewForm::LoadSettings(const controls::XmlNode &Node)
-{
-    TTradeCardForm::LoadSettings(Node);
-    for (QWidget *panel : ToolPanels())
-        panel->setVisible(controls::ReadXmlInt(Node, panel->objectName() + QStringLiteral("_Visible"),
-                                               panel->isVisibleTo(this) ? 1 : 0)
-                          != 0);
-}
-
-void TInCardNewForm::SaveSettings(controls::XmlNode &Node)
-{
-    TTradeCardForm::SaveSettings(Node);
-    for (QWidget *panel : ToolPanels())
-        controls::WriteXmlInt(Node, panel->objectName() + QStringLiteral("_Visible"), panel->isVisibleTo(this) ? 1 : 0);
+    AddRateAndPanelsMenus();
 }
 
 void TInCardNewForm::InitHeader()
@@ -483,63 +323,9 @@ int TInCardNewForm::StateListKind() const
     return kind == 1 || kind == 2 ? kind : 0;
 }
 
-void TInCardNewForm::RefreshSignStates()
-{
-    SignStateBillQ->Close();
-    if (!CardQ->Active() || CardQ->IsEmpty())
-        return;
-    SignStateBillQ->ParamByName(QStringLiteral("cdSignDocum")).setAsInteger(F(CardQ, "CDSIGNDOCUM").AsInteger());
-    SignStateBillQ->ParamByName(QStringLiteral("AddPrmInt")).setAsInteger(StateListKind());
-    SignStateBillQ->Open();
-    const QSignalBlocker quiet(SignStateCB);
-    SignStateCB->clear();
-    for (SignStateBillQ->First(); !SignStateBillQ->Eof(); SignStateBillQ->Next())
-        SignStateCB->addItem(SignStateBillQ->Fields(1)->AsString(), SignStateBillQ->Fields(0)->AsInteger());
-    ShowSignState();
-}
-
-void TInCardNewForm::ShowSignState()
-{
-    if (!SignStateCB || !CardQ->Active() || CardQ->IsEmpty())
-        return;
-    const int state = F(CardQ, "CDSIGNSTATE").AsInteger();
-    int index = SignStateCB->findData(state);
-    if (index < 0) {
-        // A state the type no longer allows still shows what the document holds.
-        SignStateCB->addItem(F(CardQ, "SIGNSTATE").AsString(), state);
-        index = SignStateCB->count() - 1;
-    }
-    const QSignalBlocker quiet(SignStateCB);
-    SignStateCB->setCurrentIndex(index);
-}
-
-void TInCardNewForm::SignStateCBChange(int Index)
-{
-    // A refused change leaves the look-up on the document's state.
-    const auto show = qScopeGuard([this] { ShowSignState(); });
-    const int state = SignStateCB->itemData(Index).toInt();
-    if (!CardQ->Active() || CardQ->IsEmpty() || F(CardQ, "CDSIGNSTATE").AsInteger() == state)
-        return;
-    if (!CardQ->isEditing())
-        CardQ->Edit();
-    F(CardQ, "CDSIGNSTATE").setAsInteger(state);
-    F(CardQ, "SIGNSTATE").setAsString(SignStateCB->itemText(Index));
-}
-
 void TInCardNewForm::HeaderAfterOpen()
 {
-    // "Курс" is the inverse of the rate the prices are multiplied by.
-    F(CardQ, "MONEYRATEOBR").setOnChange([this](data::Field &shown) {
-        if (SyncingRate)
-            return;
-        SyncingRate = true;
-        const auto done = qScopeGuard([this] { SyncingRate = false; });
-        data::Field &rate = F(CardQ, "MONEYRATE");
-        if (!shown.IsNull() && shown.AsFloat() > 0)
-            rate.setAsFloat(1 / shown.AsFloat());
-        else if (rate.AsFloat() > 0)
-            shown.setAsFloat(1 / rate.AsFloat()); // no rate of 0 or below: the one there stays
-    });
+    BindRateField();
     if (SignStateCB)
         RefreshSignStates();
 }
@@ -560,27 +346,6 @@ void TInCardNewForm::HeaderDataChange(data::DataSource *Source)
     vars.SetValue(QStringLiteral("DocDate"), rtl::Variant(HeaderDateText()));
     vars.SetValue(QStringLiteral("cdSignDocum"), rtl::Variant(F(CardQ, "CDSIGNDOCUM").AsInteger()));
     vars.SetValue(QStringLiteral("cdClientSelf"), rtl::Variant(F(CardQ, "CDCLIENTSELF").AsInteger()));
-}
-
-void TInCardNewForm::SetKursMIClick()
-{
-    const int money = F(CardQ, "CDMONEY").AsInteger();
-    const data::Field &real = F(CardQ, "REALDATE");
-    const QString date = real.IsNull() ? QString() : rtl::dateToStr(real.AsDateTime());
-    // The main currency is its own measure; a currency without a rate on the
-    // date keeps the rate it has, as a rate of 0 would zero every price.
-    const double rate = money == shell::cdMoneyDefaultGlb ? 1 : shell::GetMoneyRate(money, date);
-    if (!(rate > 0)) {
-        shell::ErrorBox(
-            QStringLiteral("Нет курса валюты \"%1\" на %2").arg(F(CardQ, "MONEY").AsString().trimmed(), date));
-        return;
-    }
-    if (!CardQ->isEditing())
-        CardQ->Edit();
-    SyncingRate = true;
-    const auto done = qScopeGuard([this] { SyncingRate = false; });
-    F(CardQ, "MONEYRATE").setAsFloat(rate);
-    F(CardQ, "MONEYRATEOBR").setAsFloat(1 / rate);
 }
 
 void TInCardNewForm::flPriceCalcMIClick()

@@ -71,36 +71,7 @@ void TInCardNewForm::BuildLineControls()
     RetailPriceRecalcBtn = lineButton("RetailPriceRecalcBtn", QStringLiteral("Пересчитать цену реализации"),
                                       &TInCardNewForm::RetailPriceRecalcBtnClick, EditBtn);
 
-    // The lines' navigator: deletes without asking, and its post saves the card.
-    ListDBN = new controls::TobDBNavigator(ControlsSB);
-    ListDBN->setObjectName(QStringLiteral("ListDBN"));
-    using B = controls::TobNavigateBtn;
-    ListDBN->SetButtons({B::btPost, B::btDelete, B::btFirst, B::btPrior, B::btNext, B::btLast, B::btCancel});
-    ListDBN->SetConfirmDelete(false);
-    ListDBN->SetDataSource(ListDS);
-    ListDBN->PostClick = [this](controls::TobSpeedButton *) { ui::guarded([this] { SaveBtnClick(); }, this); };
-    bar->insertWidget(bar->count() - 1, ListDBN);
-
-    // The price kind whose price new lines and repricing take.
-    TypePriceDBList = new QComboBox(ControlsSB);
-    TypePriceDBList->setObjectName(QStringLiteral("TypePriceDBList"));
-    TypePriceDBList->setFocusPolicy(Qt::ClickFocus);
-    bar->insertWidget(bar->count() - 1, TypePriceDBList);
-    connect(TypePriceDBList, &QComboBox::activated, this, [this](int index) {
-        ui::guarded(
-            [&] {
-                const QVariant kind = TypePriceDBList->itemData(index);
-                if (!CardQ->Active() || CardQ->IsEmpty() || F(CardQ, "PRICENUM").Value() == kind)
-                    return;
-                if (!CardQ->isEditing())
-                    CardQ->Edit();
-                F(CardQ, "PRICENUM").setValue(kind);
-            },
-            this);
-        ShowPriceKind();
-    });
-    connect(CardDS, &data::DataSource::recordChanged, this, [this] { ShowPriceKind(); });
-    connect(CardDS, &data::DataSource::dataSetChanged, this, [this] { ShowPriceKind(); });
+    AddLineNavigator();
 
     auto *service = menuBar()->addMenu(QStringLiteral("Сервис"));
     service->setObjectName(QStringLiteral("ServiceMI"));
@@ -109,61 +80,8 @@ void TInCardNewForm::BuildLineControls()
     connect(RecalcPricesMI, &QAction::triggered, this,
             [this] { ui::guarded([this] { RecalcPricesMIClick(); }, this); });
 
-    // "Подробно": the current line's code, quantity and price, the lines'
-    // quantities and the header's totals.
-    DetailedP = new QWidget(centralWidget());
-    DetailedP->setObjectName(QStringLiteral("DetailedP"));
-    DetailedP->setToolTip(QStringLiteral("Подробно"));
+    BuildDetailedPanel();
     DetailedP->setProperty("Tag", 4); // the fourth tool panel of the "Панели" menu
-    auto *row = new QHBoxLayout(DetailedP);
-    row->setContentsMargins(0, 0, 0, 0);
-    const auto edit = [&](const char *name, data::DataSource *source, const char *field, const QString &label,
-                          bool readOnly) {
-        row->addWidget(new QLabel(label, DetailedP));
-        auto *e = new controls::TDBEdit(DetailedP);
-        e->setObjectName(QLatin1String(name));
-        if (source) {
-            e->setDataSource(source);
-            e->setDataField(QLatin1String(field));
-        }
-        e->setReadOnly(readOnly);
-        row->addWidget(e);
-        return e;
-    };
-    edit("ArticulE", ListDS, "ARTICUL", QStringLiteral("Код"), true);
-    // Shown as the grid shows them; the focused edit has the whole value.
-    edit("HowManyDE", ListDS, "HOWMANYVISIBLE", QStringLiteral("Кол-во"), false)
-        ->setDisplayFormat(QStringLiteral("#0.0000"));
-    edit("PriceDE", ListDS, "PRICEVISIBLE", QStringLiteral("Цена,в"), false)->setDisplayFormat(QStringLiteral("#0.00"));
-    const auto total = [&](const char *name) {
-        auto *l = new QLabel(DetailedP);
-        l->setObjectName(QLatin1String(name));
-        row->addWidget(l);
-        return l;
-    };
-    HowManyVisibleE = total("HowManyVisibleE");
-    HMVL = total("HMVL");
-    HowManyE = total("HowManyE");
-    // The document's totals read as money, as the journal shows them. They
-    // are counted from the lines as they change: the header's stored sums
-    // follow the lines only once they are saved.
-    SummaDocumE = edit("SummaDocumE", nullptr, "", QStringLiteral("Итого р."), true);
-    SummaDocumVisibleE = edit("SummaDocumVisibleE", nullptr, "", QStringLiteral("Итого"), true);
-    const auto recount = [this] { ui::guarded([this] { RecountTotals(); }, this); };
-    connect(ListDS, &data::DataSource::recordChanged, this, recount);
-    connect(ListDS, &data::DataSource::dataSetChanged, this, recount);
-    connect(ListDS, &data::DataSource::stateChanged, this, recount);
-    connect(ListDS, &data::DataSource::activeChanged, this, recount);
-    // What the current line holds before an edit changes it.
-    connect(ListDS, &data::DataSource::dataSetScrolled, this, [this] {
-        ui::guarded(
-            [this] {
-                if (ListQ->Active() && ListQ->State() == data::DataSetState::Browse && !ListQ->IsEmpty())
-                    m_currentLine = LineFigures();
-            },
-            this);
-    });
-    static_cast<QBoxLayout *>(centralWidget()->layout())->addWidget(DetailedP);
 
     // The lines in the order they were entered.
     ListQ->Ordering().BeginUpdate();
@@ -176,39 +94,6 @@ void TInCardNewForm::BuildLineControls()
     ListQ->AddField(QStringLiteral("DELTAHM"), data::FieldType::Float);
     ListQ->AddField(QStringLiteral("DELTASUMMA"), data::FieldType::Float);
     ListQ->OnCalcFields = [this](data::DataSet &) { ListQCalcFields(); };
-}
-
-void TInCardNewForm::FillPriceKinds()
-{
-    TypePriceDBList->clear();
-    data::Query *kinds = shell::PriceKindsQuery;
-    if (!kinds)
-        return;
-    if (!kinds->Active() && kinds->connection())
-        kinds->Open();
-    if (!kinds->Active())
-        return;
-    for (kinds->First(); !kinds->Eof(); kinds->Next())
-        TypePriceDBList->addItem(kinds->FieldByName(QStringLiteral("Rus"))->AsString(),
-                                 kinds->FieldByName(QStringLiteral("PriceNum"))->Value());
-    ShowPriceKind();
-}
-
-void TInCardNewForm::ShowPriceKind()
-{
-    if (!TypePriceDBList || !CardQ->Active() || CardQ->IsEmpty())
-        return;
-    TypePriceDBList->setCurrentIndex(TypePriceDBList->findData(F(CardQ, "PRICENUM").AsInteger()));
-}
-
-QString TInCardNewForm::PriceField() const
-{
-    // Only the program's own list names price columns; an unknown kind is
-    // the client's own price (the empty name).
-    data::Query *kinds = shell::PriceKindsQuery;
-    if (!kinds || !kinds->Active() || !CardQ->Active() || CardQ->IsEmpty())
-        return {};
-    return kinds->Lookup(QStringLiteral("PriceNum"), F(CardQ, "PRICENUM").AsInteger(), QStringLiteral("F")).toString();
 }
 
 void TInCardNewForm::LineReportVariables()
@@ -332,78 +217,6 @@ void TInCardNewForm::ListQflSummBookNDSChange()
 void TInCardNewForm::ListQAfterPost()
 {
     RecountTotals();
-}
-
-TInCardNewForm::LineTotals TInCardNewForm::LineFigures() const
-{
-    const auto number = [&](const char *name, double otherwise) {
-        const data::Field *field = ListQ->FindField(QLatin1String(name));
-        return !field || field->IsNull() ? otherwise : field->AsFloat();
-    };
-    // In the main unit, as the database counts it: a line not saved yet has
-    // no main-unit quantity of its own. Its sum is in the document's
-    // currency at the line's rate.
-    const double rate = number("MSHRATE", 1);
-    const double moneyRate = number("MONEYRATE", F(CardQ, "MONEYRATE").AsFloat());
-    LineTotals t;
-    t.howManyVisible = number("HOWMANYVISIBLE", 0);
-    t.howMany = t.howManyVisible * (rate > 0 ? rate : 1);
-    t.summaVisible = number("SUMMAVISIBLE", 0);
-    t.summa = t.summaVisible * (moneyRate > 0 ? moneyRate : 1);
-    return t;
-}
-
-void TInCardNewForm::RecountTotals()
-{
-    if (!HowManyE || m_recounting)
-        return;
-    const QString money = QStringLiteral(",0.00");
-    if (!ListQ->Active()) {
-        if (CardQ->Active() && !CardQ->IsEmpty()) {
-            SummaDocumE->setText(rtl::formatFloat(money, F(CardQ, "SUMMADOCUM").AsFloat()));
-            SummaDocumVisibleE->setText(rtl::formatFloat(money, F(CardQ, "SUMMADOCUMVISIBLE").AsFloat()));
-        }
-        return;
-    }
-    m_recounting = true;
-    const auto done = qScopeGuard([this] { m_recounting = false; });
-    const bool editing = ListQ->State() == data::DataSetState::Edit;
-    const bool inserting = ListQ->State() == data::DataSetState::Insert;
-    if (!editing && !inserting) {
-        m_lineTotals = {};
-        m_linesUnit.clear();
-        m_linesOneUnit = true;
-        bool first = true;
-        ForEachLine([&] {
-            const LineTotals line = LineFigures();
-            m_lineTotals.howMany += line.howMany;
-            m_lineTotals.howManyVisible += line.howManyVisible;
-            m_lineTotals.summa += line.summa;
-            m_lineTotals.summaVisible += line.summaVisible;
-            const QString msh = F(ListQ, "MSH").AsString();
-            if (first)
-                m_linesUnit = msh;
-            else if (msh != m_linesUnit)
-                m_linesOneUnit = false;
-            first = false;
-        });
-        m_currentLine = ListQ->IsEmpty() ? LineTotals{} : LineFigures();
-    }
-    LineTotals shown = m_lineTotals;
-    if (editing || inserting) {
-        const LineTotals now = LineFigures();
-        const LineTotals before = editing ? m_currentLine : LineTotals{};
-        shown.howMany += now.howMany - before.howMany;
-        shown.howManyVisible += now.howManyVisible - before.howManyVisible;
-        shown.summa += now.summa - before.summa;
-        shown.summaVisible += now.summaVisible - before.summaVisible;
-    }
-    HowManyE->setText(rtl::formatFloat(u"#,##0.000", shown.howMany));
-    HowManyVisibleE->setText(rtl::formatFloat(u"#,##0.000", shown.howManyVisible));
-    HMVL->setText(m_linesUnit);
-    HMVL->setVisible(m_linesOneUnit && !m_linesUnit.isEmpty());
-    SummaDocumE->setText(rtl::formatFloat(money, shown.summa));
-    SummaDocumVisibleE->setText(rtl::formatFloat(money, shown.summaVisible));
 }
 
 void TInCardNewForm::DemandBtnClick()

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
@@ -169,6 +170,16 @@ TTradeCardForm::TTradeCardForm(QWidget *parent)
     SaveMI->setEnabled(false);
     connect(SaveMI, &QAction::triggered, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
     MainMI->insertAction(MainMI->actions().value(0), SaveMI);
+
+    StateMI = menuBar()->addMenu(QStringLiteral("Состояние"));
+    StateMI->setObjectName(QStringLiteral("N7"));
+    UpdateAbleMI = AddStateItem("UpdateAbleMI", QStringLiteral("Редактируемый"), [this] { UpdateAbleMIClick(); });
+    CalcVisibleMnu =
+        AddStateItem("CalcVisibleMnu", QStringLiteral("Пересчет полей"), [this] { ToggleOption(kOptNoRecalc); });
+    flCalcWONDSMI = AddStateItem("flCalcWONDSMI", QStringLiteral("Пересчет от цены/суммы без НДС"),
+                                 [this] { ToggleOption(kOptRecalcWithoutVat); });
+    flNDSIncludeMI =
+        AddStateItem("flNDSIncludeMI", QStringLiteral("НДС включено в цену"), [this] { ToggleOption(kOptVatInside); });
 }
 
 TTradeCardForm::~TTradeCardForm()

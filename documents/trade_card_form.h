@@ -3,11 +3,18 @@
 #include "views/document_form.h"
 
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 
 class QAbstractButton;
 class QAction;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QWidget;
 
 namespace data {
@@ -18,10 +25,22 @@ class UpdateSql;
 namespace shell {
 class TScriptUpdateSQL;
 }
+namespace data {
+class Query;
+}
 namespace controls {
 class TKivDBGrid;
 class TKivQuery;
+class TDBEdit;
+class TKivDBDateEdit;
+class TKivDBRefEdit;
+class TobContext;
+class TobDBNavigator;
+class XmlNode;
 } // namespace controls
+namespace shell {
+class TVariantMap;
+}
 
 namespace documents {
 
@@ -31,7 +50,11 @@ namespace documents {
 // both with cached updates and saved in one transaction; keys given as rows
 // are posted; lines inserted only by the card's own commands; the lock of a
 // document in update state 10; the keys F3, F4 and F7 as shortcuts of the
-// line buttons; the caption with the kind, the number and the firm.
+// line buttons; the caption with the kind, the number and the firm. Also
+// what both invoice cards show alike: the state look-up, the lock item and
+// the calculation switches of "Состояние", the currency's rate, the price
+// kind of new lines and repricing, the totals of "Подробно", the "Панели"
+// menu and the pricing of a chosen goods item.
 class TTradeCardForm : public views::TDocumentForm
 {
     Q_OBJECT
@@ -95,6 +118,46 @@ public:
         TTradeCardForm &m_form;
     };
 
+    // Bits of OPTIONS the "Состояние" items switch.
+    static constexpr int kOptBookWithVat = 1;
+    static constexpr int kOptCut = 64;
+    static constexpr int kOptRecalcWithoutVat = 128;
+    static constexpr int kOptVatInside = 256;
+    static constexpr int kOptNoRecalc = 1024;
+
+    // The switches' menu items follow the header.
+    virtual void RefreshStateMenus();
+    // Toggles one bit of OPTIONS in the header and every line.
+    void ToggleOption(int Bit);
+    // "Редактируемый": the lock switched, opened only with the firm's right
+    // 10 or on the document's own day where the firm allows it.
+    void UpdateAbleMIClick();
+    // "Проставить курс": the currency's rate at the header's real date.
+    void SetKursMIClick();
+    // The state look-up's list: the states the document's type allows.
+    void RefreshSignStates();
+    // The state chosen in the look-up at that index; refused when locked.
+    void SignStateCBChange(int Index);
+    // The tool panels (tag above 0) in tag order.
+    [[nodiscard]] QList<QWidget *> ToolPanels() const;
+    void LoadSettings(const controls::XmlNode &Node) override;
+    void SaveSettings(controls::XmlNode &Node) override;
+    // "Перестроить № п/п": the lines numbered 1, 2, ... in their order.
+    void RebuildLinePosBtnClick();
+    // "Пересчитать цены": the saved lines priced anew; the card reopens
+    // even when the repricing fails.
+    void RecalcPricesBtnClick();
+    // The lines' quantities and their common unit, and the document's sums,
+    // in the totals panel: after every change of a line, the line being
+    // edited counted with what it holds now.
+    void RecountTotals();
+    // The price field ("Price1" ... "PriceRetail") of the header's price
+    // kind; empty for a kind the list does not know.
+    [[nodiscard]] QString PriceField() const;
+    [[nodiscard]] QString HeaderDateText() const;
+    // Adds the goods item of a choice (its row's values) as a priced line.
+    virtual void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
+
     controls::TKivQuery *CardQ = nullptr;
     controls::TKivQuery *ListQ = nullptr;
     shell::TScriptUpdateSQL *CardUpd = nullptr;
@@ -109,11 +172,106 @@ public:
     QAbstractButton *EditBtn = nullptr;
     controls::TKivDBGrid *ListKivGrid = nullptr;
     QWidget *HeaderPanel = nullptr;
+    QMenu *StateMI = nullptr;
+    QAction *UpdateAbleMI = nullptr;
+    QAction *CalcVisibleMnu = nullptr;
+    QAction *flCalcWONDSMI = nullptr;
+    QAction *flNDSIncludeMI = nullptr;
+    QComboBox *SignStateCB = nullptr;
+    data::Query *SignStateBillQ = nullptr;
+    controls::TobDBNavigator *ListDBN = nullptr;
+    QComboBox *TypePriceDBList = nullptr;
+    QAbstractButton *RebuildLinePosBtn = nullptr;
+    QAbstractButton *RecalcPricesBtn = nullptr;
+    QWidget *DetailedP = nullptr;
+    QLabel *HowManyE = nullptr;
+    QLabel *HowManyVisibleE = nullptr;
+    QLabel *HMVL = nullptr;
+    QLineEdit *SummaDocumE = nullptr;
+    QLineEdit *SummaDocumVisibleE = nullptr;
+    QAction *SetKursMI = nullptr;
+    QMenu *PanelsMI = nullptr;
+    // The default goods group (setting General/SignDef).
+    int SignDef = 0;
 
     bool LineInsertAllowed = false;
     bool SettingLock = false;
 
 protected:
+    // Rows of label and control pairs, two pairs a row.
+    class PanelGrid
+    {
+    public:
+        explicit PanelGrid(QWidget *panel);
+        // A control with its label (none for an empty text), spanning its
+        // row's remaining columns when wide.
+        QWidget *add(const QString &label, QWidget *control, bool wide = false);
+        // A reference edit draws its own caption.
+        QWidget *addWide(QWidget *control);
+        [[nodiscard]] QGridLayout *grid() const { return m_grid; }
+
+    private:
+        void next();
+        QWidget *m_panel;
+        QGridLayout *m_grid;
+        int m_row = 0;
+        int m_column = 0;
+    };
+    // A tool panel of the "Панели" menu: its hint is its caption there.
+    static QWidget *ToolPanel(QWidget *parent, const char *name, const QString &hint, int tag);
+    // A checkable item of "Состояние" whose check mark shows the document.
+    QAction *AddStateItem(const char *name, const QString &caption, std::function<void()> click);
+    // The state look-up over Select_Allowed_SignStates.
+    QComboBox *MakeSignStateLookup(QWidget *parent);
+    // The kind the state list is asked for.
+    [[nodiscard]] virtual int StateListKind() const { return 0; }
+    void ShowSignState();
+    // The lines' navigator and the price-kind look-up, at the end of the
+    // line buttons; "Перестроить № п/п" and "Пересчитать цены" before them.
+    void AddLineNavigator();
+    // "Подробно": the current line's code, quantity and price, the lines'
+    // quantities and the header's totals.
+    void BuildDetailedPanel();
+    void FillPriceKinds();
+    void ShowPriceKind();
+    // "Проставить курс" and "Панели" before the help menu.
+    void AddRateAndPanelsMenus();
+    void BuildPanelsMenu();
+    // "Курс" is the inverse of the rate the prices are multiplied by.
+    void BindRateField();
+    [[nodiscard]] double PreviousVat() const;
+    // A new line's quantity (setting GENERAL/HowmanyDefault of the firm).
+    [[nodiscard]] int DefaultQuantity() const;
+    // The goods list's parameter text for this header.
+    [[nodiscard]] QString GoodsListParams(const QString &PriceField);
+    // Saves the header, asks Choose for an item (empty: none chosen) and
+    // adds it as a line.
+    void AddChosen(const std::function<QVariantMap()> &Choose,
+                   const std::function<void(shell::TVariantMap &)> &Add = {});
+    // The line update of the cards: OUTMOVELISTUPDATE with the line's old and
+    // new values, its own switches and, as its 66th argument, ParentNeed.
+    [[nodiscard]] static QString LineModifySql(const QString &ParentNeed);
+    // "insert into MoveList" of the columns, each from its parameter.
+    [[nodiscard]] static QString LineInsertSql(const QStringList &Columns);
+    // Runs the goods list for a choice with the parameter text; empty when
+    // none was chosen.
+    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params);
+    // A new header's date and firm: the owner journal's period end and firm,
+    // else the working period's end and the current firm; the firm's key.
+    int NewHeaderFirmAndDate();
+    // GENERAL/IN_DOCDATEDEF: 0 today, 1 the server's date, 2 the working
+    // period's end.
+    void ApplyDocDateRule();
+    // The header's data-aware editors.
+    controls::TDBEdit *MakeEdit(QWidget *Panel, data::DataSource *Source, const char *Name, const char *Field);
+    controls::TKivDBDateEdit *MakeDateEdit(QWidget *Panel, data::DataSource *Source, const char *Name,
+                                           const char *Field, bool WithTime);
+    controls::TKivDBRefEdit *MakeReference(QWidget *Panel, const char *Name, const QString &Caption,
+                                           const char *RefName, const char *Kind, const char *Key, const char *Value,
+                                           controls::TobContext *Context);
+    // The price of an item for this header (GetPrice) in the document's currency.
+    void LinePrice(int cdMain, int cdMoveParent, double &Price, bool &IsScf, QVariant &Category);
+
     // What the card's commands do; the base adds nothing.
     virtual void NewLine() {}
     virtual void NewLineFromPriceList() {}
@@ -137,6 +295,23 @@ protected:
     void FocusLineField(const QString &FieldName) override;
 
 private:
+    bool SyncingRate = false;
+    // What the posted lines add up to; a line in edit changes it by the
+    // difference of its values.
+    struct LineTotals
+    {
+        double howMany = 0;        // in the main unit
+        double howManyVisible = 0; // in the lines' own units
+        double summa = 0;          // in the national currency
+        double summaVisible = 0;   // in the document's currency
+    };
+    // The current line's figures as it holds them now.
+    [[nodiscard]] LineTotals LineFigures() const;
+    LineTotals m_lineTotals;
+    LineTotals m_currentLine; // the current line before an edit began
+    QString m_linesUnit;
+    bool m_linesOneUnit = true;
+    bool m_recounting = false;
     // The number a line being inserted gets: one after the highest.
     int m_nextLinePos = 1;
     void CardQBeforePost();

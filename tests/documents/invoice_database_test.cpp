@@ -82,7 +82,8 @@ TEST_F(InvoiceDatabaseTest, AnOutgoingInvoiceTakesWhatIsLeftOfAPostedIncomingOne
                                            "o.HowMany = i.HowMany")
                                 .arg(to)),
                   2);
-        EXPECT_EQ(selectInt(QStringLiteral("select count(*) from Get_OutCard_MoveList (100, '', 1)")), 0);
+        EXPECT_EQ(selectInt(QStringLiteral("select count(*) from Get_OutCard_MoveList (100, '', 0) where Rest > 1e-9")),
+                  0);
     }
 }
 

@@ -1,0 +1,311 @@
+#include "tests/documents/out_card_fixture.h"
+
+#include "controls/db_edit.h"
+#include "controls/kiv_query.h"
+#include "platform/data/field.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+
+#include <cmath>
+
+namespace documentstest {
+namespace {
+
+using documents::TOutCardNewForm;
+
+class OutCardFormTest : public OutCardTest
+{
+protected:
+    static void closeCard(TOutCardNewForm *card)
+    {
+        card->close();
+        viewstest::processEvents();
+    }
+    static QVariant header(TOutCardNewForm *card, const char *field) { return value(card->CardQ, field); }
+    int selectInt(const QString &sql) { return selectOne(sql).toInt(); }
+};
+
+TEST_F(OutCardFormTest, ANewInvoiceTakesItsDefaultsFromTheSettingsAndTheBuyer)
+{
+    const struct
+    {
+        const char *state;        // DOCUMSTATEDEF/2
+        const char *typePriceOut; // General/TypePriceOut
+        const char *comment;      // DefaultComments/OutComment
+        const char *firmComment;  // DefaultComments/OutComment_1010
+        const char *goodsOutIsFirm;
+        int expectedState;
+        int expectedPriceNum;
+        const char *expectedComment;
+        int expectedGoodsOut;
+        int expectedOptions;
+    } cases[] = {
+        {"80", "0", "", "", "0", 80, 0, "", 0, 256},
+        {"90", "3", "Отгрузка", "", "1", 90, 3, "Отгрузка", 1010, 256},
+        {"80", "2", "Отгрузка", "Своя отгрузка", "0", 80, 2, "Своя отгрузка", 0, 256},
+    };
+    for (const auto &c : cases) {
+        setOption(1004, QStringLiteral("DOCUMSTATEDEF"), QStringLiteral("2"), QLatin1String(c.state));
+        setOption(1004, QStringLiteral("General"), QStringLiteral("TypePriceOut"), QLatin1String(c.typePriceOut));
+        setOption(1004, QStringLiteral("DefaultComments"), QStringLiteral("OutComment"), QString::fromUtf8(c.comment));
+        setOption(1004, QStringLiteral("DefaultComments"), QStringLiteral("OutComment_1010"),
+                  QString::fromUtf8(c.firmComment));
+        setOption(1004, QStringLiteral("General"), QStringLiteral("New_Doc_GoodsOut_Is_ClientSelf"),
+                  QLatin1String(c.goodsOutIsFirm));
+        TOutCardNewForm *card = openOut(-1);
+        ASSERT_TRUE(card);
+        const std::string label = c.state + std::string("/") + c.typePriceOut;
+        EXPECT_EQ(header(card, "CDSIGNDOCUM").toInt(), 2) << label;
+        EXPECT_EQ(header(card, "CDSIGNSTATE").toInt(), c.expectedState) << label;
+        EXPECT_EQ(header(card, "CDCLIENT").toInt(), 1031) << "the retail buyer";
+        EXPECT_EQ(header(card, "PRICENUM").toInt(), c.expectedPriceNum) << label;
+        EXPECT_EQ(header(card, "COMMENT").toString(), QString::fromUtf8(c.expectedComment)) << label;
+        EXPECT_EQ(header(card, "CDGOODSOUT").toInt(), c.expectedGoodsOut) << label;
+        EXPECT_EQ(header(card, "OPTIONS").toInt(), c.expectedOptions) << "the demo's VAT inside the price";
+        EXPECT_EQ(header(card, "FLTEMPDIFFNU").toInt(), 1) << "indirect expenses";
+        EXPECT_TRUE(card->TDiffTempMI->isChecked());
+        EXPECT_EQ(card->windowTitle().left(24), QStringLiteral("Расходная накладная-Нова"));
+        closeCard(card);
+    }
+}
+
+TEST_F(OutCardFormTest, TheBuyerBringsItsPriceKindAndDiscountAndAPrivateBuyerIsNamedByTheFullName)
+{
+    setOption(1004, QStringLiteral("General"), QStringLiteral("TypePriceOut"), QStringLiteral("4"));
+    asOwner(QStringLiteral("update ClientDetailRef set cdPriceNum = 3, Discount_Percent = 2.5 where cdClient = 1030"));
+    TOutCardNewForm *card = openOut(-1);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(header(card, "PRICENUM").toInt(), 4) << "a buyer without a price number";
+    card->CardQ->FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(1030);
+    EXPECT_EQ(header(card, "PRICENUM").toInt(), 2) << "stored numbers count from 1";
+    EXPECT_DOUBLE_EQ(header(card, "CUSTOM_PERCENT").toDouble(), 2.5);
+    card->CardQ->FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(1031);
+    EXPECT_EQ(header(card, "PRICENUM").toInt(), 4);
+    EXPECT_DOUBLE_EQ(header(card, "CUSTOM_PERCENT").toDouble(), 0) << "the discount is the new buyer's";
+
+    card->CardQ->FieldByName(QStringLiteral("CDSIGNCLIENT"))->setAsInteger(11);
+    card->CardQ->FieldByName(QStringLiteral("FIO"))->setAsString(QStringLiteral("Петров Пётр Петрович"));
+    EXPECT_EQ(header(card, "CLIENT").toString(), QStringLiteral("Петров Пётр Петрович"));
+    EXPECT_FALSE(card->CustomPercentDBE->isReadOnly());
+    closeCard(card);
+
+    setOption(1004, QStringLiteral("General"), QStringLiteral("AllowManualDiscount"), QStringLiteral("0"));
+    card = openOut(-1);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->CustomPercentDBE->isReadOnly());
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, ASavedInvoiceKeepsItsHeaderAndItsLineIsWrittenOffTheStock)
+{
+    const int stocked = invoice(9401, 1, 60, 3, 10003, 10);
+    TOutCardNewForm *card = openOut(-1);
+    ASSERT_TRUE(card);
+    card->CardQ->FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(1030);
+    card->CardQ->FieldByName(QStringLiteral("CDCLIENTWILL"))->setAsInteger(1011);
+    card->CardQ->FieldByName(QStringLiteral("CAR"))->setAsString(QStringLiteral("ГАЗель"));
+    card->CardQ->FieldByName(QStringLiteral("CDSIGNSUPPLY"))->setAsInteger(1);
+    EXPECT_EQ(card->SignSupplyCB->currentIndex(), 1) << "the combo box follows the field";
+    chooseGoods(10003, QStringLiteral("Рис"));
+    card->NewMainBtnClick();
+    ASSERT_FALSE(card->ListQ->IsEmpty());
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(4);
+    ASSERT_TRUE(card->Save());
+    const int key = header(card, "CDDOCUM").toInt();
+    EXPECT_EQ(selectInt(QStringLiteral("select cdClientWill from DocumRef where cdDocum = %1").arg(key)), 1011);
+    EXPECT_EQ(selectOne(QStringLiteral("select Car from MoveOrderRef where cdDocum = %1").arg(key)).toString(),
+              QStringLiteral("ГАЗель"));
+    EXPECT_EQ(selectInt(QStringLiteral("select cdMoveParent from MoveList where cdDocum = %1").arg(key)), stocked)
+        << "saved in state 80, the line takes from the firm's incoming line";
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select Rest from MoveList where cdMove = %1").arg(stocked)).toDouble(),
+                     6);
+    card->SaveBtnClick();
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "HOWMANYVISIBLE").toDouble(), 4);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, SendingCopiesTheInvoiceIntoTheReceivingFirmsIncomingOneOnceAndAReturnToAnyone)
+{
+    const struct
+    {
+        int buyer;
+        bool isReturn;
+        const char *numberSetting; // GENERAL/CSDOCNUMBER_OUT
+        const char *message;       // the last message; empty: a copy is made
+        bool numbered;             // the copy keeps the number
+    } cases[] = {
+        {1031, false, "2", "Для заданного получателя копирование невозможно.", false},
+        {1011, false, "2", "", false},
+        {1011, false, "0", "", true},
+        {1031, true, "2", "", true},
+    };
+    int key = 9410;
+    for (const auto &c : cases) {
+        ++key;
+        invoice(key, 2, 100, 0, 10003, 2);
+        asOwner(QStringLiteral("update DocumRef set cdClient = %1 where cdDocum = %2").arg(c.buyer).arg(key));
+        setOption(1004, QStringLiteral("GENERAL"), QStringLiteral("CSDOCNUMBER_OUT"), QLatin1String(c.numberSetting));
+        TOutCardNewForm *card = openOut(key);
+        ASSERT_TRUE(card);
+        answerer.answer(ui::Button::Yes);
+        card->SendToMIClick(c.isReturn);
+        const QString copies =
+            QStringLiteral("select count(*) from DocumRef where cdDocumParent = %1 and cdSignDocum = 1").arg(key);
+        if (*c.message) {
+            EXPECT_EQ(answerer.messageTexts().last(), QString::fromUtf8(c.message));
+            EXPECT_EQ(selectInt(copies), 0);
+            closeCard(card);
+            continue;
+        }
+        ASSERT_EQ(selectInt(copies), 1) << key;
+        const int copy = selectInt(
+            QStringLiteral("select cdDocum from DocumRef where cdDocumParent = %1 and cdSignDocum = 1").arg(key));
+        EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = %1").arg(copy)), 1);
+        EXPECT_EQ(selectOne(QStringLiteral("select DocNumber from DocumRef where cdDocum = %1").arg(copy)).isNull(),
+                  !c.numbered)
+            << key;
+        if (c.isReturn) {
+            EXPECT_EQ(selectInt(QStringLiteral("select cdClientSelf from DocumRef where cdDocum = %1").arg(copy)), 1010)
+                << "a return comes back to the firm itself";
+            EXPECT_TRUE(
+                selectOne(QStringLiteral("select Comment from DocumRef where cdDocum = %1").arg(copy))
+                    .toString()
+                    .endsWith(QStringLiteral(" (Возврат продажи № %1 от %2)").arg(key).arg(card->HeaderDateText())));
+        } else {
+            EXPECT_EQ(selectInt(QStringLiteral("select cdClientSelf from DocumRef where cdDocum = %1").arg(copy)),
+                      1011);
+        }
+        card->SendToMIClick(false);
+        EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Документ уже был отправлен."));
+        EXPECT_EQ(selectInt(copies), 1);
+        closeCard(card);
+    }
+}
+
+TEST_F(OutCardFormTest, TheDiscountPicksThePrintFormAndOnlyRight26PrintsOutsideState80)
+{
+    invoice(9421, 2, 90, 0, 10003, 1);
+    TOutCardNewForm *card = openOut(9421);
+    ASSERT_TRUE(card);
+    const struct
+    {
+        double discount;
+        const char *form;
+    } cases[] = {{0, "SimpleNaklOut2"},
+                 {0.4, "SimpleNaklOut2"},
+                 {0.5, "SimpleNaklOut2"},
+                 {0.6, "SimpleNaklOut2Discount"},
+                 {1.5, "SimpleNaklOut2Discount"}};
+    card->CardQ->Edit();
+    for (const auto &c : cases) {
+        card->CardQ->FieldByName(QStringLiteral("CUSTOM_PERCENT"))->setAsFloat(c.discount);
+        EXPECT_EQ(card->SimpleNaklTemplate(), QLatin1String(c.form)) << c.discount;
+    }
+    EXPECT_TRUE(card->PrintMI->isEnabled()) << "the demo administrator holds right 26";
+    card->CardQ->Cancel();
+    closeCard(card);
+
+    asOwner(QStringLiteral("delete from ClientDoList where cdDo = 26"));
+    card = openOut(9421);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->PrintMI->isEnabled());
+    closeCard(card);
+    asOwner(QStringLiteral("update DocumRef set cdSignState = 80 where cdDocum = 9421"));
+    card = openOut(9421);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->PrintMI->isEnabled());
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, LineKeysAreInertWhileTheirButtonsAreAndLinksNeedALinkableLine)
+{
+    invoice(9431, 2, 80, 0, 10003, 1);
+    TOutCardNewForm *card = openOut(9431);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->PrcBtn->isEnabled()) << "a line in state 80 cannot be linked";
+    EXPECT_FALSE(card->EditBtn->isEnabled());
+    EXPECT_FALSE(card->CancelLinksBtn->isEnabled());
+    const int before = static_cast<int>(answerer.messages().size());
+    for (int key : {int(Qt::Key_F7), int(Qt::Key_F9)}) {
+        int k = key;
+        card->KeyDown(k, Qt::NoModifier);
+        EXPECT_EQ(k, 0) << "the key is taken";
+    }
+    EXPECT_EQ(static_cast<int>(answerer.messages().size()), before) << "and nothing is asked";
+    closeCard(card);
+
+    // State 100: linkable, the link button waits for the fact lines.
+    asOwner(QStringLiteral("update DocumRef set cdSignState = 100 where cdDocum = 9431"));
+    card = openOut(9431);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->EditBtn->isEnabled());
+    EXPECT_TRUE(card->CancelLinksBtn->isEnabled());
+    EXPECT_FALSE(card->PrcBtn->isEnabled());
+    card->ShowFactLinesBtn->click();
+    EXPECT_EQ(card->FlCut(), 0);
+    EXPECT_TRUE(card->PrcBtn->isEnabled());
+    EXPECT_EQ(card->PrcBtn->toolTip(), QStringLiteral("Связать с приходом (F9)"));
+    card->PrcBtnClick();
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Недоступно в этой версии"))
+        << "until the stock card is registered";
+
+    // Locked: the buttons and their keys do nothing either.
+    asOwner(QStringLiteral("delete from ClientDoList where cdDo = 30"));
+    asOwner(QStringLiteral("update DocumRef set UpdateState = 10 where cdDocum = 9431"));
+    card->RefreshData();
+    EXPECT_FALSE(card->EditBtn->isEnabled());
+    EXPECT_FALSE(card->CancelLinksBtn->isEnabled());
+    EXPECT_FALSE(card->PrcBtn->isEnabled());
+    const int asked = static_cast<int>(answerer.messages().size());
+    for (int key : {int(Qt::Key_F7), int(Qt::Key_F9)}) {
+        int k = key;
+        card->KeyDown(k, Qt::NoModifier);
+    }
+    EXPECT_EQ(static_cast<int>(answerer.messages().size()), asked);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, CancellingLinksUnitesEveryOperationAndDropsEveryWantedLink)
+{
+    const int a = invoice(9441, 1, 60, 2, 10003, 3);
+    invoice(9442, 1, 60, 1, 10003, 3);
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate) values (9443, 2, 80, 1010, 1030, 'TODAY')"));
+    line(9443, 10003, 5, a);
+    line(9443, 10003, 1, a);
+    asOwner(QStringLiteral("update DocumRef set cdSignState = 100 where cdDocum = 9443"));
+    asOwner(QStringLiteral("update MoveList set cdMoveParent = %1 where cdDocum = 9443").arg(a));
+    TOutCardNewForm *card = openOut(9443);
+    ASSERT_TRUE(card);
+    answerer.answer(ui::Button::Yes);
+    card->CancelLinksBtnClick();
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9443 and (cdMoveParent <> 0 or "
+                                       "cdMoveParentNeed <> 0)")),
+              0);
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9443")), 2);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, TheCorrectionMarkTogglesAndKeepsTheFirstCopiedQuantity)
+{
+    invoice(9451, 2, 100, 0, 10003, 5);
+    TOutCardNewForm *card = openOut(9451);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->CorrBtn->isVisibleTo(card)) << "right 24";
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("DOCHOWMANYVISIBLE"))->setAsFloat(9);
+    card->CorrBtnClick();
+    EXPECT_EQ(value(card->ListQ, "CDCALC").toInt(), 100);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), 5);
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(4);
+    card->CorrBtnClick();
+    EXPECT_EQ(value(card->ListQ, "CDCALC").toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), 5);
+    closeCard(card);
+}
+
+} // namespace
+} // namespace documentstest
