@@ -27,6 +27,7 @@
 #include "shell/services/store_vars.h"
 #include "views/input_n_val_form.h"
 #include "views/kiv_sql_list.h"
+#include "views/money_rate.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -564,23 +565,19 @@ void TInCardNewForm::HeaderDataChange(data::DataSource *Source)
 
 void TInCardNewForm::SetKursMIClick()
 {
-    const int money = F(CardQ, "CDMONEY").AsInteger();
     const data::Field &real = F(CardQ, "REALDATE");
-    const QString date = real.IsNull() ? QString() : rtl::dateToStr(real.AsDateTime());
-    // The main currency is its own measure; a currency without a rate on the
-    // date keeps the rate it has, as a rate of 0 would zero every price.
-    const double rate = money == shell::cdMoneyDefaultGlb ? 1 : shell::GetMoneyRate(money, date);
-    if (!(rate > 0)) {
-        shell::ErrorBox(
-            QStringLiteral("Нет курса валюты \"%1\" на %2").arg(F(CardQ, "MONEY").AsString().trimmed(), date));
+    // A currency without a rate on the date keeps the rate it has, as a rate
+    // of 0 would zero every price.
+    const std::optional<double> rate = views::RateOnDate(
+        F(CardQ, "CDMONEY").AsInteger(), real.IsNull() ? 0 : real.AsDateTime(), F(CardQ, "MONEY").AsString());
+    if (!rate)
         return;
-    }
     if (!CardQ->isEditing())
         CardQ->Edit();
     SyncingRate = true;
     const auto done = qScopeGuard([this] { SyncingRate = false; });
-    F(CardQ, "MONEYRATE").setAsFloat(rate);
-    F(CardQ, "MONEYRATEOBR").setAsFloat(1 / rate);
+    F(CardQ, "MONEYRATE").setAsFloat(*rate);
+    F(CardQ, "MONEYRATEOBR").setAsFloat(views::InverseRate(*rate));
 }
 
 void TInCardNewForm::flPriceCalcMIClick()
