@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 
 namespace controls {
 
@@ -240,6 +241,8 @@ TDBMemo::~TDBMemo()
 
 void TDBMemo::show()
 {
+    if (m_showing)
+        return;
     const data::Field *field = m_link.field();
     const QString text = field ? field->AsString() : QString();
     setReadOnly(!m_link.canModify());
@@ -276,10 +279,16 @@ void TDBMemo::textEdited()
         setTextCursor(cursor);
         m_showing = false;
     }
+    // The text goes into the field as it is typed, so the card knows at once
+    // that it has changes; starting the edit must not put the old text back.
+    m_showing = true;
+    const auto done = qScopeGuard([this] { m_showing = false; });
     if (!m_link.edit()) {
+        m_showing = false;
         show();
         return;
     }
+    field->setAsString(toPlainText());
 }
 
 void TDBMemo::writeBack()
@@ -319,12 +328,17 @@ void TDBLookupCombo::setList(data::Connection &connection, const QString &Sql, c
     data::Query q(connection);
     q.setSQL(Sql);
     q.Open();
+    setList(q, KeyField, ListField);
+}
+
+void TDBLookupCombo::setList(data::DataSet &Rows, const QString &KeyField, const QString &ListField)
+{
     m_showing = true;
     clear();
     m_keys.clear();
-    for (; !q.Eof(); q.Next()) {
-        m_keys.push_back(q.FieldByName(KeyField)->Value());
-        addItem(q.FieldByName(ListField)->AsString().trimmed());
+    for (Rows.First(); !Rows.Eof(); Rows.Next()) {
+        m_keys.push_back(Rows.FieldByName(KeyField)->Value());
+        addItem(Rows.FieldByName(ListField)->AsString().trimmed());
     }
     m_showing = false;
     show();

@@ -12,7 +12,8 @@
 
 namespace data {
 class Connection;
-}
+class DataSet;
+} // namespace data
 
 namespace controls {
 
@@ -131,6 +132,8 @@ public:
     // Reads the list: the rows of Sql on the connection, KeyField and
     // ListField of each. throws data::Error
     void setList(data::Connection &connection, const QString &Sql, const QString &KeyField, const QString &ListField);
+    // The rows of an open data set, from the first to the last.
+    void setList(data::DataSet &Rows, const QString &KeyField, const QString &ListField);
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_keys.size()); }
 
 private:

@@ -401,4 +401,22 @@ TEST_F(PayCardTest, BankDetailsAreTheChosenAccountsWhenTheyAreThePartysElseTheMa
         QStringLiteral("40702810400000000002"));
 }
 
+TEST_F(PayCardTest, TheDocumentHeaderOfAMoneyDocumentIsItsOwn)
+{
+    // Order 201 names the supplier's second account and has no goods lines.
+    const int order = demoOrder("201");
+    asOwner(QStringLiteral("update DocumRef set P1 = '1', P2 = 'договор' where cdDocum = %1").arg(order));
+    const QString from = QStringLiteral(" from GET_DOCUM(%1, '')").arg(order);
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select SummaDocumVisible") + from).toDouble(), 3600);
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select NDS") + from).toDouble(), 600);
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select NDS_P") + from).toDouble(), 20);
+    EXPECT_EQ(selectOne(QStringLiteral("select cdAccountClient") + from).toInt(), 4007);
+    EXPECT_EQ(selectOne(QStringLiteral("select Account") + from).toString(), QStringLiteral("40702817000000004007"));
+    EXPECT_EQ(selectOne(QStringLiteral("select P1") + from).toString(), QStringLiteral("1"));
+    EXPECT_EQ(selectOne(QStringLiteral("select P2") + from).toString(), QStringLiteral("договор"));
+    // Without an account of its own the client's main one.
+    asOwner(QStringLiteral("update DocumRef set cdAccountClient = 4003 where cdDocum = %1").arg(order));
+    EXPECT_EQ(selectOne(QStringLiteral("select cdAccountClient") + from).toInt(), 4006);
+}
+
 } // namespace
