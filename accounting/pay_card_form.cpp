@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace accounting {
@@ -208,11 +209,11 @@ void TPayCardForm::buildHeader()
     // bank along: the one chosen, else (0) the main account the details
     // view falls back to.
     SenderC = context("SenderC");
-    SenderC->SetFieldList({QStringLiteral("SendBank=Bank"), QStringLiteral("SendBankCity=City"),
-                           QStringLiteral("cdAccountClientSelf=cdAccount")});
+    // The bank details shown follow the account (fillBankDetails): a key
+    // typed without the chooser brings no bank of its own.
+    SenderC->SetFieldList({QStringLiteral("cdAccountClientSelf=cdAccount")});
     ReceiverC = context("ReceiverC");
-    ReceiverC->SetFieldList({QStringLiteral("RecvBank=Bank"), QStringLiteral("RecvBankCity=City"),
-                             QStringLiteral("cdAccountClient=cdAccount")});
+    ReceiverC->SetFieldList({QStringLiteral("cdAccountClient=cdAccount")});
     EconomyC = context("EconomyC");
     for (const char *field : {"CDCLIENTSELF", "CDSIGNDOCUM"}) {
         controls::TobContextItem &item = EconomyC->Items().Add(QLatin1String(field));
@@ -333,9 +334,50 @@ void TPayCardForm::Init(bool SelectMode, bool &Cancel)
 
 void TPayCardForm::CardQAfterOpen()
 {
-    if (!HeaderCalculator)
+    if (!HeaderCalculator) {
         CreateHeaderCalculator();
+        // A party or account chosen shows that account's bank at once.
+        for (const bool receiver : {false, true}) {
+            const auto fill = [this, receiver](data::Field &) { fillBankDetails(receiver); };
+            F(CardQ, receiver ? "CDCLIENT" : "CDCLIENTSELF").addChangeHandler(fill);
+            F(CardQ, receiver ? "CDACCOUNTCLIENT" : "CDACCOUNTCLIENTSELF").addChangeHandler(fill);
+        }
+    }
     openClientWhere();
+}
+
+void TPayCardForm::fillBankDetails(bool Receiver)
+{
+    if (m_fillingBank || !CardQ->isEditing())
+        return;
+    m_fillingBank = true;
+    const auto done = qScopeGuard([this] { m_fillingBank = false; });
+    const int party = F(CardQ, Receiver ? "CDCLIENT" : "CDCLIENTSELF").AsInteger();
+    data::Field &account = F(CardQ, Receiver ? "CDACCOUNTCLIENT" : "CDACCOUNTCLIENTSELF");
+    data::Connection *db = CardQ->connection();
+    if (!db)
+        return;
+    // The party's own account (the one chosen), else its main one, as the
+    // details view reads them.
+    data::Query q(*db);
+    q.setSQL(QStringLiteral("select first 1 cdAccount, Bank, City, Account, CorAccount, BIK from Account "
+                            "where cdClient = :C and cdAccount <> 0 "
+                            "order by iif(cdAccount = :A, 0, iif(cdAccountSign = 1, 1, 2)), cdAccount"));
+    q.ParamByName(QStringLiteral("C")).setAsInteger(party);
+    q.ParamByName(QStringLiteral("A")).setAsInteger(account.AsInteger());
+    q.Open();
+    const auto text = [&](const char *name) {
+        return q.IsEmpty() ? QString() : q.FieldByName(QLatin1String(name))->AsString();
+    };
+    account.setAsInteger(q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("cdAccount"))->AsInteger());
+    const char *prefix = Receiver ? "RECV" : "SEND";
+    const std::pair<const char *, const char *> details[] = {{"BANK", "Bank"},
+                                                             {"BANKCITY", "City"},
+                                                             {"RASACCOUNT", "Account"},
+                                                             {"CORACCOUNT", "CorAccount"},
+                                                             {"BIK", "BIK"}};
+    for (const auto &[field, column] : details)
+        CardQ->FieldByName(QLatin1String(prefix) + QLatin1String(field))->setAsString(text(column));
 }
 
 void TPayCardForm::openClientWhere()

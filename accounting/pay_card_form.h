@@ -65,6 +65,10 @@ protected:
 private:
     void buildHeader();
     void openClientWhere();
+    // The party's account (its own, else its main one) and that account's
+    // bank details on the card. throws data::Error
+    void fillBankDetails(bool Receiver);
+    bool m_fillingBank = false;
 };
 
 } // namespace accounting

@@ -325,6 +325,30 @@ TEST_F(PayCardTest, ASubdivisionChosenAsSenderMakesItsFirmTheSender)
     close(c);
 }
 
+TEST_F(PayCardTest, AReceiverOrAccountChosenShowsThatAccountsBank)
+{
+    TPayCardForm *c = open(-1);
+    ASSERT_TRUE(c);
+    const struct
+    {
+        const char *field;
+        int value;
+        int account;
+        const char *city;
+    } steps[] = {
+        {"CDCLIENT", 4001, 4001, "Москва"},        // a key typed: the main account
+        {"CDACCOUNTCLIENT", 4002, 4002, "Тверь"},  // the client's second one
+        {"CDACCOUNTCLIENT", 4003, 4001, "Москва"}, // another client's: the main one again
+        {"CDCLIENT", 4051, 0, ""},                 // an employee without accounts
+    };
+    for (const auto &step : steps) {
+        type(c, step.field, step.value);
+        EXPECT_EQ(F(c, "CDACCOUNTCLIENT").AsInteger(), step.account) << step.field << step.value;
+        EXPECT_EQ(F(c, "RECVBANKCITY").AsString(), QString::fromUtf8(step.city)) << step.field << step.value;
+    }
+    close(c);
+}
+
 // --- the database --------------------------------------------------------------
 
 TEST_F(PayCardTest, NationalSumsFollowTheShownSumsAndTheRate)
