@@ -200,6 +200,15 @@ TEST_F(DBMemoComboTest, TheMemoShowsItsFieldAndWritesBackNoMoreThanTheColumnHold
     rows.Edit();
     rows.FieldByName(QStringLiteral("REASON"))->setAsString(QStringLiteral("Долг"));
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Долг")) << "the field's change shows";
+    rows.Post();
+    // Typed key by key, every character reaches the field.
+    memo->clear();
+    for (const QChar ch : QStringLiteral("Оплата ёж")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(memo, &press);
+    }
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Оплата ёж"));
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("REASON"))->AsString(), QStringLiteral("Оплата ёж"));
 }
 
 TEST_F(DBMemoComboTest, TheComboShowsTheKeysTextAndWritesThePickedKey)
