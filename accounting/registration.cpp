@@ -6,6 +6,8 @@
 #include "accounting/economy_card.h"
 #include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
+#include "accounting/pay_card_doc.h"
+#include "accounting/write_card.h"
 
 namespace accounting {
 
@@ -18,6 +20,8 @@ void RegisterAccounting()
     RegisterEconomyList();
     RegisterEconomyCard();
     RegisterEconomyDocum();
+    RegisterPayCard();
+    RegisterWriteCard();
 }
 
 } // namespace accounting

@@ -3,12 +3,14 @@
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/field_type.h"
+#include "platform/data/query.h"
 #include "platform/ui/guarded.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 
 namespace controls {
 
@@ -216,6 +218,158 @@ void TDBCheckBox::clickedByUser(bool checked)
             field->setAsString(checked ? ValueChecked : ValueUnchecked);
         },
         this);
+}
+
+TDBMemo::TDBMemo(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    m_link.onDataChange = [this] { show(); };
+    m_link.onEditingChange = [this] { setReadOnly(!m_link.canModify()); };
+    m_link.onUpdateData = [this] { writeBack(); };
+    setTabChangesFocus(true);
+    setReadOnly(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { ui::guarded([this] { textEdited(); }, this); });
+}
+
+TDBMemo::~TDBMemo()
+{
+    m_link.onDataChange = nullptr;
+    m_link.onEditingChange = nullptr;
+    m_link.onUpdateData = nullptr;
+    m_link.setDataSource(nullptr);
+}
+
+void TDBMemo::show()
+{
+    if (m_showing)
+        return;
+    const data::Field *field = m_link.field();
+    const QString text = field ? field->AsString() : QString();
+    setReadOnly(!m_link.canModify());
+    if (text == toPlainText())
+        return;
+    m_showing = true;
+    setPlainText(text);
+    m_showing = false;
+}
+
+void TDBMemo::keyPressEvent(QKeyEvent *event)
+{
+    // A field that cannot change takes no keys, but the caret still moves.
+    if (!event->text().isEmpty() && !m_link.canModify()) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TDBMemo::textEdited()
+{
+    if (m_showing)
+        return;
+    data::Field *field = m_link.field();
+    if (!field)
+        return;
+    if (field->Size() > 0 && toPlainText().size() > field->Size()) {
+        // The column holds no more: the text typed beyond it is refused.
+        m_showing = true;
+        QTextCursor cursor = textCursor();
+        setPlainText(toPlainText().left(field->Size()));
+        cursor.setPosition(std::min(cursor.position(), field->Size()));
+        setTextCursor(cursor);
+        m_showing = false;
+    }
+    // The text goes into the field as it is typed, so the card knows at once
+    // that it has changes; starting the edit must not put the old text back.
+    m_showing = true;
+    const auto done = qScopeGuard([this] { m_showing = false; });
+    if (!m_link.edit()) {
+        m_showing = false;
+        show();
+        return;
+    }
+    field->setAsString(toPlainText());
+}
+
+void TDBMemo::writeBack()
+{
+    data::Field *field = m_link.field();
+    if (!field || !m_link.canModify() || field->AsString() == toPlainText())
+        return;
+    if (!m_link.edit())
+        return;
+    field->setAsString(toPlainText());
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent *event)
+{
+    ui::guarded([&] { writeBack(); }, this);
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+TDBLookupCombo::TDBLookupCombo(QWidget *parent)
+    : QComboBox(parent)
+{
+    m_link.onDataChange = [this] { show(); };
+    m_link.onEditingChange = [this] { show(); };
+    connect(this, &QComboBox::activated, this, [this](int index) { ui::guarded([&] { picked(index); }, this); });
+}
+
+TDBLookupCombo::~TDBLookupCombo()
+{
+    m_link.onDataChange = nullptr;
+    m_link.onEditingChange = nullptr;
+    m_link.setDataSource(nullptr);
+}
+
+void TDBLookupCombo::setList(data::Connection &connection, const QString &Sql, const QString &KeyField,
+                             const QString &ListField)
+{
+    data::Query q(connection);
+    q.setSQL(Sql);
+    q.Open();
+    setList(q, KeyField, ListField);
+}
+
+void TDBLookupCombo::setList(data::DataSet &Rows, const QString &KeyField, const QString &ListField)
+{
+    m_showing = true;
+    clear();
+    m_keys.clear();
+    for (Rows.First(); !Rows.Eof(); Rows.Next()) {
+        m_keys.push_back(Rows.FieldByName(KeyField)->Value());
+        addItem(Rows.FieldByName(ListField)->AsString().trimmed());
+    }
+    m_showing = false;
+    show();
+}
+
+void TDBLookupCombo::show()
+{
+    const data::Field *field = m_link.field();
+    int index = -1;
+    if (field && !field->IsNull())
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i].toLongLong() == field->AsInteger()) {
+                index = static_cast<int>(i);
+                break;
+            }
+    m_showing = true;
+    setCurrentIndex(index);
+    setEnabled(m_link.canModify() || m_link.field() == nullptr);
+    m_showing = false;
+}
+
+void TDBLookupCombo::picked(int index)
+{
+    if (m_showing || index < 0 || index >= rowCount())
+        return;
+    data::Field *field = m_link.field();
+    if (!field || !m_link.canModify() || !m_link.edit()) {
+        show();
+        return;
+    }
+    field->setValue(m_keys[static_cast<size_t>(index)]);
 }
 
 } // namespace controls

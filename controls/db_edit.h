@@ -3,7 +3,17 @@
 #include "platform/data/field_data_link.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVariant>
+
+#include <vector>
+
+namespace data {
+class Connection;
+class DataSet;
+} // namespace data
 
 namespace controls {
 
@@ -73,6 +83,65 @@ private:
     void clickedByUser(bool checked);
 
     data::FieldDataLink m_link;
+    bool m_showing = false;
+};
+
+// A memo bound to one text field: shows the field's text, puts the data set
+// into edit state on the first change and writes the text back when the
+// record is posted or the memo loses the focus. The field's length bounds
+// what can be typed.
+class TDBMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TDBMemo(QWidget *parent = nullptr);
+    ~TDBMemo() override;
+
+    void setDataSource(data::DataSource *source) { m_link.setDataSource(source); }
+    void setDataField(const QString &name) { m_link.setFieldName(name); }
+    [[nodiscard]] QString dataField() const { return m_link.fieldName(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void show();
+    void writeBack();
+    void textEdited();
+
+    data::FieldDataLink m_link;
+    bool m_showing = false;
+};
+
+// A drop-down list over the rows of a list query (key and shown text), bound
+// to an integer key field: shows the text of the field's key, writes the key
+// of the row the user picks. A key without a row shows empty.
+class TDBLookupCombo : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit TDBLookupCombo(QWidget *parent = nullptr);
+    ~TDBLookupCombo() override;
+
+    void setDataSource(data::DataSource *source) { m_link.setDataSource(source); }
+    void setDataField(const QString &name) { m_link.setFieldName(name); }
+    [[nodiscard]] QString dataField() const { return m_link.fieldName(); }
+    // Reads the list: the rows of Sql on the connection, KeyField and
+    // ListField of each. throws data::Error
+    void setList(data::Connection &connection, const QString &Sql, const QString &KeyField, const QString &ListField);
+    // The rows of an open data set, from the first to the last.
+    void setList(data::DataSet &Rows, const QString &KeyField, const QString &ListField);
+    [[nodiscard]] int rowCount() const { return static_cast<int>(m_keys.size()); }
+
+private:
+    void show();
+    void picked(int index);
+
+    data::FieldDataLink m_link;
+    std::vector<QVariant> m_keys;
     bool m_showing = false;
 };
 

@@ -28,6 +28,7 @@
 #include "views/document.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
+#include "views/money_rate.h"
 #include "views/visible_calculator.h"
 
 #include <QAction>
@@ -260,23 +261,19 @@ void TTradeCardForm::BindRateField()
 
 void TTradeCardForm::SetKursMIClick()
 {
-    const int money = F(CardQ, "CDMONEY").AsInteger();
     const data::Field &real = F(CardQ, "REALDATE");
-    const QString date = real.IsNull() ? QString() : rtl::dateToStr(real.AsDateTime());
-    // The main currency is its own measure; a currency without a rate on the
-    // date keeps the rate it has, as a rate of 0 would zero every price.
-    const double rate = money == shell::cdMoneyDefaultGlb ? 1 : shell::GetMoneyRate(money, date);
-    if (!(rate > 0)) {
-        shell::ErrorBox(
-            QStringLiteral("Нет курса валюты \"%1\" на %2").arg(F(CardQ, "MONEY").AsString().trimmed(), date));
+    // A currency without a rate on the date keeps the rate it has, as a rate
+    // of 0 would zero every price.
+    const std::optional<double> rate = views::RateOnDate(
+        F(CardQ, "CDMONEY").AsInteger(), real.IsNull() ? 0 : real.AsDateTime(), F(CardQ, "MONEY").AsString());
+    if (!rate)
         return;
-    }
     if (!CardQ->isEditing())
         CardQ->Edit();
     SyncingRate = true;
     const auto done = qScopeGuard([this] { SyncingRate = false; });
-    F(CardQ, "MONEYRATE").setAsFloat(rate);
-    F(CardQ, "MONEYRATEOBR").setAsFloat(1 / rate);
+    F(CardQ, "MONEYRATE").setAsFloat(*rate);
+    F(CardQ, "MONEYRATEOBR").setAsFloat(views::InverseRate(*rate));
 }
 
 void TTradeCardForm::AddLineNavigator()

@@ -12,6 +12,7 @@
 #include "tests/support/database_test.h"
 #include "tests/views/documents_fixture.h"
 #include "views/client_hooks.h"
+#include "views/document_factory.h"
 #include "views/reference_collector.h"
 
 #include <QApplication>
@@ -44,6 +45,9 @@ protected:
     {
         views::FreeReferenceCollector();
         views::SetFirmChooser(nullptr);
+        // The money cards registered with the document factory.
+        for (const int type : {5, 23})
+            views::DocumentFactory().Unregister(type);
         shell::cdClientUserGlb = 0;
         shell::cdClientUserGroupGlb = 0;
         DocumentsTest::TearDown();

@@ -72,10 +72,11 @@ TEST_F(EconomyListTest, AUsedTemplateIsNotDeleted)
     EXPECT_ANY_THROW(form.DeleteClick());
     EXPECT_EQ(answerer.messageTexts(), QStringList{QStringLiteral("Удалить запись?")});
     EXPECT_TRUE(form.ListQ->Locate(QStringLiteral("CDECONOMY"), 12)) << "the row stays";
-    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDECONOMY"), 13));
+    // 13 and 20 post the demo bank statement's lines; 14 is used nowhere.
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDECONOMY"), 14));
     answerer.answer(ui::Button::Yes);
     form.DeleteClick();
-    EXPECT_FALSE(form.ListQ->Locate(QStringLiteral("CDECONOMY"), 13));
+    EXPECT_FALSE(form.ListQ->Locate(QStringLiteral("CDECONOMY"), 14));
 }
 
 TEST_F(EconomyListTest, ANameLookUpOfADocumentDateFindsAnOpenEndedTemplate)

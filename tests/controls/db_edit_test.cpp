@@ -160,4 +160,74 @@ TEST(DBEditInputTest, EditsTakeWhatTheirFieldHoldsAndNameItByTheirLabel)
     rows.Cancel();
 }
 
+// --- the memo and the look-up combo ------------------------------------------
+
+class DBMemoComboTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rows.AddField(QStringLiteral("REASON"), data::FieldType::String, data::FieldKind::Data, 10);
+        rows.AddField(QStringLiteral("CDMONEY"), data::FieldType::Integer, data::FieldKind::Data);
+        rows.Open();
+        rows.AppendRecord({QStringLiteral("Оплата"), 1});
+        memo = new controls::TDBMemo(&window);
+        memo->setDataSource(&source);
+        memo->setDataField(QStringLiteral("REASON"));
+        combo = new controls::TDBLookupCombo(&window);
+        combo->setDataSource(&source);
+        combo->setDataField(QStringLiteral("CDMONEY"));
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(memo);
+        layout->addWidget(combo);
+    }
+
+    data::MemDataSet rows;
+    data::DataSource source{&rows, nullptr};
+    QWidget window;
+    controls::TDBMemo *memo = nullptr;
+    controls::TDBLookupCombo *combo = nullptr;
+};
+
+TEST_F(DBMemoComboTest, TheMemoShowsItsFieldAndWritesBackNoMoreThanTheColumnHolds)
+{
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Оплата"));
+    memo->setPlainText(QStringLiteral("Оплата по счёту 15"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Оплата по ")) << "ten characters, as the column";
+    EXPECT_TRUE(rows.isEditing());
+    rows.Post();
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("REASON"))->AsString(), QStringLiteral("Оплата по "));
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("REASON"))->setAsString(QStringLiteral("Долг"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Долг")) << "the field's change shows";
+    rows.Post();
+    // Typed key by key, every character reaches the field.
+    memo->clear();
+    for (const QChar ch : QStringLiteral("Оплата ёж")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(memo, &press);
+    }
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Оплата ёж"));
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("REASON"))->AsString(), QStringLiteral("Оплата ёж"));
+}
+
+TEST_F(DBMemoComboTest, TheComboShowsTheKeysTextAndWritesThePickedKey)
+{
+    // The list a card reads from its query: keys and names.
+    data::MemDataSet list;
+    list.AddField(QStringLiteral("CDMONEY"), data::FieldType::Integer, data::FieldKind::Data);
+    list.AddField(QStringLiteral("MONEY"), data::FieldType::String, data::FieldKind::Data, 30);
+    list.Open();
+    list.AppendRecord({1, QStringLiteral("Российский рубль")});
+    list.AppendRecord({2, QStringLiteral("Доллар США")});
+    combo->setList(list, QStringLiteral("CDMONEY"), QStringLiteral("MONEY"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Российский рубль"));
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("CDMONEY"))->AsInteger(), 2);
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("CDMONEY"))->setAsInteger(7);
+    EXPECT_EQ(combo->currentIndex(), -1) << "a key without a row shows nothing";
+}
+
 } // namespace

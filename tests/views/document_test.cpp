@@ -66,9 +66,9 @@ TEST_F(DocumentTest, FactoryMakesRegisteredTypesAndKeepsTheNewFlag)
 TEST_F(DocumentTest, EveryFactoryCodeHasATypeName)
 {
     const int codes[] = {0,   1,   2,   3,   5,   9,   21,  22,  23,  24,  25,  28,  29,  30,  31,  32,
-                         40,  41,  45,  49,  50,  60,  61,  63,  65,  80,  81,  85,  86,  105, 106, 108,
-                         111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 140,
-                         141, 142, 143, 144, 145, 146, 147, 148, 150, 160, 170, 171, 999, 1028};
+                         40,  41,  45,  49,  50,  60,  61,  62,  63,  64,  65,  80,  81,  85,  86,  105,
+                         106, 108, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125,
+                         126, 140, 141, 142, 143, 144, 145, 146, 147, 148, 150, 160, 170, 171, 999, 1028};
     for (int code : codes) {
         QString name;
         views::GetDocTypeName(code, name);
@@ -81,7 +81,9 @@ TEST_F(DocumentTest, EveryFactoryCodeHasATypeName)
     QString name = QStringLiteral("x");
     views::GetDocTypeName(0, name);
     EXPECT_EQ(name, QStringLiteral("Нет"));
-    views::GetDocTypeName(62, name);
+    // 62 and 64, the lines of advance reports and payment statements, have
+    // names of their own now; a code without a row still has none.
+    views::GetDocTypeName(9999, name);
     EXPECT_TRUE(name.isEmpty());
 }
 

@@ -1,0 +1,360 @@
+// The bank statement's card on the demo database (its lines, their rules,
+// balances, filling from payment orders, read-only, panels and layout) and
+// the statement's procedures.
+#include "accounting/write_card.h"
+#include "accounting/write_card_new_form.h"
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "controls/layout_store.h"
+#include "controls/xml_node.h"
+#include "platform/data/error.h"
+#include "platform/data/field.h"
+#include "platform/rtl/errors.h"
+#include "tests/accounting/accounting_fixture.h"
+#include "views/document_factory.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using accounting::TWriteCardNewForm;
+
+class WriteCardTest : public accountingtest::AccountingTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountingTest::SetUp();
+        shell::cdMoneyDefaultGlb = 1;
+    }
+
+    TWriteCardNewForm *open(int key)
+    {
+        views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(23, 0, key);
+        if (!document)
+            return nullptr;
+        views::TView::Show(std::move(document));
+        viewstest::processEvents();
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *c = qobject_cast<TWriteCardNewForm *>(form))
+                return c;
+        return nullptr;
+    }
+
+    void close(TWriteCardNewForm *form)
+    {
+        delete form;
+        viewstest::processEvents();
+    }
+
+    int demoStatement()
+    {
+        return selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = 23")).toInt();
+    }
+
+    static data::Field &F(controls::TKivQuery *q, const char *name) { return *q->FieldByName(QLatin1String(name)); }
+
+    static bool locate(TWriteCardNewForm *c, const char *number)
+    {
+        return c->ListQ->Locate(QStringLiteral("DOCNUMBER"), QString::fromUtf8(number));
+    }
+
+    static void set(controls::TKivQuery *q, const char *field, const QVariant &value)
+    {
+        if (!q->isEditing())
+            q->Edit();
+        q->FieldByName(QLatin1String(field))->setValue(value);
+    }
+};
+
+TEST_F(WriteCardTest, TheDemoStatementShowsItsLinesTotalsAndBalances)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Банковская выписка"));
+    EXPECT_EQ(c->ListQ->RecordCount(), 4);
+    EXPECT_EQ(c->SummaDebetE->text(), QStringLiteral("20000.00"));
+    EXPECT_EQ(c->SummaCreditE->text(), QStringLiteral("12350.00"));
+    EXPECT_EQ(c->SumDebetEPE->text(), QStringLiteral("4500.00"));
+    EXPECT_EQ(c->SumCreditEPE->text(), QStringLiteral("12350.00"));
+    EXPECT_EQ(c->InRestE->text(), QStringLiteral("0.00")) << "nothing before the first of the month";
+    EXPECT_EQ(c->OutRestE->text(), QStringLiteral("7650.00"));
+    EXPECT_EQ(c->OutRestBlnE->text(), QStringLiteral("-7850.00"));
+    const struct
+    {
+        const char *number;
+        int type;
+        int wrong;
+        const char *debet, *credit;
+    } lines[] = {
+        {"318", 24, 0, "", ""},
+        {"200", 25, 0, "60.01", "51"},
+        {"12", 25, 0, "91.02", "51"},
+        {"77", 24, 1, "51", "62.01"},
+    };
+    for (const auto &l : lines) {
+        ASSERT_TRUE(locate(c, l.number)) << l.number;
+        EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), l.type) << l.number;
+        EXPECT_EQ(F(c->ListQ, "SIGNDOCUM").AsString(),
+                  l.type == 24 ? QStringLiteral("Приход") : QStringLiteral("Расход"));
+        EXPECT_EQ(F(c->ListQ, "FL_WRONG_EP").AsInteger(), l.wrong) << l.number;
+        EXPECT_EQ(F(c->ListQ, "DEBET").AsString().trimmed(), QLatin1String(l.debet)) << l.number;
+        EXPECT_EQ(F(c->ListQ, "CREDIT").AsString().trimmed(), QLatin1String(l.credit)) << l.number;
+        EXPECT_EQ(F(c->ListQ, "ERROR_MSG").AsString().isEmpty(), l.wrong == 0) << l.number;
+    }
+    close(c);
+}
+
+TEST_F(WriteCardTest, TheDemoLinesAreColouredByTypeAndByWrongPostings)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    const struct
+    {
+        const char *number;
+        const char *title;
+        QColor background; // invalid: the grid's own
+        QColor foreground;
+        bool bold;
+    } cells[] = {
+        {"318", "Приход", QColor(), QColor(0, 128, 0), true},
+        {"12", "Расход", QColor(), QColor(0, 0, 128), true},
+        {"77", "Клиент", QColor(0, 128, 0), QColor(255, 255, 255), false},
+    };
+    for (const auto &cell : cells) {
+        ASSERT_TRUE(locate(c, cell.number));
+        const int row = c->ListQ->RecNo() - 1;
+        QColor background, foreground;
+        QFont font;
+        ASSERT_TRUE(c->ListG->onRowColors);
+        c->ListG->onRowColors(*c->ListG, row, QString::fromUtf8(cell.title), background, foreground, font);
+        if (cell.background.isValid())
+            EXPECT_EQ(background, cell.background) << cell.number;
+        EXPECT_EQ(foreground, cell.foreground) << cell.number;
+        EXPECT_EQ(font.bold(), cell.bold) << cell.number;
+    }
+    close(c);
+}
+
+TEST_F(WriteCardTest, IncomeAndExpenseColumnsFollowTheTypeRules)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    // "318" is an income line without a template, "77" one with a template.
+    ASSERT_TRUE(locate(c, "318"));
+    set(c->ListQ, "SUMMAVISCREDIT", 100);
+    EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), 25);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMAVISDEBET").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMADOCUMVISIBLE").AsFloat(), 100);
+    set(c->ListQ, "SUMMAVISDEBET", 0);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMADOCUMVISIBLE").AsFloat(), 100) << "a 0 typed into the other column";
+    EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), 25);
+    c->ListQ->Post();
+
+    ASSERT_TRUE(locate(c, "77"));
+    try {
+        set(c->ListQ, "SUMMAVISCREDIT", 100);
+        FAIL() << "a line with a template changed its type";
+    } catch (const rtl::Error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Ошибка! Нельзя изменять тип проведенной строки"));
+    }
+    EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), 24);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMAVISCREDIT").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMADOCUMVISIBLE").AsFloat(), 5000);
+    c->ListQ->Cancel();
+    close(c);
+}
+
+TEST_F(WriteCardTest, ATemplateDecidesTheTypeOnlyWhenItPostsOneSideOfTheBank)
+{
+    // 99 posts from one bank account to another: both sides, no decision.
+    asOwner(QStringLiteral("insert into EconomyRef (cdEconomy, Economy, cdEconomyType, cdClientSelf) "
+                           "values (99, 'Перевод между счетами', 3, 1004)"));
+    asOwner(QStringLiteral("insert into EconomySingleList (cdEconomySingleList, cdEconomy, Debet, Credit) "
+                           "values (9901, 99, '51', '52')"));
+    const struct
+    {
+        int startType;
+        int economy;
+        int type;
+    } cases[] = {
+        {25, 13, 24},              // debit 51: income
+        {24, 12, 25},              // credit 51: expense
+        {24, 99, 24},              // both: unchanged
+        {25, 99, 25}, {24, 2, 24}, // neither: unchanged
+    };
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(locate(c, "318"));
+    for (const auto &k : cases) {
+        set(c->ListQ, "CDECONOMY", 0);
+        set(c->ListQ, k.startType == 24 ? "SUMMAVISDEBET" : "SUMMAVISCREDIT", 15000);
+        ASSERT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), k.startType);
+        set(c->ListQ, "CDECONOMY", k.economy);
+        EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), k.type) << k.economy;
+        EXPECT_FALSE(c->DebCredQ->Active());
+    }
+    c->ListQ->Cancel();
+    close(c);
+}
+
+TEST_F(WriteCardTest, TheReciprocalRateIsOneForNoRate)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(locate(c, "318"));
+    const struct
+    {
+        QVariant shown;
+        double rate;
+    } cases[] = {{0.5, 2}, {0, 1}, {QVariant(), 1}, {4, 0.25}};
+    for (const auto &k : cases) {
+        set(c->ListQ, "MONEYRATEOBR", k.shown);
+        EXPECT_DOUBLE_EQ(F(c->ListQ, "MONEYRATE").AsFloat(), k.rate) << k.shown.toString().toStdString();
+    }
+    c->ListQ->Cancel();
+    close(c);
+}
+
+TEST_F(WriteCardTest, TheFirstLineOfANewStatementIsAnIncomeWithTheFirmsVatRate)
+{
+    TWriteCardNewForm *c = open(-1);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(F(c->CardQ, "CDCLIENTSELF").AsInteger(), 1010);
+    EXPECT_EQ(F(c->CardQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2) << "the firm's main account";
+    set(c->CardQ, "DOCNUMBER", QStringLiteral("5"));
+    c->AddLineBtn->click();
+    EXPECT_GT(c->DocumentKey(), 0) << "the statement was saved for its first line";
+    ASSERT_TRUE(c->ListQ->isEditing());
+    EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), 24);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "NDS_P").AsFloat(), 20);
+    EXPECT_EQ(F(c->ListQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2) << "the header's account, the switch down";
+    set(c->ListQ, "SUMMAVISDEBET", 1000);
+    set(c->ListQ, "CDCLIENT", 1030);
+    c->ListQ->Post();
+    // The switch down copies the line the user stood on.
+    c->AddLineBtn->click();
+    EXPECT_EQ(F(c->ListQ, "CDCLIENT").AsInteger(), 1030);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMADOCUMVISIBLE").AsFloat(), 1000);
+    c->ListQ->Cancel();
+    c->CopyPrevBtn->setChecked(true);
+    c->AddLineBtn->click();
+    EXPECT_EQ(F(c->ListQ, "CDCLIENT").AsInteger(), 0) << "the switch up copies nothing but the account";
+    EXPECT_EQ(F(c->ListQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2);
+    c->ListQ->Cancel();
+    c->SaveBtn->click();
+    EXPECT_EQ(
+        selectOne(QStringLiteral("select sum(SummaDocum) from DocumRef where cdDocumParent = %1").arg(c->DocumentKey()))
+            .toDouble(),
+        1000);
+    close(c);
+}
+
+TEST_F(WriteCardTest, AnotherUsersStatementRefusesEveryChangeSilently)
+{
+    shell::cdClientUserGroupGlb = 101;
+    asOwner(QStringLiteral("set generator OPT_CHG_ALIEN_DOCUM to 1"));
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->ReadOnly());
+    EXPECT_TRUE(c->ReadOnlyL->isVisibleTo(c));
+    EXPECT_EQ(c->ReadOnlyL->text(), QStringLiteral("Нет прав на изменение чужой выписки"));
+    for (QAction *a : {c->LoadPlatMI->menuAction(), c->LineCardMI, c->EconomyCardMI, c->SetMoneyRateMI})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    const int asked = static_cast<int>(answerer.messages().size());
+    for (auto change :
+         {+[](TWriteCardNewForm *f) { f->CardQ->Edit(); }, +[](TWriteCardNewForm *f) { f->ListQ->Edit(); },
+          +[](TWriteCardNewForm *f) { f->ListQ->Append(); }, +[](TWriteCardNewForm *f) { f->ListQ->Delete(); },
+          +[](TWriteCardNewForm *f) { f->EconomyQ->Edit(); }}) {
+        EXPECT_THROW(change(c), data::Abort);
+    }
+    EXPECT_EQ(static_cast<int>(answerer.messages().size()), asked) << "no message";
+    close(c);
+}
+
+TEST_F(WriteCardTest, LinesFromAPaymentOrderComeOnceAndTheCursorGoesToIt)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    // Order 201 is dated today, order 200 is on the statement already.
+    for (int round = 0; round < 2; ++round) {
+        answerer.answerInput(QStringLiteral("201"));
+        c->LoadPlatByNumMIClick();
+        EXPECT_EQ(F(c->ListQ, "DOCNUMBER").AsString().trimmed(), QStringLiteral("201"));
+        EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), 25);
+        EXPECT_EQ(c->ListQ->RecordCount(), 5) << "round " << round;
+    }
+    answerer.answerInput(QStringLiteral("200"));
+    c->LoadPlatByNumMIClick();
+    EXPECT_EQ(c->ListQ->RecordCount(), 5);
+    const int lines = selectOne(QStringLiteral("select count(*) from DocumLink where cdSignLink = 5")).toInt();
+    EXPECT_EQ(lines, 2);
+    close(c);
+}
+
+TEST_F(WriteCardTest, AFailingLineSavesNothing)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    set(c->CardQ, "DOCNUMBER", QStringLiteral("1-изм"));
+    c->CardQ->Post();
+    ASSERT_TRUE(locate(c, "318"));
+    set(c->ListQ, "CDCLIENT", 999999); // no such client
+    c->ListQ->Post();
+    EXPECT_ANY_THROW(c->SaveCard());
+    EXPECT_TRUE(c->IsModified());
+    EXPECT_EQ(
+        selectOne(QStringLiteral("select DocNumber from DocumRef where cdDocum = %1").arg(demoStatement())).toString(),
+        QStringLiteral("1"));
+    close(c);
+}
+
+TEST_F(WriteCardTest, ControlSumsShowTogetherAndTheTurnoverPanelFollows)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    for (const bool shown : {true, false, true}) {
+        c->ShowEPSumsMI->setChecked(shown);
+        c->ShowEPSumsMIClick();
+        EXPECT_EQ(c->TurnoverP->height(), shown ? 90 : 45);
+        for (QWidget *w : c->PostingControls)
+            EXPECT_EQ(w->isVisibleTo(c), shown);
+    }
+    controls::XmlNode node(QStringLiteral("FORM"));
+    c->CopyPrevBtn->setChecked(true);
+    c->SaveSettings(node);
+    for (const char *key : {"EconomyG_Height", "CopyPrevBtn_Down", "ShowEPSumsMI_Checked", "EconomyP_Visible"})
+        EXPECT_TRUE(node.find(QLatin1String(key)) || node.hasAttribute(QLatin1String(key))) << key;
+    EXPECT_EQ(controls::ReadXmlInt(node, QStringLiteral("CopyPrevBtn_Down"), 0), 1);
+    EXPECT_EQ(controls::ReadXmlInt(node, QStringLiteral("ShowEPSumsMI_Checked"), 0), 1);
+    close(c);
+
+    // The next window starts as the last one was left.
+    TWriteCardNewForm *again = open(demoStatement());
+    ASSERT_TRUE(again);
+    again->LoadSettings(node);
+    EXPECT_TRUE(again->CopyPrevBtn->isChecked());
+    EXPECT_TRUE(again->ShowEPSumsMI->isChecked());
+    close(again);
+}
+
+TEST_F(WriteCardTest, AStatementIsDeletedWithItsLinesAndTheirPostings)
+{
+    const int statement = demoStatement();
+    asOwner(QStringLiteral("execute procedure DOCUMDELETE(%1)").arg(statement));
+    EXPECT_EQ(
+        selectOne(QStringLiteral("select count(*) from DocumRef where cdDocumParent = %1").arg(statement)).toInt(), 0);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from EconomyDocum ed where not exists "
+                                       "(select 1 from DocumRef d where d.cdDocum = ed.cdDocum)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef where cdSignDocum in (24, 25)")).toInt(), 0);
+}
+
+} // namespace
