@@ -3,9 +3,13 @@
 #include "accounting/bln_acc.h"
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
+#include "accounting/econ_def_card.h"
 #include "accounting/economy_card.h"
 #include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
+#include "accounting/economy_type.h"
+#include "accounting/saldo_client.h"
+#include "accounting/set_econ_def_form.h"
 
 namespace accounting {
 
@@ -18,6 +22,10 @@ void RegisterAccounting()
     RegisterEconomyList();
     RegisterEconomyCard();
     RegisterEconomyDocum();
+    RegisterSaldoClient();
+    RegisterEconomyDefs();
+    RegisterSetEconDef();
+    RegisterEconomyType();
 }
 
 } // namespace accounting
