@@ -1,5 +1,6 @@
 #include "accounting/accounting_common.h"
 
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
 #include "platform/data/connection.h"
@@ -7,12 +8,17 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 #include "views/reference_collector.h"
+#include "views/view_form.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QDate>
 #include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace accounting::detail {
 
@@ -141,6 +147,55 @@ void inTransaction(data::Connection &db, const std::function<void()> &body)
         db.Rollback();
         throw;
     }
+}
+
+void putSpeedButtonsFirst(views::TViewForm &form, std::initializer_list<QWidget *> buttons)
+{
+    auto *box = qobject_cast<QBoxLayout *>(form.SpeedBtnPanel->layout());
+    int at = 0;
+    for (QWidget *w : buttons) {
+        if (box)
+            box->insertWidget(at++, w);
+        else
+            form.addSpeedButton(w);
+    }
+}
+
+void addViewSelectItems(views::TViewForm &form, QAction *&view, QAction *&select)
+{
+    view = new QAction(QStringLiteral("Просмотр"), &form);
+    view->setObjectName(QStringLiteral("ViewMI"));
+    view->setShortcut(QKeySequence(Qt::Key_F4));
+    select = new QAction(QStringLiteral("Выбрать"), &form);
+    select->setObjectName(QStringLiteral("SelectMI"));
+    form.MainMI->insertActions(form.MainMI->actions().value(0), {view, select});
+    form.addActions({view, select});
+}
+
+QVBoxLayout *clientAndGrid(QMainWindow &window, QLabel *&clientLabel, controls::TKivDBGrid *&grid, const char *gridName,
+                           controls::TKivQuery *query)
+{
+    auto *central = new QWidget(&window);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    clientLabel = new QLabel(central);
+    clientLabel->setObjectName(QStringLiteral("ClientL"));
+    layout->addWidget(clientLabel);
+    grid = new controls::TKivDBGrid(central);
+    grid->setObjectName(QLatin1String(gridName));
+    grid->setQuery(query);
+    grid->SetEditByDefault(false);
+    layout->addWidget(grid, 1);
+    window.setCentralWidget(central);
+    return layout;
+}
+
+controls::TKivQuery *newClientNameQuery(QObject *owner)
+{
+    controls::TKivQuery *q = newQuery(owner, "ClientQ");
+    q->setReadOnly(true);
+    q->SetSQL(QStringLiteral("Select Client Name, cdClient From ClientRef Where (cdClient = :cdClient)"));
+    return q;
 }
 
 } // namespace accounting::detail

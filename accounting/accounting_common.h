@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/grid_layout_desc.h"
+#include "platform/ui/guarded.h"
 
 #include <QString>
 #include <QVariant>
@@ -8,6 +9,7 @@
 #include <functional>
 
 namespace controls {
+class TKivDBGrid;
 class TKivQuery;
 class TobContext;
 } // namespace controls
@@ -16,9 +18,16 @@ class Connection;
 class DataSet;
 } // namespace data
 
+class QAction;
 class QLabel;
 class QMainWindow;
 class QObject;
+class QVBoxLayout;
+class QWidget;
+
+namespace views {
+class TViewForm;
+}
 
 // Small helpers the accounting windows share; not a public interface of the
 // library.
@@ -55,5 +64,26 @@ namespace accounting::detail {
 // The three status panels of a list: period, firm, row count.
 void addStatusPanels(QMainWindow &window, QLabel *&period, QLabel *&firm, QLabel *&count);
 void inTransaction(data::Connection &db, const std::function<void()> &body);
+
+// Puts a window's own buttons first on its tool panel, in this order.
+void putSpeedButtonsFirst(views::TViewForm &form, std::initializer_list<QWidget *> buttons);
+// "Просмотр" (F4) and "Выбрать" at the top of the window's first menu, their
+// keys working anywhere in the window.
+void addViewSelectItems(views::TViewForm &form, QAction *&view, QAction *&select);
+
+// The body of the balance windows: the client's name above a read-only grid
+// over the query, as the window's central widget; its layout for more.
+QVBoxLayout *clientAndGrid(QMainWindow &window, QLabel *&clientLabel, controls::TKivDBGrid *&grid, const char *gridName,
+                           controls::TKivQuery *query);
+// The client's name by key (ClientRef), the query the balance windows open.
+[[nodiscard]] controls::TKivQuery *newClientNameQuery(QObject *owner);
+
+// Connects a signal to a handler of the form, run through the one guard.
+template <class Form, class Sender, class Signal>
+void onGuarded(Form *form, Sender *sender, Signal signal, void (Form::*handler)())
+{
+    QObject::connect(sender, signal, form,
+                     [form, handler] { ui::guarded([form, handler] { (form->*handler)(); }, form); });
+}
 
 } // namespace accounting::detail

@@ -258,11 +258,12 @@ TEconomyCardNewForm::TEconomyCardNewForm(QWidget *parent)
     edit("EconomyE", "Наименование", "ECONOMY", 0, 2);
     edit("CommentE", "Примечание", "COMMENT", 1, 2);
     edit("BlnAccPayE", "Счет гашения", "BLNACCPAY", 1, 0);
-    auto *type = new controls::TDBEdit(central);
-    type->setObjectName(QStringLiteral("EconomyTypeE"));
-    type->setDataSource(CardDS);
-    type->setDataField(QStringLiteral("ECONOMYTYPE"));
-    type->setReadOnly(true); // the template types have no window of their own yet: the name only
+    auto *type = new controls::TKivDBRefEdit(central);
+    type->setObjectName(QStringLiteral("EconomyTypeRE"));
+    type->SetReferenceName(QStringLiteral("EconomyTypeRef"));
+    type->SetDataSource(CardDS);
+    type->SetKeyField(QStringLiteral("CDECONOMYTYPE"));
+    type->SetValueField(QStringLiteral("ECONOMYTYPE"));
     header->addWidget(new QLabel(QStringLiteral("Тип "), central), 2, 0);
     header->addWidget(type, 2, 1);
     auto *firm = new controls::TKivDBRefEdit(central);

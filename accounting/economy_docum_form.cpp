@@ -51,7 +51,7 @@ namespace accounting {
 namespace {
 
 const QString kEconomyRef = QStringLiteral("EconomyRef");
-const QString kSaldoClient = QStringLiteral("TSaldoClient");
+const QString kSaldoClient = QStringLiteral("TSaldoClient.Create");
 
 // Money documents and VAT invoices, which other users may not change
 // without the right to.
@@ -1167,7 +1167,7 @@ void TEconomyDocumNewForm::SetPayClick()
     const int document = currentInt("CDDOCUM");
     const int firm = paymentFirm();
     // The client's balance in the firm, as a choice of one of its rows.
-    views::ViewPtr<views::TView> saldo = views::TEntryPoints::instance().MakeView(kSaldoClient, {client, firm});
+    views::ViewPtr<views::TView> saldo = views::TEntryPoints::instance().MakeView(kSaldoClient, {firm, client});
     const bool chosen = saldo && saldo->Execute();
     if (!chosen) {
         ReloadOperations();

@@ -3,10 +3,14 @@
 #include "accounting/bln_acc.h"
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
+#include "accounting/econ_def_card.h"
 #include "accounting/economy_card.h"
 #include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
+#include "accounting/economy_type.h"
 #include "accounting/pay_card_doc.h"
+#include "accounting/saldo_client.h"
+#include "accounting/set_econ_def_form.h"
 #include "accounting/write_card.h"
 
 namespace accounting {
@@ -22,6 +26,10 @@ void RegisterAccounting()
     RegisterEconomyDocum();
     RegisterPayCard();
     RegisterWriteCard();
+    RegisterSaldoClient();
+    RegisterEconomyDefs();
+    RegisterSetEconDef();
+    RegisterEconomyType();
 }
 
 } // namespace accounting

@@ -5,6 +5,7 @@
 #include "platform/ui/dialog_service.h"
 #include "views/document_openers.h"
 #include "views/entry_points.h"
+#include "views/view.h"
 
 namespace reports {
 
@@ -56,6 +57,20 @@ void DrillDownTargets::Reset()
                                      int(report::toInteger(value("cdClientSelf"))), report::toText(value("FromDate")),
                                      report::toText(value("ToDate")), int(report::toInteger(value("cdMsh"))),
                                      report::toText(value("Msh")), report::toText(value("FieldKind"))});
+    });
+    // The client balance is the accounting's window, found through the entry
+    // points; without it the drill-down says it is not in this version.
+    Register(QStringLiteral("SALDOCARD"), [](const DrillDownParams &p) -> QVariant {
+        const QString entry = QStringLiteral("TSaldoClient.Create");
+        views::TEntryPoints &entries = views::TEntryPoints::instance();
+        if (!entries.HasView(entry)) {
+            ui::DialogService::instance().InfoBox(drillDownUnavailableText(QStringLiteral("SALDOCARD")));
+            return {};
+        }
+        views::TView::Show(
+            entries.MakeView(entry, {int(report::toInteger(drillDownValue(p, QStringLiteral("cdClientSelf")))),
+                                     int(report::toInteger(drillDownValue(p, QStringLiteral("cdClient"))))}));
+        return {};
     });
     Register(QStringLiteral("LOADECON"), [](const DrillDownParams &p) -> QVariant {
         return views::LoadCostPostings(int(report::toInteger(drillDownValue(p, QStringLiteral("cdDocum")))),

@@ -115,14 +115,19 @@ bool hasEntry(const char *name)
     return TEntryPoints::instance().HasView(n) || TEntryPoints::instance().HasCall(n);
 }
 
-void runEntry(const char *name, int key)
+void runEntry(const char *name, const QVariantList &args)
 {
     const QString n = QLatin1String(name);
     TEntryPoints &entries = TEntryPoints::instance();
     if (entries.HasView(n))
-        TView::Show(entries.MakeView(n, {key}));
+        TView::Show(entries.MakeView(n, args));
     else
-        entries.Invoke(n, {key});
+        entries.Invoke(n, args);
+}
+
+void runEntry(const char *name, int key)
+{
+    runEntry(name, QVariantList{key});
 }
 
 } // namespace
@@ -854,7 +859,7 @@ void TDocumentListForm::UpdateActions()
     for (QAbstractButton *b : {EditSBtn, DelSBtn, CopySBtn, SaldoSBtn})
         b->setEnabled(rows);
     NewSBtn->setEnabled(ListQ->Active() && type != 0 && type != 28 && type != 29 && type != 30 && type != 32);
-    SaldoSBtn->setEnabled(rows && hasEntry("TSaldoClient"));
+    SaldoSBtn->setEnabled(rows && hasEntry("TSaldoClient.Create"));
     EconBtn->setEnabled(rows && hasEntry("ShowEconomyDocum"));
     obSpeedButton1->setEnabled(rows && hasEntry("ShowEconomyDocum"));
     ChangesBtn->setEnabled(rows && hasEntry("ShowDocumentHistory"));
@@ -928,7 +933,8 @@ void TDocumentListForm::SaldoBtnClick()
 {
     if (!hasRows())
         return;
-    runEntry("TSaldoClient", rowText(QStringLiteral("CDCLIENT")).toInt());
+    // The balance in the session's firm (0).
+    runEntry("TSaldoClient.Create", QVariantList{0, rowText(QStringLiteral("CDCLIENT")).toInt()});
 }
 
 void TDocumentListForm::EconMIClick()

@@ -230,8 +230,23 @@ ui::Button AskYesNoCancel(const QString &text)
     return ui::DialogService::instance().AskYesNoCancel(text);
 }
 
+namespace {
+std::optional<bool> &shiftOverride()
+{
+    static std::optional<bool> pressed;
+    return pressed;
+}
+} // namespace
+
+void SetShiftPressedForTests(std::optional<bool> pressed)
+{
+    shiftOverride() = pressed;
+}
+
 bool ShiftPressed()
 {
+    if (shiftOverride())
+        return *shiftOverride();
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
            && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
 }

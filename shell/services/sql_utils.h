@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,7 +72,10 @@ void ErrorBox(const QString &text);
 void InfoBox(const QString &text);
 ui::Button Confirm(const QString &text);
 ui::Button AskYesNoCancel(const QString &text);
+// True while Shift is held; a test's answer instead once one is set.
 [[nodiscard]] bool ShiftPressed();
+// Tests set what ShiftPressed answers; nullopt returns it to the keyboard.
+void SetShiftPressedForTests(std::optional<bool> pressed);
 void HourglassOn();
 void HourglassOff();
 

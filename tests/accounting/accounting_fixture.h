@@ -113,6 +113,16 @@ F *shownModal()
     return nullptr;
 }
 
+// The visible top-level window of type F, null when none.
+template <class F>
+F *shownForm()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<F *>(w); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
 // Runs `body` on the next such window, looking for it a while.
 template <class F>
 void whenShown(std::function<void(F &)> body, int tries = 300)

@@ -97,7 +97,7 @@ public:
     }
 };
 
-// "TSaldoClient": a balance choice that closes at once with the row in row().
+// "TSaldoClient.Create": a balance choice that closes at once with the row in row().
 class TestSaldoForm : public views::TViewForm
 {
 public:
@@ -162,11 +162,7 @@ protected:
         TestSaldoClient::args().clear();
     }
 
-    void TearDown() override
-    {
-        views::TEntryPoints::instance().Unregister(QStringLiteral("TSaldoClient"));
-        AccountingTest::TearDown();
-    }
+    void TearDown() override { AccountingTest::TearDown(); }
 
     // The test template choice in place of whatever answers "EconomyRef".
     void useTestTemplates()
@@ -185,7 +181,7 @@ protected:
     }
     void useTestBalances()
     {
-        views::TEntryPoints::instance().RegisterView(QStringLiteral("TSaldoClient"), [](const QVariantList &a) {
+        views::TEntryPoints::instance().RegisterView(QStringLiteral("TSaldoClient.Create"), [](const QVariantList &a) {
             TestSaldoClient::args() = a;
             return views::ViewPtr<views::TView>(views::TView::make<TestSaldoClient>(QString()));
         });
@@ -257,10 +253,12 @@ TEST_F(EconomyDocumTest, APaymentLinksBothOperationsAndItsRemovalUnlinksThem)
     EXPECT_EQ(one(QStringLiteral("select cdEconomyDocumPay from EconomyDocum where cdEconomyDocum = 101")).toInt(),
               104);
     EXPECT_EQ(one(QStringLiteral("select cdDocumPay from EconomyDocum where cdEconomyDocum = 104")).toInt(), 100);
-    EXPECT_EQ(count(QStringLiteral("select * from EconomyPost where cdEconomyLink <> 0")), 4);
+    // Operations 101-119 are this demo's; the balances' demo links its own.
+    EXPECT_EQ(count(QStringLiteral("select * from EconomyPost where cdEconomyLink <> 0 and cdEconomyDocum < 120")), 4);
     exec(QStringLiteral("execute procedure EconomyDocum_DelPay (101, 104)"));
-    EXPECT_EQ(count(QStringLiteral("select * from EconomyDocum where cdEconomyDocumPay <> 0")), 0);
-    EXPECT_EQ(count(QStringLiteral("select * from EconomyPost where cdEconomyLink <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("select * from EconomyDocum where cdEconomyDocumPay <> 0 and cdEconomyDocum < 120")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("select * from EconomyPost where cdEconomyLink <> 0 and cdEconomyDocum < 120")), 0);
     // The client's earliest unpaid operation in the firm, found without a
     // document: the second payment order's.
     exec(QStringLiteral("execute procedure CREATE_ECONOMYPAY_AUTO_DOCUM (101, 0, 1030, '60.01', '', 100, 0, 0, 0, "
@@ -361,6 +359,7 @@ TEST_F(EconomyDocumTest, AnUnknownDocumentIsRefusedWithItsKey)
 TEST_F(EconomyDocumTest, WithoutTemplatesAndBalancesNewAndSetPaymentAreNotAvailable)
 {
     dropReference(QStringLiteral("EconomyRef"));
+    views::TEntryPoints::instance().Unregister(QStringLiteral("TSaldoClient.Create"));
     TEconomyDocumNewForm *form = open(102);
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->NewMI->isEnabled());
@@ -527,7 +526,7 @@ TEST_F(EconomyDocumTest, SetPaymentPassesTheChosenBalanceRowAndThePeriod)
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->SetPayBtn->isEnabled());
     form->SetPayClick();
-    EXPECT_EQ(TestSaldoClient::args(), (QVariantList{1030, 1004}));
+    EXPECT_EQ(TestSaldoClient::args(), (QVariantList{1004, 1030}));
     EXPECT_EQ(one(QStringLiteral("select ARGS from PAY_CALLS")).toString(),
               QStringLiteral("102/610/1030/60.01//102/0/0/0/0/0/1/15/1/1004"));
 }
@@ -585,7 +584,8 @@ TEST_F(EconomyDocumTest, SelectedPaymentsAreRemovedTogether)
     answerer.answer(ui::Button::Yes);
     form->DelPayClick();
     EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Удалить выбранные оплаты?"));
-    EXPECT_EQ(count(QStringLiteral("select * from EconomyDocum where cdEconomyDocumPay <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("select * from EconomyDocum where cdEconomyDocumPay <> 0 and cdEconomyDocum < 120")),
+              0);
     EXPECT_FALSE(form->DelPayBtn->isEnabled());
 }
 
