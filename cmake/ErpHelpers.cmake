@@ -13,7 +13,9 @@ cmake_path(NORMAL_PATH ERP_SOURCE_ROOT)
 # programs are left alone: most have one source, and their file-local helpers
 # share names). The
 # sources whose file-local names clash with another's of their target are
-# listed here (paths from the repository root) and compiled on their own.
+# listed here (paths from the repository root) and compiled on their own, as
+# are those that call up into a library their own does not link (a program
+# pulling another source of their batch from the archive would then need it).
 set(ERP_UNITY_SKIP
   accounting/bln_acc_list.cpp
   accounting/bln_anl_type_list.cpp
@@ -23,6 +25,7 @@ set(ERP_UNITY_SKIP
   masterdata/client_list_form.cpp
   masterdata/price_list_form.cpp
   platform/system/help.cpp
+  reports/menu_generator.cpp
   serverlib/text/number_format.cpp
   shell/app/menu_command_table.cpp
   shell/app/menu_commands.cpp
