@@ -11,11 +11,12 @@ cmake_path(NORMAL_PATH ERP_SOURCE_ROOT)
 
 # With ERP_UNITY_BUILD a library's sources are compiled in batches (test
 # programs are left alone: most have one source, and their file-local helpers
-# share names). The
-# sources whose file-local names clash with another's of their target are
-# listed here (paths from the repository root) and compiled on their own, as
-# are those that call up into a library their own does not link (a program
-# pulling another source of their batch from the archive would then need it).
+# share names). The sources whose file-local names clash with another's of
+# their target are listed here (paths from the repository root) and compiled on their own.
+# A library some of whose sources call up into a library it does not link
+# (the reports' menus register with the start-up) stays out altogether: a
+# program pulling one of its batches, or its moc file, from the archive would
+# need that library too.
 set(ERP_UNITY_SKIP
   accounting/bln_acc_list.cpp
   accounting/bln_anl_type_list.cpp
@@ -25,15 +26,15 @@ set(ERP_UNITY_SKIP
   masterdata/client_list_form.cpp
   masterdata/price_list_form.cpp
   platform/system/help.cpp
-  reports/menu_generator.cpp
   serverlib/text/number_format.cpp
   shell/app/menu_command_table.cpp
   shell/app/menu_commands.cpp
   shell/app/opt_const_form.cpp
   views/kiv_sql_list_form.cpp
 )
+set(ERP_UNITY_SKIP_TARGETS reports)
 function(_erp_unity target)
-  if(NOT ERP_UNITY_BUILD)
+  if(NOT ERP_UNITY_BUILD OR target IN_LIST ERP_UNITY_SKIP_TARGETS)
     return()
   endif()
   set_target_properties(${target} PROPERTIES
