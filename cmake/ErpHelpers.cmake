@@ -9,11 +9,53 @@ include_guard(GLOBAL)
 set(ERP_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH ERP_SOURCE_ROOT)
 
+# With ERP_UNITY_BUILD a library's sources are compiled in batches (test
+# programs are left alone: most have one source, and their file-local helpers
+# share names). The sources whose file-local names clash with another's of
+# their target are listed here (paths from the repository root) and compiled on their own.
+# A library some of whose sources call up into a library it does not link
+# (the reports' menus register with the start-up) stays out altogether: a
+# program pulling one of its batches, or its moc file, from the archive would
+# need that library too.
+set(ERP_UNITY_SKIP
+  accounting/bln_acc_list.cpp
+  accounting/bln_anl_type_list.cpp
+  accounting/economy_docum_form.cpp
+  controls/ob_db_navigator.cpp
+  documents/in_card_new_lines.cpp
+  masterdata/client_list_form.cpp
+  masterdata/price_list_form.cpp
+  platform/system/help.cpp
+  serverlib/text/number_format.cpp
+  shell/app/menu_command_table.cpp
+  shell/app/menu_commands.cpp
+  shell/app/opt_const_form.cpp
+  views/kiv_sql_list_form.cpp
+)
+set(ERP_UNITY_SKIP_TARGETS reports)
+function(_erp_unity target)
+  if(NOT ERP_UNITY_BUILD OR target IN_LIST ERP_UNITY_SKIP_TARGETS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${ERP_UNITY_BATCH_SIZE})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE full)
+    cmake_path(RELATIVE_PATH full BASE_DIRECTORY ${ERP_SOURCE_ROOT} OUTPUT_VARIABLE relative)
+    if(relative IN_LIST ERP_UNITY_SKIP)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # erp_add_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A static library of one folder of the layout.
 function(erp_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  _erp_unity(${name})
   target_include_directories(${name} PUBLIC ${ERP_SOURCE_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -25,6 +67,7 @@ endfunction()
 function(erp_add_server_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PRIVATE_DEPS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
+  _erp_unity(${name})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
