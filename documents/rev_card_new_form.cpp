@@ -559,10 +559,19 @@ void TRevCardNewForm::Revision(bool Apply)
     ProtectApplied = false;
     const auto protect = qScopeGuard([this] { ProtectApplied = true; });
     try {
+        const int state = Apply ? kStateApplied : kStateOpen;
         if (!CardQ->isEditing())
             CardQ->Edit();
-        F(CardQ, "CDSIGNSTATE").setAsInteger(Apply ? kStateApplied : kStateOpen);
+        F(CardQ, "CDSIGNSTATE").setAsInteger(state);
         CardQ->Post();
+        // The lines show the document's state.
+        ForEachLine([&] {
+            if (F(ListQ, "CDSIGNSTATE").AsInteger() == state)
+                return;
+            ListQ->Edit();
+            F(ListQ, "CDSIGNSTATE").setAsInteger(state);
+            ListQ->Post();
+        });
     } catch (...) {
         // The buttons show the document, not the click.
         ShowState();

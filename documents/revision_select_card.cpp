@@ -156,8 +156,9 @@ TRevisionSelectCardForm::TRevisionSelectCardForm(QWidget *parent)
     layout->addWidget(ListGR, 1);
     setCentralWidget(central);
 
-    auto *menu = menuBar()->addMenu(QStringLiteral("Документ"));
+    auto *menu = new QMenu(QStringLiteral("Документ"), this);
     menu->setObjectName(QStringLiteral("DocumentMI"));
+    menuBar()->insertMenu(MainMI ? MainMI->menuAction() : nullptr, menu);
     FormListMI = menu->addAction(QStringLiteral("Сформировать список"));
     FormListMI->setObjectName(QStringLiteral("FormListMI"));
     connect(FormListMI, &QAction::triggered, this, [this] { ui::guarded([this] { FormListBtnClick(); }, this); });
