@@ -5,9 +5,14 @@
 #include "documents/rev_card_new_form.h"
 #include "documents/revision_select_card.h"
 #include "platform/data/field.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/ui/dialog_service.h"
+#include "reports/menu_generator.h"
+#include "reports/report_functions.h"
+#include "reports/report_run.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_factory.h"
 #include "views/entry_points.h"
@@ -19,6 +24,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -457,6 +463,60 @@ TEST_F(RevCardTest, UnsavedChangesAreAskedAboutBeforeTheListAndTheQuantityComman
             delete form;
         viewstest::processEvents();
     }
+}
+
+} // namespace
+} // namespace documentstest
+
+namespace documentstest {
+namespace {
+
+// The list prints from the demo catalogue through the card's "Печать" menu,
+// its text taken from the prepared pages instead of the preview.
+class RevCardPrintTest : public RevCardTest
+{
+protected:
+    void SetUp() override
+    {
+        RevCardTest::SetUp();
+        reports::RegisterReportFunctions();
+        catalogue = std::make_unique<reports::TMenuGenerator>(cache.path());
+        views::TEntryPoints::instance().RegisterCall(
+            QStringLiteral("TMenuGenerator.PrintTemplate"), [this](const QVariantList &args) {
+                catalogue->PrintTemplate(args.value(0).value<QObject *>(), args.value(1).toString());
+                return QVariant();
+            });
+        reports::setReportShower([this](report::Report &r) {
+            const bool prepared = r.prepare();
+            texts.clear();
+            for (int p = 0; p < r.preparedReport().pageCount(); ++p)
+                texts << r.preparedReport().pageTexts(p);
+            return prepared;
+        });
+    }
+    void TearDown() override
+    {
+        reports::setReportShower({});
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TMenuGenerator.PrintTemplate"));
+        catalogue.reset();
+        RevCardTest::TearDown();
+    }
+
+    QTemporaryDir cache;
+    std::unique_ptr<reports::TMenuGenerator> catalogue;
+    QStringList texts;
+};
+
+TEST_F(RevCardPrintTest, TheListPrintsCountedAndSystemQuantitiesTheirDifferenceAndTotals)
+{
+    TRevCardNewForm *card = open(kDemoCount);
+    ASSERT_TRUE(card);
+    card->InventoryListMI->trigger();
+    const QString all = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ОПИСЬ № И-1"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Склад «Центральный»")));
+    EXPECT_TRUE(all.contains(QStringLiteral("-2"))) << "the short line's difference";
+    EXPECT_TRUE(all.contains(QStringLiteral("Итого:")));
 }
 
 } // namespace
