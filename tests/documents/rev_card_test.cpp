@@ -16,6 +16,8 @@
 #include "tests/views/documents_fixture.h"
 #include "views/document_factory.h"
 #include "views/entry_points.h"
+#include "views/reference_collector.h"
+#include "views/sql_list_reference.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -407,6 +409,77 @@ TEST_F(RevCardTest, TheSelectionListFiltersByExciseAndBarCodeInItsOrder)
     list->UploadListBtn->click();
     viewstest::processEvents();
     EXPECT_EQ(card->ListQ->RecordCount(), lines) << "an empty list adds nothing";
+}
+
+// A group or subgroup reference as the collector sees it: every key is known.
+class AnyKeyList : public views::TSQLListReference
+{
+public:
+    explicit AnyKeyList(QString name)
+        : m_name(std::move(name))
+    {}
+    QString ReferenceName() const override { return m_name; }
+    QString ReferenceKind() const override { return {}; }
+    void SetReferenceKind(const QString &) override {}
+    void SetAskedWithoutContext(bool) override {}
+    void GetValue(int cdVal, QString &Val, bool &Accept, controls::TobContext *) override
+    {
+        Val = QString::number(cdVal);
+        Accept = true;
+    }
+    void InputValue(int &, QString &, bool &Accept, controls::TobContext *) override { Accept = false; }
+    void ZeroValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *) override
+    {
+        cdVal = 0;
+        Val = QStringLiteral("Нет");
+        Accept = true;
+    }
+    views::ViewPtr<views::TView> CreateView() override { return nullptr; }
+
+private:
+    QString m_name;
+};
+
+TEST_F(RevCardTest, GroupAndSubgroupNarrowTheListOnceTheirReferencesExist)
+{
+    AnyKeyList groups(QStringLiteral("SignRef"));
+    AnyKeyList subgroups(QStringLiteral("SignSubRef"));
+    views::ReferenceCollector().RegisterSQLList(&groups);
+    views::ReferenceCollector().RegisterSQLList(&subgroups);
+    const auto remove = qScopeGuard([&] {
+        views::ReferenceCollector().RemoveSQLList(&groups);
+        views::ReferenceCollector().RemoveSQLList(&subgroups);
+    });
+    TRevCardNewForm *card = open(kDemoCount);
+    ASSERT_TRUE(card);
+    card->ListAnotherBtn->click();
+    TRevisionSelectCardForm *list = selectionWindow();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->cdSignE->isEnabled());
+    ASSERT_TRUE(list->cdSignSubE->isEnabled());
+    const int group = selectOne(QStringLiteral("select cdSign from MainRef where cdMain = 10008")).toInt();
+    const int subgroup = selectOne(QStringLiteral("select cdSignSub from MainRef where cdMain = 10008")).toInt();
+    const struct
+    {
+        controls::TKivRefEdit *edit;
+        int key;
+        const char *column;
+    } cases[] = {{list->cdSignE, group, "cdSign"}, {list->cdSignSubE, subgroup, "cdSignSub"}};
+    for (const auto &c : cases) {
+        list->cdSignE->SetKey(0);
+        list->cdSignSubE->SetKey(0);
+        c.edit->SetKey(c.key);
+        list->FormListBtn->click();
+        const int expected =
+            selectOne(QStringLiteral("select count(*) from report_rest_new_p ('TODAY', %1, 0, 0, 0, 0) R "
+                                     "join MainRef M on M.cdMain = R.cdMain where M.%2 = %3")
+                          .arg(kWarehouse)
+                          .arg(QLatin1String(c.column))
+                          .arg(c.key))
+                .toInt();
+        EXPECT_GT(expected, 0) << c.column;
+        EXPECT_EQ(list->ListQ->RecordCount(), expected) << c.column;
+    }
 }
 
 TEST_F(RevCardTest, TheListsRowsBecomeLinesAfterItsWindowClosed)
