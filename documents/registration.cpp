@@ -2,6 +2,7 @@
 
 #include "documents/in_card_new_doc.h"
 #include "documents/out_card_new_doc.h"
+#include "documents/rev_card_new_doc.h"
 #include "views/document_factory.h"
 
 namespace documents {
@@ -10,6 +11,7 @@ void RegisterDocuments()
 {
     views::DocumentFactory().Register(1, views::documentClass<TInCardNewDoc>());
     views::DocumentFactory().Register(2, views::documentClass<TOutCardNewDoc>());
+    views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
 }
 
 } // namespace documents

@@ -80,8 +80,9 @@ public:
     // Locked: update state 10, unless the user has right 30 and the
     // document is dated the server's today.
     [[nodiscard]] bool IsLocked() const;
-    // The error box and a silent abort on a locked document.
-    void CheckLock() const;
+    // The error box and a silent abort on a locked document; a card with a
+    // box of its own or further protection replaces it.
+    virtual void CheckLock() const;
     // Sets UpdateState through the header while the lock test is off.
     void WriteUpdateState(int Value);
 
