@@ -140,10 +140,12 @@ TEST_F(DeleteClientFTest, DeletionIsKeptOnlyWhenTheUserSavesIt)
     EXPECT_TRUE(form.ActivateBtn->isEnabled());
     EXPECT_FALSE(form.DeactivateBtn->isEnabled());
 
-    form.ClientRef->SetValue(1030, QStringLiteral("ООО «Поставка плюс»"));
+    // A supplier none of whose incoming lines has been written off: the
+    // database keeps the lines outgoing invoices were taken from.
+    form.ClientRef->SetValue(4002, QStringLiteral("АО «Мельница»"));
     answerer.answer(ui::Button::No);
     form.ExecBtnClick();
-    EXPECT_EQ(clients(1030), 1);
+    EXPECT_EQ(clients(4002), 1);
     EXPECT_FALSE(form.TimeFromE->text().isEmpty());
     EXPECT_FALSE(form.TimeToE->text().isEmpty());
     EXPECT_TRUE(answerer.messageTexts().contains(QStringLiteral("Удаление прошло успешно!!!\nСохранить результаты?")));
@@ -151,8 +153,8 @@ TEST_F(DeleteClientFTest, DeletionIsKeptOnlyWhenTheUserSavesIt)
 
     answerer.answer(ui::Button::Yes);
     form.ExecBtnClick();
-    EXPECT_EQ(clients(1030), 0);
-    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from ClientDetailRef where cdClient = 1030")).toInt(), 0);
+    EXPECT_EQ(clients(4002), 0);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from ClientDetailRef where cdClient = 4002")).toInt(), 0);
     EXPECT_TRUE(waited(QStringLiteral("Изменения сохраняются.")));
     EXPECT_FALSE(form.workConnection()->InTransaction());
 
