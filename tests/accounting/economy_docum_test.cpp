@@ -489,21 +489,27 @@ TEST_F(EconomyDocumTest, DeletingOneOperationMarksTheDocumentAndAPaidOneAmongSev
     useTestTemplates();
     exec(QStringLiteral("insert into EconomyDocum (cdDocum, cdEconomy, Summa) values (100, 1, 10)"));
     exec(QStringLiteral("insert into EconomyDocum (cdDocum, cdEconomy, Summa) values (100, 1, 20)"));
+    // The two new operations' keys come from the generator, wherever the
+    // demo left it.
+    const int first = one(QStringLiteral("select min(cdEconomyDocum) from EconomyDocum where cdDocum = 100 "
+                                         "and cdEconomyDocum <> 101"))
+                          .toInt();
+    const int second = one(QStringLiteral("select max(cdEconomyDocum) from EconomyDocum where cdDocum = 100")).toInt();
     TEconomyDocumNewForm *form = open(100);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->ListQ->RecordCount(), 3);
-    for (const char *k : {"101", "1001", "1002"})
-        form->ListG->ToggleSelection(QString::fromLatin1(k));
+    for (const int k : {101, first, second})
+        form->ListG->ToggleSelection(QString::number(k));
     answerer.answer(ui::Button::Yes);
     form->DeleteClick();
     EXPECT_EQ(form->ListQ->RecordCount(), 3);
     EXPECT_EQ(answerer.messageTexts().value(1), QStringLiteral("Оплаченные операции не удаляются. Ничего не удалено."));
     form->ListG->ClearSelection();
-    ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("CDECONOMYDOCUM"), 1001));
+    ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("CDECONOMYDOCUM"), first));
     answerer.answer(ui::Button::Yes);
     form->DeleteClick();
     EXPECT_EQ(form->ListQ->RecordCount(), 2);
-    EXPECT_EQ(count(QStringLiteral("select * from EconomyDocum where cdEconomyDocum = 1001")), 0);
+    EXPECT_EQ(count(QStringLiteral("select * from EconomyDocum where cdEconomyDocum = %1").arg(first)), 0);
     EXPECT_EQ(one(QStringLiteral("select cdEconomy from DocumRef where cdDocum = 100")).toInt(), 1000);
 }
 

@@ -317,6 +317,8 @@ TEST_F(ClientCardTest, MergingAccountsMovesTheDocumentsAndEndsMergeMode)
 {
     asOwner(QStringLiteral("update DOCUMREF set CDACCOUNTCLIENT = 4002 where CDDOCUM = (select min(CDDOCUM) from "
                            "DOCUMREF)"));
+    // The demo's own documents may name either account already.
+    const int named = count(QStringLiteral("select count(*) from DOCUMREF where CDACCOUNTCLIENT in (4001, 4002)"));
     TClientONewForm &form = open(4001);
     ASSERT_TRUE(form.AccountQ->Locate(QStringLiteral("CDACCOUNT"), 4002));
     form.UnionAccountsClick();
@@ -336,7 +338,7 @@ TEST_F(ClientCardTest, MergingAccountsMovesTheDocumentsAndEndsMergeMode)
     EXPECT_FALSE(form.MergeMode());
     EXPECT_EQ(form.UnionAccountsMI->text(), QStringLiteral("Объединить с ..."));
     EXPECT_EQ(count(QStringLiteral("select count(*) from ACCOUNT where CDACCOUNT = 4002")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from DOCUMREF where CDACCOUNTCLIENT = 4001")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from DOCUMREF where CDACCOUNTCLIENT = 4001")), named);
     EXPECT_EQ(form.AccountQ->FieldByName(QStringLiteral("CDACCOUNT"))->AsInteger(), 4001);
 }
 

@@ -45,8 +45,10 @@ protected:
     void save(data::Connection &db, int firm, int goods, int quantity)
     {
         const int key = ++m_lastDocument;
+        // Numbered, so the firm's automatic numbering (one counter row a
+        // firm and type) is not what the two sessions meet on.
         db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
-                                  "DocDate) values (%1, 1, 60, %2, 1030, 'NOW')")
+                                  "DocDate, DocNumber) values (%1, 1, 60, %2, 1030, 'NOW', 'SC-%1')")
                        .arg(key)
                        .arg(firm));
         db.ExecSQL(QStringLiteral("insert into MoveList (cdDocum, cdMain, HowMany, Price, Summa) "

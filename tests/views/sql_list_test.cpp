@@ -479,7 +479,7 @@ TEST_F(SqlListTest, SecondDrillDownFocusesTheFirst)
 TEST_F(SqlListTest, CopyPaymentOrderRunsOnlyWhenAnswered)
 {
     execDDL(QStringLiteral("create table TEST_BANKCOPY (CDDOCUM integer, DATEPLAT date, DOCNUMBER varchar(30))"));
-    execDDL(QStringLiteral("create procedure WRITEBANKCOPYPLAT (CDDOCUM integer, DATEPLAT date, DOCNUMBER "
+    execDDL(QStringLiteral("create or alter procedure WRITEBANKCOPYPLAT (CDDOCUM integer, DATEPLAT date, DOCNUMBER "
                            "varchar(30)) as begin insert into TEST_BANKCOPY values (:CDDOCUM, :DATEPLAT, "
                            ":DOCNUMBER); end"));
     ui::ScriptedAnswerer answers;
