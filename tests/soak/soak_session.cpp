@@ -75,6 +75,22 @@ bool isStockBusy(const std::exception &e)
            && error->message().contains(QStringLiteral("другой пользователь"));
 }
 
+// An incoming invoice another session's sale has taken goods from is not
+// deleted: the database's own refusal, and nothing is lost.
+bool isWrittenOffLine(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const data::Error *>(&e);
+    return error && error->message().contains(QStringLiteral("Из строки документа уже сделан расход"));
+}
+
+// Sales written off the same incoming line meet on it (its rest): the
+// engine refuses the later save, which the user repeats; nothing is lost.
+bool isLockConflict(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const data::Error *>(&e);
+    return error && error->isLockConflict();
+}
+
 bool isSettingBusy(const std::exception &e)
 {
     const auto *error = dynamic_cast<const data::Error *>(&e);
@@ -321,6 +337,10 @@ void SoakSession::step()
             ++m_conflicts;
         else if (isStockBusy(e))
             ++m_stockBusy;
+        else if (isWrittenOffLine(e))
+            ++m_conflicts;
+        else if (QString::fromLatin1(chosen->name).startsWith(QLatin1String("invoice")) && isLockConflict(e))
+            ++m_conflicts;
         else
             handleFailure(e, QString::fromLatin1(chosen->name));
     }
@@ -516,8 +536,10 @@ void SoakSession::saveInvoice()
         docKey = shell::NextKey(QStringLiteral("DOCUMREF"));
         recordKey(QStringLiteral("DOCUMREF"), docKey, "draw");
         data::Query q(*m_db);
+        // Numbered: the firms' automatic numbering is one counter row a firm
+        // and type, which is not what this load is about.
         q.setSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
-                                "DocDate) values (:K, :T, :S, :F, :C, 'NOW')"));
+                                "DocDate, DocNumber) values (:K, :T, :S, :F, :C, 'NOW', 'S' || :K)"));
         q.ParamByName(QStringLiteral("K")).setAsLargeInt(docKey);
         q.ParamByName(QStringLiteral("T")).setAsInteger(type);
         q.ParamByName(QStringLiteral("S")).setAsInteger(state);
@@ -623,7 +645,10 @@ void SoakSession::deleteInvoice()
 int SoakSession::invoiceLines(qint64 key) const
 {
     data::Query q(*m_db);
-    q.setSQL(QStringLiteral("select count(*) from MoveList where cdDocum = :D"));
+    // A sale's line is written off as fact lines of one operation
+    // (cdMovePost): the lines the session wrote are the operations.
+    q.setSQL(QStringLiteral("select count(distinct coalesce(nullif(cdMovePost, 0), cdMove)) from MoveList "
+                            "where cdDocum = :D"));
     q.ParamByName(QStringLiteral("D")).setAsLargeInt(key);
     q.Open();
     const int lines = q.Fields(0)->AsInteger();
