@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace accounting {
 
 namespace {
@@ -79,6 +81,8 @@ TSetEconDefForm::TSetEconDefForm(QWidget *parent)
 
     connect(SetBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { SetBtnClick(); }, this); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    // Wide enough for whole dates and the firms' and types' names.
+    resize(std::max(sizeHint().width(), 560), sizeHint().height());
 }
 
 TSetEconDefForm::~TSetEconDefForm() = default;

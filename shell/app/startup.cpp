@@ -550,6 +550,10 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     if (chosen) {
         if (mainWindow) {
             mainWindow->UpdateCaption();
+            // The commands a setting shows were decided before the settings
+            // were open; without this they appear only once the window is
+            // activated again (never, where no window manager activates it).
+            mainWindow->FormActivate();
             mainWindow->show();
         }
         result = parts.messageLoop();
