@@ -9,6 +9,7 @@
 #include "controls/save_data_sets.h"
 #include "masterdata/auto_num_edit_form.h"
 #include "masterdata/client_o_new.h"
+#include "masterdata/client_report_persons.h"
 #include "masterdata/list_form_helpers_p.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
@@ -180,16 +181,6 @@ QStringList clientInsert()
             QStringLiteral("^"), detailUpsert()};
 }
 
-controls::TobDBNavigator *navigator(QWidget *parent, data::DataSource *source, const char *name)
-{
-    using B = controls::TobNavigateBtn;
-    auto *n = new controls::TobDBNavigator(parent);
-    n->setObjectName(QLatin1String(name));
-    n->SetDataSource(source);
-    n->SetButtons({B::btAppend, B::btDelete, B::btEdit, B::btPost, B::btCancel, B::btRefresh});
-    return n;
-}
-
 controls::TKivDBGrid *grid(QWidget *parent, controls::TKivQuery *query, const char *name)
 {
     auto *g = new controls::TKivDBGrid(parent);
@@ -354,12 +345,19 @@ TClientONewForm::TClientONewForm(QWidget *parent)
     BuildMainTab();
     BuildBankTab();
     BuildAddTab();
+    // Reopening the persons for another report or date saves their edits
+    // first, as leaving a tab does.
+    Persons = new TClientReportPersons(*this, *PageControl, [this] {
+        SaveBtnClick();
+        return !IsModified();
+    });
     BuildRestTab();
     BuildAutoNumTab();
     BuildMemberTabs();
     internal::onCommand(this, UnionAccountsBtn, UnionAccountsMI, &TClientONewForm::UnionAccountsClick);
 
-    for (data::DataSource *ds : {CardDS, AccountDS, ClientsRestDS, InSelfDS, SelfToDS, RelInSelfDS, RelSelfToDS}) {
+    for (data::DataSource *ds :
+         {CardDS, AccountDS, Persons->RepPersonDS, ClientsRestDS, InSelfDS, SelfToDS, RelInSelfDS, RelSelfToDS}) {
         const auto changed = [this] { ui::guarded([this] { UpdateActions(); }, this); };
         connect(ds, &data::DataSource::dataSetChanged, this, changed);
         connect(ds, &data::DataSource::recordChanged, this, changed);
@@ -383,7 +381,8 @@ TClientONewForm::TClientONewForm(QWidget *parent)
 TClientONewForm::~TClientONewForm()
 {
     m_going = true;
-    for (data::DataSource *ds : {CardDS, AccountDS, ClientsRestDS, InSelfDS, SelfToDS, RelInSelfDS, RelSelfToDS})
+    for (data::DataSource *ds :
+         {CardDS, AccountDS, Persons->RepPersonDS, ClientsRestDS, InSelfDS, SelfToDS, RelInSelfDS, RelSelfToDS})
         ds->disconnect(this);
     PageControl->disconnect(this);
     for (controls::TKivQuery *q : {CardQ, AccountQ, ClientsRestQ, ClientlistInSelfQ, ClientlistSelfToQ,
@@ -610,7 +609,7 @@ void TClientONewForm::BuildBankTab()
     BankTS->setObjectName(QStringLiteral("BankTS"));
     auto *layout = new QVBoxLayout(BankTS);
     auto *bar = new QHBoxLayout;
-    bar->addWidget(navigator(BankTS, AccountDS, "BankDBN"));
+    bar->addWidget(internal::cardNavigator(BankTS, AccountDS, "BankDBN"));
     UnionAccountsBtn = new QPushButton(QStringLiteral("Объединить счета"), BankTS);
     UnionAccountsBtn->setObjectName(QStringLiteral("UnionAccountsBtn"));
     UnionAccountsBtn->setCheckable(true);
@@ -636,7 +635,7 @@ void TClientONewForm::BuildRestTab()
     RestTS = new QWidget(PageControl);
     RestTS->setObjectName(QStringLiteral("RestTS"));
     auto *layout = new QVBoxLayout(RestTS);
-    layout->addWidget(navigator(RestTS, ClientsRestDS, "RestDBN"), 0, Qt::AlignLeft);
+    layout->addWidget(internal::cardNavigator(RestTS, ClientsRestDS, "RestDBN"), 0, Qt::AlignLeft);
     RestGR = grid(RestTS, ClientsRestQ, "RestGR");
     controls::TKivColumnDesc hidden = editColumn("FLUNVISIBLE", "Невидимый", 70);
     hidden.Kind = controls::ColumnKind::Boolean;
@@ -694,14 +693,16 @@ void TClientONewForm::BuildMemberTabs()
         page->setObjectName(QLatin1String(name));
         auto *layout = new QHBoxLayout(page);
         auto *left = new QVBoxLayout;
-        left->addWidget(navigator(page, members, (QByteArray(name) + "DBN").constData()), 0, Qt::AlignLeft);
+        left->addWidget(internal::cardNavigator(page, members, (QByteArray(name) + "DBN").constData()), 0,
+                        Qt::AlignLeft);
         membersGrid = grid(page, membersQ, (QByteArray(name) + "GR").constData());
         membersGrid->SetColumns({referenceColumn("CLIENT", "Клиент", 250, QStringLiteral("ClientRef"), otherKey),
                                  editColumn("COMMENT", "Примечание", 200)});
         left->addWidget(membersGrid, 1);
         layout->addLayout(left, 2);
         auto *right = new QVBoxLayout;
-        right->addWidget(navigator(page, relations, (QByteArray(name) + "RelDBN").constData()), 0, Qt::AlignLeft);
+        right->addWidget(internal::cardNavigator(page, relations, (QByteArray(name) + "RelDBN").constData()), 0,
+                         Qt::AlignLeft);
         relationsGrid = grid(page, relationsQ, (QByteArray(name) + "RelGR").constData());
         relationsGrid->SetColumns(
             {referenceColumn("RELATION", "Отношение", 160, QStringLiteral("RelationRef"), "CDRELATION")});
@@ -727,7 +728,7 @@ void TClientONewForm::Init(bool SelectMode, bool &Cancel)
         return;
     if (ClientKey() == 0)
         throw rtl::Error(QStringLiteral("Не задан код клиента!"));
-    DataSets() << AccountQ << ClientsRestQ << CardQ << ClientlistSelfToQ << ClientlistInSelfQ
+    DataSets() << AccountQ << Persons->RepPersonQ << ClientsRestQ << CardQ << ClientlistSelfToQ << ClientlistInSelfQ
                << ClientListRelationSelfToQ << ClientListRelationInSelfQ;
     CardQ->Close();
     CardQ->ParamByName(QStringLiteral("cdClient")).setAsInteger(ClientKey());
@@ -757,6 +758,7 @@ void TClientONewForm::OpenSideSets()
         if (key > 0)
             q->Open();
     }
+    Persons->Open(key, CardQ->Active() ? fieldInt(*CardQ, "CDSIGNCLIENT") : 0);
     AutoNumReread();
 }
 
@@ -945,6 +947,7 @@ void TClientONewForm::SwitchToClient(int key)
 std::vector<data::DataSet *> TClientONewForm::SavedSets() const
 {
     return {AccountQ,
+            Persons->RepPersonQ,
             ClientsRestQ,
             CardQ,
             ClientlistSelfToQ,

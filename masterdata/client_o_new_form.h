@@ -34,11 +34,12 @@ class TScriptUpdateSQL;
 namespace masterdata {
 
 class TClientONew;
+class TClientReportPersons;
 
 // The client and firm card: the client's row and detail row (CardQ, written
 // by the script ClientUPD), its bank accounts, the stock order and the
 // auto-numbering of a firm, and the memberships with their relations; all
-// cached and saved in one transaction. Tabs follow the client's sign.
+// cached and saved in one transaction, with the persons who sign its forms. Tabs follow the client's sign.
 class TClientONewForm : public views::TViewForm
 {
     Q_OBJECT
@@ -95,6 +96,8 @@ public:
     data::DataSource *SelfToDS = nullptr;
     data::DataSource *RelInSelfDS = nullptr;
     data::DataSource *RelSelfToDS = nullptr;
+    // The tab "Ответственные лица" with its RepPersonQ.
+    TClientReportPersons *Persons = nullptr;
 
     QTabWidget *PageControl = nullptr;
     QWidget *MainTS = nullptr;

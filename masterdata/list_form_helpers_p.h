@@ -6,6 +6,7 @@
 
 #include "controls/grid_layout_desc.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_db_navigator.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/ui/guarded.h"
@@ -28,6 +29,18 @@ inline controls::TKivQuery *newListQuery(QObject *owner, const char *name)
                                     : new controls::TKivQuery(owner);
     q->setObjectName(QLatin1String(name));
     return q;
+}
+
+// The navigator of a card's editable list: add, delete, edit, post, cancel
+// and refresh.
+inline controls::TobDBNavigator *cardNavigator(QWidget *parent, data::DataSource *source, const char *name)
+{
+    using B = controls::TobNavigateBtn;
+    auto *n = new controls::TobDBNavigator(parent);
+    n->setObjectName(QLatin1String(name));
+    n->SetDataSource(source);
+    n->SetButtons({B::btAppend, B::btDelete, B::btEdit, B::btPost, B::btCancel, B::btRefresh});
+    return n;
 }
 
 // A read-only column of a list grid.

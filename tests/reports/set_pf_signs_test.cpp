@@ -32,6 +32,7 @@ class SetPFSignsTest : public ReportsFixture
 
 TEST_F(SetPFSignsTest, ProposesThePeopleOfEachRoleAndHandsBackTheChoice)
 {
+    const int persons = select(QStringLiteral("select count(*) from REPORTPERSON")).toInt();
     auto view = views::TView::make<reports::TSetPFSigns>(
         reports::PFSignsParamText(1010, 48, 1030, 57, QDate(2026, 12, 15), 1 + 2 + 16 + 32));
     ASSERT_TRUE(view->CreateForm(true));
@@ -61,7 +62,7 @@ TEST_F(SetPFSignsTest, ProposesThePeopleOfEachRoleAndHandsBackTheChoice)
     EXPECT_EQ(view->Values().GetValue(QStringLiteral("AllowName")).toString(), QString()); // not asked
     EXPECT_EQ(view->Values().GetValue(QStringLiteral("GetOrd")).toString(), QStringLiteral("Доверенность № 16"));
     // Nothing is written back.
-    EXPECT_EQ(select(QStringLiteral("select count(*) from REPORTPERSON")).toInt(), 10);
+    EXPECT_EQ(select(QStringLiteral("select count(*) from REPORTPERSON")).toInt(), persons);
     view->CloseForm();
 }
 
