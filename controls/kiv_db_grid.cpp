@@ -555,7 +555,7 @@ int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column, int firs
 // user or a stored layout chose is kept (such cells elide instead).
 void TKivDBGrid::fitDefaultWidths(int firstRow, int lastRow)
 {
-    if (!m_model || m_columns.empty())
+    if (!m_model || !m_dataSet || m_columns.empty())
         return;
     ++m_syncLock;
     for (TKivColumnDesc &column : m_columns) {

@@ -9,6 +9,7 @@
 #include "masterdata/main_list.h"
 #include "masterdata/manufacturer.h"
 #include "masterdata/msh_new.h"
+#include "masterdata/over_type_list.h"
 #include "masterdata/price_list.h"
 #include "masterdata/quantity_dialogs.h"
 #include "masterdata/recalc_msh.h"
@@ -36,6 +37,7 @@ void RegisterMasterData()
     RegisterManufacturer();
     RegisterGroupings();
     RegisterQuantityDialogs();
+    RegisterOverTypeList();
 }
 
 } // namespace masterdata

@@ -4,6 +4,8 @@
 #include "masterdata/group_view.h"
 #include "masterdata/manufacturer.h"
 #include "masterdata/manufacturer_form.h"
+#include "masterdata/over_type_list.h"
+#include "masterdata/over_type_list_form.h"
 #include "masterdata/shau_ls_new.h"
 #include "masterdata/shau_ls_new_form.h"
 #include "platform/data/field.h"
@@ -240,6 +242,25 @@ TEST_F(ReferencesTest, AUsedManufacturerIsKept)
         FAIL() << "merged with itself";
     } catch (const std::exception &) {
     }
+}
+
+TEST_F(ReferencesTest, SubstitutionsListTheSessionFirmsSubdivisionsAndFollowTheRows)
+{
+    auto &form = open<masterdata::TOverTypeList, masterdata::TOverTypeListF>();
+    const QStringList subdivisions = column(*form.ListQ, "CLIENTSELF");
+    EXPECT_TRUE(subdivisions.contains(QStringLiteral("Цех фасовки")))
+        << subdivisions.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(subdivisions.contains(QStringLiteral("ООО «Ромашка»"))); // the firm itself is no subdivision
+    // Moving through the subdivisions reopens both lists under the grids.
+    for (form.ListQ->First(); !form.ListQ->Eof(); form.ListQ->Next())
+        if (form.ListQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->AsInteger() == 4032)
+            break;
+    ASSERT_FALSE(form.ListQ->Eof());
+    EXPECT_EQ(form.WhatQ->RecordCount(), 2);
+    ASSERT_TRUE(form.WhatQ->Locate(QStringLiteral("CDMAIN1"), 10043));
+    EXPECT_EQ(form.OverQ->RecordCount(), 2);
+    form.ListQ->First();
+    EXPECT_EQ(form.OverQ->RecordCount(), 0);
 }
 
 } // namespace
