@@ -441,23 +441,31 @@ TEST_F(ClientCardTest, ANewInvoiceTakesTheFirmsNextNumberAndARolledBackOneLeaves
         q.ParamByName(QStringLiteral("F")).setAsInteger(firm);
         q.ExecSQL();
     };
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString counter =
+        QStringLiteral("select NUMBER from DOCUM_AUTONUMBERS where CDCLIENT = 1010 and CDSIGNDOCUM = 2 "
+                       "and START_YEAR = ")
+        + year;
+    const int last = count(counter);
+    // The demo's counter stands after every demo document's number.
+    EXPECT_EQ(
+        count(
+            QStringLiteral("select count(*) from DOCUMREF where CDSIGNDOCUM = 2 and DOCNUMBER = 'Р-%1'").arg(last + 1)),
+        0);
     {
         data::Transaction tr(db());
         insert(990001, 1010);
         tr.commit();
     }
-    EXPECT_EQ(text(QStringLiteral("select DOCNUMBER from DOCUMREF where CDDOCUM = 990001")), QStringLiteral("Р-201"));
+    EXPECT_EQ(text(QStringLiteral("select DOCNUMBER from DOCUMREF where CDDOCUM = 990001")),
+              QStringLiteral("Р-%1").arg(last + 1));
     {
         data::Transaction tr(db());
         insert(990002, 1020); // a subdivision numbers by its firm
         EXPECT_EQ(text(QStringLiteral("select DOCNUMBER from DOCUMREF where CDDOCUM = 990002")),
-                  QStringLiteral("Р-202"));
+                  QStringLiteral("Р-%1").arg(last + 2));
     }
-    const QString year = QString::number(QDate::currentDate().year());
-    EXPECT_EQ(count(QStringLiteral("select NUMBER from DOCUM_AUTONUMBERS where CDCLIENT = 1010 and CDSIGNDOCUM = 2 "
-                                   "and START_YEAR = ")
-                    + year),
-              201);
+    EXPECT_EQ(count(counter), last + 1);
     data::Transaction tr(db());
     insert(990003, 1011); // no row for this firm: no number
     EXPECT_TRUE(selectOne(QStringLiteral("select DOCNUMBER from DOCUMREF where CDDOCUM = 990003")).isNull());
