@@ -1,6 +1,7 @@
 #include "accounting/money_card_form.h"
 
 #include "accounting/economy_docum.h"
+#include "controls/db_edit.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/save_data_sets.h"
@@ -20,6 +21,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -133,6 +136,29 @@ controls::TKivDBRefEdit *TMoneyCardForm::HeaderRefEdit(QWidget *parent, const ch
     e->SetValueField(QLatin1String(value));
     e->SetContext(context);
     return e;
+}
+
+controls::TDBEdit *TMoneyCardForm::HeaderEdit(QWidget *parent, const char *name, const char *field, bool readOnly)
+{
+    auto *e = new controls::TDBEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDataSource(CardDS);
+    e->setDataField(QLatin1String(field));
+    if (readOnly) {
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+QLabel *TMoneyCardForm::AddLabelled(QGridLayout *grid, const QString &caption, QWidget *control, int row, int column,
+                                    int span)
+{
+    auto *l = new QLabel(caption, control->parentWidget());
+    l->setBuddy(control);
+    grid->addWidget(l, row, column);
+    grid->addWidget(control, row, column + 1, 1, span);
+    return l;
 }
 
 void TMoneyCardForm::CreateHeaderCalculator()

@@ -7,6 +7,8 @@
 
 class QAbstractButton;
 class QAction;
+class QGridLayout;
+class QLabel;
 class QMenu;
 class QWidget;
 
@@ -18,6 +20,7 @@ namespace shell {
 class TScriptUpdateSQL;
 }
 namespace controls {
+class TDBEdit;
 class TKivDBRefEdit;
 class TKivQuery;
 class TobContext;
@@ -102,6 +105,11 @@ protected:
     controls::TKivDBRefEdit *HeaderRefEdit(QWidget *parent, const char *name, const QString &caption,
                                            const char *refName, const char *key, const char *value,
                                            controls::TobContext *context);
+    // An edit of a header field; a read-only one is greyed and takes no focus.
+    controls::TDBEdit *HeaderEdit(QWidget *parent, const char *name, const char *field, bool readOnly = false);
+    // A caption and the control it names, side by side in a row of a grid.
+    static QLabel *AddLabelled(QGridLayout *grid, const QString &caption, QWidget *control, int row, int column,
+                               int span = 1);
     // The edit shows the author's name and refuses (silently after the
     // message) while the card is read-only. throws data::Abort
     void CheckReadOnly() const;

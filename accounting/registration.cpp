@@ -11,6 +11,8 @@
 #include "accounting/pay_card_doc.h"
 #include "accounting/saldo_client.h"
 #include "accounting/set_econ_def_form.h"
+#include "accounting/war_card_doc.h"
+#include "accounting/warrant_ved_doc.h"
 #include "accounting/write_card.h"
 
 namespace accounting {
@@ -30,6 +32,8 @@ void RegisterAccounting()
     RegisterEconomyDefs();
     RegisterSetEconDef();
     RegisterEconomyType();
+    RegisterWarCard();
+    RegisterWarrantVed();
 }
 
 } // namespace accounting
