@@ -12,6 +12,7 @@
 #include "accounting/saldo_client.h"
 #include "accounting/set_econ_def_form.h"
 #include "accounting/war_card_doc.h"
+#include "accounting/war_ved_str_doc.h"
 #include "accounting/warrant_ved_doc.h"
 #include "accounting/write_card.h"
 
@@ -34,6 +35,7 @@ void RegisterAccounting()
     RegisterEconomyType();
     RegisterWarCard();
     RegisterWarrantVed();
+    RegisterWarVedStr();
 }
 
 } // namespace accounting

@@ -449,6 +449,7 @@ void TWarCardForm::CardQAfterInsert()
                                             QStringLiteral("constants"), QStringLiteral("nds"), 0);
         rate.setAsFloat(vat);
     }
+    F(CardQ, "SUMMADOCUMPREVVISIBLE").setAsFloat(0);
     for (const char *key : {"CDCLIENT", "CDACCOUNTCLIENT", "CDACCOUNTCLIENTSELF", "CDECONOMY", "CDDOCUMPARENT",
                             "CDDOCUMDOG", "CDMAINADD", "OPTIONS", "CD1"})
         F(CardQ, key).setAsInteger(0);

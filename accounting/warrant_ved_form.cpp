@@ -13,6 +13,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/update_sql.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
@@ -26,6 +27,7 @@
 #include "views/entry_points.h"
 
 #include <QAction>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,15 +194,18 @@ void TWarrantVedForm::buildForm()
     columns[0].FieldName = QStringLiteral("CLIENT");
     columns[0].TitleCaption = QStringLiteral("ФИО");
     columns[0].ReadOnly = true;
+    columns[0].Width = 260;
     columns[1].FieldName = QStringLiteral("SUMMADOCUMVISIBLE");
     columns[1].TitleCaption = QStringLiteral("Сумма");
     columns[1].DisplayFormat = QStringLiteral("0.00");
+    columns[1].Width = 100;
     columns[2].FieldName = QStringLiteral("ECONOMY");
     columns[2].TitleCaption = QStringLiteral("Хоз.операция");
     columns[2].Kind = controls::ColumnKind::Reference;
     columns[2].Reference = QStringLiteral("EconomyRef");
     columns[2].KeyFieldName = QStringLiteral("cdEconomy");
     columns[2].Context = QStringLiteral("EconomyC");
+    columns[2].Width = 200;
     columns[3].FieldName = QStringLiteral("CDDOCUM");
     columns[3].TitleCaption = QStringLiteral("Код");
     columns[3].Visible = false;
@@ -266,6 +271,18 @@ void TWarrantVedForm::openLines(int keepLine)
     if (keepLine != 0)
         KassaWarListQ->Locate(QStringLiteral("CDDOCUM"), keepLine);
     m_lastWill = KassaWarListQ->IsEmpty() ? QString() : F(KassaWarListQ, "CLIENTWILL").AsString();
+}
+
+void TWarrantVedForm::CardQAfterInsert()
+{
+    // A new statement is the session firm's own, of today.
+    const int firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
+    F(CardQ, "CDSIGNDOCUM").setAsInteger(kStatement);
+    F(CardQ, "DOCDATE").setAsDateTime(rtl::toDate(QDate::currentDate()));
+    F(CardQ, "CDCLIENTSELF").setAsInteger(firm);
+    F(CardQ, "CDCLIENT").setAsInteger(firm);
+    F(CardQ, "CLIENT").setAsString(shell::ClientSelfGlb);
+    F(CardQ, "SUMMADOCUMVISIBLE").setAsFloat(0);
 }
 
 void TWarrantVedForm::CardQBeforePost()

@@ -65,6 +65,7 @@ public:
 protected:
     [[nodiscard]] QString ReportGroup() const override;
     [[nodiscard]] bool ProtectsAlienDocuments() const override { return false; }
+    void CardQAfterInsert() override;
     void CardQAfterOpen() override;
     void CardQBeforePost() override;
     void DSDataChange(data::DataSource *Source) override;

@@ -46,7 +46,7 @@ protected:
         views::FreeReferenceCollector();
         views::SetFirmChooser(nullptr);
         // The money cards registered with the document factory.
-        for (const int type : {5, 21, 22, 23, 63})
+        for (const int type : {5, 21, 22, 23, 63, 65})
             views::DocumentFactory().Unregister(type);
         shell::cdClientUserGlb = 0;
         shell::cdClientUserGroupGlb = 0;
