@@ -8,6 +8,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
@@ -18,13 +19,16 @@
 #include "views/docum_visible_calculator.h"
 #include "views/document.h"
 #include "views/entry_points.h"
+#include "views/money_rate.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -236,6 +240,7 @@ bool TMoneyCardForm::SaveCard()
             View()->SetSaved(true);
         Identity().ID = CardQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger();
         Identity().DocType = CardQ->FieldByName(QStringLiteral("CDSIGNDOCUM"))->AsInteger();
+        AfterSaveCard();
     }
     for (data::DataSource *source : m_sources)
         DSDataChange(source);
@@ -286,6 +291,46 @@ void TMoneyCardForm::DSDataChange(data::DataSource *)
     SaveBtn->setEnabled(modified);
     SaveMI->setEnabled(modified);
     GlbRec().SetcdDocum(DocumentKey());
+}
+
+void TMoneyCardForm::ApplyMoneyRate(const QString &MoneyName)
+{
+    if (m_settingRate || !CardQ->isEditing())
+        return;
+    const data::Field *date = CardQ->FieldByName(QStringLiteral("DOCDATE"));
+    const std::optional<double> rate =
+        views::RateOnDate(CardQ->FieldByName(QStringLiteral("CDMONEY"))->AsInteger(),
+                          date->IsNull() ? rtl::toDate(QDate::currentDate()) : date->AsDateTime(), MoneyName);
+    if (!rate)
+        return;
+    m_settingRate = true;
+    const auto done = qScopeGuard([this] { m_settingRate = false; });
+    CardQ->FieldByName(QStringLiteral("MONEYRATE"))->setAsFloat(*rate);
+    CardQ->FieldByName(QStringLiteral("MONEYRATEOBR"))->setAsFloat(views::InverseRate(*rate));
+}
+
+void TMoneyCardForm::ApplyInverseRate()
+{
+    if (m_settingRate || !CardQ->isEditing())
+        return;
+    m_settingRate = true;
+    const auto done = qScopeGuard([this] { m_settingRate = false; });
+    CardQ->FieldByName(QStringLiteral("MONEYRATE"))
+        ->setAsFloat(views::InverseRate(CardQ->FieldByName(QStringLiteral("MONEYRATEOBR"))->Value()));
+}
+
+void TMoneyCardForm::SetOptionsBitByCheck(QAction *Item, int Bit)
+{
+    // Only that bit follows the check, whatever the other bits hold.
+    const bool wanted = Item->isChecked();
+    data::Field *options = CardQ->FieldByName(QStringLiteral("OPTIONS"));
+    const auto follow = qScopeGuard(
+        [this, Item, Bit, options] { Item->setChecked(CardQ->Active() && (options->AsInteger() & Bit) != 0); });
+    if (!CardQ->isEditing())
+        CardQ->Edit();
+    const int value = options->AsInteger();
+    options->setAsInteger(wanted ? value | Bit : value & ~Bit);
+    CardQ->Post();
 }
 
 void TMoneyCardForm::updateReadOnly()

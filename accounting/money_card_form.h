@@ -90,6 +90,17 @@ protected:
     // The header's caption of its author's name.
     [[nodiscard]] virtual QString AuthorNameField() const;
 
+    // After SaveCard wrote everything, with the identity of the saved header.
+    virtual void AfterSaveCard() {}
+    // The header's rate of its currency on its date (CDMONEY, DOCDATE,
+    // MONEYRATE, MONEYRATEOBR); a currency without a rate keeps the rate.
+    void ApplyMoneyRate(const QString &MoneyName);
+    // MONEYRATE := 1 / MONEYRATEOBR, 1 for none or 0.
+    void ApplyInverseRate();
+    // Sets or clears one bit of the header's OPTIONS as the item's check now
+    // asks, and posts; the check follows the stored bit, also when the post
+    // fails. throws what the post throws
+    void SetOptionsBitByCheck(QAction *Item, int Bit);
     // Hooks of the header: defaults of a new row, after it opened, before it
     // is posted (after the key is given).
     virtual void CardQAfterInsert() {}
@@ -123,6 +134,7 @@ private:
     void beforePost();
     void updateReadOnly();
     bool m_readOnly = false;
+    bool m_settingRate = false;
     QList<data::DataSource *> m_sources;
 };
 

@@ -15,6 +15,7 @@
 #include "accounting/war_ved_str_doc.h"
 #include "accounting/warrant_ved_doc.h"
 #include "accounting/write_card.h"
+#include "accounting/write_in_out.h"
 
 namespace accounting {
 
@@ -36,6 +37,7 @@ void RegisterAccounting()
     RegisterWarCard();
     RegisterWarrantVed();
     RegisterWarVedStr();
+    RegisterWriteInOut();
 }
 
 } // namespace accounting

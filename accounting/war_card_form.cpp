@@ -390,8 +390,8 @@ void TWarCardForm::CardQAfterOpen()
         SetDateFieldFormat(F(CardQ, "REALDATE"));
         CreateHeaderCalculator();
         HeaderCalculator->setActive(RecalcMI->isChecked());
-        F(CardQ, "CDMONEY").addChangeHandler([this](data::Field &) { moneyChanged(); });
-        F(CardQ, "MONEYRATEOBR").addChangeHandler([this](data::Field &) { inverseRateChanged(); });
+        F(CardQ, "CDMONEY").addChangeHandler([this](data::Field &) { ApplyMoneyRate(MoneyCB->currentText()); });
+        F(CardQ, "MONEYRATEOBR").addChangeHandler([this](data::Field &) { ApplyInverseRate(); });
         F(CardQ, "SUMMADOCUM").addChangeHandler([this](data::Field &) { nationalSumChanged(); });
         F(CardQ, "SUMMADOCUMVISIBLE").addChangeHandler([this](data::Field &) { visibleSumChanged(); });
         F(CardQ, "MONEYRATE").addChangeHandler([this](data::Field &) { visibleSumChanged(); });
@@ -470,31 +470,6 @@ void TWarCardForm::CardQBeforePost()
         type.setAsInteger(m_kind);
 }
 
-void TWarCardForm::moneyChanged()
-{
-    if (m_settingRate || !CardQ->isEditing())
-        return;
-    const data::Field &date = F(CardQ, "DOCDATE");
-    const std::optional<double> rate = views::RateOnDate(
-        F(CardQ, "CDMONEY").AsInteger(), date.IsNull() ? rtl::toDate(QDate::currentDate()) : date.AsDateTime(),
-        MoneyCB->currentText());
-    if (!rate)
-        return;
-    m_settingRate = true;
-    const auto done = qScopeGuard([this] { m_settingRate = false; });
-    F(CardQ, "MONEYRATE").setAsFloat(*rate);
-    F(CardQ, "MONEYRATEOBR").setAsFloat(views::InverseRate(*rate));
-}
-
-void TWarCardForm::inverseRateChanged()
-{
-    if (m_settingRate || !CardQ->isEditing())
-        return;
-    m_settingRate = true;
-    const auto done = qScopeGuard([this] { m_settingRate = false; });
-    F(CardQ, "MONEYRATE").setAsFloat(views::InverseRate(F(CardQ, "MONEYRATEOBR").Value()));
-}
-
 void TWarCardForm::nationalSumChanged()
 {
     // The roubles typed are what the database keeps: the shown sum is they
@@ -557,17 +532,7 @@ void TWarCardForm::RecalcMIClick()
 
 void TWarCardForm::AddExpensesMIClick()
 {
-    // The item's own toggle has already run: its check is what the user
-    // asked for, and only bit 512 follows it, whatever the other bits hold.
-    const bool wanted = AddExpensesMI->isChecked();
-    const auto follow = qScopeGuard([this] {
-        AddExpensesMI->setChecked(CardQ->Active() && (F(CardQ, "OPTIONS").AsInteger() & kAddExpensesBit) != 0);
-    });
-    if (!CardQ->isEditing())
-        CardQ->Edit();
-    const int options = F(CardQ, "OPTIONS").AsInteger();
-    F(CardQ, "OPTIONS").setAsInteger(wanted ? options | kAddExpensesBit : options & ~kAddExpensesBit);
-    CardQ->Post();
+    SetOptionsBitByCheck(AddExpensesMI, kAddExpensesBit);
 }
 
 void TWarCardForm::ParentBtnClick()

@@ -96,13 +96,10 @@ private:
     void buildMenu();
     void applyKind();
     void openAccounts();
-    void moneyChanged();
-    void inverseRateChanged();
     void nationalSumChanged();
     void visibleSumChanged();
     void calcFields();
     int m_kind = 0;
-    bool m_settingRate = false;
     bool m_settingSum = false;
     QStringList m_reportGroups;
 };

@@ -29,26 +29,6 @@ using accounting::TWarrantVedForm;
 class WarrantVedTest : public accountingtest::AccountingTest
 {
 protected:
-    template <class F>
-    F *form()
-    {
-        for (views::TViewForm *f : viewstest::openForms())
-            if (auto *c = qobject_cast<F *>(f))
-                return c;
-        return nullptr;
-    }
-
-    template <class F>
-    F *open(int type, int key)
-    {
-        views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(type, 0, key);
-        if (!document)
-            return nullptr;
-        views::TView::Show(std::move(document));
-        viewstest::processEvents();
-        return form<F>();
-    }
-
     TWarrantVedForm *newStatement()
     {
         views::ShowDocumentList(63, 0, QString());
@@ -58,14 +38,7 @@ protected:
             return nullptr;
         list->NewBtnClick();
         viewstest::processEvents();
-        return form<TWarrantVedForm>();
-    }
-
-    void closeAll()
-    {
-        for (views::TViewForm *f : viewstest::openForms())
-            delete f;
-        viewstest::processEvents();
+        return openForm<TWarrantVedForm>();
     }
 
     int demoStatement()
@@ -136,7 +109,7 @@ TEST_F(WarrantVedTest, NewLinesComeFromTheEmployeeListAndTheDatabaseTotalsThem)
         selectOne(QStringLiteral("select SummaDocumVisible from DocumRef where cdDocum = %1").arg(key)).toDouble(),
         7500);
     EXPECT_DOUBLE_EQ(H(c->CardQ, "SUMMADOCUMVISIBLE").AsFloat(), 7500) << "the card shows the database's total";
-    closeAll();
+    closeForms();
 }
 
 TEST_F(WarrantVedTest, ALineWithoutSumOrEmployeeStaysInEditWithItsMessage)
@@ -165,7 +138,7 @@ TEST_F(WarrantVedTest, ALineWithoutSumOrEmployeeStaysInEditWithItsMessage)
         EXPECT_EQ(c->KassaWarListQ->State(), data::DataSetState::Insert) << k.message;
         c->KassaWarListQ->Cancel();
     }
-    closeAll();
+    closeForms();
 }
 
 TEST_F(WarrantVedTest, TheExpenseOrderIsMadeAndOpenedAndASecondOneOnlyAfterTheQuestion)
@@ -176,7 +149,7 @@ TEST_F(WarrantVedTest, TheExpenseOrderIsMadeAndOpenedAndASecondOneOnlyAfterTheQu
     c->WarOutMI->trigger();
     viewstest::processEvents();
     ASSERT_EQ(orders(key), 1);
-    auto *order = form<accounting::TWarCardForm>();
+    auto *order = openForm<accounting::TWarCardForm>();
     ASSERT_TRUE(order) << "the order's card opens";
     EXPECT_EQ(
         order->DocumentKey(),
@@ -192,7 +165,7 @@ TEST_F(WarrantVedTest, TheExpenseOrderIsMadeAndOpenedAndASecondOneOnlyAfterTheQu
         EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Расходный ордер(а) уже есть. Продолжить?"));
         EXPECT_EQ(orders(key), answer == ui::Button::Yes ? 2 : 1);
     }
-    closeAll();
+    closeForms();
 }
 
 TEST_F(WarrantVedTest, AFailedSaveMakesNoExpenseOrder)
@@ -206,22 +179,22 @@ TEST_F(WarrantVedTest, AFailedSaveMakesNoExpenseOrder)
     c->WarOutMI->trigger();
     viewstest::processEvents();
     EXPECT_EQ(orders(key), 0);
-    EXPECT_EQ(form<accounting::TWarCardForm>(), nullptr);
+    EXPECT_EQ(openForm<accounting::TWarCardForm>(), nullptr);
     EXPECT_TRUE(c->IsModified()) << "the changes stay for the user to mend";
-    closeAll();
+    closeForms();
 }
 
 TEST_F(WarrantVedTest, LinesStayOpenAfterTheOrderOnlyWithWarVedExclusiv)
 {
     for (const char *exclusive : {"0", "1"}) {
         setOption(1010, QStringLiteral("General"), QStringLiteral("WarVedExclusiv"), QLatin1String(exclusive));
-        TWarrantVedForm *c = open<TWarrantVedForm>(63, demoStatement());
+        TWarrantVedForm *c = showDocument<TWarrantVedForm>(63, demoStatement());
         ASSERT_TRUE(c);
         const bool open = QLatin1String(exclusive) == QLatin1String("1");
         EXPECT_EQ(c->NewBtn->isEnabled(), open) << exclusive;
         EXPECT_EQ(c->NewMI->isEnabled(), open) << exclusive;
         EXPECT_EQ(c->ListG->Editing(), open) << exclusive;
-        closeAll();
+        closeForms();
     }
 }
 
@@ -251,7 +224,7 @@ TEST_F(WarrantVedTest, ClosingComparesTheTotalWithAllItsExpenseOrders)
                                "1), 22, %1, '2', 'TODAY', 1010, 1010, 1102, %2)")
                     .arg(statement)
                     .arg(k.second));
-        TWarrantVedForm *c = open<TWarrantVedForm>(63, statement);
+        TWarrantVedForm *c = showDocument<TWarrantVedForm>(63, statement);
         ASSERT_TRUE(c);
         const auto asked = answerer.messages().size();
         EXPECT_EQ(c->CanClose(), k.closes) << k.first << '+' << k.second;
@@ -260,7 +233,7 @@ TEST_F(WarrantVedTest, ClosingComparesTheTotalWithAllItsExpenseOrders)
             EXPECT_EQ(answerer.messages().back().text,
                       QStringLiteral("Сумма ведомости не совпадает с суммой расходного ордера!"));
         }
-        closeAll();
+        closeForms();
     }
 }
 
@@ -271,7 +244,7 @@ TEST_F(WarrantVedTest, TheLineViewIsReadOnlyAndLeadsToItsStatement)
         selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdDocumParent = %1 and cdSignDocum = 65")
                       .arg(statement))
             .toInt();
-    auto *view = open<accounting::TWarVedStrForm>(65, line);
+    auto *view = showDocument<accounting::TWarVedStrForm>(65, line);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Строчка платежной ведомости  (только просмотр)"));
     EXPECT_EQ(H(view->CardQ, "CLIENT").AsString().trimmed(), QStringLiteral("Кладовщиков Пётр Сергеевич"));
@@ -279,11 +252,11 @@ TEST_F(WarrantVedTest, TheLineViewIsReadOnlyAndLeadsToItsStatement)
     EXPECT_THROW(view->CardQ->Edit(), std::exception);
     view->EditMI->trigger();
     viewstest::processEvents();
-    auto *card = form<TWarrantVedForm>();
+    auto *card = openForm<TWarrantVedForm>();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->DocumentKey(), statement);
-    EXPECT_EQ(form<accounting::TWarVedStrForm>(), nullptr) << "the view closed";
-    closeAll();
+    EXPECT_EQ(openForm<accounting::TWarVedStrForm>(), nullptr) << "the view closed";
+    closeForms();
 
     views::ViewPtr<views::TDocument> none = views::DocumentFactory().CreateDocument(65, 0, 0);
     ASSERT_TRUE(none);
@@ -293,7 +266,7 @@ TEST_F(WarrantVedTest, TheLineViewIsReadOnlyAndLeadsToItsStatement)
     } catch (const rtl::Error &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Не задан код документа!"));
     }
-    closeAll();
+    closeForms();
 }
 
 TEST_F(WarrantVedTest, TheDatabaseCopiesAStatementIntoAnOrderAndDeletesItWithItsLines)
