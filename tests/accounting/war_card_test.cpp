@@ -8,8 +8,14 @@
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "platform/data/field.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/view_notify.h"
+#include "reports/menu_generator.h"
+#include "reports/rep_dm.h"
+#include "reports/report_functions.h"
+#include "reports/report_run.h"
 #include "tests/accounting/accounting_fixture.h"
 #include "views/document_factory.h"
 #include "views/document_form.h"
@@ -19,7 +25,9 @@
 #include <QAction>
 #include <QDate>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +321,91 @@ TEST_F(WarCardTest, ASaveTellsTheParentAndASecondParentOfType131)
         EXPECT_EQ(told(statement), 1) << k.secondType;
         EXPECT_EQ(told(7131), k.secondTold ? 1 : 0) << k.secondType;
         close(c);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The report functions and each run's data module with the window's
+// context, as the program installs them.
+class CashPrintTest : public accountingtest::AccountingTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountingTest::SetUp();
+        reports::RegisterReportFunctions();
+        reports::addRunPreparer([this](report::Report &report, const views::TGlbRec &context) {
+            auto dm = std::make_unique<reports::TRepDM>();
+            dm->TakeContext(context);
+            dm->attach(report);
+            modules.push_back(std::move(dm));
+        });
+    }
+    void TearDown() override
+    {
+        reports::clearRunPreparers();
+        modules.clear();
+        AccountingTest::TearDown();
+    }
+    std::vector<std::unique_ptr<reports::TRepDM>> modules;
+};
+
+TEST_F(CashPrintTest, TheDemoPrintFormsShowTheirDocument)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const struct
+    {
+        int type;
+        const char *group;
+        QStringList texts;
+    } cases[] = {
+        {21,
+         "WarCardInMain",
+         {QStringLiteral("ООО «Ромашка»"), QStringLiteral("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № 1"), today,
+          QStringLiteral("Принято от"), QStringLiteral("ООО «Поставка плюс»"), QStringLiteral("Счёт № С-302"),
+          QStringLiteral("6 000,00"), QStringLiteral("1 000,00"), QStringLiteral("Шесть тысяч рублей 00 копеек"),
+          QStringLiteral("Возврат аванса наличными")}},
+        {22,
+         "WarCardOutMain",
+         {QStringLiteral("РАСХОДНЫЙ КАССОВЫЙ ОРДЕР № 1"), QStringLiteral("Выдать"),
+          QStringLiteral("Кассирова Ольга Николаевна"), QStringLiteral("Заявление на аванс"),
+          QStringLiteral("2 500,00"), QStringLiteral("Две тысячи пятьсот рублей 00 копеек"),
+          QStringLiteral("Под отчёт на хозяйственные расходы")}},
+        {63,
+         "WarVedCMain",
+         {QStringLiteral("ПЛАТЁЖНАЯ ВЕДОМОСТЬ № 1 от ") + today, QStringLiteral("Кладовщиков Пётр Сергеевич"),
+          QStringLiteral("15 000,00"), QStringLiteral("Кассирова Ольга Николаевна"), QStringLiteral("12 000,00"),
+          QStringLiteral("Итого"), QStringLiteral("27 000,00"),
+          QStringLiteral("Двадцать семь тысяч рублей 00 копеек")}},
+    };
+    for (const auto &k : cases) {
+        const int key = selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = %1 and "
+                                                 "DocNumber = '1'")
+                                      .arg(k.type))
+                            .toInt();
+        auto *card = showDocument<accounting::TMoneyCardForm>(k.type, key);
+        ASSERT_TRUE(card && card->PrintMI) << k.type;
+        QTemporaryDir cache;
+        reports::TMenuGenerator generator(cache.path());
+        generator.BuildReportMenu(card->PrintMI, QLatin1String(k.group));
+        ASSERT_FALSE(card->PrintMI->actions().isEmpty()) << k.group;
+        QStringList printed;
+        reports::setReportShower([&](report::Report &r) {
+            const bool prepared = r.prepare();
+            for (int page = 0; page < r.preparedReport().pageCount(); ++page)
+                printed << r.preparedReport().pageTexts(page);
+            return prepared;
+        });
+        generator.ReportClick(card->PrintMI->actions().constLast());
+        reports::setReportShower({});
+        // Thousands are set apart by a no-break space.
+        const QString all = printed.join(QLatin1Char('\n')).replace(QChar(0x00A0), QLatin1Char(' '));
+        for (const QString &text : k.texts)
+            EXPECT_TRUE(all.contains(text)) << k.group << ": " << text.toStdString();
+        closeForms();
     }
 }
 
