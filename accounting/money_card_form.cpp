@@ -1,12 +1,14 @@
 #include "accounting/money_card_form.h"
 
 #include "accounting/economy_docum.h"
+#include "controls/db_edit.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/save_data_sets.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
@@ -17,11 +19,16 @@
 #include "views/docum_visible_calculator.h"
 #include "views/document.h"
 #include "views/entry_points.h"
+#include "views/money_rate.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDate>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -135,6 +142,29 @@ controls::TKivDBRefEdit *TMoneyCardForm::HeaderRefEdit(QWidget *parent, const ch
     return e;
 }
 
+controls::TDBEdit *TMoneyCardForm::HeaderEdit(QWidget *parent, const char *name, const char *field, bool readOnly)
+{
+    auto *e = new controls::TDBEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDataSource(CardDS);
+    e->setDataField(QLatin1String(field));
+    if (readOnly) {
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+QLabel *TMoneyCardForm::AddLabelled(QGridLayout *grid, const QString &caption, QWidget *control, int row, int column,
+                                    int span)
+{
+    auto *l = new QLabel(caption, control->parentWidget());
+    l->setBuddy(control);
+    grid->addWidget(l, row, column);
+    grid->addWidget(control, row, column + 1, 1, span);
+    return l;
+}
+
 void TMoneyCardForm::CreateHeaderCalculator()
 {
     HeaderCalculator = std::make_unique<views::TDocumVisibleCalculator>(*CardQ);
@@ -210,6 +240,7 @@ bool TMoneyCardForm::SaveCard()
             View()->SetSaved(true);
         Identity().ID = CardQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger();
         Identity().DocType = CardQ->FieldByName(QStringLiteral("CDSIGNDOCUM"))->AsInteger();
+        AfterSaveCard();
     }
     for (data::DataSource *source : m_sources)
         DSDataChange(source);
@@ -260,6 +291,46 @@ void TMoneyCardForm::DSDataChange(data::DataSource *)
     SaveBtn->setEnabled(modified);
     SaveMI->setEnabled(modified);
     GlbRec().SetcdDocum(DocumentKey());
+}
+
+void TMoneyCardForm::ApplyMoneyRate(const QString &MoneyName)
+{
+    if (m_settingRate || !CardQ->isEditing())
+        return;
+    const data::Field *date = CardQ->FieldByName(QStringLiteral("DOCDATE"));
+    const std::optional<double> rate =
+        views::RateOnDate(CardQ->FieldByName(QStringLiteral("CDMONEY"))->AsInteger(),
+                          date->IsNull() ? rtl::toDate(QDate::currentDate()) : date->AsDateTime(), MoneyName);
+    if (!rate)
+        return;
+    m_settingRate = true;
+    const auto done = qScopeGuard([this] { m_settingRate = false; });
+    CardQ->FieldByName(QStringLiteral("MONEYRATE"))->setAsFloat(*rate);
+    CardQ->FieldByName(QStringLiteral("MONEYRATEOBR"))->setAsFloat(views::InverseRate(*rate));
+}
+
+void TMoneyCardForm::ApplyInverseRate()
+{
+    if (m_settingRate || !CardQ->isEditing())
+        return;
+    m_settingRate = true;
+    const auto done = qScopeGuard([this] { m_settingRate = false; });
+    CardQ->FieldByName(QStringLiteral("MONEYRATE"))
+        ->setAsFloat(views::InverseRate(CardQ->FieldByName(QStringLiteral("MONEYRATEOBR"))->Value()));
+}
+
+void TMoneyCardForm::SetOptionsBitByCheck(QAction *Item, int Bit)
+{
+    // Only that bit follows the check, whatever the other bits hold.
+    const bool wanted = Item->isChecked();
+    data::Field *options = CardQ->FieldByName(QStringLiteral("OPTIONS"));
+    const auto follow = qScopeGuard(
+        [this, Item, Bit, options] { Item->setChecked(CardQ->Active() && (options->AsInteger() & Bit) != 0); });
+    if (!CardQ->isEditing())
+        CardQ->Edit();
+    const int value = options->AsInteger();
+    options->setAsInteger(wanted ? value | Bit : value & ~Bit);
+    CardQ->Post();
 }
 
 void TMoneyCardForm::updateReadOnly()

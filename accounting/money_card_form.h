@@ -7,6 +7,8 @@
 
 class QAbstractButton;
 class QAction;
+class QGridLayout;
+class QLabel;
 class QMenu;
 class QWidget;
 
@@ -18,6 +20,7 @@ namespace shell {
 class TScriptUpdateSQL;
 }
 namespace controls {
+class TDBEdit;
 class TKivDBRefEdit;
 class TKivQuery;
 class TobContext;
@@ -87,6 +90,17 @@ protected:
     // The header's caption of its author's name.
     [[nodiscard]] virtual QString AuthorNameField() const;
 
+    // After SaveCard wrote everything, with the identity of the saved header.
+    virtual void AfterSaveCard() {}
+    // The header's rate of its currency on its date (CDMONEY, DOCDATE,
+    // MONEYRATE, MONEYRATEOBR); a currency without a rate keeps the rate.
+    void ApplyMoneyRate(const QString &MoneyName);
+    // MONEYRATE := 1 / MONEYRATEOBR, 1 for none or 0.
+    void ApplyInverseRate();
+    // Sets or clears one bit of the header's OPTIONS as the item's check now
+    // asks, and posts; the check follows the stored bit, also when the post
+    // fails. throws what the post throws
+    void SetOptionsBitByCheck(QAction *Item, int Bit);
     // Hooks of the header: defaults of a new row, after it opened, before it
     // is posted (after the key is given).
     virtual void CardQAfterInsert() {}
@@ -102,6 +116,11 @@ protected:
     controls::TKivDBRefEdit *HeaderRefEdit(QWidget *parent, const char *name, const QString &caption,
                                            const char *refName, const char *key, const char *value,
                                            controls::TobContext *context);
+    // An edit of a header field; a read-only one is greyed and takes no focus.
+    controls::TDBEdit *HeaderEdit(QWidget *parent, const char *name, const char *field, bool readOnly = false);
+    // A caption and the control it names, side by side in a row of a grid.
+    static QLabel *AddLabelled(QGridLayout *grid, const QString &caption, QWidget *control, int row, int column,
+                               int span = 1);
     // The edit shows the author's name and refuses (silently after the
     // message) while the card is read-only. throws data::Abort
     void CheckReadOnly() const;
@@ -115,6 +134,7 @@ private:
     void beforePost();
     void updateReadOnly();
     bool m_readOnly = false;
+    bool m_settingRate = false;
     QList<data::DataSource *> m_sources;
 };
 

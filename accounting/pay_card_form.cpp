@@ -165,21 +165,10 @@ void TPayCardForm::buildHeader()
     layout->addLayout(grid);
     int row = 0;
     const auto edit = [&](const char *name, const char *field, bool readOnly = false) {
-        auto *e = new controls::TDBEdit(central);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(CardDS);
-        e->setDataField(QLatin1String(field));
-        if (readOnly) {
-            e->setEnabled(false);
-            e->setFocusPolicy(Qt::NoFocus);
-        }
-        return e;
+        return HeaderEdit(central, name, field, readOnly);
     };
     const auto labelled = [&](const QString &caption, QWidget *w, int column, int span = 1) {
-        auto *l = new QLabel(caption, central);
-        l->setBuddy(w);
-        grid->addWidget(l, row, column);
-        grid->addWidget(w, row, column + 1, 1, span);
+        return AddLabelled(grid, caption, w, row, column, span);
     };
     const auto context = [this](const char *name) {
         auto *c = new controls::TobContext(this);

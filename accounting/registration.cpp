@@ -11,7 +11,11 @@
 #include "accounting/pay_card_doc.h"
 #include "accounting/saldo_client.h"
 #include "accounting/set_econ_def_form.h"
+#include "accounting/war_card_doc.h"
+#include "accounting/war_ved_str_doc.h"
+#include "accounting/warrant_ved_doc.h"
 #include "accounting/write_card.h"
+#include "accounting/write_in_out.h"
 
 namespace accounting {
 
@@ -30,6 +34,10 @@ void RegisterAccounting()
     RegisterEconomyDefs();
     RegisterSetEconDef();
     RegisterEconomyType();
+    RegisterWarCard();
+    RegisterWarrantVed();
+    RegisterWarVedStr();
+    RegisterWriteInOut();
 }
 
 } // namespace accounting

@@ -46,7 +46,7 @@ protected:
         views::FreeReferenceCollector();
         views::SetFirmChooser(nullptr);
         // The money cards registered with the document factory.
-        for (const int type : {5, 23})
+        for (const int type : {5, 21, 22, 23, 24, 25, 63, 65})
             views::DocumentFactory().Unregister(type);
         shell::cdClientUserGlb = 0;
         shell::cdClientUserGroupGlb = 0;
@@ -100,6 +100,35 @@ protected:
     }
 
     static QVariant date(int y, int m, int d) { return QDate(y, m, d); }
+
+    // The open view window of type F, null when none.
+    template <class F>
+    static F *openForm()
+    {
+        for (views::TViewForm *f : viewstest::openForms())
+            if (auto *c = qobject_cast<F *>(f))
+                return c;
+        return nullptr;
+    }
+
+    // The card of a document as the factory makes it under a type, shown.
+    template <class F>
+    F *showDocument(int type, int key)
+    {
+        views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(type, 0, key);
+        if (!document)
+            return nullptr;
+        views::TView::Show(std::move(document));
+        viewstest::processEvents();
+        return openForm<F>();
+    }
+
+    void closeForms()
+    {
+        for (views::TViewForm *f : viewstest::openForms())
+            delete f;
+        viewstest::processEvents();
+    }
 };
 
 // The top-level window of type F shown modally and not yet answered, null

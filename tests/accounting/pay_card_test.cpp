@@ -264,6 +264,8 @@ TEST_F(PayCardTest, ACommaOrASlashTypedAsTheVatRateIsAPoint)
 
 TEST_F(PayCardTest, AnOrderFromACashJournalIsSavedAsAPaymentOrderAndReopensWithItsDetails)
 {
+    // The receipts' journal with the payment order's card in place of its own.
+    views::DocumentFactory().Unregister(21);
     views::DocumentFactory().Register(21, views::documentClass<accounting::TPayCardDoc>());
     views::ShowDocumentList(21, 0, QString());
     viewstest::processEvents();

@@ -1,0 +1,58 @@
+/* The cash desk's demo for ООО «Ромашка» (1010): a receipt order from
+   ООО «Поставка плюс» by the cash-from-buyer template (15), an expense
+   order to the cashier by the advance template (16), and a payment
+   statement of two employees by the salary template (18) with its expense
+   order; the settings of the cash orders and payment statements at their
+   defaults. */
+
+/* The salary template on a payment statement's lines too. */
+INSERT INTO ENABLEDECONOMYLIST (CDENABLEDECONOMY, CDCLIENTSELF, CDSIGNDOCUM, CDECONOMY) VALUES (6300, 1004, 65, 18);
+COMMIT;
+
+INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, DESCRIPTION)
+  VALUES ('ZOBRAN', 'VELNOR', 'KASSAOUTSHOWREALDATE', '0', 'Показывать дату возврата в расходном ордере');
+INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, DESCRIPTION)
+  VALUES ('ZOBRAN', 'WARCARDFORM', 'KASSAINBEZNALVISIBLE', '0', 'Показывать «б/нал.» в приходном ордере');
+INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, DESCRIPTION)
+  VALUES ('ZOBRAN', 'General', 'AnormalCalcFromProd', '0', 'При изменении НСП общая сумма не меняется');
+INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, DESCRIPTION)
+  VALUES ('ZOBRAN', 'General', 'WarVedExclusiv', '0', 'Строки ведомости после расходного ордера');
+COMMIT;
+
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE T DATE;
+DECLARE K INTEGER;
+DECLARE W INTEGER;
+DECLARE O INTEGER;
+BEGIN
+  T = CAST('TODAY' AS DATE);
+  K = GEN_ID(GEN_DOCUMREF, 1);
+  INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, REALDATE, CDCLIENTSELF, CDCLIENT, CDCLIENTUSER,
+                        CDCLIENTEMPLOYEE, CDECONOMY, CDMONEY, MONEYRATE, SUMMADOCUMVISIBLE, NDS_P, NDSVISIBLE,
+                        DOCUMENT, COMMENT)
+    VALUES (:K, 21, '1', :T, :T, 1010, 1030, 1104, 1104, 15, 1, 1, 6000, 20, 1000, 'Счёт № С-302',
+            'Возврат аванса наличными');
+  K = GEN_ID(GEN_DOCUMREF, 1);
+  INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, REALDATE, CDCLIENTSELF, CDCLIENT, CDCLIENTUSER,
+                        CDCLIENTEMPLOYEE, CDECONOMY, CDMONEY, MONEYRATE, SUMMADOCUMVISIBLE, NDS_P, NDSVISIBLE,
+                        DOCUMENT, COMMENT)
+    VALUES (:K, 22, '1', :T, :T, 1010, 1104, 1104, 1104, 16, 1, 1, 2500, 0, 0, 'Заявление на аванс',
+            'Под отчёт на хозяйственные расходы');
+
+  /* The payment statement: its sum follows its lines. */
+  W = GEN_ID(GEN_DOCUMREF, 1);
+  INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT, CDCLIENTUSER,
+                        CDCLIENTEMPLOYEE, COMMENT)
+    VALUES (:W, 63, '1', :T, 1010, 1010, 1102, 1102, 'Заработная плата за первую половину месяца');
+  INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDDOCUMPARENT, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT,
+                        CDCLIENTUSER, CDCLIENTEMPLOYEE, CDECONOMY, SUMMADOCUMVISIBLE, CDCLIENTWILL)
+    VALUES (GEN_ID(GEN_DOCUMREF, 1), 65, :W, '1', :T, 1010, 1103, 1102, 1102, 18, 15000, 0);
+  INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDDOCUMPARENT, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT,
+                        CDCLIENTUSER, CDCLIENTEMPLOYEE, CDECONOMY, SUMMADOCUMVISIBLE, CDCLIENTWILL)
+    VALUES (GEN_ID(GEN_DOCUMREF, 1), 65, :W, '1', :T, 1010, 1104, 1102, 1102, 18, 12000, 0);
+  SELECT CDDOCUMTO FROM COPYDOCUM (:W, 0, 22, 0, 0, 0, 1, 0) INTO :O;
+  UPDATE DOCUMREF SET CDECONOMY = 18, CDCLIENTUSER = 1102, CDCLIENTEMPLOYEE = 1102 WHERE CDDOCUM = :O;
+END^
+SET TERM ; ^
+COMMIT;
