@@ -4,6 +4,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
+#include "controls/kiv_ref_edit.h"
 #include "controls/ob_context.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/ob_db_rich_edit.h"
@@ -460,6 +461,9 @@ TMainCardForm::~TMainCardForm()
 {
     m_going = true;
     MainPC->disconnect(this);
+    for (data::DataSource *ds :
+         {CardDS, PriceListDS, SpecVersionDS, SpecDS, CoOutDS, AttrDS, TechDS, RecalcDS, SpecCalcDS, KoefsDS, BlobsDS})
+        ds->disconnect(this);
     for (controls::TKivQuery *q :
          {CardQ, PriceListQ, SpecVersionQ, SpecQ, CoOutQ, QAttrRef, TechQ, RecalcQ, SpecCalcQ, KoefsQ, BlobsQ}) {
         q->disconnect(this);
@@ -782,7 +786,7 @@ void TMainCardForm::BuildCalcPage()
     auto *box = new QVBoxLayout(w);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Фирма/Подразделение "), w));
-    SpecClientSelfRE = new controls::TKivDBRefEdit(w);
+    SpecClientSelfRE = new controls::TKivRefEdit(w);
     SpecClientSelfRE->setObjectName(QStringLiteral("SpecClientSelfRE"));
     SpecClientSelfRE->SetReferenceName(QStringLiteral("FirmRef"));
     top->addWidget(SpecClientSelfRE, 1);
@@ -801,10 +805,7 @@ void TMainCardForm::BuildCalcPage()
     SpecClientSelfRE->OnChange = [this](controls::TKivCustomRefEdit &) {
         ui::guarded(
             [this] {
-                int key = 0;
-                QString text;
-                SpecClientSelfRE->GetValue(key, text);
-                m_specFirm = key;
+                m_specFirm = SpecClientSelfRE->Key();
                 if (MainPC->currentIndex() == pgCalc)
                     ReopenCalc();
             },

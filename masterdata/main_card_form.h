@@ -20,6 +20,7 @@ class QWidget;
 namespace controls {
 class TKivDBGrid;
 class TKivDBRefEdit;
+class TKivRefEdit;
 class TKivQuery;
 class TobContext;
 class TobDBNavigator;
@@ -128,7 +129,7 @@ public:
     QLineEdit *TechVerE = nullptr;
     controls::TKivDBGrid *RecalcGrid = nullptr;
     controls::TobDBNavigator *RecalcNav = nullptr;
-    controls::TKivDBRefEdit *SpecClientSelfRE = nullptr;
+    controls::TKivRefEdit *SpecClientSelfRE = nullptr;
     QDateEdit *SpecOnDateE = nullptr;
     controls::TKivDBGrid *KoefsG = nullptr;
     QAbstractButton *CopyParamsBtn = nullptr;

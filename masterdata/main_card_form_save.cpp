@@ -4,6 +4,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
+#include "controls/kiv_ref_edit.h"
 #include "controls/ob_context.h"
 #include "controls/save_data_sets.h"
 #include "masterdata/list_form_helpers_p.h"
@@ -304,7 +305,9 @@ void TMainCardForm::PageChanging(int index)
         return;
     }
     m_page = index;
-    if (!IsNewItem() || index == pgMain)
+    // A new item's pages open empty; what is typed there takes the item's
+    // key when it is saved. Page 0 keeps the unsaved header.
+    if (index != pgMain || !IsNewItem())
         OpenPage(index);
     UpdateActions();
 }
@@ -313,6 +316,9 @@ void TMainCardForm::PageChanging(int index)
 
 std::vector<data::DataSet *> TMainCardForm::SavedSets() const
 {
+    // A new item's header goes first: the rows of the other sets name it.
+    if (IsNewItem())
+        return {CardQ, RecalcQ, TechQ, QAttrRef, SpecVersionQ, SpecQ, CoOutQ, SpecCalcQ, KoefsQ, PriceListQ, BlobsQ};
     return {RecalcQ, TechQ, QAttrRef, SpecVersionQ, SpecQ, CoOutQ, SpecCalcQ, KoefsQ, PriceListQ, CardQ, BlobsQ};
 }
 
