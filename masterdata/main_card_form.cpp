@@ -27,6 +27,7 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/entry_points.h"
+#include "views/glb_rec.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -279,6 +280,13 @@ TMainCardForm::TMainCardForm(QWidget *parent)
                        "where S.cdMain1 = :cdMain and S.cdVersion in (:VersionCode, 0) and S.cdSpecSign = 0\n"
                        "order by S.cdVersion, C.Client, S.cdClientSelf, S.cdMain2"));
     SpecQ->setKeyField(QStringLiteral("CDSPEC"));
+    // Reports of the composition panel read the current component.
+    SpecQ->AfterScroll = [this](data::DataSet &) {
+        shell::TVariantMap &vars = GlbRec().Vars;
+        vars.SetValue(QStringLiteral("cdMainCompl"), fieldInt(*SpecQ, "CDMAIN2"));
+        vars.SetValue(QStringLiteral("MainCompl"), fieldText(*SpecQ, "OBOZN"));
+        vars.SetValue(QStringLiteral("cdClientSelfCompl"), fieldInt(*SpecQ, "CDCLIENTSELF"));
+    };
     SpecQ->setUpdateObject(updateSql(this, specWrite.arg(0), specModify, specDelete));
     SpecDS = new data::DataSource(SpecQ, this);
 

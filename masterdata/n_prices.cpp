@@ -24,9 +24,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -120,6 +122,8 @@ TNPricesForm::TNPricesForm(TMainCardForm *card, controls::TKivQuery *rows, QWidg
         e->setDataSource(m_source);
         e->setDataField(QLatin1String(field));
         e->setReadOnly(readOnly);
+        if (!readOnly)
+            e->installEventFilter(this);
         return e;
     };
     auto *prices = new QGroupBox(QStringLiteral("Цены"), this);
@@ -279,6 +283,39 @@ void TNPricesForm::ChangeByPercent(double percent)
     m_rows->EnsureEditing();
     data::Field *f = m_rows->FieldByName(QLatin1String(field));
     f->setAsFloat(f->AsFloat() * (1 + percent / 100));
+}
+
+bool TNPricesForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<controls::TDBEdit *>(watched);
+    if (!edit)
+        return QDialog::eventFilter(watched, event);
+    bool open = false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        open =
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier);
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        open = static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+    }
+    if (!open)
+        return QDialog::eventFilter(watched, event);
+    const QString field = edit->objectName().chopped(1);
+    ui::guarded([this, &field] { PriceWithUnit(field); }, this);
+    return true;
+}
+
+void TNPricesForm::PriceWithUnit(const QString &Field)
+{
+    if (!m_rows->Active() || m_rows->IsEmpty())
+        return;
+    data::Field *f = m_rows->FieldByName(Field);
+    double price = f->IsNull() ? 0 : f->AsFloat();
+    const int unit = m_card && m_card->CardQ ? fieldInt(*m_card->CardQ, "CDMSH") : 0;
+    if (!InputPriceWithUnit(price, fieldInt(*m_rows, "CDMAIN"), unit))
+        return;
+    m_rows->EnsureEditing();
+    f->setAsFloat(price);
 }
 
 void TNPricesForm::SaveClick()

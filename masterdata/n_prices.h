@@ -42,6 +42,9 @@ public:
     // The percent change itself. throws rtl::Error on an average base
     void ChangeByPercent(double percent);
     void SaveClick();
+    // Ctrl+Enter or a right click in a price, percent or cost edit: the
+    // price typed per another unit of the item.
+    void PriceWithUnit(const QString &Field);
 
     QCheckBox *PriceInCB = nullptr;
     QCheckBox *PriceAverageCB = nullptr;
@@ -51,6 +54,9 @@ public:
     QWidget *BaseGB = nullptr;
     QWidget *SaveBtn = nullptr;
     QAction *PercentMI = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<TMainCardForm> m_card;

@@ -7,6 +7,7 @@
 #include "platform/data/query.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/view_notify.h"
+#include "reports/drill_down_targets.h"
 #include "shell/services/store_vars.h"
 #include "tests/masterdata/saved_probe.h"
 #include "tests/views/logged_in_test.h"
@@ -500,6 +501,23 @@ TEST_F(MainCardTest, ClosingWithChangesAsks)
     EXPECT_TRUE(form.CanClose());
     EXPECT_EQ(selectOne(QStringLiteral("select ARTICUL from MAINREF where CDMAIN = 14400")).toString(),
               QStringLiteral("СТ-100"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainCardTest, ReportsDrillDownMainCardOpensTheCard)
+{
+    reports::DrillDownTargets::instance().Open(QStringLiteral("MAINCARD"), {{QStringLiteral("cdMain"), kDesk}});
+    TMainCardForm *opened = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *card = qobject_cast<TMainCardForm *>(w); card && card->MainKey() == kDesk)
+            opened = card;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->windowTitle(), QStringLiteral("Стол письменный (Мебель)"));
+    opened->close();
+    QApplication::processEvents();
 }
 
 } // namespace
