@@ -334,6 +334,31 @@ TEST_F(MainCardTest, PercentChangeMovesTheChosenBaseAndRefusesAnAverage)
     EXPECT_DOUBLE_EQ(get(*form.PriceListQ, "PRICE1").toDouble(), 280);
 }
 
+TEST_F(MainCardTest, InputPricesSaveTheCardFirstAndRunNothingWhenTheSaveFails)
+{
+    TMainCardForm &form = open(kDesk);
+    form.MainPC->setCurrentIndex(pgPrices);
+    ASSERT_TRUE(form.PriceListQ->Locate(QStringLiteral("CDCLIENTSELF"), 1010));
+    masterdata::TNPricesForm prices(&form, form.PriceListQ);
+    set(*form.CardQ, "OBOZN", QString());
+    set(*form.PriceListQ, "PRICECALCOUTLAY", 4321);
+    prices.InputPricesClick();
+    EXPECT_TRUE(form.PriceListQ->HasChanges());
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Не задано наименование"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select PRICECALCOUTLAY from MOVELISTHOWMANY where CDMAIN = 14400 and "
+                                           "CDCLIENTSELF = 1010")),
+                     0);
+
+    set(*form.CardQ, "OBOZN", QStringLiteral("Стол письменный"));
+    prices.InputPricesClick();
+    EXPECT_FALSE(form.IsModified());
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select PRICECALCOUTLAY from MOVELISTHOWMANY where CDMAIN = 14400 and "
+                                           "CDCLIENTSELF = 1010")),
+                     4321);
+    EXPECT_EQ(get(*form.PriceListQ, "CDCLIENTSELF").toInt(), 1010);
+    EXPECT_DOUBLE_EQ(get(*form.PriceListQ, "PRICECALCOUTLAY").toDouble(), 4321);
+}
+
 TEST_F(MainCardTest, CodeFourteenSavesTheCard)
 {
     TMainCardForm &form = open(kDesk);
