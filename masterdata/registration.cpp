@@ -6,6 +6,7 @@
 #include "masterdata/client_o_new.h"
 #include "masterdata/drink_refs.h"
 #include "masterdata/group_view.h"
+#include "masterdata/main_card.h"
 #include "masterdata/main_list.h"
 #include "masterdata/manufacturer.h"
 #include "masterdata/msh_new.h"
@@ -28,6 +29,7 @@ void RegisterMasterData()
     RegisterClientAutos();
     RegisterPriceList();
     RegisterMainList();
+    RegisterMainCard();
     RegisterMshNew();
     RegisterRecalcMsh();
     RegisterSignRef();

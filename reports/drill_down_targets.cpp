@@ -72,6 +72,18 @@ void DrillDownTargets::Reset()
                                      int(report::toInteger(drillDownValue(p, QStringLiteral("cdClient"))))}));
         return {};
     });
+    // The goods card is master data's, reached the same way.
+    Register(QStringLiteral("MAINCARD"), [](const DrillDownParams &p) -> QVariant {
+        const QString entry = QStringLiteral("TMainCard.Create");
+        views::TEntryPoints &entries = views::TEntryPoints::instance();
+        if (!entries.HasView(entry)) {
+            ui::DialogService::instance().InfoBox(drillDownUnavailableText(QStringLiteral("MAINCARD")));
+            return {};
+        }
+        views::TView::Show(
+            entries.MakeView(entry, {int(report::toInteger(drillDownValue(p, QStringLiteral("cdMain")))), 0, 0}));
+        return {};
+    });
     Register(QStringLiteral("LOADECON"), [](const DrillDownParams &p) -> QVariant {
         return views::LoadCostPostings(int(report::toInteger(drillDownValue(p, QStringLiteral("cdDocum")))),
                                        int(report::toInteger(drillDownValue(p, QStringLiteral("cdClientSelf")))),

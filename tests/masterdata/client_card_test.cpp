@@ -9,6 +9,7 @@
 #include "platform/data/transaction.h"
 #include "platform/ui/view_notify.h"
 #include "shell/services/store_vars.h"
+#include "tests/masterdata/saved_probe.h"
 #include "tests/views/logged_in_test.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list_form.h"
@@ -38,27 +39,6 @@ namespace {
 
 using masterdata::TClientONew;
 using masterdata::TClientONewForm;
-
-// A window of the view list that records the client keys of code 5.
-class SavedProbe : public QObject
-{
-public:
-    SavedProbe() { ui::ViewFormList::instance().add(this); }
-    ~SavedProbe() override { ui::ViewFormList::instance().remove(this); }
-    QList<int> keys;
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() == ui::ViewNotifyEvent::eventType()) {
-            const auto *n = static_cast<ui::ViewNotifyEvent *>(e);
-            if (n->code() == views::kNotifyClientSaved)
-                keys << n->payload().toInt();
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
 
 class ClientCardTest : public viewstest::LoggedInTest
 {
@@ -132,7 +112,7 @@ TEST_F(ClientCardTest, NewClientWithoutNameIsNotPosted)
 
 TEST_F(ClientCardTest, NewClientIsSavedWithCompletedNamesOneDetailRowAndItsBigComment)
 {
-    SavedProbe probe;
+    SavedProbe probe(views::kNotifyClientSaved);
     TClientONewForm &form = open(-1, 2);
     const QString name = QString(120, QChar(0x42F));
     set(*form.CardQ, "CLIENTLONG", name);

@@ -162,8 +162,8 @@ TEST_F(GoodsProceduresTest, PricesFollowTheirBase)
         int options;
         const char *price1;
     };
-    // Base: 0 last incoming 100, 1 average 90, 3 rest's 80, 4 retail 150, 2 none.
-    const Case cases[] = {{0, "110.00"}, {1, "99.00"}, {3, "88.00"}, {4, "165.00"}, {2, "7.00"}, {16, "110.00"}};
+    // Base: 0 last incoming 100, 1 average 90, 2 rest's 80, 4 retail 150, any other (3) none.
+    const Case cases[] = {{0, "110.00"}, {1, "99.00"}, {2, "88.00"}, {4, "165.00"}, {3, "7.00"}, {16, "110.00"}};
     for (const Case &c : cases) {
         const auto rows = m_db->select(
             "execute block returns (p double precision) as declare x double precision; begin execute procedure "
