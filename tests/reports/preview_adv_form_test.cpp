@@ -2,6 +2,7 @@
 #include "platform/report/preview_entries.h"
 #include "platform/report/preview_widget.h"
 #include "platform/report/variables.h"
+#include "reports/menu_generator.h"
 #include "reports/preview_adv_form.h"
 #include "reports/report_run.h"
 #include "shell/services/kiv_memento_list.h"
@@ -9,9 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -286,6 +290,114 @@ TEST_F(PreviewAdvFormTest, EachDialogTitleKeepsItsOwnLayout)
         EXPECT_EQ(opened.width(), run.size.width()) << run.dialogTitle.toStdString();
         EXPECT_EQ(opened.height(), run.size.height()) << run.dialogTitle.toStdString();
     }
+}
+
+QAction *itemNamed(QMenu &menu, const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QMenu *current = &menu;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (QAction *a : current->actions()) {
+            if (a->text() != parts.at(i))
+                continue;
+            if (i + 1 == parts.size())
+                return a;
+            current = a->menu();
+            break;
+        }
+    return nullptr;
+}
+
+// The demo catalogue's reports run from their menu items into the window.
+class PreviewAdvCatalogueTest : public PreviewAdvFormTest
+{
+protected:
+    void TearDown() override
+    {
+        reports::clearRunPreparers();
+        PreviewAdvFormTest::TearDown();
+    }
+};
+
+TEST_F(PreviewAdvCatalogueTest, GoodsRestsAskAgainFromTheLastAnswers)
+{
+    QTemporaryDir cache;
+    reports::TMenuGenerator generator(cache.path());
+    QMenu menu;
+    generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
+    QAction *item = itemNamed(menu, QStringLiteral("Склад/Остатки товаров"));
+    ASSERT_NE(item, nullptr);
+
+    // First the whole list, then from "Параметры" only the goods with a rest.
+    bool onlyRest = false;
+    QStringList startedFrom;
+    reports::addRunPreparer([&](report::Report &r, const views::TGlbRec &) {
+        r.setDialogRunner([&](QDialog &d) {
+            auto *group = d.findChild<QComboBox *>(QStringLiteral("GroupBox"));
+            auto *rest = d.findChild<QCheckBox *>(QStringLiteral("OnlyRestBox"));
+            startedFrom << group->currentText() + QLatin1Char('|') + QString::number(rest->isChecked());
+            rest->setChecked(onlyRest);
+            d.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+            return d.result();
+        });
+    });
+    int allPages = 0, restPages = 0;
+    QString caption, footer;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        caption = form.windowTitle();
+        const report::PreparedReport &pages = form.frPreview()->preparedReport();
+        allPages = pages.pageCount();
+        footer = pages.pageTexts(0).last();
+        onlyRest = true;
+        form.findChild<QToolButton *>(QStringLiteral("DialogBtn"))->click();
+        restPages = form.frPreview()->preparedReport().pageCount();
+        return int(QDialog::Accepted);
+    });
+    generator.ReportClick(item);
+
+    EXPECT_EQ(caption.toStdString(), "Предварительный просмотр - Остатки товаров");
+    EXPECT_GE(allPages, 7);
+    EXPECT_EQ(footer.toStdString(), QStringLiteral("Страница 1 из %1").arg(allPages).toStdString());
+    EXPECT_GE(restPages, 1);
+    EXPECT_LT(restPages, allPages);
+    EXPECT_EQ(startedFrom.join(QLatin1Char('/')).toStdString(), "Все группы|0/Все группы|0");
+}
+
+TEST_F(PreviewAdvCatalogueTest, CrossTableHidesPageSetupAndRebuildsFromParameters)
+{
+    QTemporaryDir cache;
+    reports::TMenuGenerator generator(cache.path());
+    QMenu menu;
+    generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
+    QAction *item = itemNamed(menu, QStringLiteral("Бухгалтерия/Обороты по кредиту счетов"));
+    ASSERT_NE(item, nullptr);
+    int dialogs = 0;
+    reports::addRunPreparer([&](report::Report &r, const views::TGlbRec &) {
+        r.setDialogRunner([&](QDialog &d) {
+            ++dialogs;
+            d.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+            return d.result();
+        });
+    });
+    QString caption;
+    bool pageSetupHidden = false;
+    int pagesBefore = -1, pagesAfter = -1;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        caption = form.windowTitle();
+        pageSetupHidden = form.findChild<QToolButton *>(QStringLiteral("PageSetupBtn"))->isHidden();
+        pagesBefore = form.frPreview()->pageCount();
+        form.findChild<QToolButton *>(QStringLiteral("DialogBtn"))->click();
+        pagesAfter = form.frPreview()->pageCount();
+        return int(QDialog::Accepted);
+    });
+    generator.ReportClick(item);
+    EXPECT_EQ(caption.toStdString(), "Предварительный просмотр - Обороты по кредиту счетов");
+    EXPECT_TRUE(pageSetupHidden);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_GE(pagesBefore, 1);
+    EXPECT_EQ(pagesAfter, pagesBefore);
 }
 
 } // namespace
