@@ -18,12 +18,12 @@
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,7 +127,7 @@ bool crossLoop(report::TCrossPrintAdv &cross, report::Report *dialog, const QStr
 {
     cross.ResolveNames();
     TPreviewAdvForm form;
-    form.findChild<QWidget *>(QStringLiteral("PageSetupBtn"))->setVisible(false);
+    form.setPageSetupVisible(false);
     if (moduleVariant) {
         form.Module = dialog ? dialog->module() : cross.module();
         form.LayoutKey = dialog ? dialog->title() : QString();
@@ -164,12 +164,12 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     CreateParams();
 
-    auto *panel = new QWidget(this);
+    // A tool bar: buttons that do not fit the window's width move behind its
+    // extension arrow instead of keeping the window wide.
+    auto *panel = new QToolBar(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFixedHeight(33);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(2, 1, 2, 1);
-    row->setSpacing(1);
+    panel->setMovable(false);
 
     m_zoomBtn = report::previewButton(panel, "ZoomBtn", QStringLiteral("100%"), QStringLiteral("Масштаб"));
     m_zoomBtn->setFixedWidth(53);
@@ -200,14 +200,18 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
     auto *find = report::previewButton(panel, "FindBtn", QStringLiteral("Поиск"), QStringLiteral("Поиск"));
     auto *close = report::previewButton(panel, "CloseBtn", QStringLiteral("Выход"), QStringLiteral("Выход"));
     m_dialogBtn = report::previewButton(panel, "DialogBtn", QStringLiteral("Параметры"), QStringLiteral("Параметры"));
-    m_dialogBtn->setVisible(false);
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_zoomBtn, hundred, whole, width, first, prior, m_pageLabel, next, last, open,
-                                          save, print, m_pageSetupBtn, find, m_dialogBtn})
-        row->addWidget(w);
-    row->addStretch();
-    row->addWidget(close);
+                                          save, print, m_pageSetupBtn, find, m_dialogBtn, close}) {
+        QAction *action = panel->addWidget(w);
+        // A widget on a tool bar is shown and hidden through its action.
+        if (w == m_dialogBtn)
+            m_dialogAction = action;
+        else if (w == m_pageSetupBtn)
+            m_pageSetupAction = action;
+    }
+    m_dialogAction->setVisible(false);
 
     m_procMenu->setObjectName(QStringLiteral("ProcMenu"));
     auto *scales = new QActionGroup(m_procMenu);
@@ -230,8 +234,6 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(panel);
     layout->addWidget(m_preview, 1);
-    // The tool bar clips rather than keeping the window wider than the user made it.
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     using Mode = report::PreviewWidget::ZoomMode;
     connect(m_zoomBtn, &QToolButton::clicked, this, [this] { ui::guarded([this] { ZoomBtnClick(); }, this); });
@@ -292,6 +294,21 @@ void TPreviewAdvForm::setCaptionFrom(const report::Report *report, const report:
         setWindowTitle(kCaption + QStringLiteral(" - ") + report->title());
     else if (dialog && !dialog->title().trimmed().isEmpty())
         setWindowTitle(kCaption + QStringLiteral(" - ") + dialog->title());
+}
+
+void TPreviewAdvForm::setPageSetupVisible(bool visible)
+{
+    m_pageSetupAction->setVisible(visible);
+}
+
+bool TPreviewAdvForm::pageSetupOffered() const
+{
+    return m_pageSetupAction->isVisible();
+}
+
+bool TPreviewAdvForm::dialogOffered() const
+{
+    return m_dialogAction->isVisible();
 }
 
 void TPreviewAdvForm::ShowReportDlg()
@@ -360,7 +377,7 @@ void TPreviewAdvForm::FormShow()
         resize(geometry.size());
         move(geometry.topLeft());
     }
-    m_dialogBtn->setVisible(DialogReport != nullptr);
+    m_dialogAction->setVisible(DialogReport != nullptr);
     m_displayGroup->button(0)->setChecked(true);
     m_preview->setZoomMode(report::PreviewWidget::ZoomMode::PageWidth);
     ui::postViewNotify(ui::mainWindow(), ui::WM_VIEWNOTIFY, views::kNotifyShown, ui::windowPayload(this));

@@ -59,6 +59,12 @@ public:
     // The caption rule: the report's title, else the dialog's, else none.
     void setCaptionFrom(const report::Report *report, const report::Report *dialog);
 
+    // The cross-table variants have no page setup.
+    void setPageSetupVisible(bool visible);
+    // Whether the tool bar offers these buttons (a narrow window may keep
+    // them behind its extension arrow).
+    [[nodiscard]] bool pageSetupOffered() const;
+    [[nodiscard]] bool dialogOffered() const;
     void ShowReportDlg();
     void ZoomBtnClick();
     void ZoomMIClick(QAction *item);
@@ -89,6 +95,8 @@ private:
     QToolButton *m_pageSetupBtn;
     QButtonGroup *m_displayGroup;
     QLabel *m_pageLabel;
+    QAction *m_dialogAction = nullptr;
+    QAction *m_pageSetupAction = nullptr;
     QList<QAction *> m_hiddenItems; // the menu's non-percentage items
     std::unique_ptr<controls::XmlNode> m_layoutParser;
     bool m_shownOnce = false;

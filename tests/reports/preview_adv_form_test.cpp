@@ -169,7 +169,7 @@ TEST_F(PreviewAdvFormTest, ParametersStartFromTheLastAnswersAndRebuildInPlace)
         ++round;
         form.show();
         auto *dialogBtn = form.findChild<QToolButton *>(QStringLiteral("DialogBtn"));
-        EXPECT_FALSE(dialogBtn->isHidden());
+        EXPECT_TRUE(form.dialogOffered());
         shown << shownText(form);
         if (round == 1) {
             answerDialogWith(std::nullopt); // cancelled: the pages stay
@@ -206,7 +206,7 @@ TEST_F(PreviewAdvFormTest, PlainVariantHidesParametersAndCallsTheHandlerBeforeEa
     QString layoutKey;
     TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
         form.show();
-        EXPECT_TRUE(form.findChild<QToolButton *>(QStringLiteral("DialogBtn"))->isHidden());
+        EXPECT_FALSE(form.dialogOffered());
         layoutKey = form.LayoutKey;
         return ++round == 1 ? TPreviewAdvForm::kResultYes : int(QDialog::Accepted);
     });
@@ -386,7 +386,7 @@ TEST_F(PreviewAdvCatalogueTest, CrossTableHidesPageSetupAndRebuildsFromParameter
     TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
         form.show();
         caption = form.windowTitle();
-        pageSetupHidden = form.findChild<QToolButton *>(QStringLiteral("PageSetupBtn"))->isHidden();
+        pageSetupHidden = !form.pageSetupOffered();
         pagesBefore = form.frPreview()->pageCount();
         form.findChild<QToolButton *>(QStringLiteral("DialogBtn"))->click();
         pagesAfter = form.frPreview()->pageCount();
