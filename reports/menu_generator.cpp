@@ -13,6 +13,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
+#include "reports/preview_adv_form.h"
 #include "reports/rep_dm.h"
 #include "reports/report_cache.h"
 #include "reports/report_crc.h"
@@ -682,6 +683,7 @@ void TMenuGenerator::runReport(QObject *sender, int key, const QString &code)
 void InstallReportCatalogue()
 {
     RegisterReportFunctions();
+    InstallPreviewAdvForm();
     // One data module per report: the report's handlers call into it for as
     // long as the report lives, and a later run of it takes a fresh one with
     // that run's window context.

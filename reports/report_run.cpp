@@ -4,8 +4,8 @@
 #include "platform/report/error.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report.h"
-#include "platform/report/variables.h"
 #include "platform/report/window_data_sets.h"
+#include "reports/preview_adv_form.h"
 
 #include <QApplication>
 
@@ -74,21 +74,15 @@ data::DataSet *findWindowDataSet(const QString &qualifiedName)
     return dataSetLookup() ? dataSetLookup()(qualifiedName) : report::WindowDataSets::instance().find(qualifiedName);
 }
 
+bool reportShowerReplaced()
+{
+    return bool(shower());
+}
+
 bool PreviewModuleReport(report::Report &printed, report::Report *dialog, const QStringList &names,
                          const QVariantList &values, const std::function<void(report::Report &)> &beforePrepare)
 {
-    report::Variables &globals = report::globalVariables();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        globals.set(names.at(i), values.value(i));
-        printed.variables().remove(names.at(i));
-        if (dialog)
-            dialog->variables().remove(names.at(i));
-    }
-    if (dialog && dialog != &printed && !dialog->prepare())
-        return false;
-    if (beforePrepare)
-        beforePrepare(printed);
-    return showReport(printed);
+    return PreviewAdvModuleReport(printed, dialog, names, values, beforePrepare);
 }
 
 bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog, const QStringList &names,
@@ -97,18 +91,7 @@ bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog
     auto *cross = dynamic_cast<report::TCrossPrintAdv *>(&builder);
     if (!cross)
         throw report::Error(QStringLiteral("Компонент %1 не является перекрёстным отчётом").arg(builder.name()));
-    cross->ResolveNames();
-    report::Variables &globals = report::globalVariables();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        globals.set(names.at(i), values.value(i));
-        cross->TargetReport->variables().remove(names.at(i));
-        if (dialog)
-            dialog->variables().remove(names.at(i));
-    }
-    if (dialog && dialog != cross->TargetReport && !dialog->prepare())
-        return false;
-    cross->SetShower([](report::Report &report) { return showReport(report); });
-    return cross->ShowReport();
+    return PreviewAdvModuleCrossReport(*cross, dialog, names, values);
 }
 
 } // namespace reports

@@ -38,6 +38,9 @@ void prepareForRun(report::Report &report, const views::TGlbRec &context);
 using ReportShower = std::function<bool(report::Report &)>;
 void setReportShower(ReportShower shower); // empty: the preview window again
 bool showReport(report::Report &report);
+// True while a shower replaces the preview window: the report run's windows
+// then hand the report to it instead of showing themselves.
+[[nodiscard]] bool reportShowerReplaced();
 
 // A window's data set by qualified name ("<form>.frListDS"): the data sets
 // the windows register. Until the SQL-list windows publish theirs, the lookup
@@ -46,19 +49,17 @@ using WindowDataSetLookup = std::function<data::DataSet *(const QString &qualifi
 void setWindowDataSetLookup(WindowDataSetLookup lookup);
 [[nodiscard]] data::DataSet *findWindowDataSet(const QString &qualifiedName);
 
-// The dialog report asks first (cancel ends the run: false); the names are
-// set as global variables and dropped from both reports' own variables, so
-// the dialog's answers reach the printed report. The hook, when set, runs
-// after the dialog and before the printed report is prepared. dialog may be
-// null (no dialog partner).
+// The report run's entries into the program's preview window
+// (TPreviewAdvForm): the names are set as global variables and dropped from
+// both reports' own variables, the dialog report asks first (cancel ends the
+// run: false), then the report is prepared and shown with "Параметры", which
+// calls the hook before preparing again. dialog may be null.
 bool PreviewModuleReport(report::Report &printed, report::Report *dialog, const QStringList &names,
                          const QVariantList &values, const std::function<void(report::Report &)> &beforePrepare);
 
-// Runs a module's cross-table builder as PreviewModuleReport runs a report:
-// the names set as globals and dropped from the dialog's and the builder's
-// report's variables, the dialog first (cancel ends: false), then the table is
-// built and its report shown through showReport. Throws report::Error for a
-// component that is no builder.
+// Runs a module's cross-table builder as PreviewModuleReport runs a report;
+// "Параметры" rebuilds the table. Throws report::Error for a component that
+// is no builder.
 bool PreviewModuleCrossReport(report::Component &builder, report::Report *dialog, const QStringList &names,
                               const QVariantList &values);
 

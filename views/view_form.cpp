@@ -185,23 +185,9 @@ void TViewForm::setHeightMin(int value)
     applyMinimumSize();
 }
 
-// The small caption and the window's own button among the running programs
-// are settings of the firm. Qt's nearest equivalent of both at once is the
-// tool window, which has no button of its own: a window gets it only when
-// the taskbar button is switched off (the small caption alone has no
-// portable equivalent and is left to the window manager).
 void TViewForm::applyWindowSettings()
 {
-    if (!shell::DBIni || !shell::DrugDataModule || !shell::DrugDataModule->MainBase().Connected())
-        return;
-    const int firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
-    const QString today = rtl::dateToStr(rtl::toDate(QDate::currentDate()));
-    const int small =
-        shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"), QStringLiteral("SmallWindowHeader"), 1);
-    const int taskBar =
-        shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"), QStringLiteral("TaskBarWindowsShow"), 1);
-    if (small != 0 && taskBar == 0)
-        setWindowFlag(Qt::Tool, true);
+    ApplyWindowFrameSettings(*this);
 }
 
 void TViewForm::SetSelectMode(bool Value)
@@ -503,6 +489,25 @@ void TViewForm::changeEvent(QEvent *event)
     // window: it lists the window from code 1, with the caption it has then.
     if (event->type() == QEvent::WindowTitleChange && !m_firstShowPending)
         shell::PostToControl(ui::mainWindow(), ui::WM_VIEWNOTIFY, kNotifyCaption, ui::windowPayload(this));
+}
+
+// The small caption and the window's own button among the running programs
+// are settings of the firm. Qt's nearest equivalent of both at once is the
+// tool window, which has no button of its own: a window gets it only when
+// the taskbar button is switched off (the small caption alone has no
+// portable equivalent and is left to the window manager).
+void ApplyWindowFrameSettings(QWidget &window)
+{
+    if (!shell::DBIni || !shell::DrugDataModule || !shell::DrugDataModule->MainBase().Connected())
+        return;
+    const int firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
+    const QString today = rtl::dateToStr(rtl::toDate(QDate::currentDate()));
+    const int small =
+        shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"), QStringLiteral("SmallWindowHeader"), 1);
+    const int taskBar =
+        shell::DBIni->GetOptInteger(firm, 0, today, QStringLiteral("General"), QStringLiteral("TaskBarWindowsShow"), 1);
+    if (small != 0 && taskBar == 0)
+        window.setWindowFlag(Qt::Tool, true);
 }
 
 } // namespace views

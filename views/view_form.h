@@ -201,4 +201,9 @@ private:
     bool m_storedLayout = false;
 };
 
+// The firm's window frame settings ("SmallWindowHeader", "TaskBarWindowsShow"
+// of "General", for the current firm as of today, default 1) applied to a
+// window: every window of the program takes its frame from here.
+void ApplyWindowFrameSettings(QWidget &window);
+
 } // namespace views

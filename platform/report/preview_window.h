@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <memory>
-
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -12,12 +10,13 @@ class QToolButton;
 namespace report {
 
 class PreparedReport;
+class PreviewActions;
 class PreviewWidget;
 class Report;
 
-// The engine's own modal preview window: a tool bar over a PreviewWidget
-// with zoom, page navigation, find, print (QPrintDialog), page setup, save
-// (prepared report or any export filter) and load of a prepared report.
+// The engine's own modal preview window (for lone reports and drill-down
+// reports): a tool bar over a PreviewWidget with zoom, page navigation, and
+// the shared PreviewActions (find, print, page setup, save, load).
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -45,19 +44,12 @@ public:
 private:
     void updatePageLabel();
     void findNext();
-    void save();
-    void load();
-    void print();
-    void pageSetup();
-    void showError(const QString &text);
 
     PreviewWidget *m_preview;
+    PreviewActions *m_actions;
     QLabel *m_pageLabel;
     QLineEdit *m_findEdit;
     QToolButton *m_zoomButton;
-    Report *m_report = nullptr;
-    std::unique_ptr<QPrinter> m_printer;
-    bool m_paperChosen = false; // the page setup chose the paper: pages are fitted onto it
 };
 
 } // namespace report

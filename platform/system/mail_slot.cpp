@@ -1,5 +1,7 @@
 #include "platform/system/mail_slot.h"
 
+#include "core/code_page.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -139,7 +142,11 @@ void MailSlotServer::ReadMessage(int timeoutMs, QString &text)
     } while (got < 0 && errno == EINTR);
     if (got < 0 || got > kMaxMailSlotMessage)
         throw MailSlotError(kReadError);
-    text = QString::fromUtf8(buffer, static_cast<qsizetype>(got));
+    // The message is Windows-1251 text that ends at the first zero byte,
+    // whatever follows it in the datagram.
+    const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+    const std::string_view message = bytes.substr(0, bytes.find('\0'));
+    text = QString::fromStdString(core::win1251ToUtf8(message));
 }
 
 void MailSlotServer::Close()

@@ -277,7 +277,7 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
         items << (a->menu() ? a->text() + QLatin1Char('[') + a->menu()->actions().value(0)->text() + QLatin1Char(']')
                             : a->text());
     EXPECT_EQ(items, (QStringList{"Список фирм", "Справочники[Список клиентов]", "Документы[Платёжное поручение]",
-                                  "Бухгалтерия[Обороты по кредиту счетов]"}));
+                                  "Бухгалтерия[Обороты по кредиту счетов]", "Склад[Остатки товаров]"}));
 
     QMenu orders;
     generator.BuildReportMenu(&orders, QStringLiteral("PlatCMain"));

@@ -72,14 +72,14 @@ TEST_F(PreviewTest, NavigatesFindsAndZooms)
 
     preview.setZoomPercent(200);
     EXPECT_NEAR(preview.zoomPercent(), 200.0, 0.01);
-    const int wide = preview.canvas()->width();
+    const int wide = preview.documentSize().width();
     preview.resize(800, 300); // whole pages are then smaller than the page width
     preview.setZoomMode(PreviewWidget::ZoomMode::WholePage);
-    EXPECT_LT(preview.canvas()->width(), wide);
+    EXPECT_LT(preview.documentSize().width(), wide);
     const double whole = preview.zoomPercent();
     preview.setZoomMode(PreviewWidget::ZoomMode::PageWidth);
     EXPECT_GT(preview.zoomPercent(), whole);
-    EXPECT_LE(preview.canvas()->width(), preview.viewport()->width());
+    EXPECT_LE(preview.documentSize().width(), preview.viewport()->width());
 }
 
 TEST_F(PreviewTest, ClickOnAnObjectReachesTheReportWithItsTagAndParameters)
@@ -108,9 +108,7 @@ TEST_F(PreviewTest, ClickOnAnObjectReachesTheReportWithItsTagAndParameters)
         preview.pageOrigin(2) + QPoint(int(target->rect.center().x() * s), int(target->rect.center().y() * s));
     ASSERT_EQ(preview.objectAt(at, &page), preview.objectAt(at));
     EXPECT_EQ(page, 2);
-    preview.ensureVisible(at.x(), at.y());
-    const QPoint onScreen = preview.canvas()->mapTo(preview.viewport(), at);
-    ASSERT_TRUE(preview.viewport()->rect().contains(onScreen));
+    ASSERT_TRUE(preview.canvas()->rect().contains(at)); // page 3 is scrolled into view
     QTest::mouseMove(preview.canvas(), at);
     EXPECT_EQ(preview.canvas()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(preview.canvas(), Qt::LeftButton, {}, at);

@@ -1,5 +1,7 @@
 #include "platform/system/mail_slot.h"
 
+#include "core/code_page.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -37,11 +39,15 @@ TEST_F(MailSlotTest, AMessageSentToTheSlotIsReadWholeAndTheSocketGoesOnClose)
     EXPECT_EQ(QFileInfo(sys::mailSlotFolder()).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
               QFile::Permissions());
 
-    const QByteArray message = "StartDateGlb=01.02.2026\r\nClientSelfGlb=ООО «Ромашка»";
+    // Windows-1251 as a conforming sender writes it; the text ends at the
+    // first zero byte and its last line needs no line break.
+    const QString sent = QStringLiteral("StartDateGlb=01.02.2026\r\nClientSelfGlb=ООО «Ромашка»\r\nBankGlb=Сбербанк");
+    QByteArray message = QByteArray::fromStdString(core::utf8ToWin1251(sent.toStdString()));
+    message += QByteArray("\0Junk", 5);
     ASSERT_TRUE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), message));
     QString text;
     server.ReadMessage(60000, text);
-    EXPECT_EQ(text, QString::fromUtf8(message));
+    EXPECT_EQ(text.toStdString(), sent.toStdString());
 
     ASSERT_TRUE(sys::sendMailSlotMessage(QStringLiteral("ReportSlot"), QByteArray()));
     server.ReadMessage(60000, text);

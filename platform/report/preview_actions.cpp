@@ -1,0 +1,262 @@
+#include "platform/report/preview_actions.h"
+
+#include "platform/report/error.h"
+#include "platform/report/export_filter.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/preview_widget.h"
+#include "platform/report/report.h"
+#include "platform/report/report_printer.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QToolButton>
+
+#include <exception>
+
+namespace report {
+
+namespace {
+
+const QString kPreparedFilter = QStringLiteral("prepared");
+
+// Keeps user input away from the windows that were open when a preview was
+// shown. Qt's application-modal dialogs block every other window, including
+// the ones opened later from the dialog, which the original program left
+// usable; this filter blocks only the earlier ones.
+class EarlierWindowsBlocker final : public QObject
+{
+public:
+    explicit EarlierWindowsBlocker(QWidget *preview)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != preview && w->isVisible())
+                m_blocked.append(w);
+        qApp->installEventFilter(this);
+    }
+    ~EarlierWindowsBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            if (auto *w = qobject_cast<QWidget *>(watched))
+                return isBlocked(w->window());
+            return false;
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            // A menu shortcut reaches its action, not a widget: the active window decides.
+            return isBlocked(QApplication::activeWindow());
+        case QEvent::Close:
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && isBlocked(w)) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    [[nodiscard]] bool isBlocked(const QWidget *window) const
+    {
+        if (!window)
+            return false;
+        for (const QPointer<QWidget> &w : m_blocked)
+            if (w == window)
+                return true;
+        return false;
+    }
+
+    QList<QPointer<QWidget>> m_blocked;
+};
+
+} // namespace
+
+int execPreview(QDialog &window)
+{
+    EarlierWindowsBlocker blocker(&window);
+    const QPointer<QDialog> self(&window);
+    window.setWindowModality(Qt::NonModal);
+    window.setResult(0);
+    QEventLoop loop;
+    QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window.show();
+    if (window.isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return self ? self->result() : QDialog::Rejected;
+}
+
+QToolButton *previewButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+PreviewActions::PreviewActions(PreviewWidget *preview, QWidget *window)
+    : QObject(window)
+    , m_preview(preview)
+    , m_window(window)
+{}
+
+PreviewActions::~PreviewActions() = default;
+
+bool PreviewActions::saveTo(const QString &fileName, const QString &filterName, QString &error)
+{
+    if (filterName == kPreparedFilter) {
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || !m_preview->preparedReport().save(file) || !file.commit()) {
+            error = QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString());
+            return false;
+        }
+        return true;
+    }
+    const auto filter = ExportFilters::find(filterName);
+    if (!filter) {
+        error = QStringLiteral("Неизвестный формат %1").arg(filterName);
+        return false;
+    }
+    return ExportFilters::exportReport(*filter, m_preview->preparedReport(), fileName, error);
+}
+
+bool PreviewActions::loadFrom(const QString &fileName, QString &error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    PreparedReport prepared;
+    try {
+        prepared.load(file);
+    } catch (const Error &e) {
+        error = e.message();
+        return false;
+    }
+    m_preview->setPreparedReport(prepared);
+    return true;
+}
+
+bool PreviewActions::printTo(QPrinter &printer)
+{
+    const bool ok = ReportPrinter::print(m_preview->preparedReport(), printer, m_paperChosen);
+    if (ok && m_report) {
+        try {
+            m_report->printed();
+        } catch (const std::exception &e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+    }
+    return ok;
+}
+
+void PreviewActions::save()
+{
+    QStringList filters{QStringLiteral("Подготовленный отчёт (*.rpx)")};
+    QStringList names{kPreparedFilter};
+    for (const auto &f : ExportFilters::all()) {
+        filters << QStringLiteral("%1 (*.%2)").arg(f->description(), f->extension());
+        names << f->name();
+    }
+    QString chosen;
+    QString fileName = QFileDialog::getSaveFileName(m_window, QStringLiteral("Сохранить отчет"), QString(),
+                                                    filters.join(QStringLiteral(";;")), &chosen);
+    if (fileName.isEmpty())
+        return;
+    const int index = qMax(0, int(filters.indexOf(chosen)));
+    const QString extension = index == 0 ? QStringLiteral("rpx") : ExportFilters::all()[size_t(index - 1)]->extension();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1Char('.') + extension;
+    QString error;
+    if (!saveTo(fileName, names[index], error))
+        showError(error);
+}
+
+void PreviewActions::load()
+{
+    const QString fileName = QFileDialog::getOpenFileName(m_window, QStringLiteral("Загрузить отчет"), QString(),
+                                                          QStringLiteral("Подготовленный отчёт (*.rpx)"));
+    if (fileName.isEmpty())
+        return;
+    QString error;
+    if (!loadFrom(fileName, error))
+        showError(error);
+}
+
+void PreviewActions::print()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(m_printer.get(), m_window);
+    dialog.setMinMax(1, qMax(1, m_preview->pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!printTo(*m_printer))
+        showError(QStringLiteral("Не удалось начать печать"));
+}
+
+void PreviewActions::pageSetup()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPageSetupDialog dialog(m_printer.get(), m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        m_paperChosen = true;
+}
+
+void PreviewActions::find()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_window, QStringLiteral("Поиск"), QStringLiteral("Текст для поиска:"),
+                                               QLineEdit::Normal, m_findText, &ok);
+    if (ok && !text.isEmpty())
+        findNext(text);
+}
+
+void PreviewActions::findNext(const QString &text)
+{
+    m_findText = text;
+    if (!m_preview->find(text))
+        ui::DialogService::instance().InfoBox(QStringLiteral("Текст \"%1\" не найден").arg(text));
+}
+
+void PreviewActions::findNext()
+{
+    if (m_findText.isEmpty())
+        find();
+    else
+        findNext(m_findText);
+}
+
+void PreviewActions::showError(const QString &text) const
+{
+    ui::DialogService::instance().ErrorBox(text);
+}
+
+} // namespace report

@@ -1,0 +1,403 @@
+#include "platform/report/cross_print.h"
+#include "platform/report/preview_entries.h"
+#include "platform/report/preview_widget.h"
+#include "platform/report/variables.h"
+#include "reports/menu_generator.h"
+#include "reports/preview_adv_form.h"
+#include "reports/report_run.h"
+#include "shell/services/kiv_memento_list.h"
+#include "tests/reports/reports_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using reports::TPreviewAdvForm;
+
+namespace {
+
+// A dialog report asking one answer (starting from the last one) and a
+// printed report that shows it and DefaultInt and then changes the answer in
+// its own script, as report scripts do.
+QString moduleBody(const QString &printedTitle, const QString &dialogTitle)
+{
+    return QStringLiteral(R"(<module version="1">
+ <report name="Dlg" tag="1" title="%2">
+  <variable name="DefaultInt" type="integer">5</variable>
+  <dialog name="D" caption="Вопрос" width="200" height="100">
+   <event name="OnActivate">ValueEdit.Text := IF(ISNULL(Answer), 'нач', Answer)</event>
+   <control class="edit" name="ValueEdit" left="10" top="10" width="100" height="24"/>
+   <control class="button" name="OkBtn" left="10" top="50" width="80" height="26" caption="ОК" modalResult="ok">
+    <event name="OnClick">Answer := ValueEdit.Text</event>
+   </control>
+   <control class="button" name="CancelBtn" left="100" top="50" width="80" height="26" caption="Отмена" modalResult="cancel"/>
+  </dialog>
+ </report>
+ <report name="Printed" tag="2" title="%1">
+  <variable name="DefaultInt" type="integer">5</variable>
+  <page name="P" width="210" height="297">
+   <band kind="reportTitle" name="T" height="10">
+    <text name="Shown" width="100" height="6">[Answer]|[DefaultInt]</text>
+    <text name="Changer" left="100" width="50" height="6">.<script>Answer := 'изменено'</script></text>
+   </band>
+  </page>
+ </report>
+</module>)")
+        .arg(printedTitle, dialogTitle);
+}
+
+class PreviewAdvFormTest : public reportstest::ReportsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        shell::KivMementoList().Clear();
+        shell::KivMementoList().setDatabaseName(shell::kMainDatabase);
+        shell::KivMementoList().setUserKey(1);
+        report::globalVariables().clear();
+        reports::InstallPreviewAdvForm();
+    }
+    void TearDown() override
+    {
+        report::setPreviewEntries({});
+        TPreviewAdvForm::setModalRunner({});
+        shell::KivMementoList().Clear();
+        report::globalVariables().clear();
+        ReportsFixture::TearDown();
+    }
+
+    void load(const QString &printedTitle = QStringLiteral("Список"), const QString &dialogTitle = QStringLiteral("Д"))
+    {
+        m = loadModule(moduleBody(printedTitle, dialogTitle));
+        dialog = static_cast<report::Report *>(m->find(QStringLiteral("Dlg")));
+        printed = static_cast<report::Report *>(m->find(QStringLiteral("Printed")));
+        answerDialogWith(QStringLiteral("первый"));
+    }
+
+    // Every dialog records the answer it starts from and is answered with text (or cancelled).
+    void answerDialogWith(const std::optional<QString> &text)
+    {
+        dialog->setDialogRunner([this, text](QDialog &d) {
+            auto *edit = d.findChild<QLineEdit *>(QStringLiteral("ValueEdit"));
+            startedFrom << (edit ? edit->text() : QString());
+            if (!text) {
+                d.findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+                return d.result();
+            }
+            edit->setText(*text);
+            d.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+            return d.result();
+        });
+    }
+
+    static QString shownText(TPreviewAdvForm &form)
+    {
+        const report::PreparedReport &pages = form.frPreview()->preparedReport();
+        return pages.pageCount() ? pages.pageTexts(0).value(0) : QString();
+    }
+
+    std::unique_ptr<report::Module> m;
+    report::Report *dialog = nullptr;
+    report::Report *printed = nullptr;
+    QStringList startedFrom;
+};
+
+TEST_F(PreviewAdvFormTest, CaptionComesFromTheReportElseTheDialog)
+{
+    const struct
+    {
+        QString printedTitle, dialogTitle, caption;
+    } cases[] = {
+        {QStringLiteral("Список"), QStringLiteral("Д"), QStringLiteral("Предварительный просмотр - Список")},
+        {QString(), QStringLiteral("Д"), QStringLiteral("Предварительный просмотр - Д")},
+        {QStringLiteral(" "), QString(), QStringLiteral("Предварительный просмотр")},
+    };
+    for (const auto &c : cases) {
+        load(c.printedTitle, c.dialogTitle);
+        QString caption;
+        TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+            caption = form.windowTitle();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(reports::PreviewModuleReport(*printed, dialog, {QStringLiteral("DefaultInt")}, {0}, {}));
+        EXPECT_EQ(caption, c.caption) << c.printedTitle.toStdString() << "/" << c.dialogTitle.toStdString();
+    }
+}
+
+TEST_F(PreviewAdvFormTest, NamesPassedInWinOverBothReportsOwnVariables)
+{
+    load();
+    QString shown;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        shown = shownText(form);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {QStringLiteral("DefaultInt")}, {0}, {}));
+    EXPECT_EQ(shown.toStdString(), "первый|0");
+}
+
+TEST_F(PreviewAdvFormTest, CancelledFirstDialogShowsAndStoresNothing)
+{
+    load();
+    answerDialogWith(std::nullopt);
+    bool shown = false;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &) {
+        shown = true;
+        return int(QDialog::Accepted);
+    });
+    EXPECT_FALSE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(shell::KivMementoList().count(), 0);
+}
+
+TEST_F(PreviewAdvFormTest, ParametersStartFromTheLastAnswersAndRebuildInPlace)
+{
+    load();
+    int beforePrepare = 0;
+    int round = 0;
+    QStringList shown;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        ++round;
+        form.show();
+        auto *dialogBtn = form.findChild<QToolButton *>(QStringLiteral("DialogBtn"));
+        EXPECT_TRUE(form.dialogOffered());
+        shown << shownText(form);
+        if (round == 1) {
+            answerDialogWith(std::nullopt); // cancelled: the pages stay
+            dialogBtn->click();
+            shown << shownText(form);
+            answerDialogWith(QStringLiteral("второй"));
+            dialogBtn->click();
+            shown << shownText(form);
+            return TPreviewAdvForm::kResultYes; // prepared and shown again
+        }
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(
+        reports::PreviewModuleReport(*printed, dialog, {QStringLiteral("DefaultInt")}, {0}, [&](report::Report &r) {
+            EXPECT_EQ(&r, printed);
+            ++beforePrepare;
+        }));
+    EXPECT_EQ(round, 2);
+    // The report's script changed the answer each time; the dialog still
+    // started from what was answered last.
+    EXPECT_EQ(startedFrom.join(QLatin1Char('/')).toStdString(), "нач/первый/первый");
+    // Closing with Yes prepares again from the globals as the last
+    // preparation left them (its script's change included).
+    EXPECT_EQ(shown.join(QLatin1Char('/')).toStdString(), "первый|0/первый|0/второй|0/изменено|0");
+    EXPECT_EQ(beforePrepare, 1); // only "Параметры" calls it in the module variant
+}
+
+TEST_F(PreviewAdvFormTest, PlainVariantHidesParametersAndCallsTheHandlerBeforeEachPreparation)
+{
+    load();
+    report::globalVariables().set(QStringLiteral("Answer"), QStringLiteral("старый"));
+    int beforePrepare = 0;
+    int round = 0;
+    QString layoutKey;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        EXPECT_FALSE(form.dialogOffered());
+        layoutKey = form.LayoutKey;
+        return ++round == 1 ? TPreviewAdvForm::kResultYes : int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(report::PreviewReport(*printed, dialog, {}, {}, [&](report::Report &) { ++beforePrepare; }));
+    EXPECT_EQ(startedFrom.join(QLatin1Char('/')).toStdString(), "нач"); // the globals were cleared first
+    EXPECT_EQ(beforePrepare, 2);
+    EXPECT_TRUE(layoutKey.isEmpty());
+}
+
+TEST_F(PreviewAdvFormTest, ScalesAndDisplayButtons)
+{
+    load();
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.resize(800, 600);
+        form.show();
+        QAction *item75 = nullptr;
+        for (QAction *a : form.ProcMenu()->actions())
+            if (a->text() == QStringLiteral("75%"))
+                item75 = a;
+        EXPECT_NE(item75, nullptr);
+        if (!item75)
+            return int(QDialog::Accepted);
+        item75->trigger();
+        EXPECT_NEAR(form.frPreview()->zoomPercent(), 75.0, 0.01);
+        EXPECT_TRUE(item75->isChecked());
+        EXPECT_EQ(form.findChild<QToolButton *>(QStringLiteral("ZoomBtn"))->text(), QStringLiteral("75%"));
+
+        auto *hundred = form.findChild<QToolButton *>(QStringLiteral("HundredPercentZoomBtn"));
+        auto *whole = form.findChild<QToolButton *>(QStringLiteral("WholePageZoomBtn"));
+        auto *width = form.findChild<QToolButton *>(QStringLiteral("PageWidrhZoomBtn"));
+        EXPECT_TRUE(hundred->isChecked()); // pressed at start
+        whole->click();
+        EXPECT_TRUE(whole->isChecked());
+        EXPECT_FALSE(hundred->isChecked());
+        EXPECT_EQ(form.frPreview()->zoomMode(), report::PreviewWidget::ZoomMode::WholePage);
+        hundred->click();
+        const double pageWidth = form.frPreview()->zoomPercent();
+        width->click();
+        EXPECT_FALSE(hundred->isChecked());
+        EXPECT_DOUBLE_EQ(form.frPreview()->zoomPercent(), pageWidth); // "100%" is the page width
+
+        form.ZoomBtnClick();
+        int visible = 0;
+        for (QAction *a : form.ProcMenu()->actions())
+            visible += a->isVisible() && !a->isSeparator();
+        EXPECT_EQ(visible, 8);
+        form.ProcMenu()->hide();
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
+}
+
+TEST_F(PreviewAdvFormTest, EachDialogTitleKeepsItsOwnLayout)
+{
+    const struct
+    {
+        QString dialogTitle;
+        QSize size;
+    } runs[] = {{QStringLiteral("Первый"), QSize(700, 500)}, {QStringLiteral("Второй"), QSize(520, 410)}};
+    for (const auto &run : runs) {
+        load(QStringLiteral("Отчёт"), run.dialogTitle);
+        TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+            form.show();
+            form.resize(run.size);
+            form.done(QDialog::Accepted);
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
+    }
+    shell::KivMementoList().SaveAll();
+    shell::KivMementoList().Clear(); // read back from the database
+    for (const auto &run : runs) {
+        load(QStringLiteral("Отчёт"), run.dialogTitle);
+        QSize opened;
+        TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+            form.show();
+            opened = form.size();
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
+        EXPECT_EQ(opened.width(), run.size.width()) << run.dialogTitle.toStdString();
+        EXPECT_EQ(opened.height(), run.size.height()) << run.dialogTitle.toStdString();
+    }
+}
+
+QAction *itemNamed(QMenu &menu, const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QMenu *current = &menu;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (QAction *a : current->actions()) {
+            if (a->text() != parts.at(i))
+                continue;
+            if (i + 1 == parts.size())
+                return a;
+            current = a->menu();
+            break;
+        }
+    return nullptr;
+}
+
+// The demo catalogue's reports run from their menu items into the window.
+class PreviewAdvCatalogueTest : public PreviewAdvFormTest
+{
+protected:
+    void TearDown() override
+    {
+        reports::clearRunPreparers();
+        PreviewAdvFormTest::TearDown();
+    }
+};
+
+TEST_F(PreviewAdvCatalogueTest, GoodsRestsAskAgainFromTheLastAnswers)
+{
+    QTemporaryDir cache;
+    reports::TMenuGenerator generator(cache.path());
+    QMenu menu;
+    generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
+    QAction *item = itemNamed(menu, QStringLiteral("Склад/Остатки товаров"));
+    ASSERT_NE(item, nullptr);
+
+    // First the whole list, then from "Параметры" only the goods with a rest.
+    bool onlyRest = false;
+    QStringList startedFrom;
+    reports::addRunPreparer([&](report::Report &r, const views::TGlbRec &) {
+        r.setDialogRunner([&](QDialog &d) {
+            auto *group = d.findChild<QComboBox *>(QStringLiteral("GroupBox"));
+            auto *rest = d.findChild<QCheckBox *>(QStringLiteral("OnlyRestBox"));
+            startedFrom << group->currentText() + QLatin1Char('|') + QString::number(rest->isChecked());
+            rest->setChecked(onlyRest);
+            d.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+            return d.result();
+        });
+    });
+    int allPages = 0, restPages = 0;
+    QString caption, footer;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        caption = form.windowTitle();
+        const report::PreparedReport &pages = form.frPreview()->preparedReport();
+        allPages = pages.pageCount();
+        footer = pages.pageTexts(0).last();
+        onlyRest = true;
+        form.findChild<QToolButton *>(QStringLiteral("DialogBtn"))->click();
+        restPages = form.frPreview()->preparedReport().pageCount();
+        return int(QDialog::Accepted);
+    });
+    generator.ReportClick(item);
+
+    EXPECT_EQ(caption.toStdString(), "Предварительный просмотр - Остатки товаров");
+    EXPECT_GE(allPages, 7);
+    EXPECT_EQ(footer.toStdString(), QStringLiteral("Страница 1 из %1").arg(allPages).toStdString());
+    EXPECT_GE(restPages, 1);
+    EXPECT_LT(restPages, allPages);
+    EXPECT_EQ(startedFrom.join(QLatin1Char('/')).toStdString(), "Все группы|0/Все группы|0");
+}
+
+TEST_F(PreviewAdvCatalogueTest, CrossTableHidesPageSetupAndRebuildsFromParameters)
+{
+    QTemporaryDir cache;
+    reports::TMenuGenerator generator(cache.path());
+    QMenu menu;
+    generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
+    QAction *item = itemNamed(menu, QStringLiteral("Бухгалтерия/Обороты по кредиту счетов"));
+    ASSERT_NE(item, nullptr);
+    int dialogs = 0;
+    reports::addRunPreparer([&](report::Report &r, const views::TGlbRec &) {
+        r.setDialogRunner([&](QDialog &d) {
+            ++dialogs;
+            d.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+            return d.result();
+        });
+    });
+    QString caption;
+    bool pageSetupHidden = false;
+    int pagesBefore = -1, pagesAfter = -1;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        caption = form.windowTitle();
+        pageSetupHidden = !form.pageSetupOffered();
+        pagesBefore = form.frPreview()->pageCount();
+        form.findChild<QToolButton *>(QStringLiteral("DialogBtn"))->click();
+        pagesAfter = form.frPreview()->pageCount();
+        return int(QDialog::Accepted);
+    });
+    generator.ReportClick(item);
+    EXPECT_EQ(caption.toStdString(), "Предварительный просмотр - Обороты по кредиту счетов");
+    EXPECT_TRUE(pageSetupHidden);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_GE(pagesBefore, 1);
+    EXPECT_EQ(pagesAfter, pagesBefore);
+}
+
+} // namespace
