@@ -10,6 +10,8 @@
 #include "accounting/economy_type.h"
 #include "accounting/pay_card_doc.h"
 #include "accounting/saldo_client.h"
+#include "accounting/scf_card_new_doc.h"
+#include "accounting/scf_list.h"
 #include "accounting/set_econ_def_form.h"
 #include "accounting/write_card.h"
 
@@ -30,6 +32,8 @@ void RegisterAccounting()
     RegisterEconomyDefs();
     RegisterSetEconDef();
     RegisterEconomyType();
+    RegisterSCFCard();
+    RegisterSCFList();
 }
 
 } // namespace accounting
