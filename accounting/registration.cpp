@@ -9,6 +9,7 @@
 #include "accounting/economy_list.h"
 #include "accounting/economy_type.h"
 #include "accounting/pay_card_doc.h"
+#include "accounting/ref_card.h"
 #include "accounting/saldo_client.h"
 #include "accounting/scf_card_new_doc.h"
 #include "accounting/scf_list.h"
@@ -34,6 +35,7 @@ void RegisterAccounting()
     RegisterEconomyType();
     RegisterSCFCard();
     RegisterSCFList();
+    RegisterRefCard();
 }
 
 } // namespace accounting

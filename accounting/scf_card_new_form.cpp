@@ -1,6 +1,7 @@
 #include "accounting/scf_card_new_form.h"
 
 #include "accounting/accounting_common.h"
+#include "accounting/header_grid.h"
 #include "controls/db_edit.h"
 #include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_db_ref_edit.h"
@@ -25,7 +26,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QActionGroup>
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
@@ -174,18 +174,7 @@ TSCFCardNewForm::TSCFCardNewForm(QWidget *parent)
     PaidMI->setCheckable(true);
     detail::onGuarded(this, PaidMI, &QAction::triggered, &TSCFCardNewForm::PaidMIClick);
 
-    TempDiffMI = menuBar()->addMenu(QStringLiteral("Вид затрат по НУ"));
-    TempDiffMI->setObjectName(QStringLiteral("TempDiffMI"));
-    m_tempDiffGroup = new QActionGroup(this);
-    const char *const kinds[] = {"Прямые", "Косвенные", "Не учитывать в НУ"};
-    for (int i = 0; i < 3; ++i) {
-        QAction *a = TempDiffMI->addAction(QString::fromUtf8(kinds[i]));
-        a->setObjectName(QStringLiteral("TempDiffMI%1").arg(i));
-        a->setCheckable(true);
-        m_tempDiffGroup->addAction(a);
-        TempDiffMIs[i] = a;
-        connect(a, &QAction::triggered, this, [this, i] { ui::guarded([this, i] { TempDiffClick(i); }, this); });
-    }
+    TempDiffMI = detail::addTempDiffMenu(*this, TempDiffMIs, [this](int value) { TempDiffClick(value); });
 
     buildHeader();
     HelpMI->setText(kCaption);
@@ -204,87 +193,56 @@ void TSCFCardNewForm::buildHeader()
     auto *layout = new QVBoxLayout(central);
     auto *grid = new QGridLayout();
     layout->addLayout(grid);
-    int row = 0;
-    const auto edit = [&](const char *name, const char *field) {
-        auto *e = new controls::TDBEdit(central);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(CardDS);
-        e->setDataField(QLatin1String(field));
-        return e;
-    };
-    const auto date = [&](const char *name, const char *field) {
-        auto *e = new controls::TKivDBDateEdit(central);
-        e->setObjectName(QLatin1String(name));
-        e->SetDataSource(CardDS);
-        e->SetFieldName(QLatin1String(field));
-        return e;
-    };
-    const auto labelled = [&](const QString &caption, QWidget *w, int column, int span = 1) {
-        auto *l = new QLabel(caption, central);
-        l->setBuddy(w);
-        grid->addWidget(l, row, column);
-        grid->addWidget(w, row, column + 1, 1, span);
-    };
-    const auto context = [this](const char *name, const char *list) {
-        auto *c = new controls::TobContext(this);
-        c->setObjectName(QLatin1String(name));
-        c->SetFieldList({QLatin1String(list)});
-        return c;
-    };
+    detail::HeaderGrid h(central, grid, CardDS);
 
-    NumberE = edit("NumberE", "DOCNUMBER");
-    labelled(QStringLiteral("№ Сч.-факт."), NumberE, 0);
-    DateE = date("DateE", "DOCDATE");
-    labelled(QStringLiteral("Дата заполн."), DateE, 2);
-    auto *code = edit("CodeE", "CDDOCUM");
-    code->setEnabled(false);
-    labelled(QStringLiteral("Код"), code, 4);
-    ++row;
-    RealDateE = date("RealDateE", "REALDATE");
-    labelled(QStringLiteral("Дата передачи"), RealDateE, 0);
+    NumberE = h.edit("NumberE", "DOCNUMBER");
+    h.labelled(QStringLiteral("№ Сч.-факт."), NumberE, 0);
+    DateE = h.date("DateE", "DOCDATE");
+    h.labelled(QStringLiteral("Дата заполн."), DateE, 2);
+    h.labelled(QStringLiteral("Код"), h.edit("CodeE", "CDDOCUM", true), 4);
+    h.nextRow();
+    RealDateE = h.date("RealDateE", "REALDATE");
+    h.labelled(QStringLiteral("Дата передачи"), RealDateE, 0);
     MoneyCB = new controls::TDBLookupCombo(central);
     MoneyCB->setObjectName(QStringLiteral("MoneyCB"));
     MoneyCB->setDataSource(CardDS);
     MoneyCB->setDataField(QStringLiteral("CDMONEY"));
-    labelled(QStringLiteral("Валюта"), MoneyCB, 2);
-    ++row;
-    SummaE = edit("SummaE", "SUMMADOCUMVISIBLE");
+    h.labelled(QStringLiteral("Валюта"), MoneyCB, 2);
+    h.nextRow();
+    SummaE = h.edit("SummaE", "SUMMADOCUMVISIBLE");
     SummaE->setDisplayFormat(QStringLiteral("#0.00"));
-    labelled(QStringLiteral("Сумма"), SummaE, 0);
-    SummaRE = edit("SummaRE", "SUMMADOCUM");
+    h.labelled(QStringLiteral("Сумма"), SummaE, 0);
+    SummaRE = h.edit("SummaRE", "SUMMADOCUM", true);
     SummaRE->setDisplayFormat(QStringLiteral("#0.00"));
-    SummaRE->setEnabled(false);
-    labelled(QStringLiteral("Сумма р."), SummaRE, 2);
-    ++row;
-    NDSPE = edit("NDSPE", "NDS_P");
-    labelled(QStringLiteral("НДС"), NDSPE, 0);
-    NDSE = edit("NDSE", "NDSVISIBLE");
+    h.labelled(QStringLiteral("Сумма р."), SummaRE, 2);
+    h.nextRow();
+    NDSPE = h.edit("NDSPE", "NDS_P");
+    h.labelled(QStringLiteral("НДС"), NDSPE, 0);
+    NDSE = h.edit("NDSE", "NDSVISIBLE");
     NDSE->setDisplayFormat(QStringLiteral("#0.00"));
-    labelled(QStringLiteral("НДС, сумма"), NDSE, 2);
-    ++row;
+    h.labelled(QStringLiteral("НДС, сумма"), NDSE, 2);
+    h.nextRow();
     SelfE = HeaderRefEdit(central, "SelfE", QStringLiteral("Кто "), "FirmRef", "CDCLIENTSELF", "CLIENTSELF",
-                          context("SelfC", "cdAccountClientSelf=cdAccount"));
-    grid->addWidget(SelfE, row++, 0, 1, 6);
+                          detail::fieldListContext(this, "SelfC", "cdAccountClientSelf=cdAccount"));
+    h.wide(SelfE);
     ClientE = HeaderRefEdit(central, "ClientE", QStringLiteral("Партнер "), "ClientRef", "CDCLIENT", "CLIENT",
-                            context("ClientC", "cdAccountClient=cdAccount"));
-    grid->addWidget(ClientE, row++, 0, 1, 6);
-    DocumentE = edit("DocumentE", "DOCUMENT");
-    labelled(QStringLiteral("Документ"), DocumentE, 0, 5);
-    ++row;
-    CommentE = edit("CommentE", "COMMENT");
-    labelled(QStringLiteral("Комментарий"), CommentE, 0, 5);
-    ++row;
+                            detail::fieldListContext(this, "ClientC", "cdAccountClient=cdAccount"));
+    h.wide(ClientE);
+    DocumentE = h.edit("DocumentE", "DOCUMENT");
+    h.labelled(QStringLiteral("Документ"), DocumentE, 0, 5);
+    h.nextRow();
+    CommentE = h.edit("CommentE", "COMMENT");
+    h.labelled(QStringLiteral("Комментарий"), CommentE, 0, 5);
+    h.nextRow();
     ReasonM = new controls::TDBMemo(central);
     ReasonM->setObjectName(QStringLiteral("ReasonM"));
     ReasonM->setDataSource(CardDS);
     ReasonM->setDataField(QStringLiteral("REASON"));
     ReasonM->setReadOnly(true);
     ReasonM->setFixedHeight(48);
-    labelled(QStringLiteral("Основание"), ReasonM, 0, 5);
-    ++row;
-    auto *author = edit("ClientEmployeeE", "CLIENTEMPLOYEE");
-    author->setEnabled(false);
-    labelled(QStringLiteral("Создал"), author, 0, 5);
+    h.labelled(QStringLiteral("Основание"), ReasonM, 0, 5);
+    h.nextRow();
+    h.labelled(QStringLiteral("Создал"), h.edit("ClientEmployeeE", "CLIENTEMPLOYEE", true), 0, 5);
     layout->addStretch();
     setCentralWidget(central);
 }
@@ -509,25 +467,13 @@ void TSCFCardNewForm::followPaid()
 
 void TSCFCardNewForm::TempDiffClick(int Value)
 {
-    if (!CardQ->Active() || CardQ->IsEmpty() || !CardQ->FindField(QStringLiteral("FLTEMPDIFFNU"))) {
-        followTempDiff();
-        return;
-    }
-    if (!CardQ->isEditing())
-        CardQ->Edit();
-    F(CardQ, "FLTEMPDIFFNU").setAsInteger(Value);
+    detail::setTempDiff(*CardQ, Value);
     followTempDiff();
 }
 
 void TSCFCardNewForm::followTempDiff()
 {
-    const data::Field *field = CardQ->Active() ? CardQ->FindField(QStringLiteral("FLTEMPDIFFNU")) : nullptr;
-    TempDiffMI->menuAction()->setVisible(field != nullptr);
-    if (!field || CardQ->IsEmpty())
-        return;
-    const int value = field->AsInteger();
-    for (int i = 0; i < 3; ++i)
-        TempDiffMIs[i]->setChecked(i == value);
+    detail::followTempDiff(TempDiffMI, TempDiffMIs, *CardQ);
 }
 
 void TSCFCardNewForm::BaseClick()

@@ -5,8 +5,6 @@
 #include <QMap>
 #include <QString>
 
-class QActionGroup;
-
 namespace controls {
 class TDBEdit;
 class TDBLookupCombo;
@@ -108,7 +106,6 @@ private:
     bool m_notOwn = false;
     bool m_copyNumber = false;
     QString m_numberBeforeEdit;
-    QActionGroup *m_tempDiffGroup = nullptr;
 };
 
 // The code the card sends with a base document's key when the invoice's
