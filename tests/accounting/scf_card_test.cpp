@@ -135,7 +135,7 @@ TEST_F(SCFCardTest, ReadOnlyFieldsFollowTypeBaseOwnerNumberAndRight)
         asOwner(
             QStringLiteral("update DocumRef set cdClientEmployee = %1 where cdDocum = %2").arg(c.author).arg(c.key));
         if (c.right9)
-            asOwner(QStringLiteral("update or insert into ClientDoList (cdClient, cdDo, cdOn) values (1102, 9, 0) "
+            asOwner(QStringLiteral("update or insert into ClientDoList (cdClient, cdDo, cdOn) values (1102, 9, 1010) "
                                    "matching (cdClient, cdDo, cdOn)"));
         else
             asOwner(QStringLiteral("delete from ClientDoList where cdClient = 1102 and cdDo = 9"));
