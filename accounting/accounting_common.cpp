@@ -11,12 +11,14 @@
 #include "views/view_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBoxLayout>
 #include <QDate>
 #include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -196,6 +198,52 @@ controls::TKivQuery *newClientNameQuery(QObject *owner)
     q->setReadOnly(true);
     q->SetSQL(QStringLiteral("Select Client Name, cdClient From ClientRef Where (cdClient = :cdClient)"));
     return q;
+}
+
+controls::TobContext *fieldListContext(QObject *owner, const char *name, const char *fieldList)
+{
+    auto *c = new controls::TobContext(owner);
+    c->setObjectName(QLatin1String(name));
+    c->SetFieldList({QLatin1String(fieldList)});
+    return c;
+}
+
+QMenu *addTempDiffMenu(QMainWindow &window, QAction *(&items)[3], const std::function<void(int)> &onPick)
+{
+    QMenu *menu = window.menuBar()->addMenu(QStringLiteral("Вид затрат по НУ"));
+    menu->setObjectName(QStringLiteral("TempDiffMI"));
+    auto *group = new QActionGroup(menu);
+    const char *const kinds[] = {"Прямые", "Косвенные", "Не учитывать в НУ"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = menu->addAction(QString::fromUtf8(kinds[i]));
+        a->setObjectName(QStringLiteral("TempDiffMI%1").arg(i));
+        a->setCheckable(true);
+        group->addAction(a);
+        items[i] = a;
+        QObject::connect(a, &QAction::triggered, &window,
+                         [&window, onPick, i] { ui::guarded([&] { onPick(i); }, &window); });
+    }
+    return menu;
+}
+
+void followTempDiff(QMenu *menu, QAction *const (&items)[3], const data::DataSet &header)
+{
+    const data::Field *field = header.Active() ? header.FindField(QStringLiteral("FLTEMPDIFFNU")) : nullptr;
+    menu->menuAction()->setVisible(field != nullptr);
+    if (!field || header.IsEmpty())
+        return;
+    const int value = field->AsInteger();
+    for (int i = 0; i < 3; ++i)
+        items[i]->setChecked(i == value);
+}
+
+void setTempDiff(data::DataSet &header, int value)
+{
+    if (!header.Active() || header.IsEmpty() || !header.FindField(QStringLiteral("FLTEMPDIFFNU")))
+        return;
+    if (!header.isEditing())
+        header.Edit();
+    header.FieldByName(QStringLiteral("FLTEMPDIFFNU"))->setAsInteger(value);
 }
 
 } // namespace accounting::detail

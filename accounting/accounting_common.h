@@ -21,6 +21,7 @@ class DataSet;
 class QAction;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QObject;
 class QVBoxLayout;
 class QWidget;
@@ -77,6 +78,22 @@ QVBoxLayout *clientAndGrid(QMainWindow &window, QLabel *&clientLabel, controls::
                            controls::TKivQuery *query);
 // The client's name by key (ClientRef), the query the balance windows open.
 [[nodiscard]] controls::TKivQuery *newClientNameQuery(QObject *owner);
+
+// A context that hands the chosen row's columns back by the list's
+// "field=column" line (a party's account with the party).
+[[nodiscard]] controls::TobContext *fieldListContext(QObject *owner, const char *name, const char *fieldList);
+
+// "Вид затрат по НУ" (the kind of cost for tax accounting) on the window's
+// menu bar: the radio items "Прямые", "Косвенные", "Не учитывать в НУ" for
+// the values 0-2 of flTempDiffNU; a pick runs onPick with its value through
+// the one guard.
+QMenu *addTempDiffMenu(QMainWindow &window, QAction *(&items)[3], const std::function<void(int)> &onPick);
+// The menu shows while the header has the field; its item of the value is
+// checked.
+void followTempDiff(QMenu *menu, QAction *const (&items)[3], const data::DataSet &header);
+// The header's kind of cost becomes the value (edit state first); nothing
+// while the header is closed, empty or lacks the field.
+void setTempDiff(data::DataSet &header, int value);
 
 // Connects a signal to a handler of the form, run through the one guard.
 template <class Form, class Sender, class Signal>

@@ -9,7 +9,10 @@
 #include "accounting/economy_list.h"
 #include "accounting/economy_type.h"
 #include "accounting/pay_card_doc.h"
+#include "accounting/ref_card.h"
 #include "accounting/saldo_client.h"
+#include "accounting/scf_card_new_doc.h"
+#include "accounting/scf_list.h"
 #include "accounting/set_econ_def_form.h"
 #include "accounting/war_card_doc.h"
 #include "accounting/war_ved_str_doc.h"
@@ -38,6 +41,9 @@ void RegisterAccounting()
     RegisterWarrantVed();
     RegisterWarVedStr();
     RegisterWriteInOut();
+    RegisterSCFCard();
+    RegisterSCFList();
+    RegisterRefCard();
 }
 
 } // namespace accounting
