@@ -22,8 +22,15 @@ set(ERP_UNITY_SKIP
   accounting/bln_anl_type_list.cpp
   accounting/economy_docum_form.cpp
   controls/ob_db_navigator.cpp
+  documents/in_card_new_header.cpp
   documents/in_card_new_lines.cpp
+  documents/out_card_new_form.cpp
+  documents/out_card_new_lines.cpp
+  documents/rev_card_new_form.cpp
+  documents/revision_select_card.cpp
+  documents/trade_card_parts.cpp
   masterdata/client_list_form.cpp
+  masterdata/client_o_new_form.cpp
   masterdata/price_list_form.cpp
   platform/system/help.cpp
   serverlib/text/number_format.cpp
@@ -94,7 +101,8 @@ function(erp_add_program name)
 endfunction()
 
 # erp_add_test(name SOURCES ... DEPS ... [NEEDS ...] [WIDGETS] [SERVER] [SERIAL] [NO_SANITIZE] [TIMEOUT s])
-# A GoogleTest program whose cases CTest runs one by one.
+# A GoogleTest program whose cases CTest runs one by one (with
+# ERP_CTEST_PER_PROGRAM: the whole program as one CTest entry).
 #   NEEDS    targets built before the test that it does not link (server modules)
 #   WIDGETS  links the offscreen QApplication main instead of the plain one
 #   SERVER   the cases need the project's Firebird server (CTest fixture)
@@ -131,10 +139,22 @@ function(erp_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} TIMEOUT ${ARG_TIMEOUT})
+  if(ERP_CTEST_PER_PROGRAM)
+    # The whole program is one entry; its runner prints the failed cases by
+    # name (and the case a crash ended in) and keeps the full output in
+    # test-logs/. The properties that keep server programs apart hold for
+    # the program as they would for each case.
+    add_test(NAME ${name}
+      COMMAND bash ${ERP_SOURCE_ROOT}/cmake/run_test_program.sh
+        $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/test-logs/${name}.log
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ${props} TIMEOUT ${ERP_CTEST_PROGRAM_TIMEOUT})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props} TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()
 
 # erp_add_fuzzer(name SOURCES ... DEPS ...)
