@@ -96,6 +96,9 @@ TCarsRunMForm::TCarsRunMForm(QWidget *parent)
     ToKivDE = new controls::TKivDateEdit(period);
     ToKivDE->setObjectName(QStringLiteral("ToKivDE"));
     row->addWidget(ToKivDE);
+    // Room for a whole date in the strip.
+    for (controls::TKivDateEdit *edit : {FromKivDE, ToKivDE})
+        edit->setMinimumWidth(110);
     addSpeedButton(period);
     const QDate today = QDate::currentDate();
     FromKivDE->SetDate(sessionDate(false, QDate(today.year(), today.month(), 1)));

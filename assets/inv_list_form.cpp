@@ -71,11 +71,11 @@ std::vector<controls::TKivColumnDesc> registerColumns(bool edits)
         detail::column("CDECONOMY", "Код х/о", 50, true),
         detail::column("CODEOKOF", "Шифр ОКОФ", 70, true),
         detail::column("CLIENTSHORT", "Цех (кратко)", 90, true),
-        detail::column("REPAIRDATE", "REPAIRDATE", 75, true),
-        detail::column("MODEL", "MODEL", 90, true),
-        detail::column("SERIALNUM", "SERIALNUM", 90, true),
+        detail::column("REPAIRDATE", "Дата ремонта", 75, true),
+        detail::column("MODEL", "Модель", 90, true),
+        detail::column("SERIALNUM", "Заводской №", 90, true),
         detail::column("KIND_CREDIT", "0-пр., 1-косв.", 50, true),
-        detail::column("SHOP_TMP", "SHOP_TMP", 70, true),
+        detail::column("SHOP_TMP", "Цех (врем.)", 70, true),
     };
     columns[5].DisplayFormat = QStringLiteral("0.00");
     for (const char *hidden :
