@@ -119,6 +119,7 @@ void TStartOs_Sr::createMenus()
     addItem(references, "OSShopKivRefMI", QStringLiteral("Справочник подразделений"));
     addItem(references, "ManufacturersMI", QStringLiteral("Справочник изготовителей"));
     addItem(references, "OSTreasuresRefMI", QStringLiteral("Справочник ценных материалов"));
+    addItem(references, "EconomyTypeFormMI", QStringLiteral("Справочник типов операций"));
     addItem(references, "DocTypesMI", QStringLiteral("Типы документов"));
     QMenu *settings = addMenu(bar, "SettingsMI", QStringLiteral("Настройки"));
     addItem(settings, "OptConstMI", QStringLiteral("Реестр настроек НОВЫЙ"));

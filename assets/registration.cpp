@@ -1,6 +1,7 @@
 #include "assets/registration.h"
 
 #include "assets/cars_run_m.h"
+#include "assets/economy_type_form.h"
 #include "assets/inv_list.h"
 #include "assets/reference_module.h"
 #include "assets/rest_form_dlg.h"
@@ -31,6 +32,7 @@ void RegisterAssets(Program program)
     RegisterInvList();
     RegisterCarsRunM();
     RegisterRestFormDlg();
+    RegisterEconomyTypeForm();
 }
 
 void ReleaseAssets()

@@ -1,10 +1,13 @@
 #include "assets/cars_run_m.h"
+#include "assets/economy_type_form.h"
 #include "assets/rest_form_dlg.h"
 #include "controls/kiv_date_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/kiv_ref_edit.h"
 #include "controls/xml_node.h"
 #include "platform/rtl/date_time.h"
+#include "shell/services/register_form.h"
+#include "shell/services/reopen_query.h"
 #include "tests/assets/assets_fixture.h"
 
 #include <QCheckBox>
@@ -187,6 +190,24 @@ TEST_F(RestFormTest, AFailedProcedureIsReportedAndMakesNoDocument)
     EXPECT_TRUE(box.text.contains(QStringLiteral("сбой для проверки")));
     EXPECT_EQ(box.kind, ui::MessageKind::Error);
     EXPECT_EQ(count(QStringLiteral("select 1 from DocumRef where cdSignDocum = 113")), documents);
+}
+
+} // namespace
+
+namespace {
+
+using EconomyTypeFormTest = assetstest::AssetsTest;
+
+TEST_F(EconomyTypeFormTest, RegisteredFormListsTheOperationTypes)
+{
+    QPointer<QWidget> form = shell::GetRegisteredForm(QStringLiteral("EconomyTypeForm"));
+    auto *types = qobject_cast<assets::TEconomyTypeForm *>(form.data());
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->windowTitle(), QStringLiteral("Справочник типов операций"));
+    types->show();
+    EXPECT_EQ(types->ListQ->RecordCount(), count(QStringLiteral("select cdEconomyType from EconomyTypeRef")));
+    EXPECT_EQ(types->ListQ->fltIdentCode, QStringLiteral("EconomyTypeForm"));
+    types->hide();
 }
 
 } // namespace
