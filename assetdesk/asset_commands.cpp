@@ -48,6 +48,7 @@ std::vector<MenuCommandRow> makeTable()
         departments,
         view("ManufacturersMI", "TManufacturer", M, {number(0)}),
         list("OSTreasuresRefMI", "OSTreasuresRef", {}, true),
+        form("EconomyTypeFormMI", "EconomyTypeForm", O),
         view("DocTypesMI", "TSignDocum", "views"),
 
         // "Настройки", "Сервис", "Окна", "История", "Справка", "Фирма"

@@ -27,6 +27,7 @@
 #include "shell/services/session_user.h"
 #include "shell/services/store_vars.h"
 #include "views/client_hooks.h"
+#include "views/entry_points.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,11 +91,18 @@ TStartOs_Sr::TStartOs_Sr(QWidget *parent)
     // The date dialogs start from this window's period.
     views::SetPeriodStartSource([this] { return StartDateE->date(); });
     ui::setMainWindow(this);
+    // A register that changes the working firm has the caption follow it.
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("MainWindow.ReInitCaption"),
+                                                 [this](const QVariantList &) {
+                                                     ReInitCaption();
+                                                     return QVariant();
+                                                 });
 }
 
 TStartOs_Sr::~TStartOs_Sr()
 {
     views::SetPeriodStartSource({});
+    views::TEntryPoints::instance().Unregister(QStringLiteral("MainWindow.ReInitCaption"));
     if (ui::mainWindow() == this)
         ui::setMainWindow(nullptr);
 }
@@ -111,6 +119,7 @@ void TStartOs_Sr::createMenus()
     addItem(references, "OSShopKivRefMI", QStringLiteral("Справочник подразделений"));
     addItem(references, "ManufacturersMI", QStringLiteral("Справочник изготовителей"));
     addItem(references, "OSTreasuresRefMI", QStringLiteral("Справочник ценных материалов"));
+    addItem(references, "EconomyTypeFormMI", QStringLiteral("Справочник типов операций"));
     addItem(references, "DocTypesMI", QStringLiteral("Типы документов"));
     QMenu *settings = addMenu(bar, "SettingsMI", QStringLiteral("Настройки"));
     addItem(settings, "OptConstMI", QStringLiteral("Реестр настроек НОВЫЙ"));

@@ -49,7 +49,7 @@ public:
     void FilterMIClick();
     void FilterOnMIClick();
     void PrintListMIClick();
-    void SelectMIClick();
+    virtual void SelectMIClick();
     void ListDSDataChange();
     void ListGRDblClick();
 

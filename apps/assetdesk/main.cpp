@@ -1,4 +1,6 @@
+#include "accounting/registration.h"
 #include "assetdesk/asset_desk_main.h"
+#include "assets/registration.h"
 #include "documents/registration.h"
 #include "masterdata/registration.h"
 #include "platform/ui/dialog_service.h"
@@ -30,17 +32,29 @@ int main(int argc, char **argv)
             // journals open (1, 2, 40, 41), the settings windows.
             masterdata::RegisterMasterData();
             documents::RegisterDocuments();
+            // The business operations ("EconomyRef") the opening-balance
+            // dialog chooses from, and the asset windows and references.
+            accounting::RegisterAccounting();
+            assets::RegisterAssets(assets::Program::AssetDesk);
             shell::RegisterSettingsWindows();
         }
-        ~References() { views::FreeReferenceCollector(); }
+        ~References()
+        {
+            assets::ReleaseAssets();
+            views::FreeReferenceCollector();
+        }
     } references;
     struct Catalogue
     {
         Catalogue() { reports::InstallReportCatalogue(); }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;
-    // The menus open the reference catalogue's lists by component name.
-    shell::MenuCommands::setListResolver(views::FindCatalogueList);
+    // The menus open the asset references by their names, the reference
+    // catalogue's lists by component name.
+    shell::MenuCommands::setListResolver([](const QString &name) {
+        views::TKivSQLList *list = assets::FindAssetList(name);
+        return list ? list : views::FindCatalogueList(name);
+    });
     QString error;
     if (!shell::ApplyInstallationSettings(&error))
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());

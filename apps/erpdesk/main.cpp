@@ -1,4 +1,5 @@
 #include "accounting/registration.h"
+#include "assets/registration.h"
 #include "controls/forms/kiv_filter_edit.h"
 #include "documents/registration.h"
 #include "masterdata/registration.h"
@@ -43,10 +44,16 @@ int main(int argc, char **argv)
             masterdata::RegisterMasterData();
             documents::RegisterDocuments();
             accounting::RegisterAccounting();
+            // The asset references the inventory card edits.
+            assets::RegisterAssets(assets::Program::ErpDesk);
             shell::RegisterSettingsWindows();
             controls::InstallFilterEditor();
         }
-        ~References() { views::FreeReferenceCollector(); }
+        ~References()
+        {
+            assets::ReleaseAssets();
+            views::FreeReferenceCollector();
+        }
     } references;
     // The catalogue's windows go before the application object too.
     struct Catalogue

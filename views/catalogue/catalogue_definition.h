@@ -87,6 +87,8 @@ struct TCatalogueListDef
     QString Name;
     QString Reference;
     bool Registered = false;
+    // The design caption, which a caption hook builds on.
+    QString Caption;
     int Line = 0;
     TCatalogueText Text;
     TCatalogueChoice Choice;

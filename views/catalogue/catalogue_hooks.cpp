@@ -4,6 +4,7 @@
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "shell/services/store_vars.h"
 #include "views/catalogue/catalogue_list.h"
 #include "views/kiv_sql_list.h"
 #include "views/reference_collector.h"
@@ -121,6 +122,24 @@ void UchastokLCaption(TCatalogueList &List, controls::TobContext *Context)
     List.List().SetFormCaption(QStringLiteral("Справочник участков ") + text);
 }
 
+// --- the asset departments: the firm the caller names (the working firm
+// when it names none) with its own departments, its name after the list's
+// design caption, so a second opening shows it once
+
+void OSShopKivRefCaption(TCatalogueList &List, controls::TobContext *Context)
+{
+    int firm = TCatalogueList::ContextCode(Context, QStringLiteral("cdClientSelf"));
+    if (firm == 0 && shell::StoreVars)
+        firm = shell::StoreVars->cdClientSelf();
+    List.List().SetParam(QStringLiteral("cdClientSelf"), firm);
+    List.List().SetParam(QStringLiteral("ShowChild"), QStringLiteral("1"));
+    QString text;
+    bool accepted = false;
+    if (TReferenceCollector *collector = existingReferenceCollector())
+        collector->GetValue(QStringLiteral("FirmRef"), firm, text, accepted, nullptr);
+    List.List().SetFormCaption(List.Def().Caption + QLatin1Char(' ') + text);
+}
+
 // --- plan fulfilment: the line or document the context names, found by the
 // list's own select with one more condition
 
@@ -220,7 +239,8 @@ TCatalogueInputValueHook catalogueZeroValueHook(const QString &name)
 
 TCatalogueCaptionHook catalogueCaptionHook(const QString &name)
 {
-    return find<TCatalogueCaptionHook>({{"UchastokLCaption", &UchastokLCaption}}, name);
+    return find<TCatalogueCaptionHook>(
+        {{"UchastokLCaption", &UchastokLCaption}, {"OSShopKivRefCaption", &OSShopKivRefCaption}}, name);
 }
 
 TCatalogueCalcFieldsHook catalogueCalcFieldsHook(const QString &name)

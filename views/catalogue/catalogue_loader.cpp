@@ -425,6 +425,7 @@ void list(Reader &r, TCatalogueDefinition &out, QSet<QString> &names, QSet<QStri
     l.ReferenceNameValue = def.Reference;
     const QString caption = r.text("caption");
     l.SetFormCaption(caption);
+    def.Caption = caption;
     l.SetMementoID(r.text("memento", kMementoPrefix + caption));
     l.SetKeyField(r.identifier("keyField"));
     l.SetDatabaseName(r.text("database", QStringLiteral("DURVABASE")));

@@ -15,18 +15,26 @@ TRefModule *RefModule = nullptr;
 TRefModule::TRefModule(QObject *parent)
     : QObject(parent)
 {
-    load(TCatalogueLoader::BuiltInText(), TCatalogueLoader::BuiltInSource());
+    load(TCatalogueLoader::BuiltInText(), TCatalogueLoader::BuiltInSource(), true);
 }
 
 TRefModule::TRefModule(const QString &definition, const QString &source, QObject *parent)
     : QObject(parent)
 {
-    load(definition, source);
+    load(definition, source, true);
 }
 
-void TRefModule::load(const QString &definition, const QString &source)
+TRefModule::TRefModule(const Additional &additional, const QString &definition, const QString &source, QObject *parent)
+    : QObject(parent)
 {
-    setObjectName(QStringLiteral("RefModule"));
+    setObjectName(additional.objectName);
+    load(definition, source, false);
+}
+
+void TRefModule::load(const QString &definition, const QString &source, bool programCatalogue)
+{
+    if (programCatalogue)
+        setObjectName(QStringLiteral("RefModule"));
     TCatalogueDefinition def = TCatalogueLoader::Load(definition, source);
     for (const TCatalogueContextDef &c : def.Contexts) {
         auto *context = new controls::TobContext(this);
@@ -42,7 +50,7 @@ void TRefModule::load(const QString &definition, const QString &source)
         if (list->Def().Registered)
             collector.RegisterSQLList(&list->List());
     controls::RegisterApplicationObject(this);
-    if (!RefModule)
+    if (programCatalogue && !RefModule)
         RefModule = this;
 }
 

@@ -33,6 +33,15 @@ public:
     explicit TRefModule(QObject *parent = nullptr);
     // From another definition text (tests, tools).
     TRefModule(const QString &definition, const QString &source, QObject *parent = nullptr);
+    // A subsystem's own catalogue beside the program's (the asset
+    // references): registered with the collector alike, but never the
+    // program's RefModule, so FindCatalogueList does not see its lists.
+    struct Additional
+    {
+        QString objectName;
+    };
+    TRefModule(const Additional &additional, const QString &definition, const QString &source,
+               QObject *parent = nullptr);
     ~TRefModule() override;
 
     // By component name, any letter case; null when none.
@@ -54,7 +63,7 @@ public:
     void ClientDocsInputValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *Context);
 
 private:
-    void load(const QString &definition, const QString &source);
+    void load(const QString &definition, const QString &source, bool programCatalogue);
 
     std::vector<TCatalogueList *> m_lists; // children
 };
