@@ -2,6 +2,7 @@
 #include "controls/forms/kiv_filter_edit.h"
 #include "documents/registration.h"
 #include "masterdata/registration.h"
+#include "payroll/registration.h"
 #include "platform/system/cash_reg_drv.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
             masterdata::RegisterMasterData();
             documents::RegisterDocuments();
             accounting::RegisterAccounting();
+            payroll::RegisterPayroll();
             shell::RegisterSettingsWindows();
             controls::InstallFilterEditor();
         }
