@@ -101,7 +101,7 @@ TPayCalendForm::TPayCalendForm(QWidget *parent)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setFixedSize(24 * 7 + 4, 19 * 7 + 4);
+        grid->setFixedSize(24 * 7 + 2 * grid->frameWidth(), 19 * 7 + 2 * grid->frameWidth());
         QPalette palette = grid->palette();
         palette.setColor(QPalette::Highlight, Qt::cyan);
         palette.setColor(QPalette::HighlightedText, Qt::black);
@@ -405,8 +405,15 @@ void TPayCalendForm::cdCalendarEChange()
     TPayCalend *view = CalendView();
     if (!m_initialised || !view)
         return;
-    view->CalendarYear = obContext->Values().GetValue(QStringLiteral("CalendarYear")).toInt();
     view->cdCalendar = cdCalendarE->Key();
+    view->CalendarYear = obContext->Values().GetValue(QStringLiteral("CalendarYear")).toInt();
+    // A key typed into the edit brings no row of the list (and the context
+    // keeps the year of an earlier choice): the calendar's own year counts.
+    QVariant year;
+    if (view->cdCalendar != 0
+        && shell::SelectValue(QStringLiteral("select CalendarYear from CalendarRef where cdCalendar = :C"), year,
+                              {{QStringLiteral("C"), view->cdCalendar}}))
+        view->CalendarYear = year.toInt();
     // Another calendar starts without a chosen day.
     clearSelection();
     RefreshData();

@@ -135,6 +135,12 @@ TEST_F(PayCalendTest, ANewWindowWithoutStateIsEmpty)
     EXPECT_TRUE(form.YearE->text().isEmpty());
     EXPECT_TRUE(form.CellText(1, 3, 1).isEmpty());
     EXPECT_FALSE(form.SaveBtn->isEnabled());
+    // A key typed into the edit shows that calendar's year.
+    form.cdCalendarE->SetKey(2);
+    form.cdCalendarEChange();
+    EXPECT_EQ(m_view->cdCalendar, 2);
+    EXPECT_EQ(form.YearE->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_FALSE(form.CellText(1, QDate(QDate::currentDate().year(), 1, 1).dayOfWeek() - 1, 1).isEmpty());
 }
 
 } // namespace
