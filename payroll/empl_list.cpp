@@ -1,5 +1,6 @@
 #include "payroll/empl_list.h"
 
+#include "payroll/ndfl2_statement.h"
 #include "payroll/payroll_common.h"
 
 #include "controls/kiv_db_grid.h"
@@ -518,7 +519,13 @@ void TEmplListForm::NDFL_2Click()
 {
     if (ListQ->IsEmpty())
         return;
-    shell::InfoBox(views::notAvailableText());
+    Ndfl2Employee employee;
+    employee.cdClient = currentEmployee();
+    employee.cdClientFirm = fieldInt(*ListQ, "CDCLIENTFIRM");
+    employee.tabNom = fieldText(*ListQ, "TABNOM");
+    employee.client = fieldText(*ListQ, "CLIENT");
+    employee.clientFirm = fieldText(*ListQ, "CLIENTFIRM");
+    LastNdfl2File = ShowNdfl2(employee);
 }
 
 void RegisterEmplList()

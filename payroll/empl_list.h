@@ -108,6 +108,8 @@ public:
     QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;
     QLabel *StatusPanel2 = nullptr;
+    // The statement "2 НДФЛ" last written by this window.
+    QString LastNdfl2File;
 
 private:
     [[nodiscard]] TEmplList *EmplView() const;

@@ -101,7 +101,14 @@ TPayCalendForm::TPayCalendForm(QWidget *parent)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setFixedSize(24 * 7 + 2 * grid->frameWidth(), 19 * 7 + 2 * grid->frameWidth());
+        grid->horizontalHeader()->setMinimumSectionSize(10);
+        grid->verticalHeader()->setMinimumSectionSize(10);
+        for (int i = 0; i < 7; ++i) {
+            grid->setColumnWidth(i, 24);
+            grid->setRowHeight(i, 19);
+        }
+        grid->setFixedSize(grid->horizontalHeader()->length() + 2 * grid->frameWidth() + 2,
+                           grid->verticalHeader()->length() + 2 * grid->frameWidth() + 2);
         QPalette palette = grid->palette();
         palette.setColor(QPalette::Highlight, Qt::cyan);
         palette.setColor(QPalette::HighlightedText, Qt::black);
