@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 
 namespace payroll {
@@ -320,6 +321,10 @@ void TEmplListForm::Init(bool SelectMode, bool &Cancel)
     TViewListForm::Init(SelectMode, Cancel);
     if (Cancel)
         return;
+    const views::TEntryPoints &entries = views::TEntryPoints::instance();
+    if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportMenu")))
+        entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportMenu"),
+                       {QVariant::fromValue<QObject *>(menuBar()), QStringLiteral("EmplListMain")});
     RefreshList();
 }
 

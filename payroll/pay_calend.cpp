@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +39,22 @@ constexpr int TextRole = Qt::UserRole + 1;
 const char *const kMonthNames[12] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                                      "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
 const char *const kDayTitles[7] = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
+
+// The selected day keeps its kind's font colour on the aqua background.
+class DayCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        if (foreground.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
+    }
+};
 
 } // namespace
 
@@ -111,8 +128,8 @@ TPayCalendForm::TPayCalendForm(QWidget *parent)
                            grid->verticalHeader()->length() + 2 * grid->frameWidth() + 2);
         QPalette palette = grid->palette();
         palette.setColor(QPalette::Highlight, Qt::cyan);
-        palette.setColor(QPalette::HighlightedText, Qt::black);
         grid->setPalette(palette);
+        grid->setItemDelegate(new DayCellDelegate(grid));
         connect(grid, &QTableWidget::cellClicked, this,
                 [this, m](int row, int col) { ui::guarded([&] { CalendarGSelectCell(m, col, row); }, this); });
         connect(grid, &QTableWidget::currentCellChanged, this, [this, m](int row, int col, int, int) {
