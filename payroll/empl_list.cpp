@@ -322,6 +322,18 @@ void TEmplListForm::Init(bool SelectMode, bool &Cancel)
     if (Cancel)
         return;
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
+    // The windows of the employee card and of the pay breakdowns come with
+    // their own parts; until then their buttons say so.
+    const auto offer = [&entries](QAbstractButton *button, const char *entry) {
+        const bool available = entries.HasView(QLatin1String(entry));
+        button->setEnabled(available);
+        if (!available)
+            button->setToolTip(button->toolTip() + QLatin1Char('\n') + views::notAvailableText());
+    };
+    offer(NewSBtn, "TEmployeeFull");
+    offer(EditSBtn, "TEmployeeFull");
+    offer(PayEmplCardBtn, "TEmplPayCard.Create");
+    offer(PayRollAll, "TPayRollAll.Create");
     if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportMenu")))
         entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportMenu"),
                        {QVariant::fromValue<QObject *>(menuBar()), QStringLiteral("EmplListMain")});

@@ -2,10 +2,15 @@
 #include "controls/ob_context.h"
 #include "payroll/empl_list.h"
 #include "platform/data/error.h"
+#include "platform/ui/view_notify.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "views/entry_points.h"
+#include "views/view_form.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +218,45 @@ TEST_F(EmplListTest, TheReferencesFindByKeyAndByNumber)
     payroll::TEmplListTabNom::GetValue(number, text, accepted, &wide);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(wide.Values().GetValue(QStringLiteral("cdClient")).toInt(), dismissed);
+}
+
+TEST_F(EmplListTest, HiddenCardsAreSaidSoAndASavedEmployeeIsFoundAgain)
+{
+    payroll::TEmplListForm &form = open();
+    EXPECT_FALSE(form.EditSBtn->isEnabled()) << "the employee card comes with its own part";
+    EXPECT_TRUE(form.EditSBtn->toolTip().contains(views::notAvailableText()));
+    const struct
+    {
+        const char *key;
+        std::function<void()> click;
+        const char *message;
+    } cases[] = {{"HIDE_FULL_EMPL_CARD", [&] { form.EditSBtnClick(); }, "Карточка сотрудника закрыта для просмотра"},
+                 {"HIDE_SALARY_PARAMS", [&] { form.PayEmplCardBtnClick(); },
+                  "Карточка сотрудника по расчету З/П закрыта для просмотра"},
+                 {"HIDE_SALARY_PARAMS", [&] { form.PayRollAllClick(); },
+                  "Карточка сотрудника по расчету З/П закрыта для просмотра"}};
+    for (const auto &c : cases) {
+        setOption(1010, QStringLiteral("Display_Modes"), QLatin1String(c.key), QStringLiteral("1"));
+        answerer.answer(ui::Button::Ok);
+        c.click();
+        ASSERT_FALSE(answerer.messages().empty()) << c.key;
+        EXPECT_EQ(answerer.messages().back().text, QString::fromUtf8(c.message)) << c.key;
+        setOption(1010, QStringLiteral("Display_Modes"), QLatin1String(c.key), QStringLiteral("0"));
+    }
+    // Without the setting the card's absence is said instead.
+    answerer.answer(ui::Button::Ok);
+    form.EditSBtnClick();
+    EXPECT_EQ(answerer.messages().back().text, views::notAvailableText());
+
+    // Code 5 with an employee: reopened on that employee.
+    const int who = employeeByName("Миронова Марина Сергеевна");
+    form.ListQ->First();
+    asOwner(QStringLiteral("update ClientRef set Client = 'Миронова-Петрова Марина Сергеевна' where cdClient = %1")
+                .arg(who));
+    form.WMViewNotify(ui::ViewNotifyEvent(ui::WM_VIEWNOTIFY, views::kNotifyClientSaved, who));
+    EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CDCLIENT"))->AsInteger(), who);
+    EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CLIENT"))->AsString(),
+              QStringLiteral("Миронова-Петрова Марина Сергеевна"));
 }
 
 } // namespace
