@@ -3,6 +3,7 @@
 #include "controls/forms/kiv_filter_edit.h"
 #include "documents/registration.h"
 #include "masterdata/registration.h"
+#include "payroll/registration.h"
 #include "platform/system/cash_reg_drv.h"
 #include "platform/ui/dialog_service.h"
 #include "reports/menu_generator.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
             accounting::RegisterAccounting();
             // The asset references the inventory card edits.
             assets::RegisterAssets(assets::Program::ErpDesk);
+            payroll::RegisterPayroll();
             shell::RegisterSettingsWindows();
             controls::InstallFilterEditor();
         }

@@ -99,6 +99,11 @@ void setSpreadsheetOpener(std::function<bool(const QString &)> open)
                     : [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
+bool OpenSpreadsheet(const QString &path)
+{
+    return opener()(path);
+}
+
 void TExcel::Disconnect()
 {
     if (!d)

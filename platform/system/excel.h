@@ -50,6 +50,8 @@ private:
 // What opens a written file; by default the desktop's program for it. Tests
 // replace it. nullptr restores the default.
 void setSpreadsheetOpener(std::function<bool(const QString &path)> opener);
+// Opens a written file with that opener; false when it could not.
+bool OpenSpreadsheet(const QString &path);
 // The folder the files go to (the user's cache folder by default).
 [[nodiscard]] QString spreadsheetFolder();
 void setSpreadsheetFolder(const QString &folder);

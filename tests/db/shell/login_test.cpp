@@ -221,10 +221,14 @@ TEST_F(LoginTest, GroupLoginsReachThePasswordHashesOnlyThroughTheProcedures)
     }
     // The administrators' login edits the rights; the others only read them.
     auto buh = connectAs("ZIR_BUH");
-    EXPECT_EQ(scalar(*buh, "select count(*) from clientdolist where cdclient = 1102"), "3");
+    auto admin = connectAs("ZIR_ADMIN");
+    // Every right the demo gives the accountant, as the administrators see them.
+    const auto rights = scalar(*admin, "select count(*) from clientdolist where cdclient = 1102");
+    EXPECT_NE(rights, "0");
+    EXPECT_EQ(scalar(*buh, "select count(*) from clientdolist where cdclient = 1102"), rights);
     EXPECT_THROW(buh->execute("insert into clientdolist (cdclient, cddo, cdon) values (1102, 1, 0)"),
                  std::runtime_error);
-    connectAs("ZIR_ADMIN")->execute("insert into clientdolist (cdclient, cddo, cdon) values (1102, 2, 0)");
+    admin->execute("insert into clientdolist (cdclient, cddo, cdon) values (1102, 2, 0)");
 }
 
 TEST_F(LoginTest, NextKeyHandsOutKeysAboveTheSeededRowsOfTheShellTables)

@@ -1,0 +1,165 @@
+#include "platform/system/zip_package.h"
+
+#include <zip.h>
+
+#include <list>
+
+namespace sys {
+
+namespace {
+
+constexpr zip_uint64_t MaxEntrySize = 64ull * 1024 * 1024;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString zipErrorText(zip_error_t *err)
+{
+    return QString::fromUtf8(zip_error_strerror(err));
+}
+
+} // namespace
+
+std::optional<ZipPackage> ZipPackage::read(const QByteArray &bytes, QString *error)
+{
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
+    if (!source) {
+        setError(error, zipErrorText(&err));
+        zip_error_fini(&err);
+        return std::nullopt;
+    }
+    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!archive) {
+        setError(error, zipErrorText(&err));
+        zip_source_free(source);
+        zip_error_fini(&err);
+        return std::nullopt;
+    }
+    zip_error_fini(&err);
+    ZipPackage package;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
+            || !(st.valid & ZIP_STAT_SIZE)) {
+            setError(error, QStringLiteral("unreadable entry %1").arg(i));
+            zip_discard(archive);
+            return std::nullopt;
+        }
+        const QString name = QString::fromUtf8(st.name);
+        if (st.size > MaxEntrySize) {
+            setError(error, QStringLiteral("entry %1 is too large").arg(name));
+            zip_discard(archive);
+            return std::nullopt;
+        }
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file) {
+            setError(error, QString::fromUtf8(zip_strerror(archive)));
+            zip_discard(archive);
+            return std::nullopt;
+        }
+        zip_int64_t got = 0;
+        while (got < zip_int64_t(st.size)) {
+            const zip_int64_t n = zip_fread(file, data.data() + got, st.size - zip_uint64_t(got));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        const bool whole = got == zip_int64_t(st.size);
+        zip_fclose(file);
+        if (!whole) {
+            setError(error, QStringLiteral("entry %1 cannot be read").arg(name));
+            zip_discard(archive);
+            return std::nullopt;
+        }
+        if (name.endsWith(QLatin1Char('/')))
+            continue; // a folder entry
+        if (!package.has(name))
+            package.m_order.append(name);
+        package.m_entries[name] = data;
+    }
+    zip_discard(archive);
+    return package;
+}
+
+QByteArray ZipPackage::entry(const QString &name) const
+{
+    const auto it = m_entries.find(name);
+    return it == m_entries.end() ? QByteArray() : it->second;
+}
+
+void ZipPackage::setEntry(const QString &name, const QByteArray &bytes)
+{
+    if (!has(name))
+        m_order.append(name);
+    m_entries[name] = bytes;
+}
+
+QByteArray ZipPackage::write(QString *error) const
+{
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!target) {
+        setError(error, zipErrorText(&err));
+        zip_error_fini(&err);
+        return {};
+    }
+    zip_source_keep(target);
+    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &err);
+    if (!archive) {
+        setError(error, zipErrorText(&err));
+        zip_source_free(target);
+        zip_error_fini(&err);
+        return {};
+    }
+    zip_error_fini(&err);
+    bool ok = true;
+    for (const QString &name : m_order) {
+        const QByteArray &data = m_entries.at(name);
+        zip_source_t *s = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        const QByteArray utf8 = name.toUtf8();
+        if (!s || zip_file_add(archive, utf8.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (s)
+                zip_source_free(s);
+            setError(error, QString::fromUtf8(zip_strerror(archive)));
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        zip_discard(archive);
+        zip_source_free(target);
+        return {};
+    }
+    if (zip_close(archive) != 0) {
+        setError(error, QString::fromUtf8(zip_strerror(archive)));
+        zip_discard(archive);
+        zip_source_free(target);
+        return {};
+    }
+    QByteArray result;
+    zip_stat_t st;
+    if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
+        result.resize(qsizetype(st.size));
+        const zip_int64_t n = zip_source_read(target, result.data(), st.size);
+        zip_source_close(target);
+        if (n != zip_int64_t(st.size)) {
+            setError(error, QStringLiteral("the package cannot be read back"));
+            result.clear();
+        }
+    } else {
+        setError(error, QStringLiteral("the package cannot be read back"));
+    }
+    zip_source_free(target);
+    return result;
+}
+
+} // namespace sys
