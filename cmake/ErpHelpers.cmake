@@ -33,6 +33,7 @@ set(ERP_UNITY_SKIP
   masterdata/client_o_new_form.cpp
   masterdata/price_list_form.cpp
   platform/system/help.cpp
+  platform/system/xlsx_template.cpp
   serverlib/text/number_format.cpp
   shell/app/menu_command_table.cpp
   shell/app/menu_commands.cpp
