@@ -380,6 +380,7 @@ void TEmployeeCard::buildPhotoTab()
         e->setObjectName(QLatin1String(field) + QStringLiteral("E"));
         e->SetDataSource(CardDS);
         e->SetFieldName(QLatin1String(field));
+        e->setMinimumWidth(120);
         serviceGrid->addWidget(new QLabel(QString::fromUtf8(caption), service), row, 0);
         serviceGrid->addWidget(e, row, 1);
         shown = new QLabel(service);
