@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace masterdata::internal {
 
@@ -150,6 +151,23 @@ inline QString fieldText(const data::DataSet &set, const char *name)
 {
     const data::Field *f = currentField(set, name);
     return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+// "A, B" as {"A", "B"}, and the statement parameters ":A, :B" of a list.
+inline QStringList fieldList(const char *fields)
+{
+    QStringList list = QString::fromLatin1(fields).split(QLatin1Char(','));
+    for (QString &f : list)
+        f = f.trimmed();
+    return list;
+}
+
+inline QString paramList(const QStringList &fields)
+{
+    QStringList p;
+    for (const QString &f : fields)
+        p << QLatin1Char(':') + f;
+    return p.join(QStringLiteral(", "));
 }
 
 } // namespace masterdata::internal

@@ -5,6 +5,8 @@
 #include "masterdata/client_list.h"
 #include "masterdata/client_o_new.h"
 #include "masterdata/drink_refs.h"
+#include "masterdata/employee_card.h"
+#include "masterdata/employee_full.h"
 #include "masterdata/group_view.h"
 #include "masterdata/main_card.h"
 #include "masterdata/main_list.h"
@@ -26,6 +28,8 @@ void RegisterMasterData()
     RegisterOlderListForms();
     RegisterClientList();
     RegisterClientCard();
+    RegisterEmployeeCards();
+    RegisterEmployeeFull();
     RegisterClientAutos();
     RegisterPriceList();
     RegisterMainList();

@@ -486,6 +486,10 @@ bool TEmplListForm::FirmSBtnClick()
     shell::cdClientSelfParentGlb = chosen->cdClientParent;
     ShowNoFirmSubB->setChecked(false);
     view->SetFirm(chosen->cdClient);
+    // The main window's caption names the session's firm.
+    views::TEntryPoints &points = views::TEntryPoints::instance();
+    if (points.HasCall(QStringLiteral("MainWindow.ReInitCaption")))
+        points.Invoke(QStringLiteral("MainWindow.ReInitCaption"), {});
     return true;
 }
 

@@ -369,6 +369,12 @@ TMainMenuForm::TMainMenuForm(QWidget *parent)
     createToolBar();
     createPanels();
     createCommands();
+    // A window that switches the session's firm asks for the caption anew.
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("MainWindow.ReInitCaption"),
+                                                 [this](const QVariantList &) {
+                                                     UpdateCaption();
+                                                     return QVariant();
+                                                 });
 
     auto *bar = statusBar();
     bar->setObjectName(QStringLiteral("MainBar"));
@@ -385,6 +391,7 @@ TMainMenuForm::TMainMenuForm(QWidget *parent)
 
 TMainMenuForm::~TMainMenuForm()
 {
+    views::TEntryPoints::instance().Unregister(QStringLiteral("MainWindow.ReInitCaption"));
     if (ui::mainWindow() == this)
         ui::setMainWindow(nullptr);
 }

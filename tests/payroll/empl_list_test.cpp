@@ -1,5 +1,6 @@
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
+#include "masterdata/employee_full.h"
 #include "payroll/empl_list.h"
 #include "platform/data/error.h"
 #include "platform/ui/view_notify.h"
@@ -8,6 +9,7 @@
 #include "views/view_form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 
 #include <functional>
@@ -257,6 +259,35 @@ TEST_F(EmplListTest, HiddenCardsAreSaidSoAndASavedEmployeeIsFoundAgain)
     EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CDCLIENT"))->AsInteger(), who);
     EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CLIENT"))->AsString(),
               QStringLiteral("Миронова-Петрова Марина Сергеевна"));
+}
+
+TEST_F(EmplListTest, TheEmployeeButtonsOpenTheFullCard)
+{
+    masterdata::RegisterEmployeeFull();
+    payroll::TEmplListForm &form = open();
+    EXPECT_TRUE(form.EditSBtn->isEnabled());
+    EXPECT_TRUE(form.NewSBtn->isEnabled());
+    const int who = employeeByName("Егоров Евгений Маркович");
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCLIENT"), who));
+    const auto cards = [] {
+        QList<masterdata::TEmployeeCard *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *card = dynamic_cast<masterdata::TEmployeeCard *>(w))
+                found << card;
+        return found;
+    };
+    form.EditSBtnClick();
+    ASSERT_EQ(cards().size(), 1);
+    masterdata::TEmployeeCard *card = cards().front();
+    EXPECT_EQ(card->ClientKey(), who);
+    EXPECT_EQ(card->CardQ->FieldByName(QStringLiteral("CLIENT"))->AsString(),
+              QStringLiteral("Егоров Евгений Маркович"));
+    delete card;
+    form.NewSBtnClick();
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards().front()->ClientKey(), -1);
+    delete cards().front();
+    views::TEntryPoints::instance().Unregister(QStringLiteral("TEmployeeFull"));
 }
 
 } // namespace
