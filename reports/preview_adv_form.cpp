@@ -69,9 +69,8 @@ bool runReportLoop(TPreviewAdvForm &form, report::Report &report, bool beforeEac
             form.BeforePrepare(report);
         if (reportShowerReplaced())
             return showReport(report); // a test or the worker shows it its own way
-        if (!report.prepare())
+        if (!form.prepareInView(report))
             return false;
-        form.showPrepared(report);
         if (form.showModal() != TPreviewAdvForm::kResultYes)
             return true;
     }
@@ -85,12 +84,7 @@ bool runCrossLoop(TPreviewAdvForm &form, report::TCrossPrintAdv &cross)
         cross.SetShower([](report::Report &r) { return showReport(r); });
         return cross.ShowReport();
     }
-    cross.SetShower([&form](report::Report &r) {
-        if (!r.prepare())
-            return false;
-        form.showPrepared(r);
-        return true;
-    });
+    cross.SetShower([&form](report::Report &r) { return form.prepareInView(r); });
     for (;;) {
         form.SavedVariables = report::globalVariables();
         if (!cross.ShowReport())
@@ -201,11 +195,15 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
     auto *close = report::previewButton(panel, "CloseBtn", QStringLiteral("Выход"), QStringLiteral("Выход"));
     m_dialogBtn = report::previewButton(panel, "DialogBtn", QStringLiteral("Параметры"), QStringLiteral("Параметры"));
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
+    const QList<QWidget *> waitForPages{open, save, print, m_pageSetupBtn, m_dialogBtn};
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_zoomBtn, hundred, whole, width, first, prior, m_pageLabel, next, last, open,
                                           save, print, m_pageSetupBtn, find, m_dialogBtn, close}) {
         QAction *action = panel->addWidget(w);
-        // A widget on a tool bar is shown and hidden through its action.
+        // A widget on a tool bar is shown, hidden, enabled and disabled
+        // through its action (which passes its own state on to the widget).
+        if (waitForPages.contains(w))
+            m_waitForPages << action;
         if (w == m_dialogBtn)
             m_dialogAction = action;
         else if (w == m_pageSetupBtn)
@@ -268,6 +266,57 @@ TPreviewAdvForm::~TPreviewAdvForm()
     FormClose(); // a window freed while shown still keeps its layout
 }
 
+bool TPreviewAdvForm::prepareInView(report::Report &report)
+{
+    bool first = true;
+    report.setPagesHandler([this, &report, &first](int) {
+        if (first) {
+            // Pages of an earlier preparation ("Параметры") are replaced.
+            showPrepared(report);
+            first = false;
+        } else {
+            m_preview->updatePreparedReport(report.preparedReport());
+            updatePageLabel();
+        }
+        if (!isVisible()) {
+            // Modal from now on, as the window will be once the pages are all there.
+            m_blocker = std::make_unique<report::EarlierWindowsBlocker>(this);
+            show();
+        }
+        Q_EMIT pagesArrived(m_preview->pageCount());
+        QCoreApplication::processEvents();
+    });
+    m_preparing = &report;
+    updateActionsEnabled();
+    struct Reset
+    {
+        TPreviewAdvForm &form;
+        report::Report &report;
+        ~Reset()
+        {
+            report.setPagesHandler({});
+            form.m_preparing = nullptr;
+            form.updateActionsEnabled();
+        }
+    } reset{*this, report};
+    if (!report.prepare())
+        return false;
+    if (first) {
+        showPrepared(report);
+    } else {
+        // The totals are in; the page the user turned to stays in view.
+        m_preview->updatePreparedReport(report.preparedReport());
+        updatePageLabel();
+    }
+    return true;
+}
+
+void TPreviewAdvForm::updateActionsEnabled()
+{
+    for (QAction *a : m_waitForPages)
+        a->setEnabled(!m_preparing);
+}
+
 void TPreviewAdvForm::setModalRunner(ModalRunner runner)
 {
     modalRunner() = std::move(runner);
@@ -277,7 +326,7 @@ int TPreviewAdvForm::showModal()
 {
     if (modalRunner())
         return modalRunner()(*this);
-    return report::execPreview(*this);
+    return report::execPreview(*this, m_blocker.get());
 }
 
 void TPreviewAdvForm::showPrepared(report::Report &report)
@@ -327,8 +376,7 @@ void TPreviewAdvForm::ShowReportDlg()
         return;
     if (BeforePrepare)
         BeforePrepare(*Report);
-    if (Report->prepare())
-        showPrepared(*Report);
+    prepareInView(*Report);
 }
 
 void TPreviewAdvForm::ZoomBtnClick()
@@ -401,6 +449,9 @@ void TPreviewAdvForm::FormClose()
 
 void TPreviewAdvForm::done(int result)
 {
+    // Closed while the pages are laid out: the rest is not wanted.
+    if (m_preparing)
+        m_preparing->stop();
     ui::guarded([this] { FormClose(); }, this);
     QDialog::done(result);
 }

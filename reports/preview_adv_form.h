@@ -18,6 +18,7 @@ namespace controls {
 class XmlNode;
 }
 namespace report {
+class EarlierWindowsBlocker;
 class Module;
 class PreviewActions;
 class PreviewWidget;
@@ -56,6 +57,12 @@ public:
 
     // Shows the report's prepared pages; its handlers answer the clicks.
     void showPrepared(report::Report &report);
+    // Prepares the report into the window: the window shows once the first
+    // page is laid out and takes input while the rest follow; print, save,
+    // load, page setup and "Параметры" wait until the last page. Closing the
+    // window stops the preparation. False: stopped or cancelled.
+    bool prepareInView(report::Report &report);
+    [[nodiscard]] bool isPreparing() const { return m_preparing != nullptr; }
     // The caption rule: the report's title, else the dialog's, else none.
     void setCaptionFrom(const report::Report *report, const report::Report *dialog);
 
@@ -77,6 +84,10 @@ public:
 
     void done(int result) override;
 
+Q_SIGNALS:
+    // Pages laid out so far arrived in the window while preparing.
+    void pagesArrived(int pageCount);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -86,6 +97,7 @@ private:
     void FormClose();
     void CreateParams();
     void updatePageLabel();
+    void updateActionsEnabled();
 
     report::PreviewWidget *m_preview;
     report::PreviewActions *m_actions;
@@ -97,6 +109,9 @@ private:
     QLabel *m_pageLabel;
     QAction *m_dialogAction = nullptr;
     QAction *m_pageSetupAction = nullptr;
+    QList<QAction *> m_waitForPages; // off while the report is laid out
+    report::Report *m_preparing = nullptr;
+    std::unique_ptr<report::EarlierWindowsBlocker> m_blocker;
     QList<QAction *> m_hiddenItems; // the menu's non-percentage items
     std::unique_ptr<controls::XmlNode> m_layoutParser;
     bool m_shownOnce = false;

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <exception>
+#include <optional>
 
 namespace report {
 
@@ -31,72 +32,66 @@ namespace {
 
 const QString kPreparedFilter = QStringLiteral("prepared");
 
-// Keeps user input away from the windows that were open when a preview was
-// shown. Qt's application-modal dialogs block every other window, including
-// the ones opened later from the dialog, which the original program left
-// usable; this filter blocks only the earlier ones.
-class EarlierWindowsBlocker final : public QObject
-{
-public:
-    explicit EarlierWindowsBlocker(QWidget *preview)
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != preview && w->isVisible())
-                m_blocked.append(w);
-        qApp->installEventFilter(this);
-    }
-    ~EarlierWindowsBlocker() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-            if (auto *w = qobject_cast<QWidget *>(watched))
-                return isBlocked(w->window());
-            return false;
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-            // A menu shortcut reaches its action, not a widget: the active window decides.
-            return isBlocked(QApplication::activeWindow());
-        case QEvent::Close:
-            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && isBlocked(w)) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    [[nodiscard]] bool isBlocked(const QWidget *window) const
-    {
-        if (!window)
-            return false;
-        for (const QPointer<QWidget> &w : m_blocked)
-            if (w == window)
-                return true;
-        return false;
-    }
-
-    QList<QPointer<QWidget>> m_blocked;
-};
-
 } // namespace
 
-int execPreview(QDialog &window)
+EarlierWindowsBlocker::EarlierWindowsBlocker(QWidget *preview)
 {
-    EarlierWindowsBlocker blocker(&window);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != preview && w->isVisible())
+            m_blocked.append(w);
+    qApp->installEventFilter(this);
+}
+
+EarlierWindowsBlocker::~EarlierWindowsBlocker()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool EarlierWindowsBlocker::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (auto *w = qobject_cast<QWidget *>(watched))
+            return isBlocked(w->window());
+        return false;
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+        // A menu shortcut reaches its action, not a widget: the active window decides.
+        return isBlocked(QApplication::activeWindow());
+    case QEvent::Close:
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && isBlocked(w)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool EarlierWindowsBlocker::isBlocked(const QWidget *window) const
+{
+    if (!window)
+        return false;
+    for (const QPointer<QWidget> &w : m_blocked)
+        if (w == window)
+            return true;
+    return false;
+}
+
+int execPreview(QDialog &window, const EarlierWindowsBlocker *blocking)
+{
+    std::optional<EarlierWindowsBlocker> own;
+    if (!blocking)
+        own.emplace(&window);
     const QPointer<QDialog> self(&window);
     window.setWindowModality(Qt::NonModal);
     window.setResult(0);

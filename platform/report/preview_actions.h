@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
 class QDialog;
 class QPrinter;
 class QToolButton;
-class QWidget;
 
 namespace report {
 
@@ -57,11 +58,31 @@ private:
     bool m_paperChosen = false; // the page setup chose the paper: pages are fitted onto it
 };
 
+// Keeps user input away from the windows that were open when a preview was
+// shown. Qt's application-modal dialogs block every other window, including
+// the ones opened later from the dialog, which the original program left
+// usable; this filter blocks only the earlier ones.
+class EarlierWindowsBlocker final : public QObject
+{
+public:
+    explicit EarlierWindowsBlocker(QWidget *preview);
+    ~EarlierWindowsBlocker() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    [[nodiscard]] bool isBlocked(const QWidget *window) const;
+
+    QList<QPointer<QWidget>> m_blocked;
+};
+
 // Shows a preview modally the way the original program did: the windows open
 // at this moment wait until it closes, while windows opened from it (a card
 // from a drill-down) take input meanwhile and stay after it closes. Returns
-// the dialog's result.
-int execPreview(QDialog &window);
+// the dialog's result. blocking: a blocker the window already holds (it was
+// shown while its report was laid out), else one of its own.
+int execPreview(QDialog &window, const EarlierWindowsBlocker *blocking = nullptr);
 
 // A flat tool-bar button of a preview window, found by its name.
 QToolButton *previewButton(QWidget *parent, const char *name, const QString &text, const QString &hint);

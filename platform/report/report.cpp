@@ -8,6 +8,8 @@
 #include "platform/report/value.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -29,6 +31,54 @@ constexpr int kMaxPages = 100000;
 // Thrown through the layout when stop() was called.
 struct Stopped
 {};
+
+const QString kTotalPagesBracket = QStringLiteral("[TOTALPAGES]");
+
+bool mentionsTotal(const QString &text)
+{
+    return text.contains(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive);
+}
+
+// How a report's pages read TOTALPAGES: not at all, only as the bracket
+// "[TOTALPAGES]" of text objects without a display format (filled in after
+// the last page: those objects), or elsewhere (a second pass).
+struct TotalPagesUse
+{
+    bool twoPasses = false;
+    QSet<const ReportObject *> deferred;
+};
+
+TotalPagesUse totalPagesUse(const std::vector<std::unique_ptr<ReportPage>> &pages)
+{
+    TotalPagesUse use;
+    for (const auto &page : pages)
+        for (const auto &band : page->bands) {
+            if (mentionsTotal(band->filter) || mentionsTotal(band->condition))
+                use.twoPasses = true;
+            for (const auto &object : band->objects()) {
+                if (mentionsTotal(object->script().source()))
+                    use.twoPasses = true;
+                const auto *text = dynamic_cast<const TextObject *>(object.get());
+                if (!text) {
+                    use.twoPasses = use.twoPasses || mentionsTotal(object->content());
+                    continue;
+                }
+                bool bare = false;
+                for (const TextTemplate::Piece &piece : text->textTemplate().pieces()) {
+                    if (!piece.isExpression || !mentionsTotal(piece.text))
+                        continue;
+                    if (piece.text.trimmed().compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0
+                        && text->displayFormat().isEmpty())
+                        bare = true;
+                    else
+                        use.twoPasses = true;
+                }
+                if (bare)
+                    use.deferred.insert(object.get());
+            }
+        }
+    return use;
+}
 
 } // namespace
 
@@ -66,6 +116,12 @@ struct ReportRun
     PreparedPage *out = nullptr;
     int pageNumber = 0;
     int totalPages = 0;
+    // One pass with TOTALPAGES: the objects whose "[TOTALPAGES]" waits for
+    // the total, and where their prints are (page, object).
+    const QSet<const ReportObject *> *deferredTotal = nullptr;
+    std::vector<std::pair<int, int>> pendingTotals;
+    bool handsOver = false; // the pass whose pages are kept
+    QElapsedTimer sinceHandedOver;
     double y = 0;
     bool pageHasData = false;
     std::vector<Active> active; // data bands being printed, outermost first
@@ -81,6 +137,30 @@ struct ReportRun
     {
         if (report.m_stopRequested)
             throw Stopped{};
+    }
+
+    // The finished pages go to whoever shows them: after the first page, then
+    // at most every interval, so that laying out is not slowed by showing.
+    void handOverPages()
+    {
+        const int ready = report.m_prepared.pageCount();
+        if (!handsOver || !report.m_pagesHandler || ready == 0)
+            return;
+        if (sinceHandedOver.isValid() && sinceHandedOver.elapsed() < Report::kPagesInterval)
+            return;
+        report.m_pagesHandler(ready);
+        sinceHandedOver.start();
+        checkStop();
+    }
+
+    void fillInTotals()
+    {
+        const QString total = QString::number(report.m_prepared.pageCount());
+        for (const auto &[pageIndex, objectIndex] : pendingTotals) {
+            PreparedObject &o = report.m_prepared.page(pageIndex).objects[objectIndex];
+            o.text.replace(kTotalPagesBracket, total);
+        }
+        pendingTotals.clear();
     }
 
     BandSource *sourceOf(const Band &band) const
@@ -221,7 +301,9 @@ struct ReportRun
         return bottom;
     }
 
-    void prepareObjects(const Band &band, double dx, QList<PreparedObject> &objects, double &height)
+    // pending receives the indexes in objects of prints that wait for the total.
+    void prepareObjects(const Band &band, double dx, QList<PreparedObject> &objects, double &height,
+                        QList<qsizetype> &pending)
     {
         const Band *cross = page->findBand(BandKind::Cross);
         const bool crossing = cross && &band != cross && cross->width > 0;
@@ -249,6 +331,8 @@ struct ReportRun
                     toBottom.append(objects.size());
             }
             po.rect.translate(dx + offset, 0);
+            if (deferredTotal && deferredTotal->contains(&object))
+                pending.append(objects.size());
             objects.append(po);
         };
         for (const auto &object : band.objects())
@@ -288,18 +372,23 @@ struct ReportRun
         const Band *saved = printing;
         printing = &band;
         QList<PreparedObject> objects;
+        QList<qsizetype> pending;
         double height = band.height;
-        prepareObjects(band, page->marginLeft, objects, height);
+        prepareObjects(band, page->marginLeft, objects, height, pending);
         printing = saved;
         if (allowBreak && pageHasData && y + height > pageBottom() + 1e-6) {
             newPage();
             // Evaluated again: PAGE# and the like belong to the new page.
             printing = &band;
             objects.clear();
+            pending.clear();
             height = band.height;
-            prepareObjects(band, page->marginLeft, objects, height);
+            prepareObjects(band, page->marginLeft, objects, height, pending);
             printing = saved;
         }
+        const int pageIndex = report.m_prepared.pageCount() - 1;
+        for (const qsizetype at : pending)
+            pendingTotals.emplace_back(pageIndex, int(out->objects.size() + at));
         for (PreparedObject &o : objects) {
             o.rect.translate(0, y);
             out->objects.append(std::move(o));
@@ -313,6 +402,10 @@ struct ReportRun
     {
         if (++pageNumber > kMaxPages)
             throw Error(QStringLiteral("Отчёт превысил %1 страниц").arg(kMaxPages));
+        // The page before is finished: nothing writes to it any more, so a
+        // copy the handler takes stays whole.
+        out = nullptr;
+        handOverPages();
         out = &report.m_prepared.addPage(QSizeF(page->width, page->height), page->landscape);
         y = page->marginTop;
         pageHasData = false;
@@ -574,6 +667,10 @@ bool Report::resolveName(const QString &name, QVariant &value) const
         return true;
     }
     if (upper == QLatin1String("TOTALPAGES")) {
+        if (m_run && m_run->deferredTotal) {
+            value = kTotalPagesBracket; // filled in after the last page
+            return true;
+        }
         value = qlonglong(m_run ? m_run->totalPages : m_prepared.pageCount());
         return true;
     }
@@ -663,12 +760,8 @@ bool Report::prepare()
             return false;
     }
 
-    bool needsTotal = false;
-    for (const auto &page : m_pages)
-        for (const auto &band : page->bands)
-            for (const auto &object : band->objects())
-                if (object->content().contains(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive))
-                    needsTotal = true;
+    const TotalPagesUse totalUse = totalPagesUse(m_pages);
+    const bool needsTotal = totalUse.twoPasses;
 
     const QHash<QString, ReportObject *> outerIndex = m_objectIndex;
     m_objectIndex.clear();
@@ -687,10 +780,14 @@ bool Report::prepare()
     for (int pass = needsTotal ? 0 : 1; pass < 2; ++pass) {
         ReportRun run(*this);
         run.totalPages = total;
+        run.handsOver = pass == 1;
+        if (!needsTotal && !totalUse.deferred.isEmpty())
+            run.deferredTotal = &totalUse.deferred;
         m_prepared.clear();
         m_run = &run;
         try {
             run.run();
+            run.fillInTotals();
         } catch (const Stopped &) {
             m_run = nullptr;
             m_prepared.clear();

@@ -45,6 +45,8 @@ public:
     using HoverHandler = std::function<bool(const PreparedObject &object)>; // true: hand cursor
     using PrintHandler = std::function<void()>;
     using SourceResolver = std::function<BandSource *(const QString &name)>;
+    // Called while preparing with the number of pages finished so far.
+    using PagesHandler = std::function<void(int pagesReady)>;
 
     explicit Report(Module *module = nullptr);
     ~Report() override;
@@ -78,10 +80,23 @@ public:
     void setMouseOverObjectHandler(HoverHandler handler) { m_mouseOver = std::move(handler); }
     void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
     void setDialogRunner(DialogPage::Runner runner) { m_dialogRunner = std::move(runner); }
+    // A preview showing the pages while the rest are laid out: called after
+    // the first page is finished and then at most every kPagesInterval ms
+    // (the handler lets the event loop run; it may call stop()). The pages
+    // finished so far are preparedReport()'s; a copy taken in the handler
+    // stays valid.
+    static constexpr int kPagesInterval = 50;
+    void setPagesHandler(PagesHandler handler) { m_pagesHandler = std::move(handler); }
+    [[nodiscard]] bool isPreparing() const { return m_run != nullptr; }
 
     // Runs the dialog pages, then lays out the report pages. False when a
     // dialog was cancelled or stop() was called; throws report::Error for a
     // fault in the report (a bad expression, a missing data source).
+    //
+    // TOTALPAGES takes a second pass only where a condition, a filter or a
+    // script reads it: a text object's own "[TOTALPAGES]" keeps that bracket
+    // while its pages are laid out and is filled in with the total once the
+    // last page is finished, so such reports are laid out once.
     bool prepare();
     void stop() { m_stopRequested = true; }
     [[nodiscard]] const PreparedReport &preparedReport() const { return m_prepared; }
@@ -128,6 +143,7 @@ private:
     HoverHandler m_mouseOver;
     PrintHandler m_print;
     DialogPage::Runner m_dialogRunner;
+    PagesHandler m_pagesHandler;
     Evaluator m_evaluator;
     PreparedReport m_prepared;
     ReportRun *m_run = nullptr;                   // the preparation in progress

@@ -502,6 +502,23 @@ int RunReportWorker(const QStringList &arguments, ProgramParts &parts)
 
 } // namespace
 
+QString ReadReportSlotMessage(int timeoutMs)
+{
+    sys::MailSlotServer slot;
+    slot.Open(QStringLiteral("ReportSlot"));
+    QString text;
+    try {
+        slot.ReadMessage(timeoutMs, text);
+    } catch (const sys::MailSlotError &e) {
+        throw std::runtime_error(QStringLiteral("сообщение не получено (ожидание до %1 с): %2")
+                                     .arg(timeoutMs / 1000)
+                                     .arg(QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+    slot.Close();
+    return text;
+}
+
 int workerMessageTimeoutMs(const core::InstallationSettings &settings)
 {
     constexpr int kDefaultSeconds = 60;
@@ -642,21 +659,7 @@ int RunErpDesk(const QStringList &arguments)
         [&]() -> StartupServices * { return database.Connected() ? &parts.services() : nullptr; });
     parts.saveBlobs = [] { KivMementoList().SaveAll(); };
     parts.messageLoop = [] { return QApplication::exec(); };
-    parts.readWorkerMessage = [](int timeoutMs) {
-        sys::MailSlotServer slot;
-        slot.Open(QStringLiteral("ReportSlot"));
-        QString text;
-        try {
-            slot.ReadMessage(timeoutMs, text);
-        } catch (const sys::MailSlotError &e) {
-            throw std::runtime_error(QStringLiteral("сообщение не получено (ожидание до %1 с): %2")
-                                         .arg(timeoutMs / 1000)
-                                         .arg(QString::fromUtf8(e.what()))
-                                         .toStdString());
-        }
-        slot.Close();
-        return text;
-    };
+    parts.readWorkerMessage = &ReadReportSlotMessage;
     parts.createMainWindow = [&] {
         mainWindow = std::make_unique<TMainMenuForm>();
         MainWindowServices windowServices;

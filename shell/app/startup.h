@@ -67,6 +67,10 @@ void PublishWorkingContext(const StartupGlobals &globals);
 // read in order into the globals. throws std::runtime_error for an integer
 // name that is missing or not a decimal integer
 void ReadWorkerMessage(const QString &text, StartupGlobals &globals);
+// The worker's one message: the slot "ReportSlot" opened, one message read
+// (waiting at most timeoutMs) and the slot closed again. Throws
+// std::runtime_error saying what failed.
+[[nodiscard]] QString ReadReportSlotMessage(int timeoutMs);
 
 struct ClientInfo
 {

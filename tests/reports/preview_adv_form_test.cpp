@@ -12,11 +12,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include "platform/report/memory_source.h"
+#include "platform/ui/view_notify.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +297,210 @@ TEST_F(PreviewAdvFormTest, EachDialogTitleKeepsItsOwnLayout)
         EXPECT_EQ(opened.width(), run.size.width()) << run.dialogTitle.toStdString();
         EXPECT_EQ(opened.height(), run.size.height()) << run.dialogTitle.toStdString();
     }
+}
+
+// The dialog of moduleBody and a report of 40 rows a page over the source
+// Rows, "Страница [PAGE#] из [TOTALPAGES]" at every page's foot; its footer's
+// script leaves a global behind, as report scripts do.
+const QString kBigBody = QStringLiteral(R"(<module version="1">
+ <report name="Dlg" tag="1" title="Большой">
+  <dialog name="D" caption="Вопрос" width="200" height="100">
+   <control class="edit" name="ValueEdit" left="10" top="10" width="100" height="24"/>
+   <control class="button" name="OkBtn" left="10" top="50" width="80" height="26" caption="ОК" modalResult="ok">
+    <event name="OnClick">Answer := ValueEdit.Text</event>
+   </control>
+   <control class="button" name="CancelBtn" left="100" top="50" width="80" height="26" caption="Отмена" modalResult="cancel"/>
+  </dialog>
+ </report>
+ <report name="Big" tag="2" title="Большой отчёт">
+  <page name="P" width="210" height="297" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10">
+   <band kind="masterData" name="Row" height="6.7" source="Rows"><text name="N" width="30" height="6.7">[Rows.N]</text></band>
+   <band kind="pageFooter" name="PF" height="6" printOnFirstPage="true">
+    <text name="Page" width="190" height="6" align="right">Страница [PAGE#] из [TOTALPAGES]<script>Touched := 1</script></text>
+   </band>
+  </page>
+ </report>
+</module>)");
+
+// The preview window on screen, else null.
+TPreviewAdvForm *shownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<TPreviewAdvForm *>(w); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+// The window notifications the main window receives.
+class NotifyRecorder final : public QWidget
+{
+public:
+    QList<int> codes;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == ui::ViewNotifyEvent::eventType()) {
+            codes << static_cast<ui::ViewNotifyEvent *>(event)->code();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+class PreviewAdvLargeTest : public PreviewAdvFormTest
+{
+protected:
+    void loadBig()
+    {
+        m = loadModule(kBigBody);
+        dialog = static_cast<report::Report *>(m->find(QStringLiteral("Dlg")));
+        printed = static_cast<report::Report *>(m->find(QStringLiteral("Big")));
+        for (int i = 1; i <= 40000; ++i)
+            rows.appendRow({i});
+        printed->addSource(QStringLiteral("Rows"), &rows);
+        answerDialogWith(QStringLiteral("ответ"));
+    }
+    static bool enabled(TPreviewAdvForm &form, const char *name)
+    {
+        return form.findChild<QToolButton *>(QLatin1String(name))->isEnabled();
+    }
+
+    report::MemorySource rows{{QStringLiteral("N")}};
+};
+
+TEST_F(PreviewAdvLargeTest, PageOneShowsWhileTheRestAreLaidOutAndTheTotalFollows)
+{
+    loadBig();
+    struct
+    {
+        bool seen = false;
+        int pages = 0;
+        QString footer;
+        bool print = true, save = true, dialog = true;
+    } whilePreparing;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        TPreviewAdvForm *form = shownPreview();
+        if (whilePreparing.seen || !form || !form->isPreparing())
+            return;
+        whilePreparing.seen = true;
+        whilePreparing.pages = form->frPreview()->pageCount();
+        whilePreparing.footer = form->frPreview()->preparedReport().pageTexts(0).last();
+        whilePreparing.print = enabled(*form, "PrintBtn");
+        whilePreparing.save = enabled(*form, "SaveBtn");
+        whilePreparing.dialog = enabled(*form, "DialogBtn");
+    });
+    probe.start();
+    int pages = 0;
+    QString footer, label;
+    bool print = false;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        pages = form.frPreview()->pageCount();
+        footer = form.frPreview()->preparedReport().pageTexts(0).last();
+        label = form.findChild<QLabel *>(QStringLiteral("PageLabel"))->text();
+        print = enabled(form, "PrintBtn") && enabled(form, "DialogBtn");
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {QStringLiteral("DefaultInt")}, {0}, {}));
+
+    ASSERT_TRUE(whilePreparing.seen);
+    EXPECT_GE(whilePreparing.pages, 1);
+    EXPECT_LT(whilePreparing.pages, 1000);
+    EXPECT_EQ(whilePreparing.footer.toStdString(), "Страница 1 из [TOTALPAGES]");
+    EXPECT_FALSE(whilePreparing.print);
+    EXPECT_FALSE(whilePreparing.save);
+    EXPECT_FALSE(whilePreparing.dialog);
+    EXPECT_EQ(pages, 1000);
+    EXPECT_EQ(footer.toStdString(), "Страница 1 из 1000");
+    EXPECT_EQ(label.toStdString(), "Страница 1 из 1000");
+    EXPECT_TRUE(print);
+}
+
+TEST_F(PreviewAdvLargeTest, ClosingWhileTheReportIsLaidOutStopsItAndTheRunRestoresTheGlobals)
+{
+    loadBig();
+    report::globalVariables().set(QStringLiteral("Answer"), QStringLiteral("до"));
+    const report::Variables before = report::globalVariables();
+    int closedAt = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        TPreviewAdvForm *form = shownPreview();
+        if (closedAt || !form || form->frPreview()->pageCount() < 40)
+            return;
+        closedAt = form->frPreview()->pageCount();
+        form->findChild<QToolButton *>(QStringLiteral("CloseBtn"))->click();
+    });
+    probe.start();
+    bool shownModally = false;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &) {
+        shownModally = true;
+        return int(QDialog::Accepted);
+    });
+    bool result = true;
+    {
+        report::GlobalVariablesGuard run; // as the report run keeps them
+        result = reports::PreviewModuleReport(*printed, dialog, {QStringLiteral("DefaultInt")}, {0}, {});
+    }
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(shownModally);
+    EXPECT_GE(closedAt, 40);
+    EXPECT_LT(rows.position(), 20000); // the rest was not laid out
+    EXPECT_EQ(printed->preparedReport().pageCount(), 0);
+    EXPECT_FALSE(printed->isPreparing());
+    EXPECT_TRUE(report::globalVariables() == before);
+}
+
+TEST_F(PreviewAdvFormTest, AWindowOpenedFromThePreviewTakesInputWhileEarlierOnesWait)
+{
+    load();
+    QLineEdit earlier;
+    earlier.show();
+    QPointer<QLineEdit> card;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        TPreviewAdvForm *form = shownPreview();
+        if (card || !form)
+            return;
+        // What a drill-down does: a card opens on top of the preview.
+        card = new QLineEdit;
+        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->show();
+        QTest::keyClicks(card, QStringLiteral("123"));
+        QTest::keyClicks(&earlier, QStringLiteral("9"));
+        form->done(QDialog::Accepted);
+    });
+    probe.start();
+    ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {})); // shown the program's own modal way
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text(), QStringLiteral("123"));
+    EXPECT_TRUE(card->isVisible()); // it stays after the preview closed
+    EXPECT_TRUE(earlier.text().isEmpty());
+    QTest::keyClicks(&earlier, QStringLiteral("9"));
+    EXPECT_EQ(earlier.text(), QStringLiteral("9"));
+    delete card;
+}
+
+TEST_F(PreviewAdvFormTest, TheMainWindowListsThePreviewWhileItIsOpen)
+{
+    load();
+    NotifyRecorder mainWindow;
+    ui::setMainWindow(&mainWindow);
+    QList<int> whileOpen;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        QCoreApplication::processEvents();
+        whileOpen = mainWindow.codes;
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
+    QCoreApplication::processEvents();
+    ui::setMainWindow(nullptr);
+    EXPECT_EQ(whileOpen, QList<int>{1});
+    EXPECT_EQ(mainWindow.codes, (QList<int>{1, 2}));
 }
 
 QAction *itemNamed(QMenu &menu, const QString &path)

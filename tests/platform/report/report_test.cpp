@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace report;
 using namespace reporttest;
 
@@ -355,4 +357,90 @@ TEST(ReportTest, NestedRunFromAUserFunctionLeavesTheOuterRunIntact)
     });
     ASSERT_TRUE(outer.prepare()); // and the report is whole afterwards
     EXPECT_EQ(outer.preparedReport().pageTexts(0), (QStringList{QStringLiteral("1:0:1"), QStringLiteral("2:0:1")}));
+}
+
+namespace {
+
+// Rows of 10 mm under an 8 mm header, seven a page.
+QString totalReport(const QString &header, const QString &rowExtra = {})
+{
+    return QStringLiteral(R"(<module><report name="List" tag="2">
+  <page width="210" height="100" marginTop="10" marginBottom="10">
+   <band kind="pageHeader" name="PH" height="8" printOnFirstPage="true"><text name="Head" width="100" height="8">%1</text></band>
+   <band kind="masterData" name="MD" height="10" source="Rows" %2><text name="Row" width="100" height="10">[Rows.N]</text></band>
+  </page></report></module>)")
+        .arg(header, rowExtra);
+}
+
+} // namespace
+
+TEST(ReportTest, TotalPagesInATextIsFilledInAfterOnePassElsewhereItTakesTwo)
+{
+    const struct
+    {
+        QString header, rowExtra, firstHeader;
+        int passes;
+    } cases[] = {
+        {QStringLiteral("Стр. [PAGE#] из [TOTALPAGES]"), {}, QStringLiteral("Стр. 1 из 3"), 1},
+        {QStringLiteral("[ totalpages ] всего"), {}, QStringLiteral("3 всего"), 1},
+        {QStringLiteral("из [TOTALPAGES + 0]"), {}, QStringLiteral("из 3"), 2},
+        {QStringLiteral("из [TOTALPAGES]"), QStringLiteral(R"(filter="TOTALPAGES &gt;= 0")"), QStringLiteral("из 3"),
+         2},
+        {QStringLiteral("Стр. [PAGE#]"), {}, QStringLiteral("Стр. 1"), 1},
+        {QStringLiteral("из [TOTALPAGES]<script>Head.Visible := TOTALPAGES &gt; 0</script>"),
+         {},
+         QStringLiteral("из 3"),
+         2},
+    };
+    for (const auto &c : cases) {
+        auto module = loadModule(totalReport(c.header, c.rowExtra));
+        Report &r = firstReport(*module);
+        MemorySource rows({QStringLiteral("N")});
+        for (int i = 1; i <= 15; ++i)
+            rows.appendRow({i});
+        r.addSource(QStringLiteral("Rows"), &rows);
+        int rowsPrinted = 0;
+        r.setBeginBandHandler([&](const Band &band) { rowsPrinted += band.name == QLatin1String("MD"); });
+        ASSERT_TRUE(r.prepare()) << c.header.toStdString();
+        const PreparedReport &p = r.preparedReport();
+        ASSERT_EQ(p.pageCount(), 3) << c.header.toStdString();
+        EXPECT_EQ(p.pageTexts(0).first().toStdString(), c.firstHeader.toStdString());
+        EXPECT_EQ(rowsPrinted, 15 * c.passes) << c.header.toStdString();
+    }
+}
+
+TEST(ReportTest, FinishedPagesReachTheHandlerWhileTheRestAreLaidOut)
+{
+    auto module = loadModule(totalReport(QStringLiteral("Стр. [PAGE#] из [TOTALPAGES]")));
+    Report &r = firstReport(*module);
+    MemorySource rows({QStringLiteral("N")});
+    for (int i = 1; i <= 70; ++i)
+        rows.appendRow({i});
+    r.addSource(QStringLiteral("Rows"), &rows);
+
+    QList<int> ready;
+    PreparedReport firstCopy;
+    r.setPagesHandler([&](int pages) {
+        if (ready.isEmpty())
+            firstCopy = r.preparedReport();
+        ready << pages;
+        EXPECT_TRUE(r.isPreparing());
+    });
+    ASSERT_TRUE(r.prepare());
+    // Page 1 is handed over as soon as it is finished; the totals wait for the last page.
+    ASSERT_FALSE(ready.isEmpty());
+    EXPECT_EQ(ready.first(), 1);
+    EXPECT_TRUE(std::is_sorted(ready.begin(), ready.end()));
+    EXPECT_LT(ready.last(), 10);
+    ASSERT_EQ(firstCopy.pageCount(), 1);
+    EXPECT_EQ(firstCopy.pageTexts(0).first(), QStringLiteral("Стр. 1 из [TOTALPAGES]"));
+    EXPECT_EQ(r.preparedReport().pageCount(), 10);
+    EXPECT_EQ(r.preparedReport().pageTexts(0).first(), QStringLiteral("Стр. 1 из 10"));
+    EXPECT_EQ(r.preparedReport().pageTexts(9).first(), QStringLiteral("Стр. 10 из 10"));
+
+    // A handler that stops the report ends the preparation with nothing prepared.
+    r.setPagesHandler([&](int) { r.stop(); });
+    EXPECT_FALSE(r.prepare());
+    EXPECT_EQ(r.preparedReport().pageCount(), 0);
+    EXPECT_FALSE(r.isPreparing());
 }
