@@ -5,6 +5,10 @@
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
 #include "platform/data/error.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/preview_entries.h"
+#include "platform/report/report.h"
+#include "platform/report/variables.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/variant.h"
 #include "tests/assets/assets_fixture.h"
@@ -13,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -420,6 +425,73 @@ TEST_F(InvCardTest, EntryPointsOpenTheCardByItsOwnKind)
     EXPECT_EQ(card->cdSignInv(), 2);
     byMain->SetProperty(QStringLiteral("CheckCard"), rtl::Variant(true));
     EXPECT_TRUE(card->CheckCard());
+}
+
+} // namespace
+
+namespace {
+
+// The prints prepared instead of shown: their page texts.
+class InvCardPrintTest : public InvCardTest
+{
+protected:
+    void SetUp() override
+    {
+        InvCardTest::SetUp();
+        report::setPreviewEntries({[this](report::Report &r, report::Report *, const QStringList &names,
+                                          const QVariantList &values, const report::BeforePrepareHandler &) {
+                                       report::Variables &globals = report::globalVariables();
+                                       globals.clear();
+                                       for (qsizetype i = 0; i < names.size(); ++i)
+                                           globals.set(names.at(i), values.value(i));
+                                       if (!r.prepare())
+                                           return false;
+                                       printed.clear();
+                                       for (int p = 0; p < r.preparedReport().pageCount(); ++p)
+                                           printed << r.preparedReport().pageTexts(p);
+                                       return true;
+                                   },
+                                   {}});
+    }
+    void TearDown() override
+    {
+        report::setPreviewEntries({});
+        InvCardTest::TearDown();
+    }
+    [[nodiscard]] bool shows(const QString &text) const { return printed.join(QLatin1Char('|')).contains(text); }
+    QStringList printed;
+};
+
+TEST_F(InvCardPrintTest, EachPrintShowsItsTexts)
+{
+    const auto history = [this](int kind) {
+        assets::SetOperationDialogRunner([kind](assets::TAssetOperationDlg &dialog) {
+            (kind == 1 ? dialog.BuhRB : kind == 2 ? dialog.NalRB : dialog.OldRB)->setChecked(true);
+            return true;
+        });
+        printed.clear();
+        assets::ShowAmortHistory(6502);
+    };
+    history(1);
+    EXPECT_TRUE(shows(QStringLiteral("(бухгалтерский учет)"))) << printed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("Здание склада, инв.№ ОС-0002")));
+    history(2);
+    EXPECT_TRUE(shows(QStringLiteral("(налоговый учет)")));
+    history(3);
+    EXPECT_TRUE(shows(QStringLiteral("История расчета основных средств для \"Здание склада\"")));
+
+    assets::TInvCardForm &form = open(6502, 0);
+    printed.clear();
+    form.Os6MIClick();
+    EXPECT_TRUE(shows(QStringLiteral("ИНВЕНТАРНАЯ КАРТОЧКА учета объекта основных средств № ОС-0002")))
+        << printed.join(QLatin1Char('|')).toStdString();
+
+    acceptDialogs({{QStringLiteral("FromDateE"), monthStart(-2)}, {QStringLiteral("ToDateE"), monthStart(-1)}});
+    printed.clear();
+    form.ResetPostBtnClick();
+    EXPECT_TRUE(shows(QStringLiteral("Пересчитаны проводки за период")))
+        << printed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("6502")));
 }
 
 } // namespace
