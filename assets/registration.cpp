@@ -1,10 +1,14 @@
 #include "assets/registration.h"
 
+#include "assets/asset_operations.h"
 #include "assets/cars_run_m.h"
 #include "assets/economy_type_form.h"
+#include "assets/filter_table_form.h"
+#include "assets/inv_card.h"
 #include "assets/inv_list.h"
 #include "assets/reference_module.h"
 #include "assets/rest_form_dlg.h"
+#include "views/client_hooks.h"
 
 #include <memory>
 
@@ -27,16 +31,21 @@ void RegisterAssets(Program program)
         module = std::make_unique<TdmReferenceModule>();
         dmReferenceModule = module.get();
     }
+    // Both programs open inventory cards and run the asset operations.
+    RegisterInvCard();
+    RegisterAssetOperations();
     if (program != Program::AssetDesk)
         return;
     RegisterInvList();
     RegisterCarsRunM();
     RegisterRestFormDlg();
     RegisterEconomyTypeForm();
+    views::SetFilterTableEditor([](const QString &, QWidget *parent) { return ShowFilterTableForm(parent); });
 }
 
 void ReleaseAssets()
 {
+    views::SetFilterTableEditor({});
     dmReferenceModule = nullptr;
     referenceModule().reset();
 }

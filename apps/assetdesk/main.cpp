@@ -13,6 +13,7 @@
 #include "shell/services/installation.h"
 #include "views/catalogue/ref_module.h"
 #include "views/document_list.h"
+#include "views/filter_form.h"
 #include "views/reference_collector.h"
 #include "views/registration.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
             views::InstallReferenceCollector();
             views::RegisterDocumentJournal();
             views::RegisterViews();
+            // The search dialog of the older lists, its editor button on the
+            // filter-condition editor.
+            views::InstallFilterDialog();
             // The client lists and manufacturers, the trade documents the
             // journals open (1, 2, 40, 41), the settings windows.
             masterdata::RegisterMasterData();
@@ -46,7 +50,12 @@ int main(int argc, char **argv)
     } references;
     struct Catalogue
     {
-        Catalogue() { reports::InstallReportCatalogue(); }
+        Catalogue()
+        {
+            reports::InstallReportCatalogue();
+            // The register's report menus, as in erpdesk.
+            shell::RegisterReportMenuCalls();
+        }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;
     // The menus open the asset references by their names, the reference

@@ -65,21 +65,7 @@ int main(int argc, char **argv)
             reports::InstallReportCatalogue();
             // The windows of the view layer and the business subsystems add
             // and remove their report items through these calls.
-            views::TEntryPoints &entries = views::TEntryPoints::instance();
-            entries.RegisterCall(QStringLiteral("TMenuGenerator.BuildReportMenu"), [](const QVariantList &args) {
-                if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
-                    shell::MenuGenerator().BuildReportMenu(menu, args.value(1).toString());
-                return QVariant();
-            });
-            entries.RegisterCall(QStringLiteral("TMenuGenerator.PrintTemplate"), [](const QVariantList &args) {
-                shell::MenuGenerator().PrintTemplate(args.value(0).value<QObject *>(), args.value(1).toString());
-                return QVariant();
-            });
-            entries.RegisterCall(QStringLiteral("TMenuGenerator.RemoveReportItems"), [](const QVariantList &args) {
-                if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
-                    shell::MenuGenerator().RemoveReportItems(menu);
-                return QVariant();
-            });
+            shell::RegisterReportMenuCalls();
         }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;

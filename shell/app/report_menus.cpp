@@ -3,6 +3,7 @@
 #include "controls/layout_store.h"
 #include "controls/xml_node.h"
 #include "platform/ui/dialog_service.h"
+#include "views/entry_points.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -167,6 +168,25 @@ QList<QWidget *> toolPanels(QWidget *form)
             panels.append(w);
     }
     return panels;
+}
+
+void RegisterReportMenuCalls()
+{
+    views::TEntryPoints &entries = views::TEntryPoints::instance();
+    entries.RegisterCall(QStringLiteral("TMenuGenerator.BuildReportMenu"), [](const QVariantList &args) {
+        if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
+            MenuGenerator().BuildReportMenu(menu, args.value(1).toString());
+        return QVariant();
+    });
+    entries.RegisterCall(QStringLiteral("TMenuGenerator.PrintTemplate"), [](const QVariantList &args) {
+        MenuGenerator().PrintTemplate(args.value(0).value<QObject *>(), args.value(1).toString());
+        return QVariant();
+    });
+    entries.RegisterCall(QStringLiteral("TMenuGenerator.RemoveReportItems"), [](const QVariantList &args) {
+        if (auto *menu = qobject_cast<QWidget *>(args.value(0).value<QObject *>()))
+            MenuGenerator().RemoveReportItems(menu);
+        return QVariant();
+    });
 }
 
 } // namespace shell

@@ -78,6 +78,12 @@ public:
 // Replaces the catalogue (nullptr restores the built-in one).
 void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue);
 
+// Registers the calls through which the windows of the view layer and the
+// business subsystems add and remove their report items and print their
+// templates ("TMenuGenerator.BuildReportMenu", ".PrintTemplate",
+// ".RemoveReportItems"); once at start-up, after the catalogue.
+void RegisterReportMenuCalls();
+
 // The form's tool panels, in the order they were made: its own widgets with
 // a positive "Tag" and a hint, never a menu or a window it owns.
 [[nodiscard]] QList<QWidget *> toolPanels(QWidget *form);

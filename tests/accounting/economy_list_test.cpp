@@ -46,7 +46,8 @@ TEST_F(EconomyListTest, TheStatusBarTellsThePeriodTheFirmAndTheCount)
     accounting::TEconomyListForm &form = open();
     EXPECT_EQ(form.PeriodPanel->text(), QStringLiteral("Время действия: C 01.12.2026 по 15.12.2026"));
     EXPECT_EQ(form.FirmPanel->text(), QStringLiteral("ООО «Ромашка»"));
-    EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Операций: 17")) << "the obsolete one and 0 and 3 hidden";
+    EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Операций: 18"))
+        << "the obsolete one and 0 and 3 hidden; the depreciation template counts";
     m_view->SetPeriod(true, true, date(2024, 3, 1), date(2024, 3, 1));
     EXPECT_EQ(form.PeriodPanel->text(), QStringLiteral("На 01.03.2024"));
     form.UnlimitedLeftClick();

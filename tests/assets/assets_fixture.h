@@ -38,7 +38,9 @@ protected:
         for (views::TViewForm *form : viewstest::openForms())
             delete form;
         assets::ReleaseAssets();
-        for (const char *entry : {"TInvList", "TCarsRunM", "ShowRestFormDlg", "TInvGrCardOS.Create"})
+        for (const char *entry : {"TInvList", "TCarsRunM", "ShowRestFormDlg", "TInvGrCardOS.Create", "TInvCard.Create",
+                                  "TInvCard.CreateByMain", "ShowAmortHistory", "CalcAmortOne", "DeleteAmort",
+                                  "CorrectTaxAmort", "ResetAssetPosts", "CalcWearNU"})
             views::TEntryPoints::instance().Unregister(QLatin1String(entry));
         views::FreeReferenceCollector();
         views::SetFirmChooser(nullptr);

@@ -141,9 +141,17 @@ TEST_F(InvListTest, FilterItemsChangeTheList)
     form.ConservMI->trigger();
     EXPECT_EQ(listed(form), (std::vector<int>{6512}));
     form.ConservMI->trigger();
+    const std::vector<int> all = listed(form);
     form.EconMI->trigger();
     EXPECT_EQ(view.pEcon(), 1);
-    EXPECT_EQ(listed(form).size(), 19U) << "no demo card has an operation";
+    std::vector<int> without;
+    for (int cdMain : all)
+        if (value(QStringLiteral("select cdEconomy from EquipRef where cdMain = :M"), {{QStringLiteral("M"), cdMain}})
+                .toInt()
+            == 0)
+            without.push_back(cdMain);
+    ASSERT_LT(without.size(), all.size()) << "the demo's depreciation template is set on cards";
+    EXPECT_EQ(listed(form), without);
 }
 
 TEST_F(InvListTest, EachKindHidesItsItems)
