@@ -98,7 +98,8 @@ QStringList TMoneyCardForm::ZeroKeyFields() const
     return {QStringLiteral("CDCLIENT"),        QStringLiteral("CDCLIENTSELF"),
             QStringLiteral("CDACCOUNTCLIENT"), QStringLiteral("CDACCOUNTCLIENTSELF"),
             QStringLiteral("CDCLIENTWILL"),    QStringLiteral("CDECONOMY"),
-            QStringLiteral("CDTHINGGROUP"),    QStringLiteral("CDCLIENTEMPLOYEE")};
+            QStringLiteral("CDTHINGGROUP"),    QStringLiteral("CDCLIENTEMPLOYEE"),
+            QStringLiteral("CDPROD")};
 }
 
 QStringList TMoneyCardForm::ZeroSumFields() const

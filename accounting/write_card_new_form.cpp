@@ -834,7 +834,8 @@ void TWriteCardNewForm::listAfterInsert()
     F(ListQ, "MONEYRATE").setAsFloat(1);
     for (const char *key : {"CDCLIENT", "CDECONOMY", "CDCLIENTWILL", "CDACCOUNTCLIENT", "CDDOCUMDOG"})
         F(ListQ, key).setAsInteger(0);
-    if (CopyPrevBtn->isChecked()) {
+    // The switch up (not pressed) copies nothing but the header's account.
+    if (!CopyPrevBtn->isChecked()) {
         F(ListQ, "CDACCOUNTCLIENTSELF").setValue(F(CardQ, "CDACCOUNTCLIENTSELF").Value());
         return;
     }

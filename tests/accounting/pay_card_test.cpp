@@ -299,6 +299,53 @@ TEST_F(PayCardTest, AnOrderFromACashJournalIsSavedAsAPaymentOrderAndReopensWithI
     close(c);
 }
 
+TEST_F(PayCardTest, AJournalCopyOpensAndSaves)
+{
+    const int order = demoOrder("200");
+    views::ShowDocumentList(5, 0, QString());
+    viewstest::processEvents();
+    views::TDocumentListForm *list = journal(5, 0);
+    ASSERT_TRUE(list);
+    list->ReopenAt(order);
+    ASSERT_EQ(list->CurrentDocum(), order);
+    // "Копировать документ с текущей датой?" No: the copy keeps the order's
+    // date, inside the journal's period.
+    answerer.answer(ui::Button::No);
+    list->CopyBtnClick();
+    const int copy = list->CurrentDocum();
+    ASSERT_GT(copy, 0);
+    ASSERT_NE(copy, order) << "the journal stands on the copy";
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from Plat where cdDocum = %1").arg(copy)).toInt(), 1);
+
+    list->EditBtnClick();
+    viewstest::processEvents();
+    TPayCardForm *c = card();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->DocumentKey(), copy);
+    EXPECT_EQ(count(QStringLiteral("select C.cdDocum from DocumRef C join DocumRef O on O.DocDate = C.DocDate "
+                                   "where C.cdDocum = %1 and O.cdDocum = %2")
+                        .arg(copy)
+                        .arg(order)),
+              1)
+        << "the order's date";
+    EXPECT_EQ(F(c, "REASON").AsString(),
+              QStringLiteral("Оплата по счёту № 15 за товар. В том числе НДС 20% - 2000.00"));
+    EXPECT_EQ(F(c, "RECVRASACCOUNT").AsString(), QStringLiteral("40702811000000004001"));
+    type(c, "DOCNUMBER", QStringLiteral("203"));
+    type(c, "REASON", QStringLiteral("Оплата по счёту № 16"));
+    c->SaveBtn->click();
+    EXPECT_FALSE(c->IsModified());
+    EXPECT_EQ(selectOne(QStringLiteral("select P.Reason from Plat P join DocumRef D on D.cdDocum = P.cdDocum "
+                                       "where D.cdDocum = %1 and D.DocNumber = '203' and D.cdSignDocum = 5")
+                            .arg(copy))
+                  .toString(),
+              QStringLiteral("Оплата по счёту № 16"));
+    EXPECT_EQ(selectOne(QStringLiteral("select Reason from Plat where cdDocum = %1").arg(order)).toString(),
+              QStringLiteral("Оплата по счёту № 15 за товар. В том числе НДС 20% - 2000.00"))
+        << "the original keeps its own";
+    close(c);
+}
+
 TEST_F(PayCardTest, AnOrderSavedWithoutItsOwnRowOpensAsItselfAndGetsIt)
 {
     // An order written by an older program: no Plat row, no initiator, no
@@ -443,6 +490,30 @@ TEST_F(PayCardTest, TheDocumentHeaderOfAMoneyDocumentIsItsOwn)
     // Without an account of its own the client's main one.
     asOwner(QStringLiteral("update DocumRef set cdAccountClient = 4003 where cdDocum = %1").arg(order));
     EXPECT_EQ(selectOne(QStringLiteral("select cdAccountClient") + from).toInt(), 4006);
+}
+
+TEST_F(PayCardTest, TheDocumentHeaderCarriesTheDeliveryOfAnInvoice)
+{
+    const int invoice = selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = 2")).toInt();
+    ASSERT_GT(invoice, 0);
+    asOwner(QStringLiteral("update or insert into MoveOrderRef (cdDocum, Car, CarStateNumber, RoadPaper, cdSignSupply,"
+                           " cdClientAutoFirm, CarPrice) values (%1, 'ГАЗель', 'А123ВС77', 'ПЛ-5', 1, 4001, 1500)"
+                           " matching (cdDocum)")
+                .arg(invoice));
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select Car, CarStateNumber, RoadPaper, cdSignSupply, cdClientAutoFirm, ClientAutoFirm, "
+                            "CarPrice from GET_DOCUM(:D, '')"));
+    q.ParamByName(QStringLiteral("D")).setAsInteger(invoice);
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CAR"))->AsString(), QStringLiteral("ГАЗель"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CARSTATENUMBER"))->AsString(), QStringLiteral("А123ВС77"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ROADPAPER"))->AsString(), QStringLiteral("ПЛ-5"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CDSIGNSUPPLY"))->AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CDCLIENTAUTOFIRM"))->AsInteger(), 4001);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CLIENTAUTOFIRM"))->AsString(),
+              selectOne(QStringLiteral("select Client from ClientRef where cdClient = 4001")).toString());
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("CARPRICE"))->AsFloat(), 1500);
 }
 
 } // namespace

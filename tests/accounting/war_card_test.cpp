@@ -1,9 +1,10 @@
 // The cash order card (receipt 21, expense 22) on the demo database: its
 // layout by kind and settings, a new order's defaults, the template's
 // accounts, the basis text, the currency rules, the additional-expenses bit,
-// the parents told of a save; and the demo print forms.
+// the parents told of a save; and the demo print forms of the money cards.
 #include "accounting/war_card_doc.h"
 #include "accounting/war_card_form.h"
+#include "accounting/warrant_ved_form.h"
 #include "controls/db_edit.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
@@ -218,7 +219,13 @@ TEST_F(WarCardTest, TheBasisNamesTheParentDocumentAndTheAttachment)
     EXPECT_EQ(F(c, "REASON").AsString(), QStringLiteral("Платёжная ведомость № 1 от ")
                                              + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(c->ParentBtn->isEnabled());
-    close(c);
+    // "Основание" opens the payment statement the order was made from.
+    c->ParentBtn->click();
+    viewstest::processEvents();
+    auto *parent = openForm<accounting::TWarrantVedForm>();
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(parent->DocumentKey(), F(c, "CDDOCUMPARENT").AsInteger());
+    closeForms();
 }
 
 TEST_F(WarCardTest, TheCurrencyRulesKeepTheRoublesTyped)
@@ -330,7 +337,7 @@ namespace {
 
 // The report functions and each run's data module with the window's
 // context, as the program installs them.
-class CashPrintTest : public accountingtest::AccountingTest
+class MoneyPrintTest : public accountingtest::AccountingTest
 {
 protected:
     void SetUp() override
@@ -339,6 +346,12 @@ protected:
         reports::RegisterReportFunctions();
         reports::addRunPreparer([this](report::Report &report, const views::TGlbRec &context) {
             auto dm = std::make_unique<reports::TRepDM>();
+            // The payment order asks for its signatures.
+            dm->setSignatoryChooser([](const QString &, shell::TVariantMap &result) {
+                result.SetValue(QStringLiteral("DirectorName"), QStringLiteral("Ромашкин И. П."));
+                result.SetValue(QStringLiteral("BookKeepName"), QStringLiteral("Бухгалтерова М. И."));
+                return true;
+            });
             dm->TakeContext(context);
             dm->attach(report);
             modules.push_back(std::move(dm));
@@ -353,7 +366,7 @@ protected:
     std::vector<std::unique_ptr<reports::TRepDM>> modules;
 };
 
-TEST_F(CashPrintTest, TheDemoPrintFormsShowTheirDocument)
+TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     const struct
@@ -361,7 +374,20 @@ TEST_F(CashPrintTest, TheDemoPrintFormsShowTheirDocument)
         int type;
         const char *group;
         QStringList texts;
+        const char *number = "1";
     } cases[] = {
+        {5,
+         "PlatCMain",
+         {QStringLiteral("ПЛАТЁЖНОЕ ПОРУЧЕНИЕ № 200"), QStringLiteral("Двенадцать тысяч рублей 00 копеек"),
+          QStringLiteral("12 000,00"), QStringLiteral("ООО «Ромашка»"), QStringLiteral("40702810400000000002"),
+          QStringLiteral("40702811000000004001"), QStringLiteral("Оплата по счёту № 15 за товар"),
+          QStringLiteral("Ромашкин И. П.")},
+         "200"},
+        {23,
+         "WriteCardMain",
+         {QStringLiteral("Банковская выписка № 1 от "), QStringLiteral("Входящий остаток: 0,00"),
+          QStringLiteral("Комиссия банка за ведение счёта"), QStringLiteral("Обороты:"), QStringLiteral("20 000,00"),
+          QStringLiteral("12 350,00"), QStringLiteral("Исходящий остаток: 7 650,00")}},
         {21,
          "WarCardInMain",
          {QStringLiteral("ООО «Ромашка»"), QStringLiteral("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № 1"), today,
@@ -383,8 +409,9 @@ TEST_F(CashPrintTest, TheDemoPrintFormsShowTheirDocument)
     };
     for (const auto &k : cases) {
         const int key = selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = %1 and "
-                                                 "DocNumber = '1'")
-                                      .arg(k.type))
+                                                 "DocNumber = :N")
+                                      .arg(k.type),
+                                  {{QStringLiteral("N"), QLatin1String(k.number)}})
                             .toInt();
         auto *card = showDocument<accounting::TMoneyCardForm>(k.type, key);
         ASSERT_TRUE(card && card->PrintMI) << k.type;

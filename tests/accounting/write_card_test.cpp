@@ -15,9 +15,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,36 @@ TEST_F(WriteCardTest, TheDemoStatementShowsItsLinesTotalsAndBalances)
     EXPECT_EQ(c->InRestE->text(), QStringLiteral("0.00")) << "nothing before the first of the month";
     EXPECT_EQ(c->OutRestE->text(), QStringLiteral("7650.00"));
     EXPECT_EQ(c->OutRestBlnE->text(), QStringLiteral("-7850.00"));
+    QStringList shown;
+    QStringList editable;
+    for (const controls::TKivColumnDesc &column : c->ListG->Columns()) {
+        if (column.Visible)
+            shown << column.TitleCaption;
+        if (column.Visible && !column.ReadOnly)
+            editable << column.TitleCaption;
+    }
+    EXPECT_EQ(shown, (QStringList{"Приход",
+                                  "Расход",
+                                  "Клиент",
+                                  "Валюта",
+                                  "Курс",
+                                  "Номер",
+                                  "НДС %",
+                                  "НДС",
+                                  "Хоз. операция",
+                                  "Счет",
+                                  "Примечание",
+                                  "Документ",
+                                  "Инициатор",
+                                  "Дебет",
+                                  "Кредит",
+                                  "Ошибка",
+                                  "Приход по проводкам",
+                                  "Расход по проводкам",
+                                  "Описание ошибки",
+                                  "Наименование договора"}));
+    EXPECT_EQ(editable, (QStringList{"Приход", "Расход", "Клиент", "Валюта", "Курс", "Номер", "НДС %", "НДС",
+                                     "Хоз. операция", "Примечание", "Документ", "Инициатор", "Наименование договора"}));
     const struct
     {
         const char *number;
@@ -113,6 +147,9 @@ TEST_F(WriteCardTest, TheDemoStatementShowsItsLinesTotalsAndBalances)
 
 TEST_F(WriteCardTest, TheDemoLinesAreColouredByTypeAndByWrongPostings)
 {
+    // A line posted by template 1 shows its posting columns in blue.
+    asOwner(QStringLiteral("update DocumRef set cdEconomy = 1 where cdDocumParent = %1 and DocNumber = '12'")
+                .arg(demoStatement()));
     TWriteCardNewForm *c = open(demoStatement());
     ASSERT_TRUE(c);
     const struct
@@ -126,6 +163,9 @@ TEST_F(WriteCardTest, TheDemoLinesAreColouredByTypeAndByWrongPostings)
         {"318", "Приход", QColor(), QColor(0, 128, 0), true},
         {"12", "Расход", QColor(), QColor(0, 0, 128), true},
         {"77", "Клиент", QColor(0, 128, 0), QColor(255, 255, 255), false},
+        {"12", "Дебет", QColor(), QColor(0, 0, 255), true},
+        {"12", "Кредит", QColor(), QColor(0, 0, 255), true},
+        {"200", "Дебет", QColor(), QColor(), false}, // another template: the grid's own look
     };
     for (const auto &cell : cells) {
         ASSERT_TRUE(locate(c, cell.number));
@@ -134,10 +174,15 @@ TEST_F(WriteCardTest, TheDemoLinesAreColouredByTypeAndByWrongPostings)
         QFont font;
         ASSERT_TRUE(c->ListG->onRowColors);
         c->ListG->onRowColors(*c->ListG, row, QString::fromUtf8(cell.title), background, foreground, font);
-        if (cell.background.isValid())
+        if (cell.background.isValid()) {
             EXPECT_EQ(background, cell.background) << cell.number;
-        EXPECT_EQ(foreground, cell.foreground) << cell.number;
-        EXPECT_EQ(font.bold(), cell.bold) << cell.number;
+        }
+        if (cell.foreground.isValid()) {
+            EXPECT_EQ(foreground, cell.foreground) << cell.number << ' ' << cell.title;
+        } else {
+            EXPECT_NE(foreground, QColor(0, 0, 255)) << cell.number << ' ' << cell.title;
+        }
+        EXPECT_EQ(font.bold(), cell.bold) << cell.number << ' ' << cell.title;
     }
     close(c);
 }
@@ -204,7 +249,36 @@ TEST_F(WriteCardTest, ATemplateDecidesTheTypeOnlyWhenItPostsOneSideOfTheBank)
     close(c);
 }
 
-TEST_F(WriteCardTest, TheReciprocalRateIsOneForNoRate)
+TEST_F(WriteCardTest, ALinesClientBringsItsMainAccountNeverAnotherPartys)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(locate(c, "318"));
+    // A client's key typed into the line: 4001 has the accounts 4001 (main)
+    // and 4002, 4005 has 4006 (main) and 4007; 4003 is another client's.
+    const struct
+    {
+        int lastChosen; // cdAccountClientGlb, 0 for none
+        int account;    // the line's account before the client changes
+        int client;
+        int expected;
+    } cases[] = {
+        {4003, 0, 4001, 4001}, // the last chosen is another party's: the main one
+        {0, 4002, 4005, 4006}, // the line's account was the old client's: the new one's main
+    };
+    for (const auto &k : cases) {
+        shell::cdAccountClientGlb = k.lastChosen ? rtl::Variant(k.lastChosen) : rtl::Variant();
+        set(c->ListQ, "CDCLIENT", 0);
+        set(c->ListQ, "CDACCOUNTCLIENT", k.account);
+        set(c->ListQ, "CDCLIENT", k.client);
+        EXPECT_EQ(F(c->ListQ, "CDACCOUNTCLIENT").AsInteger(), k.expected) << k.client << ' ' << k.lastChosen;
+    }
+    shell::cdAccountClientGlb = rtl::Variant();
+    c->ListQ->Cancel();
+    close(c);
+}
+
+TEST_F(WriteCardTest, ALinesRateIsItsCurrencysOnTheDateAndTheReciprocalOneForNone)
 {
     TWriteCardNewForm *c = open(demoStatement());
     ASSERT_TRUE(c);
@@ -218,6 +292,14 @@ TEST_F(WriteCardTest, TheReciprocalRateIsOneForNoRate)
         set(c->ListQ, "MONEYRATEOBR", k.shown);
         EXPECT_DOUBLE_EQ(F(c->ListQ, "MONEYRATE").AsFloat(), k.rate) << k.shown.toString().toStdString();
     }
+    // A currency brings its rate on the line's date (the demo's dollar is
+    // 92.5 since the first of the month), and F9 fetches it again.
+    set(c->ListQ, "CDMONEY", 2);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "MONEYRATE").AsFloat(), 92.5);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "MONEYRATEOBR").AsFloat(), 1 / 92.5);
+    set(c->ListQ, "MONEYRATE", 1);
+    c->SetMoneyRateMI->trigger();
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "MONEYRATE").AsFloat(), 92.5);
     c->ListQ->Cancel();
     close(c);
 }
@@ -229,24 +311,30 @@ TEST_F(WriteCardTest, TheFirstLineOfANewStatementIsAnIncomeWithTheFirmsVatRate)
     EXPECT_EQ(F(c->CardQ, "CDCLIENTSELF").AsInteger(), 1010);
     EXPECT_EQ(F(c->CardQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2) << "the firm's main account";
     set(c->CardQ, "DOCNUMBER", QStringLiteral("5"));
+    // The switch down with nothing to copy yet: the header's account.
+    c->CopyPrevBtn->setChecked(true);
     c->AddLineBtn->click();
     EXPECT_GT(c->DocumentKey(), 0) << "the statement was saved for its first line";
     ASSERT_TRUE(c->ListQ->isEditing());
     EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), 24);
     EXPECT_DOUBLE_EQ(F(c->ListQ, "NDS_P").AsFloat(), 20);
-    EXPECT_EQ(F(c->ListQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2) << "the header's account, the switch down";
+    EXPECT_EQ(F(c->ListQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2) << "the header's account";
     set(c->ListQ, "SUMMAVISDEBET", 1000);
     set(c->ListQ, "CDCLIENT", 1030);
     c->ListQ->Post();
+    // The switch up copies nothing but the account.
+    c->CopyPrevBtn->setChecked(false);
+    c->AddLineBtn->click();
+    EXPECT_EQ(F(c->ListQ, "CDCLIENT").AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMADOCUMVISIBLE").AsFloat(), 0);
+    EXPECT_EQ(F(c->ListQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2);
+    c->ListQ->Cancel();
     // The switch down copies the line the user stood on.
+    c->CopyPrevBtn->setChecked(true);
     c->AddLineBtn->click();
     EXPECT_EQ(F(c->ListQ, "CDCLIENT").AsInteger(), 1030);
     EXPECT_DOUBLE_EQ(F(c->ListQ, "SUMMADOCUMVISIBLE").AsFloat(), 1000);
-    c->ListQ->Cancel();
-    c->CopyPrevBtn->setChecked(true);
-    c->AddLineBtn->click();
-    EXPECT_EQ(F(c->ListQ, "CDCLIENT").AsInteger(), 0) << "the switch up copies nothing but the account";
-    EXPECT_EQ(F(c->ListQ, "CDACCOUNTCLIENTSELF").AsInteger(), 2);
+    EXPECT_EQ(F(c->ListQ, "CDSIGNDOCUM").AsInteger(), 24);
     c->ListQ->Cancel();
     c->SaveBtn->click();
     EXPECT_EQ(
@@ -293,8 +381,27 @@ TEST_F(WriteCardTest, LinesFromAPaymentOrderComeOnceAndTheCursorGoesToIt)
     answerer.answerInput(QStringLiteral("200"));
     c->LoadPlatByNumMIClick();
     EXPECT_EQ(c->ListQ->RecordCount(), 5);
-    const int lines = selectOne(QStringLiteral("select count(*) from DocumLink where cdSignLink = 5")).toInt();
-    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumLink where cdSignLink = 5")).toInt(), 2);
+
+    // By date (the dialog offers today): every order of that day not on
+    // the statement yet, 201 not a second time.
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                           "cdAccountClientSelf, cdClientUser, SummaDocumVisible) values (5557, 5, '202', 'TODAY', "
+                           "1010, 4001, 2, 1102, 500)"));
+    const int today = selectOne(QStringLiteral("select count(*) from DocumRef where cdSignDocum = 5 and "
+                                               "cdClientSelf = 1010 and cdAccountClientSelf = 2 and DocDate = 'TODAY'"))
+                          .toInt();
+    ASSERT_GE(today, 2);
+    for (int round = 0; round < 2; ++round) {
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+        });
+        c->LoadPlatByDateMIClick();
+        EXPECT_EQ(c->ListQ->RecordCount(), 4 + today) << "round " << round;
+        EXPECT_TRUE(locate(c, "202"));
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumLink where cdSignLink = 5")).toInt(), 1 + today);
     close(c);
 }
 

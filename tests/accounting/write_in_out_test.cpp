@@ -88,8 +88,12 @@ TEST_F(WriteInOutTest, OnlyItsColumnsAreWrittenAndTheStatementShowsTheLine)
     auto *card = showDocument<accounting::TWriteCardNewForm>(23, statement);
     ASSERT_TRUE(card);
     ASSERT_TRUE(card->ListQ->Locate(QStringLiteral("CDDOCUM"), key));
-    TWriteInOutForm *c = line(key);
+    // F4 on the statement's line opens the line's own card.
+    card->LineCardMI->trigger();
+    viewstest::processEvents();
+    TWriteInOutForm *c = openForm<TWriteInOutForm>();
     ASSERT_TRUE(c);
+    EXPECT_EQ(c->DocumentKey(), key);
     EXPECT_TRUE(F(c, "COMMENT").ReadOnly());
     EXPECT_TRUE(F(c, "SUMMADOCUMVISIBLE").ReadOnly());
     EXPECT_TRUE(F(c, "DOCNUMBER").ReadOnly());
