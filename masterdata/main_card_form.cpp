@@ -44,6 +44,7 @@
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -691,7 +692,19 @@ void TMainCardForm::BuildSpecPage()
     auto *box = new QVBoxLayout(w);
     MainSpecP = new QWidget(w);
     MainSpecP->setObjectName(QStringLiteral("MainSpecP"));
-    new QHBoxLayout(MainSpecP);
+    auto *reports = new QHBoxLayout(MainSpecP);
+    reports->setContentsMargins(0, 0, 0, 0);
+    // The group's printed reports (the panel itself carries those with
+    // parameters); the menu's window is the card, whose context they read.
+    SpecPrintBtn = new QToolButton(MainSpecP);
+    SpecPrintBtn->setObjectName(QStringLiteral("SpecPrintBtn"));
+    SpecPrintBtn->setText(QStringLiteral("Печать"));
+    SpecPrintBtn->setPopupMode(QToolButton::InstantPopup);
+    SpecReportMI = new QMenu(SpecPrintBtn);
+    SpecReportMI->setObjectName(QStringLiteral("SpecReportMI"));
+    SpecPrintBtn->setMenu(SpecReportMI);
+    reports->addWidget(SpecPrintBtn);
+    reports->addStretch(1);
     box->addWidget(MainSpecP);
     auto *split = new QSplitter(w);
     split->setObjectName(QStringLiteral("SpecSplitter"));

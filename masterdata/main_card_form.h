@@ -17,6 +17,8 @@ class QLineEdit;
 class QShowEvent;
 class QSplitter;
 class QTabWidget;
+class QToolButton;
+class QMenu;
 class QWidget;
 
 namespace controls {
@@ -132,6 +134,8 @@ public:
     controls::TobDBNavigator *VersionNav = nullptr;
     QCheckBox *DefaultVersionCB = nullptr;
     QWidget *MainSpecP = nullptr;
+    QToolButton *SpecPrintBtn = nullptr;
+    QMenu *SpecReportMI = nullptr;
     QSplitter *SpecSplitter = nullptr;
     controls::TKivDBGrid *CoOutG = nullptr;
     controls::TobDBNavigator *CoOutNav = nullptr;

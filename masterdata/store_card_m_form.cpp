@@ -384,7 +384,7 @@ void TStoreCardMForm::Init(bool SelectMode, bool &Cancel)
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
     if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportMenu")))
         entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportMenu"),
-                       {QVariant::fromValue<QObject *>(menuBar()), QStringLiteral("MCardMain")});
+                       {QVariant::fromValue<QObject *>(PrintMI), QStringLiteral("MCardMain")});
 
     // The report context: the item is the goods key, the unit the movement
     // key (no report of the group reads that one yet).
