@@ -25,8 +25,8 @@ class TMainCard : public views::TView
 public:
     TMainCard(Token token, const QString &params, int cdSign = 0, int cdSignSub = 0);
 
-    [[nodiscard]] QString ViewName() const override { return QStringLiteral("Карточка: Номенклатура"); }
-    [[nodiscard]] int HelpContext() const override { return 1008; }
+    [[nodiscard]] QString ViewName() const override { return QStringLiteral("Карточка: Карточка номенклатуры"); }
+    [[nodiscard]] int HelpContext() const override { return 1009; }
 
     [[nodiscard]] TMainCardForm *CardForm() const;
     void SetMainKey(int key) { setID(key); }

@@ -5,6 +5,7 @@
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/kiv_ref_edit.h"
+#include "controls/layout_store.h"
 #include "controls/ob_context.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/ob_db_rich_edit.h"
@@ -43,7 +44,10 @@
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace masterdata {
 
@@ -377,8 +381,10 @@ TMainCardForm::TMainCardForm(QWidget *parent)
     const QString calcWrite =
         QStringLiteral("execute procedure INSUPD_SPECCALC_PARAMS (:cdclientself, :ondate, :psut, :kinsur, :dvalid, "
                        ":restmin, :hmmin, :hmmax, :daymaxway, :cdmain)");
-    // Planning rows are written, never deleted: the grid offers no delete.
+    // Planning rows are written, never deleted: neither the fields nor the
+    // grid offer a delete, which the save would drop unannounced.
     SpecCalcQ->setUpdateObject(updateSql(this, calcWrite, calcWrite, QString()));
+    SpecCalcQ->BeforeDelete = [](data::DataSet &) { data::abortSilently(); };
     SpecCalcDS = new data::DataSource(SpecCalcQ, this);
     QStringList ks, kp;
     for (int h = 0; h < 24; ++h) {
@@ -392,6 +398,7 @@ TMainCardForm::TMainCardForm(QWidget *parent)
     const QString koefWrite = QStringLiteral("execute procedure INSUPD_SPECKOEFS (:cdclientself, :ondate, :cdMain, %1)")
                                   .arg(kp.join(QStringLiteral(", ")));
     KoefsQ->setUpdateObject(updateSql(this, koefWrite, koefWrite, QString()));
+    KoefsQ->BeforeDelete = [](data::DataSet &) { data::abortSilently(); };
     KoefsDS = new data::DataSource(KoefsQ, this);
 
     BlobsQ = cachedQuery(this, "BlobsQ",
@@ -484,6 +491,35 @@ TMainCardForm::~TMainCardForm()
         q->BeforeEdit = nullptr;
         q->BeforeDelete = nullptr;
     }
+}
+
+void TMainCardForm::LoadSettings(const controls::XmlNode &Node)
+{
+    TViewForm::LoadSettings(Node);
+    for (controls::TKivDBGrid *g : {SpecGr, SpecVersionG, PriceListG, AttrGrid, TechG, RecalcGrid}) {
+        controls::GridLayoutDesc layout = g->layoutDesc();
+        controls::LoadGridLayoutNode(Node, layout, g->query(), g->objectName());
+        g->applyLayoutDesc(layout);
+    }
+    m_versionWidth = std::max(40, controls::ReadXmlInt(Node, QStringLiteral("SpecVerPWidth"), 170));
+    SpecSplitter->setSizes({m_versionWidth, std::max(200, width() - m_versionWidth)});
+}
+
+void TMainCardForm::showEvent(QShowEvent *event)
+{
+    TViewForm::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        SpecSplitter->setSizes({m_versionWidth, std::max(200, width() - m_versionWidth)});
+    }
+}
+
+void TMainCardForm::SaveSettings(controls::XmlNode &Node)
+{
+    TViewForm::SaveSettings(Node);
+    for (controls::TKivDBGrid *g : {SpecGr, SpecVersionG, PriceListG, AttrGrid, TechG, RecalcGrid})
+        controls::SaveGridLayoutNode(Node, g->layoutDesc(), g->query(), g->objectName());
+    controls::WriteXmlInt(Node, QStringLiteral("SpecVerPWidth"), m_versionWidth);
 }
 
 TMainCard *TMainCardForm::Card() const
@@ -656,9 +692,23 @@ void TMainCardForm::BuildSpecPage()
     auto *box = new QVBoxLayout(w);
     MainSpecP = new QWidget(w);
     MainSpecP->setObjectName(QStringLiteral("MainSpecP"));
-    new QHBoxLayout(MainSpecP);
+    auto *reports = new QHBoxLayout(MainSpecP);
+    reports->setContentsMargins(0, 0, 0, 0);
+    // The group's printed reports (the panel itself carries those with
+    // parameters); the menu's window is the card, whose context they read.
+    SpecPrintBtn = new QToolButton(MainSpecP);
+    SpecPrintBtn->setObjectName(QStringLiteral("SpecPrintBtn"));
+    SpecPrintBtn->setText(QStringLiteral("Печать"));
+    SpecPrintBtn->setPopupMode(QToolButton::InstantPopup);
+    SpecReportMI = new QMenu(SpecPrintBtn);
+    SpecReportMI->setObjectName(QStringLiteral("SpecReportMI"));
+    SpecPrintBtn->setMenu(SpecReportMI);
+    reports->addWidget(SpecPrintBtn);
+    reports->addStretch(1);
     box->addWidget(MainSpecP);
     auto *split = new QSplitter(w);
+    split->setObjectName(QStringLiteral("SpecSplitter"));
+    SpecSplitter = split;
     box->addWidget(split, 1);
     auto *left = new QWidget(split);
     auto *lbox = new QVBoxLayout(left);
@@ -703,6 +753,7 @@ void TMainCardForm::BuildSpecPage()
     rbox->addWidget(SpecGr, 1);
     split->setStretchFactor(1, 1);
     split->setSizes({170, 700});
+    connect(split, &QSplitter::splitterMoved, this, [this] { m_versionWidth = SpecSplitter->sizes().value(0); });
 }
 
 void TMainCardForm::BuildCoOutPage()
@@ -865,6 +916,7 @@ void TMainCardForm::BuildCalcPage()
     }
     sellForm->addWidget(new QLabel(QStringLiteral("Коэффициенты продаж часа"), sell), 3, 0, 1, 2);
     KoefsG = grid(sell, KoefsQ, "KoefsG", kcols, true);
+    KoefsG->SetOptions(KoefsG->Options() & ~controls::dgConfirmDelete);
     sellForm->addWidget(KoefsG, 4, 0, 1, 2);
     sellForm->setRowStretch(4, 1);
     auto [buy, buyForm] = fields("BuyTS", "Закупок",

@@ -14,10 +14,15 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QShowEvent;
+class QSplitter;
 class QTabWidget;
+class QToolButton;
+class QMenu;
 class QWidget;
 
 namespace controls {
+class XmlNode;
 class TKivDBGrid;
 class TKivDBRefEdit;
 class TKivRefEdit;
@@ -56,7 +61,15 @@ public:
     bool Save() override;
     [[nodiscard]] bool CanClose() override;
     void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
+    // Besides the window: the six grids' layouts and the version panel's
+    // width ("SpecVerPWidth", 170 by default).
+    void LoadSettings(const controls::XmlNode &Node) override;
+    void SaveSettings(controls::XmlNode &Node) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+public:
     void SaveBtnClick();
     // The price row's recomputation through Prices_Recalc: Flags 1 a price
     // changed, 0 a ratio (N 0: all).
@@ -121,6 +134,9 @@ public:
     controls::TobDBNavigator *VersionNav = nullptr;
     QCheckBox *DefaultVersionCB = nullptr;
     QWidget *MainSpecP = nullptr;
+    QToolButton *SpecPrintBtn = nullptr;
+    QMenu *SpecReportMI = nullptr;
+    QSplitter *SpecSplitter = nullptr;
     controls::TKivDBGrid *CoOutG = nullptr;
     controls::TobDBNavigator *CoOutNav = nullptr;
     controls::TKivDBGrid *AttrGrid = nullptr;
@@ -177,6 +193,9 @@ private:
     bool m_pageBusy = false;
     bool m_going = false;
     bool m_componentInsert = false;
+    // The version panel's width: a hidden splitter has no sizes of its own.
+    int m_versionWidth = 170;
+    bool m_shownOnce = false;
 };
 
 } // namespace masterdata

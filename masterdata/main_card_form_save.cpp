@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace masterdata {
 
@@ -117,6 +118,10 @@ void TMainCardForm::Init(bool SelectMode, bool &Cancel)
     if (entries.HasCall(panel))
         entries.Invoke(panel,
                        {QVariant::fromValue<QObject *>(MainSpecP), QStringLiteral("MainSpecification"), QVariant()});
+    const QString menu = QStringLiteral("TMenuGenerator.BuildReportMenu");
+    if (entries.HasCall(menu))
+        entries.Invoke(menu, {QVariant::fromValue<QObject *>(SpecReportMI), QStringLiteral("MainSpecification")});
+    SpecPrintBtn->setEnabled(!SpecReportMI->actions().isEmpty());
     if (TMainCard *card = Card())
         card->SetSaved(false);
     if (QWidget *name = findChild<QWidget *>(QStringLiteral("OBOZNE")))

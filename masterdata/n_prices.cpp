@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -37,7 +38,6 @@ namespace masterdata {
 
 namespace {
 
-using internal::fieldFloat;
 using internal::fieldInt;
 using internal::fieldText;
 
@@ -77,12 +77,20 @@ TNPricesForm::TNPricesForm(TMainCardForm *card, controls::TKivQuery *rows, QWidg
     SaveBtn = save;
     auto *recalc = new QPushButton(QStringLiteral("Пересчитать цены"), this);
     recalc->setObjectName(QStringLiteral("RecalcBtn"));
-    recalc->setShortcut(QKeySequence(Qt::Key_F5));
     auto *inputs = new QPushButton(QStringLiteral("Вх. цены/остатки"), this);
     inputs->setObjectName(QStringLiteral("InputPricesBtn"));
     auto *percent = new QPushButton(QStringLiteral("Изменение цены на процент"), this);
     percent->setObjectName(QStringLiteral("PercentBtn"));
-    PercentMI = new QAction(QStringLiteral("Изменение цены на процент"), this);
+    auto *menuBar = new QMenuBar(this);
+    QMenu *menu = menuBar->addMenu(QStringLiteral("Цены"));
+    RecalcMI = menu->addAction(QStringLiteral("Пересчитать цены 1-7"));
+    RecalcMI->setObjectName(QStringLiteral("RecalcMI"));
+    RecalcMI->setShortcut(QKeySequence(Qt::Key_F5));
+    InputPricesMI = menu->addAction(QStringLiteral("Пересчитать входную цену"));
+    InputPricesMI->setObjectName(QStringLiteral("InputPricesMI"));
+    PercentMI = menu->addAction(QStringLiteral("Изменение цены на процент"));
+    PercentMI->setObjectName(QStringLiteral("PercentMI"));
+    box->setMenuBar(menuBar);
     for (QWidget *b : {static_cast<QWidget *>(save), static_cast<QWidget *>(recalc), static_cast<QWidget *>(inputs),
                        static_cast<QWidget *>(percent)})
         top->addWidget(b);
@@ -93,6 +101,8 @@ TNPricesForm::TNPricesForm(TMainCardForm *card, controls::TKivQuery *rows, QWidg
     connect(inputs, &QPushButton::clicked, this, [this] { ui::guarded([this] { InputPricesClick(); }, this); });
     connect(percent, &QPushButton::clicked, this, [this] { ui::guarded([this] { PercentClick(); }, this); });
     connect(PercentMI, &QAction::triggered, this, [this] { ui::guarded([this] { PercentClick(); }, this); });
+    connect(RecalcMI, &QAction::triggered, this, [this] { ui::guarded([this] { RecalcClick(); }, this); });
+    connect(InputPricesMI, &QAction::triggered, this, [this] { ui::guarded([this] { InputPricesClick(); }, this); });
 
     auto *head = new QFormLayout;
     auto *name = new QLineEdit(fieldText(*rows, "OBOZN"), this);
@@ -116,12 +126,14 @@ TNPricesForm::TNPricesForm(TMainCardForm *card, controls::TKivQuery *rows, QWidg
     ref("ClientFromPriceRE", "Брать цену с ", "CDCLIENTFROMPRICE", "CLIENTFROMPRICE");
     box->addLayout(head);
 
-    const auto edit = [&](QWidget *parent_, const char *field, bool readOnly = false) {
+    // The tag of a price, percent or cost edit names its PriceInfo column.
+    const auto edit = [&](QWidget *parent_, const char *field, bool readOnly = false, int tag = 0) {
         auto *e = new controls::TDBEdit(parent_);
         e->setObjectName(QLatin1String(field) + QStringLiteral("E"));
         e->setDataSource(m_source);
         e->setDataField(QLatin1String(field));
         e->setReadOnly(readOnly);
+        e->setProperty("tag", tag);
         if (!readOnly)
             e->installEventFilter(this);
         return e;
@@ -132,15 +144,26 @@ TNPricesForm::TNPricesForm(TMainCardForm *card, controls::TKivQuery *rows, QWidg
     pg->addWidget(new QLabel(QStringLiteral("Процент"), prices), 0, 2);
     for (int i = 1; i <= 7; ++i) {
         pg->addWidget(new QLabel(QString::number(i), prices), i, 0);
-        pg->addWidget(edit(prices, QStringLiteral("PRICE%1").arg(i).toLatin1().constData()), i, 1);
-        pg->addWidget(edit(prices, QStringLiteral("RATIO%1").arg(i).toLatin1().constData()), i, 2);
+        pg->addWidget(edit(prices, QStringLiteral("PRICE%1").arg(i).toLatin1().constData(), false, i), i, 1);
+        pg->addWidget(edit(prices, QStringLiteral("RATIO%1").arg(i).toLatin1().constData(), false, i), i, 2);
     }
     auto *side = new QVBoxLayout;
     auto *cost = new QGroupBox(QStringLiteral("Себестоимость"), this);
     auto *cf = new QFormLayout(cost);
-    cf->addRow(QStringLiteral("Расчетная"), edit(cost, "PRICECALCOUTLAY"));
-    cf->addRow(QStringLiteral("Плановая"), edit(cost, "PRICEPLANOUTLAY"));
+    cf->addRow(QStringLiteral("Расчетная"), edit(cost, "PRICECALCOUTLAY", false, 7));
+    cf->addRow(QStringLiteral("Плановая"), edit(cost, "PRICEPLANOUTLAY", false, 7));
     side->addWidget(cost);
+    // Hidden as the original keeps it: it follows the edit last entered.
+    auto *info = new QHBoxLayout;
+    InfoLabel = new QLabel(QStringLiteral("Инфо"), this);
+    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    InfoE = edit(this, "PRICEINFO1", true);
+    InfoE->setObjectName(QStringLiteral("InfoE"));
+    info->addWidget(InfoLabel);
+    info->addWidget(InfoE, 1);
+    InfoLabel->hide();
+    InfoE->hide();
+    side->addLayout(info);
     auto *base = new QGroupBox(QStringLiteral("Базовые цены"), this);
     base->setObjectName(QStringLiteral("BaseGB"));
     BaseGB = base;
@@ -290,6 +313,8 @@ bool TNPricesForm::eventFilter(QObject *watched, QEvent *event)
     auto *edit = qobject_cast<controls::TDBEdit *>(watched);
     if (!edit)
         return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn)
+        EditEntered(edit->property("tag").toInt());
     bool open = false;
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -303,6 +328,14 @@ bool TNPricesForm::eventFilter(QObject *watched, QEvent *event)
     const QString field = edit->objectName().chopped(1);
     ui::guarded([this, &field] { PriceWithUnit(field); }, this);
     return true;
+}
+
+void TNPricesForm::EditEntered(int tag)
+{
+    if (tag <= 0)
+        return;
+    InfoLabel->setText(QStringLiteral("Инфо ") + QString::number(tag));
+    InfoE->setDataField(QStringLiteral("PRICEINFO%1").arg(tag));
 }
 
 void TNPricesForm::PriceWithUnit(const QString &Field)
@@ -328,65 +361,6 @@ void ShowGoodsPrices(TMainCardForm *card, controls::TKivQuery *rows)
 {
     TNPricesForm form(card, rows, card);
     form.exec();
-}
-
-// --- "Цена" -------------------------------------------------------------------
-
-PriceUnit PriceDialogUnit(int cdMain, int cdMsh)
-{
-    PriceUnit unit;
-    unit.cdMsh = cdMsh;
-    data::Query q(mainBase());
-    q.setSQL(QStringLiteral("select cdMsh, Msh, Ratio from mshmayref (:M)"));
-    q.ParamByName(QStringLiteral("M")).setAsInteger(cdMain);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        if (fieldInt(q, "CDMSH") == cdMsh) {
-            unit.Msh = fieldText(q, "MSH");
-            continue;
-        }
-        unit.cdMsh = fieldInt(q, "CDMSH");
-        unit.Msh = fieldText(q, "MSH");
-        unit.Ratio = fieldFloat(q, "RATIO");
-        return unit;
-    }
-    // No other unit: the item's own at ratio 1.
-    unit.cdMsh = cdMsh;
-    unit.Ratio = 1;
-    return unit;
-}
-
-double PricePerItemUnit(double price, double ratio)
-{
-    if (ratio <= 0)
-        throw rtl::Error(QStringLiteral("Неверный коэффициент пересчета: %1").arg(ratio));
-    return price / ratio;
-}
-
-bool InputPriceWithUnit(double &Price, int cdMain, int cdMsh)
-{
-    const PriceUnit unit = PriceDialogUnit(cdMain, cdMsh);
-    QDialog dialog;
-    dialog.setObjectName(QStringLiteral("InputSumEdIsmForm"));
-    dialog.setWindowTitle(QStringLiteral("Цена"));
-    auto *form = new QFormLayout(&dialog);
-    auto *unitE = new QLineEdit(unit.Msh, &dialog);
-    unitE->setObjectName(QStringLiteral("EdIsmE"));
-    unitE->setReadOnly(true);
-    form->addRow(QStringLiteral("Единица изм."), unitE);
-    auto *priceE = new QLineEdit(QString::number(Price * unit.Ratio, 'f', 2), &dialog);
-    priceE->setObjectName(QStringLiteral("PriceE"));
-    form->addRow(QStringLiteral("Цена"), priceE);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    bool ok = false;
-    const double typed = priceE->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    Price = PricePerItemUnit(ok ? typed : Price * unit.Ratio, unit.Ratio);
-    return true;
 }
 
 } // namespace masterdata

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/input_sum_ed_ism_form.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -8,8 +10,9 @@ class QLineEdit;
 class QLabel;
 
 namespace controls {
+class TDBEdit;
 class TKivQuery;
-}
+} // namespace controls
 namespace data {
 class DataSource;
 }
@@ -45,6 +48,9 @@ public:
     // Ctrl+Enter or a right click in a price, percent or cost edit: the
     // price typed per another unit of the item.
     void PriceWithUnit(const QString &Field);
+    // Entering a price, percent or cost edit of this tag: "Инфо" shows
+    // its PriceInfo column.
+    void EditEntered(int tag);
 
     QCheckBox *PriceInCB = nullptr;
     QCheckBox *PriceAverageCB = nullptr;
@@ -54,6 +60,10 @@ public:
     QWidget *BaseGB = nullptr;
     QWidget *SaveBtn = nullptr;
     QAction *PercentMI = nullptr;
+    QAction *RecalcMI = nullptr;
+    QAction *InputPricesMI = nullptr;
+    QLabel *InfoLabel = nullptr;
+    controls::TDBEdit *InfoE = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,20 +81,5 @@ private:
 
 // Shows the prices window modally on the card's current price row.
 void ShowGoodsPrices(TMainCardForm *card, controls::TKivQuery *rows);
-
-// The "Цена" dialog's conversion: the unit other than cdMsh (first of the
-// item's allowed units) and its ratio; with none, the item's unit at 1.
-struct PriceUnit
-{
-    int cdMsh = 0;
-    QString Msh;
-    double Ratio = 1;
-};
-[[nodiscard]] PriceUnit PriceDialogUnit(int cdMain, int cdMsh);
-// The price per the item's unit of a price per a unit of that ratio.
-// throws rtl::Error "Неверный коэффициент пересчета: <ratio>" for a ratio <= 0
-[[nodiscard]] double PricePerItemUnit(double price, double ratio);
-// "Цена": true and the price per the item's unit on OK.
-bool InputPriceWithUnit(double &Price, int cdMain, int cdMsh);
 
 } // namespace masterdata

@@ -3,6 +3,7 @@
 #include "controls/kiv_date_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/layout_store.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/ob_radio_group.h"
 #include "masterdata/client_list.h"
@@ -89,6 +90,8 @@ TStoreCardMForm::TStoreCardMForm(QWidget *parent)
     // The header: item, period, unit, modes and price types, rests.
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("HeaderP"));
+    header->setToolTip(QStringLiteral("Заголовок"));
+    header->setObjectName(QStringLiteral("HeaderP"));
     auto *grid = new QGridLayout(header);
     grid->setContentsMargins(4, 4, 4, 4);
     const auto lineEdit = [header](const char *name, int width) {
@@ -154,6 +157,7 @@ TStoreCardMForm::TStoreCardMForm(QWidget *parent)
 
     ModePanel = new QWidget(this);
     ModePanel->setObjectName(QStringLiteral("ModePanel"));
+    ModePanel->setToolTip(QStringLiteral("Режим и цены"));
     auto *modeLayout = new QHBoxLayout(ModePanel);
     modeLayout->setContentsMargins(4, 0, 4, 0);
     ModeRG = new controls::TobRadioGroup(ModePanel);
@@ -252,6 +256,25 @@ TStoreCardMForm::TStoreCardMForm(QWidget *parent)
     ParamsMI->insertSeparator(firstFilter);
     PrintListMI->setText(QStringLiteral("Список"));
 
+    // "Панели": the tool panels shown or hidden, kept per user.
+    SpeedBtnPanel->setToolTip(QStringLiteral("Кнопки"));
+    PanelsMI = new QMenu(QStringLiteral("Панели"), this);
+    PanelsMI->setObjectName(QStringLiteral("PanelsMI"));
+    menuBar()->insertMenu(HelpMainMI ? HelpMainMI->menuAction() : nullptr, PanelsMI);
+    for (QWidget *panel : ToolPanels()) {
+        QAction *shown = PanelsMI->addAction(panel->toolTip());
+        shown->setObjectName(panel->objectName() + QStringLiteral("_Item"));
+        shown->setCheckable(true);
+        shown->setChecked(true);
+        connect(shown, &QAction::toggled, panel, &QWidget::setVisible);
+    }
+    connect(PanelsMI, &QMenu::aboutToShow, this, [this] {
+        const QList<QWidget *> panels = ToolPanels();
+        const QList<QAction *> items = PanelsMI->actions();
+        for (int i = 0; i < panels.size() && i < items.size(); ++i)
+            items[i]->setChecked(panels[i]->isVisibleTo(this));
+    });
+
     using internal::onCommand;
     onCommand(this, ViewSBtn, ViewMI, &TStoreCardMForm::ViewMIClick);
     onCommand(this, FirmSBtn, FirmMI, &TStoreCardMForm::FirmSBtnClick);
@@ -287,6 +310,35 @@ TStoreCardMForm::~TStoreCardMForm()
     report::WindowDataSets &sets = report::WindowDataSets::instance();
     if (sets.find(kRowsName) == ListQ)
         sets.withdraw(kRowsName);
+}
+
+QList<QWidget *> TStoreCardMForm::ToolPanels() const
+{
+    QList<QWidget *> panels;
+    for (QWidget *panel : {SpeedBtnPanel, findChild<QWidget *>(QStringLiteral("HeaderP")), ModePanel})
+        if (panel)
+            panels << panel;
+    return panels;
+}
+
+void TStoreCardMForm::LoadSettings(const controls::XmlNode &Node)
+{
+    TViewListForm::LoadSettings(Node);
+    const QList<QWidget *> panels = ToolPanels();
+    const QList<QAction *> items = PanelsMI->actions();
+    for (int i = 0; i < panels.size(); ++i) {
+        const bool shown = controls::ReadXmlInt(Node, panels[i]->objectName() + QStringLiteral("_Visible"), 1) != 0;
+        panels[i]->setVisible(shown);
+        if (i < items.size())
+            items[i]->setChecked(shown);
+    }
+}
+
+void TStoreCardMForm::SaveSettings(controls::XmlNode &Node)
+{
+    TViewListForm::SaveSettings(Node);
+    for (QWidget *panel : ToolPanels())
+        controls::WriteXmlInt(Node, panel->objectName() + QStringLiteral("_Visible"), panel->isVisibleTo(this) ? 1 : 0);
 }
 
 TStoreCardM *TStoreCardMForm::CardView() const
@@ -332,7 +384,7 @@ void TStoreCardMForm::Init(bool SelectMode, bool &Cancel)
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
     if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportMenu")))
         entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportMenu"),
-                       {QVariant::fromValue<QObject *>(menuBar()), QStringLiteral("MCardMain")});
+                       {QVariant::fromValue<QObject *>(PrintMI), QStringLiteral("MCardMain")});
 
     // The report context: the item is the goods key, the unit the movement
     // key (no report of the group reads that one yet).

@@ -11,6 +11,7 @@ class QActionGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 namespace controls {
 class TKivDateEdit;
@@ -72,6 +73,11 @@ public:
     // True for a calling outgoing invoice in state 171 (the choice of a
     // batch for an outgoing line made from it).
     [[nodiscard]] bool FromOutgoing171() const;
+    // The buttons, the header and the mode panel, which "Панели" shows or
+    // hides; their state is kept with the layout.
+    [[nodiscard]] QList<QWidget *> ToolPanels() const;
+    void LoadSettings(const controls::XmlNode &Node) override;
+    void SaveSettings(controls::XmlNode &Node) override;
 
     controls::TobRadioGroup *ModeRG = nullptr;
     controls::TobRadioGroup *PriceTypeRG = nullptr;
@@ -98,6 +104,7 @@ public:
     QAction *ChainMI = nullptr;
     QActionGroup *ModeMIGroup = nullptr;
     QList<QAction *> ModeMI;
+    QMenu *PanelsMI = nullptr;
 
 private:
     void applyModeControls();

@@ -41,6 +41,25 @@ public:
     }
 };
 
+// The goods reference of these cases, answering like the region one.
+class TestGoodsRef : public views::TRefer
+{
+public:
+    using TRefer::TRefer;
+    [[nodiscard]] static QString ReferenceName() { return QStringLiteral("MainRef"); }
+    static std::optional<int> &next()
+    {
+        static std::optional<int> key;
+        return key;
+    }
+    void InputValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *) override
+    {
+        Accept = next().has_value();
+        cdVal = next().value_or(0);
+        Val = QStringLiteral("товар %1").arg(cdVal);
+    }
+};
+
 class ReferencesTest : public masterdatatest::ClientListTest
 {
 protected:
@@ -48,12 +67,14 @@ protected:
     {
         ClientListTest::SetUp();
         views::ReferenceCollector().RegisterReference(views::referClass<TestRegionRef>());
+        views::ReferenceCollector().RegisterReference(views::referClass<TestGoodsRef>());
     }
 
     void TearDown() override
     {
         m_view.reset();
         TestRegionRef::next().reset();
+        TestGoodsRef::next().reset();
         ClientListTest::TearDown();
     }
 
@@ -261,6 +282,66 @@ TEST_F(ReferencesTest, SubstitutionsListTheSessionFirmsSubdivisionsAndFollowTheR
     EXPECT_EQ(form.OverQ->RecordCount(), 2);
     form.ListQ->First();
     EXPECT_EQ(form.OverQ->RecordCount(), 0);
+}
+
+TEST_F(ReferencesTest, AReplacedComponentLivesByItsSubstitutes)
+{
+    auto &form = open<masterdata::TOverTypeList, masterdata::TOverTypeListF>();
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCLIENTSELF"), 4032));
+    const QString stored = QStringLiteral("select count(*) from OverTypeList where cdMain1 = 10118");
+    // Added without a substitute: shown until the save, then gone.
+    TestGoodsRef::next() = 10118;
+    form.AddWhatClick();
+    EXPECT_EQ(form.WhatQ->RecordCount(), 3);
+    EXPECT_EQ(form.WhatQ->FieldByName(QStringLiteral("CDMAIN1"))->AsInteger(), 10118);
+    form.SaveBtnClick();
+    EXPECT_EQ(form.WhatQ->RecordCount(), 2);
+    EXPECT_FALSE(form.WhatQ->Locate(QStringLiteral("CDMAIN1"), 10118));
+    EXPECT_EQ(count(stored), 0);
+
+    // With one it stays.
+    form.AddWhatClick();
+    TestGoodsRef::next() = 10042;
+    form.AddOverClick();
+    EXPECT_TRUE(form.SaveBtn->isEnabled());
+    form.SaveBtnClick();
+    EXPECT_EQ(count(stored), 1);
+    EXPECT_TRUE(form.WhatQ->Locate(QStringLiteral("CDMAIN1"), 10118));
+    EXPECT_EQ(form.OverQ->RecordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("select cdClientSelf from OverTypeList where cdMain1 = 10118")), 4032);
+}
+
+TEST_F(ReferencesTest, AnotherFirmReopensTheListsOnTheirRows)
+{
+    // The packing shop moves under a department of its own, which is then
+    // the firm chosen: its one department is the shop.
+    asOwner(QStringLiteral("insert into ClientRef (cdClient, Client, ClientShort, cdSignClient, cdClientParent) "
+                           "values (90300, 'Производство', 'Производство', 4, 1010)"));
+    asOwner(QStringLiteral("update ClientRef set cdClientParent = 90300 where cdClient = 4032"));
+    auto &form = open<masterdata::TOverTypeList, masterdata::TOverTypeListF>();
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCLIENTSELF"), 4032));
+    ASSERT_TRUE(form.WhatQ->Locate(QStringLiteral("CDMAIN1"), 10043));
+    ASSERT_TRUE(form.OverQ->Locate(QStringLiteral("CDMAIN2"), 10045));
+    auto *view = dynamic_cast<masterdata::TOverTypeList *>(m_view.get());
+    ASSERT_NE(view, nullptr);
+    view->SetcdClientSelf(90300);
+    form.ReopenAll();
+    EXPECT_EQ(form.ListQ->RecordCount(), 1);
+    EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->AsInteger(), 4032);
+    EXPECT_EQ(form.WhatQ->FieldByName(QStringLiteral("CDMAIN1"))->AsInteger(), 10043);
+    EXPECT_EQ(form.OverQ->FieldByName(QStringLiteral("CDMAIN2"))->AsInteger(), 10045);
+}
+
+TEST_F(ReferencesTest, AManufacturerTheDatabaseRefusesIsShownAndReadAgain)
+{
+    auto &form = open<masterdata::TManufacturer, masterdata::TManufacturerF>(10042);
+    const int rows = form.ListQ->RecordCount();
+    form.ListQ->Edit();
+    form.ListQ->FieldByName(QStringLiteral("MANUFACTOBOZN"))->setValue(QString(250, QLatin1Char('x')));
+    EXPECT_THROW(form.ListQ->Post(), std::exception);
+    EXPECT_FALSE(form.ListQ->HasChanges());
+    EXPECT_EQ(form.ListQ->RecordCount(), rows);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ManufacturerRef where char_length(ManufactObozn) > 200")), 0);
 }
 
 } // namespace

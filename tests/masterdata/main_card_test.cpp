@@ -1,8 +1,12 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/layout_store.h"
+#include "controls/ob_db_navigator.h"
+#include "controls/xml_node.h"
 #include "masterdata/main_card.h"
 #include "masterdata/main_card_form.h"
 #include "masterdata/n_prices.h"
+#include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/rtl/errors.h"
@@ -17,7 +21,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -293,16 +299,37 @@ TEST(MainCardPrices, PricePerItemUnitDividesByAPositiveRatioOnly)
     }
 }
 
-TEST_F(MainCardTest, PriceDialogTakesTheOtherUnitOrTheItemsOwn)
+TEST_F(MainCardTest, PriceDialogConvertsThroughTheOtherUnitOrKeepsTheItemsOwn)
 {
-    // 10017 is sold in boxes of 12; the service 10292 only in hours.
-    const masterdata::PriceUnit box = masterdata::PriceDialogUnit(10017, 796);
-    EXPECT_EQ(box.cdMsh, 778);
-    EXPECT_DOUBLE_EQ(box.Ratio, 12);
-    EXPECT_DOUBLE_EQ(10 * box.Ratio, 120);
-    const masterdata::PriceUnit own = masterdata::PriceDialogUnit(10292, 356);
-    EXPECT_EQ(own.cdMsh, 356);
-    EXPECT_DOUBLE_EQ(own.Ratio, 1);
+    // 10017 is sold in boxes of 12: 10 a piece shows as 120 a box, and 240
+    // typed a box is 20 a piece.
+    masterdata::TInputSumEdIsmForm box(10017, 796, 10);
+    EXPECT_DOUBLE_EQ(box.Ratio(), 12);
+    EXPECT_EQ(box.PriceE->text(), QStringLiteral("120.00"));
+    box.PriceE->setText(QStringLiteral("240"));
+    emit box.PriceE->textEdited(box.PriceE->text());
+    EXPECT_DOUBLE_EQ(box.Result(), 20);
+    // Not a number: the last valid price comes back.
+    box.PriceE->setText(QStringLiteral("24x"));
+    emit box.PriceE->textEdited(box.PriceE->text());
+    EXPECT_EQ(box.PriceE->text(), QStringLiteral("240.00"));
+    // Another unit converts the shown price; a ratio of 0 is refused.
+    box.SetUnit(796, QStringLiteral("шт"), 1);
+    EXPECT_EQ(box.PriceE->text(), QStringLiteral("20.00"));
+    try {
+        box.SetUnit(778, QStringLiteral("уп"), 0);
+        ADD_FAILURE();
+    } catch (const rtl::Error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Неверный коэффициент пересчета: 0"));
+    }
+    EXPECT_DOUBLE_EQ(box.Result(), 20);
+
+    // The service 10292 is sold in hours only: the typed price returns as it is.
+    masterdata::TInputSumEdIsmForm own(10292, 356, 15);
+    EXPECT_DOUBLE_EQ(own.Ratio(), 1);
+    own.PriceE->setText(QStringLiteral("17,5"));
+    emit own.PriceE->textEdited(own.PriceE->text());
+    EXPECT_DOUBLE_EQ(own.Result(), 17.5);
 }
 
 TEST_F(MainCardTest, PercentChangeMovesTheChosenBaseAndRefusesAnAverage)
@@ -359,14 +386,73 @@ TEST_F(MainCardTest, InputPricesSaveTheCardFirstAndRunNothingWhenTheSaveFails)
     EXPECT_DOUBLE_EQ(get(*form.PriceListQ, "PRICECALCOUTLAY").toDouble(), 4321);
 }
 
-TEST_F(MainCardTest, CodeFourteenSavesTheCard)
+TEST_F(MainCardTest, ThePricesWindowsSaveSendsCodeFourteenAndTheCardSaves)
 {
     TMainCardForm &form = open(kDesk);
+    form.MainPC->setCurrentIndex(pgPrices);
+    ASSERT_TRUE(form.PriceListQ->Locate(QStringLiteral("CDCLIENTSELF"), 1010));
+    masterdata::TNPricesForm prices(&form, form.PriceListQ);
+    set(*form.PriceListQ, "PRICEPLANOUTLAY", 5100);
     set(*form.CardQ, "ARTICUL", QStringLiteral("СТ-300"));
-    ui::postViewNotify(&form, ui::WM_VIEWNOTIFY, 14);
+    prices.SaveClick();
     QApplication::processEvents();
     EXPECT_EQ(selectOne(QStringLiteral("select ARTICUL from MAINREF where CDMAIN = 14400")).toString(),
               QStringLiteral("СТ-300"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select PRICEPLANOUTLAY from MOVELISTHOWMANY where CDMAIN = 14400 and "
+                                           "CDCLIENTSELF = 1010")),
+                     5100);
+}
+
+TEST_F(MainCardTest, PriceRowsAreEditedInThePricesWindowOnlyWithRightEightyFive)
+{
+    for (const bool right : {true, false}) {
+        if (!right) {
+            m_view.reset();
+            logOut();
+            logIn(kCashier);
+            shell::StoreVars->SetcdClientSelf(1010);
+        }
+        TMainCardForm &form = open(kDesk);
+        form.MainPC->setCurrentIndex(pgPrices);
+        ASSERT_TRUE(form.PriceListQ->Locate(QStringLiteral("CDCLIENTSELF"), 1010));
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName();
+                modal->close();
+            }
+        });
+        form.PriceNav->EditClick(nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(shown, right ? QStringLiteral("NPricesForm") : QString()) << right;
+        EXPECT_EQ(form.PriceListQ->State(), data::DataSetState::Browse) << right;
+        EXPECT_FALSE(form.PriceEditorOpen());
+    }
+}
+
+TEST_F(MainCardTest, WithThePricesCalcMethodTheBasesAreFixedAndThePercentIsGone)
+{
+    for (const bool method : {false, true}) {
+        setOption(1010, QStringLiteral("PricesCalc"), QStringLiteral("PRICESCALCMETHOD"),
+                  method ? QStringLiteral("1") : QStringLiteral("0"));
+        TMainCardForm &form = open(kDesk);
+        form.MainPC->setCurrentIndex(pgPrices);
+        ASSERT_TRUE(form.PriceListQ->Locate(QStringLiteral("CDCLIENTSELF"), 1010));
+        masterdata::TNPricesForm prices(&form, form.PriceListQ);
+        EXPECT_EQ(prices.BaseGB->isEnabled(), !method);
+        EXPECT_EQ(prices.PercentMI->isVisible(), !method);
+        EXPECT_EQ(prices.findChild<QWidget *>(QStringLiteral("PercentBtn"))->isVisibleTo(&prices), !method);
+    }
+}
+
+TEST_F(MainCardTest, TheThirdExciseChoiceIsTheSettingsPercent)
+{
+    setOption(1010, QStringLiteral("General"), QStringLiteral("CDAKC2_PERCENT"), QStringLiteral("18"));
+    TMainCardForm &form = open(kDesk);
+    ASSERT_EQ(form.CDAKCCB->count(), 3);
+    EXPECT_EQ(form.CDAKCCB->itemText(0), QStringLiteral("Не облагается"));
+    EXPECT_EQ(form.CDAKCCB->itemText(1), QStringLiteral("100%"));
+    EXPECT_EQ(form.CDAKCCB->itemText(2), QStringLiteral("18%"));
 }
 
 TEST_F(MainCardTest, CompositionShowsVersionZeroUnderEveryVersionAndTheDefault)
@@ -408,6 +494,23 @@ TEST_F(MainCardTest, NewVersionIsNumberedByTheDatabase)
     form.AddVersion();
     EXPECT_EQ(count(QStringLiteral("select max(VERSIONCODE) from SPECVERSIONREF where CDMAIN = 14400")), 3);
     EXPECT_EQ(get(*form.SpecVersionQ, "VERSIONCODE").toInt(), 3);
+}
+
+TEST_F(MainCardTest, AVersionOfANewItemSavesTheItemFirst)
+{
+    SavedProbe probe(kNotifyGoodsSaved);
+    TMainCardForm &form = open(-1, 44, 4401);
+    set(*form.CardQ, "OBOZN", QStringLiteral("Шкаф книжный"));
+    form.MainPC->setCurrentIndex(pgSpec);
+    EXPECT_EQ(form.MainKey(), -1);
+    form.AddVersion();
+    const int key = form.MainKey();
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from MAINREF where CDMAIN = %1").arg(key)), 1);
+    EXPECT_EQ(count(QStringLiteral("select VERSIONCODE from SPECVERSIONREF where CDMAIN = %1").arg(key)), 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(probe.keys.isEmpty());
+    EXPECT_EQ(probe.keys.last(), key);
 }
 
 TEST_F(MainCardTest, ComponentsAndCoWriteOffsRefuseTheItemItself)
@@ -502,6 +605,21 @@ TEST_F(MainCardTest, PlanningParametersForAFirmAndDateAndCopiedFromAnotherItem)
     EXPECT_NEAR(get(*other.KoefsQ, "K12").toDouble(), 0.15, 1e-9);
 }
 
+TEST_F(MainCardTest, PlanningRowsOfferNoDelete)
+{
+    TMainCardForm &form = open(kDesk);
+    form.MainPC->setCurrentIndex(pgCalc);
+    form.SpecOnDateE->setDate(QDate(2026, 3, 1));
+    ASSERT_EQ(form.KoefsQ->RecordCount(), 1);
+    const size_t asked = answerer.messages().size();
+    form.KoefsG->DeleteRecord();
+    EXPECT_EQ(form.KoefsQ->RecordCount(), 1);
+    EXPECT_THROW(form.SpecCalcQ->Delete(), data::Abort);
+    EXPECT_EQ(form.SpecCalcQ->RecordCount(), 1);
+    EXPECT_EQ(answerer.messages().size(), asked);
+    EXPECT_FALSE(form.IsModified());
+}
+
 TEST_F(MainCardTest, DescriptionsAreSaved)
 {
     TMainCardForm &form = open(kDesk);
@@ -511,6 +629,32 @@ TEST_F(MainCardTest, DescriptionsAreSaved)
     form.MainPC->setCurrentIndex(pgMain);
     EXPECT_EQ(selectOne(QStringLiteral("select SIGNS from MAINBLOB where CDMAIN = 14400")).toString(),
               QStringLiteral("Мастер участка"));
+}
+
+TEST_F(MainCardTest, TheVersionPanelsWidthIsKeptWithTheLayout)
+{
+    controls::XmlNode node;
+    {
+        TMainCardForm &form = open(kDesk);
+        form.show();
+        form.MainPC->setCurrentIndex(pgSpec);
+        QApplication::processEvents();
+        form.SpecSplitter->setSizes({230, 640});
+        emit form.SpecSplitter->splitterMoved(230, 1);
+        form.SaveSettings(node);
+        form.hide();
+    }
+    EXPECT_EQ(controls::ReadXmlInt(node, QStringLiteral("SpecVerPWidth"), 0), 230);
+    for (const int stored : {230, 170}) {
+        TMainCardForm &again = open(kDesk);
+        controls::XmlNode empty;
+        again.LoadSettings(stored == 230 ? node : empty);
+        again.show();
+        again.MainPC->setCurrentIndex(pgSpec);
+        QApplication::processEvents();
+        EXPECT_EQ(again.SpecSplitter->sizes().value(0), stored);
+        again.hide();
+    }
 }
 
 TEST_F(MainCardTest, ClosingWithChangesAsks)

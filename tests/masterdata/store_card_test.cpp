@@ -1,13 +1,17 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_radio_group.h"
+#include "controls/xml_node.h"
 #include "masterdata/client_list.h"
 #include "masterdata/store_card_m.h"
 #include "masterdata/store_card_m_form.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
+#include "platform/ui/view_notify.h"
 #include "tests/masterdata/client_list_fixture.h"
+#include "tests/views/documents_fixture.h"
+#include "views/document_factory.h"
 #include "views/entry_points.h"
 #include "views/store_card_params.h"
 
@@ -17,6 +21,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +291,69 @@ TEST_F(StoreCardTest, ARowWithoutDocumentHasNothingToShow)
     ASSERT_TRUE(numbers(card).isEmpty());
     card.ViewMIClick();
     EXPECT_EQ(answerer.messageTexts().value(0), QStringLiteral("Нет данных для показа!!!"));
+}
+
+// A window of the view list that records the movement each code 10 names.
+class MoveProbe : public QObject
+{
+public:
+    MoveProbe() { ui::ViewFormList::instance().add(this); }
+    ~MoveProbe() override { ui::ViewFormList::instance().remove(this); }
+    QList<std::pair<int, int>> moves; // document, movement
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != ui::ViewNotifyEvent::eventType())
+            return QObject::event(e);
+        const auto *n = static_cast<ui::ViewNotifyEvent *>(e);
+        if (n->code() == 10) {
+            const auto m = n->payload().value<ui::MoveAndDocum>();
+            moves << std::pair{m.cdDocum, m.cdMove};
+        }
+        return true;
+    }
+};
+
+TEST_F(StoreCardTest, ARowsDocumentOpensAndItsCardIsToldTheMovement)
+{
+    views::DocumentFactory().Register(1, views::documentClass<viewstest::TestDocument>());
+    const auto unregister = qScopeGuard([] { views::DocumentFactory().Unregister(1); });
+    MoveProbe probe;
+    TStoreCardMForm &card = openCard(waterParams());
+    ASSERT_TRUE(locate(card, QStringLiteral("П-710")));
+    const int docum = card.ListQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger();
+    const int move = card.ListQ->FieldByName(QStringLiteral("CDMOVE"))->AsInteger();
+    card.ViewMIClick();
+    QApplication::processEvents();
+    EXPECT_EQ(probe.moves, (QList<std::pair<int, int>>{{docum, move}}));
+    viewstest::TestDocumentForm *opened = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = dynamic_cast<viewstest::TestDocumentForm *>(w); f && f->isVisible())
+            opened = f;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->View()->ID(), docum);
+    opened->close();
+    QApplication::processEvents();
+}
+
+TEST_F(StoreCardTest, ThePanelsMenuHidesAPanelAndTheLayoutKeepsIt)
+{
+    TStoreCardMForm &card = openCard(waterParams());
+    const QList<QAction *> items = card.PanelsMI->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Режим и цены"));
+    items[2]->setChecked(false);
+    EXPECT_FALSE(card.ModePanel->isVisibleTo(&card));
+    controls::XmlNode node;
+    card.SaveSettings(node);
+
+    TStoreCardMForm &again = openCard(waterParams());
+    EXPECT_TRUE(again.ModePanel->isVisibleTo(&again));
+    again.LoadSettings(node);
+    EXPECT_FALSE(again.ModePanel->isVisibleTo(&again));
+    EXPECT_FALSE(again.PanelsMI->actions()[2]->isChecked());
+    EXPECT_TRUE(again.PanelsMI->actions()[0]->isChecked());
 }
 
 TEST_F(StoreCardTest, TheCardsReportsReadItsOwnPeriodAndFirm)
