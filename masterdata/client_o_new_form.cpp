@@ -66,6 +66,7 @@ using internal::referenceColumn;
 
 constexpr int kFirmSign = 3;
 constexpr int kSubdivisionSign = 4;
+constexpr int kUnitSign = 14;
 constexpr int kNoInnSign = 11;
 constexpr int kRightDuplicateInn = 18;
 constexpr int kAllFirms = 1004;
@@ -735,10 +736,16 @@ void TClientONewForm::Init(bool SelectMode, bool &Cancel)
                << ClientListRelationSelfToQ << ClientListRelationInSelfQ;
     CardQ->Close();
     // Users define further fields for the clients' cards and the firms'
-    // cards apart.
-    const int kind = Card() ? Card()->ClientKind : 0;
+    // cards apart. A stored client opened without a kind goes by its sign.
+    int kind = Card() ? Card()->ClientKind : 0;
+    if (kind == 0) {
+        const QVariantList stored = selectRow(QStringLiteral("select cdSignClient from ClientRef where cdClient = :C"),
+                                              {{QStringLiteral("C"), ClientKey()}});
+        const int sign = stored.value(0).toInt();
+        kind = sign == kFirmSign || sign == kSubdivisionSign || sign == kUnitSign ? kFirmSign : 2;
+    }
     controls::TobAdditionalFields &addFields = *CardQ->OwnAddFields();
-    addFields.SetTableNameVis(kind == 0 || kind == 2 ? QStringLiteral("Клиенты") : QStringLiteral("Фирмы"));
+    addFields.SetTableNameVis(kind == 2 ? QStringLiteral("Клиенты") : QStringLiteral("Фирмы"));
     if (addFields.SetTableName(QStringLiteral("CLIENTREF")))
         addFields.DefineFields();
     CardQ->ParamByName(QStringLiteral("cdClient")).setAsInteger(ClientKey());
@@ -786,7 +793,7 @@ void TClientONewForm::CardQAfterOpen()
     if (CardQ->IsEmpty())
         return;
     const int sign = fieldInt(*CardQ, "CDSIGNCLIENT");
-    if (sign != kSubdivisionSign && sign != 14 && fieldInt(*CardQ, "CDCLIENTPARENT") != 0) {
+    if (sign != kSubdivisionSign && sign != kUnitSign && fieldInt(*CardQ, "CDCLIENTPARENT") != 0) {
         // Only subdivisions and units hang under a parent.
         CardQ->Edit();
         CardQ->FieldByName(QStringLiteral("CDCLIENTPARENT"))->setAsInteger(0);

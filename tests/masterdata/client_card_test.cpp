@@ -309,14 +309,12 @@ TEST_F(ClientCardTest, TheUserDefinedFieldsAreTheClientsOrTheFirms)
         int kind;
         const char *table;
         int fields;
-    } cases[] = {{4001, 2, "CLIENTREF_Клиенты", 0},
-                 {4001, 0, "CLIENTREF_Клиенты", 0},
-                 {1010, 3, "CLIENTREF_Фирмы", 1},
-                 {1020, 4, "CLIENTREF_Фирмы", 1}};
+    } cases[] = {{4001, 2, "CLIENTREF_Клиенты", 0}, {4001, 0, "CLIENTREF_Клиенты", 0}, {1010, 3, "CLIENTREF_Фирмы", 1},
+                 {1010, 0, "CLIENTREF_Фирмы", 1},   {3212, 0, "CLIENTREF_Фирмы", 1},   {-1, 4, "CLIENTREF_Фирмы", 1}};
     for (const auto &c : cases) {
         TClientONewForm &form = open(c.key, c.kind);
-        EXPECT_EQ(form.CardQ->OwnAddFields()->Table(), QString::fromUtf8(c.table)) << c.kind;
-        EXPECT_EQ(form.CardQ->OwnAddFields()->Count(), c.fields) << c.kind;
+        EXPECT_EQ(form.CardQ->OwnAddFields()->Table(), QString::fromUtf8(c.table)) << c.key << " " << c.kind;
+        EXPECT_EQ(form.CardQ->OwnAddFields()->Count(), c.fields) << c.key << " " << c.kind;
         m_view.reset();
     }
 }
