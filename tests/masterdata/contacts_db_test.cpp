@@ -74,6 +74,22 @@ TEST_F(ContactsDbTest, FollowUpsAreCaptionedByDateTypeAndPurposeAndOutliveTheirC
               (QStringList{"4:0", "5:0"}));
 }
 
+TEST_F(ContactsDbTest, MergingClientsMovesTheirContactsAndPeople)
+{
+    {
+        data::Transaction tr(m_db);
+        m_db.ExecSQL(QStringLiteral("execute procedure UNION_CLIENTS(4001, 4002)"));
+        m_db.ExecSQL(QStringLiteral("execute procedure UNION_CLIENTS(4072, 4073)"));
+        tr.commit();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select list(CDCONTACTS, ',') from (select CDCONTACTS from CONTACTS where "
+                                  "CDCLIENT = 4002 order by CDCONTACTS)")),
+              QStringList{QStringLiteral("1,4,5")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from CONTACTCLIENTLIST where CDCONTACTS = 2 and CDCLIENTFIO = "
+                                  "4073")),
+              QStringList{QStringLiteral("2")});
+}
+
 TEST_F(ContactsDbTest, AContactOfAFirmWithoutARightIsRefused)
 {
     data::Connection storekeeper;
