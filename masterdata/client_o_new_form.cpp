@@ -3,12 +3,14 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_db_grid.h"
-#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_add_field_list.h"
+#include "controls/ob_additional_fields.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/save_data_sets.h"
 #include "masterdata/auto_num_edit_form.h"
 #include "masterdata/client_o_new.h"
+#include "masterdata/client_parent_boxes.h"
 #include "masterdata/client_report_persons.h"
 #include "masterdata/list_form_helpers_p.h"
 #include "platform/data/data_source.h"
@@ -64,6 +66,7 @@ using internal::referenceColumn;
 
 constexpr int kFirmSign = 3;
 constexpr int kSubdivisionSign = 4;
+constexpr int kUnitSign = 14;
 constexpr int kNoInnSign = 11;
 constexpr int kRightDuplicateInn = 18;
 constexpr int kAllFirms = 1004;
@@ -450,16 +453,9 @@ void TClientONewForm::BuildMainTab()
     edit("PHONE", "Телефон");
     edit("EMAIL", "E-mail", 1);
     wide("COMMENT", "Примечания");
-    // A subdivision's firm.
-    ParentLabel = new QLabel(QStringLiteral("Фирма"), MainTS);
-    ParentRE = new controls::TKivDBRefEdit(MainTS);
-    ParentRE->setObjectName(QStringLiteral("ParentRE"));
-    ParentRE->SetReferenceName(QStringLiteral("FirmRef"));
-    ParentRE->SetDataSource(CardDS);
-    ParentRE->SetKeyField(QStringLiteral("CDCLIENTPARENT"));
-    ParentRE->SetValueField(QStringLiteral("PARENTNAME"));
-    form->addWidget(ParentLabel, row, 0);
-    form->addWidget(ParentRE, row++, 1, 1, 3);
+    // A subdivision's firm, a unit's subdivision and firm.
+    ParentBoxes = new TClientParentBoxes(MainTS, form, row, *CardQ);
+    row += 2;
     ClientOptionsP = new QWidget(MainTS);
     ClientOptionsP->setObjectName(QStringLiteral("ClientOptionsP"));
     auto *options = new QGridLayout(ClientOptionsP);
@@ -553,6 +549,14 @@ void TClientONewForm::BuildAddTab()
     connect(CardDS, &data::DataSource::dataSetScrolled, this, showMemo);
     form->addWidget(new QLabel(QStringLiteral("Доп.прим."), AddTS), row, 0);
     form->addWidget(memo, row++, 1, 1, 3);
+    AddFieldList = new controls::TobAddFieldList(AddTS);
+    AddFieldList->setObjectName(QStringLiteral("AddFieldList"));
+    AddFieldList->setMaximumHeight(120);
+    AddFieldList->SetDataSource(CardDS);
+    connect(AddFieldList, &controls::TobAddFieldList::valuesChanged, this,
+            [this] { ui::guarded([this] { UpdateActions(); }, this); });
+    form->addWidget(new QLabel(QStringLiteral("Доп. поля"), AddTS), row, 0);
+    form->addWidget(AddFieldList, row++, 1, 1, 3);
     auto *buttons = new QHBoxLayout;
     AutosBtn = new QPushButton(QStringLiteral("Автомобили..."), AddTS);
     AutosBtn->setObjectName(QStringLiteral("AutosBtn"));
@@ -731,8 +735,23 @@ void TClientONewForm::Init(bool SelectMode, bool &Cancel)
     DataSets() << AccountQ << Persons->RepPersonQ << ClientsRestQ << CardQ << ClientlistSelfToQ << ClientlistInSelfQ
                << ClientListRelationSelfToQ << ClientListRelationInSelfQ;
     CardQ->Close();
+    // Users define further fields for the clients' cards and the firms'
+    // cards apart. A stored client opened without a kind goes by its sign.
+    int kind = Card() ? Card()->ClientKind : 0;
+    if (kind == 0) {
+        const QVariantList stored = selectRow(QStringLiteral("select cdSignClient from ClientRef where cdClient = :C"),
+                                              {{QStringLiteral("C"), ClientKey()}});
+        const int sign = stored.value(0).toInt();
+        kind = sign == kFirmSign || sign == kSubdivisionSign || sign == kUnitSign ? kFirmSign : 2;
+    }
+    controls::TobAdditionalFields &addFields = *CardQ->OwnAddFields();
+    addFields.SetTableNameVis(kind == 2 ? QStringLiteral("Клиенты") : QStringLiteral("Фирмы"));
+    if (addFields.SetTableName(QStringLiteral("CLIENTREF")))
+        addFields.DefineFields();
     CardQ->ParamByName(QStringLiteral("cdClient")).setAsInteger(ClientKey());
     CardQ->Open();
+    addFields.LoadValues();
+    AddFieldList->Reload();
     if (CardQ->IsEmpty())
         CardQ->Append();
     PageControl->setCurrentWidget(MainTS);
@@ -774,7 +793,7 @@ void TClientONewForm::CardQAfterOpen()
     if (CardQ->IsEmpty())
         return;
     const int sign = fieldInt(*CardQ, "CDSIGNCLIENT");
-    if (sign != kSubdivisionSign && sign != 14 && fieldInt(*CardQ, "CDCLIENTPARENT") != 0) {
+    if (sign != kSubdivisionSign && sign != kUnitSign && fieldInt(*CardQ, "CDCLIENTPARENT") != 0) {
         // Only subdivisions and units hang under a parent.
         CardQ->Edit();
         CardQ->FieldByName(QStringLiteral("CDCLIENTPARENT"))->setAsInteger(0);
@@ -816,8 +835,7 @@ void TClientONewForm::ArrangeBySign()
     const int sign = fieldInt(*CardQ, "CDSIGNCLIENT");
     const bool firm = sign == kFirmSign || sign == kSubdivisionSign;
     DefaultFirmCB->setVisible(firm);
-    ParentLabel->setVisible(sign == kSubdivisionSign);
-    ParentRE->setVisible(sign == kSubdivisionSign);
+    ParentBoxes->Arrange(sign);
     ClientOptionsP->setVisible(!firm);
     PageControl->setTabVisible(PageControl->indexOf(RestTS), firm);
     PageControl->setTabVisible(PageControl->indexOf(AutoNumTS), firm);

@@ -17,8 +17,8 @@ class QWidget;
 namespace controls {
 class TDBCheckBox;
 class TDBEdit;
-class TKivDBRefEdit;
 class TKivDBGrid;
+class TobAddFieldList;
 class TKivQuery;
 class TobDBNavigator;
 } // namespace controls
@@ -34,6 +34,7 @@ class TScriptUpdateSQL;
 namespace masterdata {
 
 class TClientONew;
+class TClientParentBoxes;
 class TClientReportPersons;
 
 // The client and firm card: the client's row and detail row (CardQ, written
@@ -125,8 +126,10 @@ public:
     QAbstractButton *AutosBtn = nullptr;
     QAbstractButton *PhotoBtn = nullptr;
     controls::TDBEdit *InnE = nullptr;
-    QWidget *ParentLabel = nullptr;
-    controls::TKivDBRefEdit *ParentRE = nullptr;
+    // The user-defined fields of the clients' or the firms' cards.
+    controls::TobAddFieldList *AddFieldList = nullptr;
+    // The parent boxes of a subdivision or a unit.
+    TClientParentBoxes *ParentBoxes = nullptr;
 
 protected:
     // Entering a relation grid saves the card first: a relation names its

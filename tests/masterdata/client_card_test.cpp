@@ -1,9 +1,10 @@
-#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_additional_fields.h"
 #include "masterdata/auto_list_dm.h"
 #include "masterdata/auto_num_edit_form.h"
 #include "masterdata/client_o_new.h"
 #include "masterdata/client_o_new_form.h"
+#include "masterdata/client_parent_boxes.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/transaction.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -238,13 +240,83 @@ TEST_F(ClientCardTest, TabsFollowTheSign)
         EXPECT_EQ(form.DefaultFirmCB->isVisibleTo(&form), c.firm) << c.key;
         EXPECT_EQ(form.ClientOptionsP->isVisibleTo(&form), !c.firm) << c.key;
         EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(form.VodkaTS))) << c.key;
-        EXPECT_EQ(form.ParentRE->isVisibleTo(&form), c.key == 1020) << c.key;
+        EXPECT_EQ(form.ParentBoxes->ParentCB->isVisibleTo(&form), c.key == 1020 || c.key == 3212) << c.key;
+        EXPECT_EQ(form.ParentBoxes->FirmCB->isVisibleTo(&form), c.key == 3212) << c.key;
         m_view.reset();
     }
     shell::VodkaModeGlb = true;
     TClientONewForm &form = open(4001);
     EXPECT_TRUE(form.PageControl->isTabVisible(form.PageControl->indexOf(form.VodkaTS)));
     shell::VodkaModeGlb = false;
+}
+
+TEST_F(ClientCardTest, ASubdivisionHangsUnderAFirmAndAUnitUnderASubdivisionOfTheChosenFirm)
+{
+    const auto items = [](const QComboBox &box) {
+        QList<int> keys;
+        for (int i = 0; i < box.count(); ++i)
+            keys << box.itemData(i).toInt();
+        return keys;
+    };
+    {
+        TClientONewForm &form = open(1020); // Склад «Центральный» of ООО «Ромашка»
+        const QComboBox &parents = *form.ParentBoxes->ParentCB;
+        EXPECT_TRUE(items(parents).contains(1010));
+        EXPECT_TRUE(items(parents).contains(1011));
+        EXPECT_FALSE(items(parents).contains(1020)) << "firms only";
+        EXPECT_EQ(parents.currentData().toInt(), 1010);
+        m_view.reset();
+    }
+    const auto parentsOf = [this](int firm) {
+        QList<int> keys;
+        data::Query q(db());
+        q.setSQL(
+            QStringLiteral("select cdClient from ClientRef where cdSignClient = 4 and cdClientParent = %1 order by "
+                           "Client")
+                .arg(firm));
+        for (q.Open(); !q.Eof(); q.Next())
+            keys << q.Fields(0)->AsInteger();
+        return keys;
+    };
+    TClientONewForm &form = open(3212); // a unit of the firm's accounts department
+    QComboBox &firms = *form.ParentBoxes->FirmCB;
+    QComboBox &parents = *form.ParentBoxes->ParentCB;
+    EXPECT_EQ(firms.currentData().toInt(), 1010);
+    EXPECT_EQ(items(parents), parentsOf(1010));
+    EXPECT_EQ(parents.currentData().toInt(), 1021);
+    EXPECT_FALSE(form.IsModified());
+    emit firms.activated(firms.findData(1011));
+    EXPECT_TRUE(form.IsModified()) << "taking up the firm box edits the card";
+    EXPECT_EQ(items(parents), parentsOf(1011));
+    EXPECT_TRUE(items(parents).contains(1023));
+    EXPECT_EQ(parents.currentIndex(), -1) << "the unit's subdivision is not the chosen firm's";
+    // The demo's units have no INN yet.
+    set(*form.CardQ, "INN", QStringLiteral("Не определен"));
+    emit parents.activated(parents.findData(1023));
+    form.SaveBtnClick();
+    EXPECT_EQ(count(QStringLiteral("select CDCLIENTPARENT from CLIENTREF where CDCLIENT = 3212")), 1023);
+    EXPECT_EQ(form.ParentBoxes->FirmCB->currentData().toInt(), 1011);
+}
+
+TEST_F(ClientCardTest, TheUserDefinedFieldsAreTheClientsOrTheFirms)
+{
+    asOwner(QStringLiteral("insert into OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, CDCLIENTSELF, "
+                           "CDCLIENTUSER, DATESTART, OPTIONSCODE) values ('ZOBRAN', 'ADDFIELDS', 'CLIENTREF_Фирмы', "
+                           "'Код в холдинге', 1004, 0, '2000-01-01', 1)"));
+    const struct
+    {
+        int key;
+        int kind;
+        const char *table;
+        int fields;
+    } cases[] = {{4001, 2, "CLIENTREF_Клиенты", 0}, {4001, 0, "CLIENTREF_Клиенты", 0}, {1010, 3, "CLIENTREF_Фирмы", 1},
+                 {1010, 0, "CLIENTREF_Фирмы", 1},   {3212, 0, "CLIENTREF_Фирмы", 1},   {-1, 4, "CLIENTREF_Фирмы", 1}};
+    for (const auto &c : cases) {
+        TClientONewForm &form = open(c.key, c.kind);
+        EXPECT_EQ(form.CardQ->OwnAddFields()->Table(), QString::fromUtf8(c.table)) << c.key << " " << c.kind;
+        EXPECT_EQ(form.CardQ->OwnAddFields()->Count(), c.fields) << c.key << " " << c.kind;
+        m_view.reset();
+    }
 }
 
 TEST_F(ClientCardTest, AnOutsideClientWithAParentLosesItAndAsksToSave)
@@ -449,6 +521,41 @@ TEST_F(ClientCardTest, ANewInvoiceTakesTheFirmsNextNumberAndARolledBackOneLeaves
     data::Transaction tr(db());
     insert(990003, 1011); // no row for this firm: no number
     EXPECT_TRUE(selectOne(QStringLiteral("select DOCNUMBER from DOCUMREF where CDDOCUM = 990003")).isNull());
+}
+
+TEST_F(ClientCardTest, TheDocumentHeaderGivesTheCardsDetailColumns)
+{
+    data::Transaction tr(db());
+    data::Query insert(db());
+    // The firm sells to itself, so both sides read the demo's complete card.
+    insert.setSQL(QStringLiteral("insert into DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCDATE, DOCNUMBER, CDCLIENTSELF, "
+                                 "CDCLIENT) values (990010, 2, 'NOW', 'ГД-1', 1010, 1010)"));
+    insert.ExecSQL();
+    data::Query header(db());
+    header.setSQL(QStringLiteral("select * from GET_DOCUM(990010)"));
+    header.Open();
+    const struct
+    {
+        const char *column;
+        const char *value;
+    } cases[] = {
+        {"OKONHSELF", "71100"},
+        {"OKPOSELF", "12345678"},
+        {"MAINACCOUNTERFIO", "Счётова Г. В."},
+        {"OKONH", "71100"},
+        {"MASTERINN", "770100201120"},
+        {"CDSALER", "1010"},
+        {"AUTOPRICEFACTOR", "5"},
+        {"COMMENT_BIG", "Основная торговая фирма группы. Склады: «Центральный», «Южный»; магазин «На Садовой»."},
+        {"OPT_LIC_NUMBER", "ОП-77-0001"},
+        {"ROZN_LIC_WHODISTR", "Департамент торговли г. Москвы"},
+        {"AKC_LIC_SER", "АС"},
+        {"AKC_LIC_WHODISTR", "Управление ФНС по г. Москве"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(header.FieldByName(QLatin1String(c.column))->AsString().trimmed(), QString::fromUtf8(c.value))
+            << c.column;
+    EXPECT_TRUE(header.FieldByName(QStringLiteral("AKC_LIC_DATE"))->AsString().startsWith(QStringLiteral("01.03.2027")))
+        << header.FieldByName(QStringLiteral("AKC_LIC_DATE"))->AsString().toStdString();
 }
 
 TEST_F(ClientCardTest, MembershipsBothWaysWithTheirRelations)

@@ -1,3 +1,4 @@
+#include "controls/kiv_date_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "masterdata/client_o_new.h"
@@ -5,8 +6,10 @@
 #include "masterdata/client_report_persons.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/rtl/date_time.h"
 #include "tests/views/logged_in_test.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -120,6 +123,29 @@ TEST_F(ClientReportPersonsTest, AnAdministratorEditsTheRowsOfEveryUserForAllRepo
     p.RepPersonQ->Delete();
     ASSERT_TRUE(m_form->Save());
     EXPECT_EQ(signatory(kPaymentOrderReport, 3), QStringLiteral("Кладовщиков Пётр Сергеевич"));
+}
+
+TEST_F(ClientReportPersonsTest, TheTogglesAndTheDateGiveTheListsInputs)
+{
+    TClientReportPersons &p = open(kAdmin, kRomashka);
+    const auto param = [&p](const char *name) { return p.RepPersonQ->ParamByName(QLatin1String(name)).Value(); };
+    EXPECT_EQ(param("cdFirm").toInt(), kRomashka);
+    EXPECT_EQ(param("flDefault").toInt(), 1);
+    EXPECT_EQ(param("cdReport").toInt(), 0);
+
+    // The administrator's own rows of one report: the reports grid shows.
+    p.AllUsersBtn->setChecked(false);
+    EXPECT_EQ(param("flDefault").toInt(), 0);
+    EXPECT_TRUE(p.CurrentUserLabel->isVisibleTo(p.PersonTS));
+    ASSERT_TRUE(p.RepNameQ->Locate(QStringLiteral("CDREPORT"), kPaymentOrderReport));
+    EXPECT_EQ(param("cdReport").toInt(), kPaymentOrderReport);
+
+    // Before the demo's first appointment nobody signs.
+    p.AllUsersBtn->setChecked(true);
+    p.OnDateE->SetDate(rtl::toDate(QDate(2019, 12, 31)));
+    p.OnDateE->Change();
+    EXPECT_EQ(param("OnDate").toDate(), QDate(2019, 12, 31));
+    EXPECT_TRUE(p.RepPersonQ->IsEmpty());
 }
 
 TEST_F(ClientReportPersonsTest, PendingEditsAreSavedBeforeTheListMovesToAnotherReport)
