@@ -250,10 +250,21 @@ protected:
     void AddChosen(const std::function<QVariantMap()> &Choose,
                    const std::function<void(shell::TVariantMap &)> &Add = {});
     // The line update of the cards: OUTMOVELISTUPDATE with the line's old and
-    // new values, its own switches and, as its 66th argument, ParentNeed.
-    [[nodiscard]] static QString LineModifySql(const QString &ParentNeed);
+    // new values, its parameters PS0 ... PS9 where LineParams, its own
+    // switches and, as its 66th argument, ParentNeed.
+    [[nodiscard]] static QString LineModifySql(const QString &ParentNeed, bool LineParams = false);
     // "insert into MoveList" of the columns, each from its parameter.
     [[nodiscard]] static QString LineInsertSql(const QStringList &Columns);
+    // "update MoveList set" each column from its parameter, for the old key.
+    [[nodiscard]] static QString LineUpdateSql(const QStringList &Columns);
+    // The delivery row's columns the cards keep (MoveOrderRef).
+    [[nodiscard]] static QStringList DeliveryColumns();
+    // The header's scripts ("^" between statements, a line a list item):
+    // DocumRef's columns from their parameters, then its delivery row, which
+    // a document made without one gets on its first save.
+    [[nodiscard]] static QStringList HeaderModifySql(const QStringList &Columns, const QStringList &Delivery);
+    [[nodiscard]] static QStringList HeaderInsertSql(const QStringList &Columns, const QStringList &Delivery);
+    [[nodiscard]] static QStringList HeaderDeleteSql();
     // Runs the goods list for a choice with the parameter text; empty when
     // none was chosen.
     [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params);
