@@ -1021,7 +1021,8 @@ void TOutCardNewForm::LoadFromZakazMIClick()
         if (!q.IsEmpty()) {
             count = q.Fields(0)->AsInteger();
             client = q.Fields(1)->AsInteger();
-            orderDate = q.Fields(2)->Value();
+            if (!q.Fields(2)->IsNull())
+                orderDate = q.Fields(2)->AsDateTime();
             fio = q.Fields(3)->AsString();
         }
         q.Close();
@@ -1043,9 +1044,8 @@ void TOutCardNewForm::LoadFromZakazMIClick()
         return;
     if (!CardQ->isEditing())
         CardQ->Edit();
-    const QString dateText = orderDate.isValid() && !orderDate.isNull()
-                                 ? rtl::dateToStr(rtl::toDateTime(orderDate.toDateTime()))
-                                 : QString();
+    // The order's date as days, the way the fields give dates.
+    const QString dateText = orderDate.isValid() ? rtl::dateToStr(orderDate.toDouble()) : QString();
     const QString mark = QStringLiteral("зак. %1 от %2").arg(number, dateText);
     const QString document = F(CardQ, "DOCUMENT").AsString();
     F(CardQ, "DOCUMENT").setAsString(document.trimmed().isEmpty() ? mark : document + QStringLiteral(", ") + mark);

@@ -163,6 +163,9 @@ private:
     void LineReportVariables();
     // The lines reopened on the operation they stood on.
     void ReopenLines();
+    // Saves what the card holds unsaved before a command that reopens the
+    // lines; false when the save failed (the changes stay in the card).
+    bool SaveChangesFirst();
     // The goods list's text for a choice of a stock line.
     [[nodiscard]] QString StockListParams() const;
     [[nodiscard]] int HeaderFirm() const;

@@ -351,6 +351,8 @@ void TOutCardNewForm::ReplaceLineGoods()
     if (!LineLinkable())
         return;
     CheckLock();
+    if (!SaveChangesFirst())
+        return;
     if (!views::TEntryPoints::instance().HasView(QStringLiteral("TMainList"))) {
         shell::ErrorBox(views::notAvailableText());
         return;
@@ -388,6 +390,8 @@ void TOutCardNewForm::PrcBtnClick()
     if (!LineLinkable())
         return;
     CheckLock();
+    if (!SaveChangesFirst())
+        return;
     const int tag = PrcBtn->property(kTagProperty).toInt();
     const int line = F(ListQ, "CDMOVE").AsInteger();
     if (tag == 1) {
@@ -445,6 +449,8 @@ void TOutCardNewForm::PrcBtnClick()
 
 void TOutCardNewForm::CancelLinksBtnClick()
 {
+    if (LineLinkable() && !SaveChangesFirst())
+        return;
     const auto reopen = qScopeGuard([this] { ui::guarded([this] { ReopenLines(); }, this); });
     if (!LineLinkable())
         return;
@@ -465,8 +471,24 @@ void TOutCardNewForm::CancelLinksBtnClick()
     tr.commit();
 }
 
+bool TOutCardNewForm::SaveChangesFirst()
+{
+    // The command reopens the lines, which would drop what is not saved.
+    if (!IsModified())
+        return true;
+    if (!Save())
+        return false;
+    Refresh(true);
+    return true;
+}
+
 void TOutCardNewForm::ShowFactLinesBtnClick()
 {
+    if (!SaveChangesFirst()) {
+        const QSignalBlocker quiet(ShowFactLinesBtn);
+        ShowFactLinesBtn->setChecked(!ShowFactLinesBtn->isChecked());
+        return;
+    }
     ReopenLines();
     DSDataChange(ListDS);
 }

@@ -710,31 +710,7 @@ void TRevCardNewForm::RecalcPricesBtnClick()
     CheckLock();
     if (!CanClose() || DocumentKey() <= 0)
         return;
-    struct Reopen
-    {
-        TRevCardNewForm &form;
-        ~Reopen()
-        {
-            try {
-                form.RefreshData();
-            } catch (const std::exception &e) {
-                qWarning("TRevCardNewForm: the card was not reopened after repricing: %s", e.what());
-            }
-        }
-    } reopen{*this};
-    QString field;
-    if (data::Query *kinds = shell::PriceKindsQuery; kinds && kinds->Active())
-        field =
-            kinds->Lookup(QStringLiteral("PriceNum"), F(CardQ, "PRICENUM").AsInteger(), QStringLiteral("F")).toString();
-    data::Connection &db = shell::DrugDataModule->MainBase();
-    data::Query q(db);
-    q.setSQL(QStringLiteral("select C from Recalc_Docum_Prices_One (:D, 0, :F)"));
-    q.ParamByName(QStringLiteral("D")).setAsInteger(DocumentKey());
-    q.ParamByName(QStringLiteral("F")).setAsString(field);
-    data::Transaction tr(db);
-    q.Open();
-    q.Close();
-    tr.commit();
+    RepriceLines();
 }
 
 void TRevCardNewForm::PrintList()

@@ -148,6 +148,9 @@ public:
     // "Пересчитать цены": the saved lines priced anew; the card reopens
     // even when the repricing fails.
     void RecalcPricesBtnClick();
+    // The saved lines priced anew by the header's price kind; the card
+    // reopens afterwards, also when the repricing fails.
+    void RepriceLines();
     // The lines' quantities and their common unit, and the document's sums,
     // in the totals panel: after every change of a line, the line being
     // edited counted with what it holds now.

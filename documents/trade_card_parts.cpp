@@ -571,6 +571,11 @@ void TTradeCardForm::RecalcPricesBtnClick()
 {
     SaveAndRefresh();
     CheckLock();
+    RepriceLines();
+}
+
+void TTradeCardForm::RepriceLines()
+{
     struct Reopen
     {
         TTradeCardForm &form;

@@ -7,15 +7,20 @@
 #include "platform/rtl/variant.h"
 #include "shell/containers/variant_map.h"
 #include "tests/support/demo_session.h"
+#include "views/input_n_val_form.h"
 #include "views/quantity_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <cmath>
 #include <vector>
@@ -384,6 +389,84 @@ TEST_F(OutCardFormTest, SendingToAFirmOutsideTheUsersRightsIsRefusedByTheDatabas
     }
     EXPECT_TRUE(refusal.contains(QStringLiteral("Нет прав на фирму «ООО «Василёк»»"))) << refusal.toStdString();
     EXPECT_EQ(selectInt(QStringLiteral("select count(*) from DocumRef where cdDocumParent = 9511")), 0);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, TheOrderLoadTellsWhatItLoadedAndNamesTheOrderInTheHeader)
+{
+    invoice(9521, 2, 100, 0, 10003, 1);
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate, DocNumber, FIO) values (9522, 116, 0, 1010, 1011, '05.12.2026', 'З-5', "
+                           "'Иванов')"));
+    line(9522, 10003, 2);
+    line(9522, 10004, 3);
+    TOutCardNewForm *card = openOut(9521);
+    ASSERT_TRUE(card);
+    const auto typeNumber = [](const QString &number) {
+        QTimer::singleShot(0, [number] {
+            auto *form = qobject_cast<views::TInputNValForm *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form) << "the number is asked for";
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Загрузка из заказа"));
+            form->edits().constFirst()->setText(number);
+            form->OkBtn->click();
+        });
+    };
+    typeNumber(QStringLiteral(" НЕТ-1 "));
+    card->LoadFromZakazMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Из задания на изготовление номер \"НЕТ-1\" не было загружено записей"));
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9521")), 1);
+
+    typeNumber(QStringLiteral("З-5"));
+    answerer.answer(ui::Button::Yes);
+    card->LoadFromZakazMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Из заказы номер \"З-5\" загружено 2 записей\rДобавить номер в поле \"Документ\"?"));
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9521")), 3);
+    EXPECT_EQ(selectOne(QStringLiteral("select Document from DocumRef where cdDocum = 9521")).toString(),
+              QStringLiteral("зак. З-5 от 05.12.2026"));
+    EXPECT_EQ(selectInt(QStringLiteral("select cdClient from DocumRef where cdDocum = 9521")), 1011)
+        << "the order's client";
+    EXPECT_EQ(header(card, "CLIENT").toString(), QStringLiteral("ООО «Василёк»"));
+    EXPECT_EQ(header(card, "FIO").toString(), QStringLiteral("Иванов"));
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, F11IsInertWithoutTheCorrectionRight)
+{
+    invoice(9531, 2, 100, 0, 10003, 5);
+    asOwner(QStringLiteral("delete from ClientDoList where cdDo = 24"));
+    TOutCardNewForm *card = openOut(9531);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->CorrBtn->isVisibleTo(card));
+    EXPECT_FALSE(card->CorrectMI->menuAction()->isVisible());
+    int key = Qt::Key_F11;
+    card->KeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, 0) << "the key is taken";
+    EXPECT_FALSE(card->ListQ->isEditing());
+    EXPECT_NE(value(card->ListQ, "CDCALC").toInt(), 100);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, ShowingTheFactLinesSavesAnUnsavedLineFirstInsteadOfDroppingIt)
+{
+    const int stocked = invoice(9541, 1, 60, 3, 10003, 5);
+    invoice(9542, 2, 80, 0, 10004, 1);
+    TOutCardNewForm *card = openOut(9542);
+    ASSERT_TRUE(card);
+    chooseGoods(10003, QStringLiteral("Рис"));
+    card->NewMainBtnClick();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(2);
+    ASSERT_TRUE(card->IsModified());
+    card->ShowFactLinesBtn->click();
+    EXPECT_EQ(card->FlCut(), 0);
+    EXPECT_FALSE(card->IsModified());
+    EXPECT_EQ(
+        selectInt(
+            QStringLiteral("select count(*) from MoveList where cdDocum = 9542 and cdMoveParent = %1").arg(stocked)),
+        1)
+        << "saved and written off";
+    EXPECT_TRUE(card->ListQ->Locate(QStringLiteral("CDMOVEPARENT"), stocked)) << "and shown among the fact lines";
     closeCard(card);
 }
 
