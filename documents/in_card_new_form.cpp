@@ -49,43 +49,21 @@ namespace {
 const QString kHeaderSelect = QStringLiteral("SELECT *\nFrom Get_Docum (:cdDocum, '')");
 const QString kLinesSelect = QStringLiteral("Select *\nfrom GET_OUTCARD_MOVELIST (:cdDocum,'', 0)");
 
-const QString kHeaderModify = QStringLiteral(
-    "UPDATE DocumRef SET cdSignDocum = :cdSignDocum, cdClientSelf = :cdClientSelf, cdClient = :cdClient,\n"
-    "  cdClientEmployee = :cdClientEmployee, cdSignState = :cdSignState, cdDocumParent = :cdDocumParent,\n"
-    "  cdEconomy = :cdEconomy, DocDate = :DocDate, RealDate = :RealDate, DocNumber = :DocNumber,\n"
-    "  Document = :Document, ReportState = :ReportState, UpdateState = :UpdateState, DeleteState = :DeleteState,\n"
-    "  Comment = :Comment, UserNameComplete = :UserNameComplete, cdSignDetail = :cdSignDetail,\n"
-    "  cdClientDiller = :cdClientDiller, cdPaymentType = :cdPaymentType, cdMoney = :cdMoney,\n"
-    "  MoneyRate = :MoneyRate, Prod_P = :Prod_P, FIO = :FIO, cdGoodsIn = :cdGoodsIn, Cd1 = :Cd1, Pack = :Pack,\n"
-    "  cdGoodsOut = :cdGoodsOut, Custom_Percent = :Custom_Percent, flPriceCalc = :flPriceCalc,\n"
-    "  PriceNum = :PriceNum, Options = :Options, cdDocumDog = :cdDocumDog, DocDate2 = :DocDate2,\n"
-    "  DocNumber2 = :DocNumber2\n"
-    "WHERE cdDocum = :OLD_cdDocum\n"
-    "^\n"
-    // A document made before delivery rows existed gets its row on the first save.
-    "UPDATE OR INSERT INTO MoveOrderRef (cdDocum, HumanName, Truck, TimeArrive, PlaceHowMany, GoodsOrder,\n"
-    "  ThroughName, DemandName, AllowName, StoreMan, StartUnload, StopUnload)\n"
-    "VALUES (:OLD_cdDocum, :HumanName, :Truck, :TimeArrive, :PlaceHowMany, :GoodsOrder, :ThroughName,\n"
-    "  :DemandName, :AllowName, :StoreMan, :StartUnload, :StopUnload) MATCHING (cdDocum)");
-const QString kHeaderInsert = QStringLiteral(
-    "INSERT INTO DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, cdClientEmployee, cdSignState,\n"
-    "  cdDocumParent, DocDate, RealDate, DocNumber, Document, ReportState, UpdateState, DeleteState, cdEconomy,\n"
-    "  Comment, UserNameComplete, cdSignDetail, cdClientDiller, cdPaymentType, cdMoney, MoneyRate, Prod_P, FIO,\n"
-    "  cdAccountClientSelf, cdGoodsIn, Cd1, Pack, cdGoodsOut, Custom_Percent, flPriceCalc, PriceNum, Options,\n"
-    "  cdDocumDog, DocDate2, DocNumber2)\n"
-    "VALUES (:cdDocum, :cdSignDocum, :cdClientSelf, :cdClient, :cdClientEmployee, :cdSignState,\n"
-    "  :cdDocumParent, :DocDate, :RealDate, :DocNumber, :Document, :ReportState, :UpdateState, :DeleteState,\n"
-    "  :cdEconomy, :Comment, :UserNameComplete, :cdSignDetail, :cdClientDiller, :cdPaymentType, :cdMoney,\n"
-    "  :MoneyRate, :Prod_P, :FIO, :cdAccountClientSelf, :cdGoodsIn, :Cd1, :Pack, :cdGoodsOut, :Custom_Percent,\n"
-    "  :flPriceCalc, :PriceNum, :Options, :cdDocumDog, :DocDate2, :DocNumber2)\n"
-    "^\n"
-    "INSERT INTO MoveOrderRef (cdDocum, HumanName, Truck, TimeArrive, PlaceHowMany, GoodsOrder, ThroughName,\n"
-    "  DemandName, AllowName, StoreMan, StartUnload, StopUnload)\n"
-    "VALUES (:cdDocum, :HumanName, :Truck, :TimeArrive, :PlaceHowMany, :GoodsOrder, :ThroughName, :DemandName,\n"
-    "  :AllowName, :StoreMan, :StartUnload, :StopUnload)");
-const QString kHeaderDelete = QStringLiteral("DELETE FROM MoveOrderRef WHERE cdDocum = :OLD_cdDocum\n"
-                                             "^\n"
-                                             "DELETE FROM DocumRef WHERE cdDocum = :OLD_cdDocum");
+// The header's columns the card writes on a change; a new header also its account.
+const QStringList kHeaderColumns{
+    "cdSignDocum",   "cdClientSelf", "cdClient",   "cdClientEmployee", "cdSignState",  "cdDocumParent",
+    "cdEconomy",     "DocDate",      "RealDate",   "DocNumber",        "Document",     "ReportState",
+    "UpdateState",   "DeleteState",  "Comment",    "UserNameComplete", "cdSignDetail", "cdClientDiller",
+    "cdPaymentType", "cdMoney",      "MoneyRate",  "Prod_P",           "FIO",          "cdGoodsIn",
+    "Cd1",           "Pack",         "cdGoodsOut", "Custom_Percent",   "flPriceCalc",  "PriceNum",
+    "Options",       "cdDocumDog",   "DocDate2",   "DocNumber2"};
+
+QStringList insertColumns()
+{
+    QStringList columns = kHeaderColumns;
+    columns.insert(columns.indexOf(QStringLiteral("cdGoodsIn")), QStringLiteral("cdAccountClientSelf"));
+    return columns;
+}
 
 const QStringList kLineColumns{"CDMOVE",          "CDDOCUM",         "CDMAIN",
                                "CDMSH",           "CDMSHMAIN",       "CDSIGNCOMPLETED",
@@ -173,9 +151,9 @@ TInCardNewForm::TInCardNewForm(QWidget *parent)
     setObjectName(QStringLiteral("InCardNewForm"));
     resize(900, 600);
     CardQ->setSQL(kHeaderSelect);
-    CardUpd->setModifySQL(kHeaderModify.split(QLatin1Char('\n')));
-    CardUpd->setInsertSQL(kHeaderInsert.split(QLatin1Char('\n')));
-    CardUpd->setDeleteSQL(kHeaderDelete.split(QLatin1Char('\n')));
+    CardUpd->setModifySQL(HeaderModifySql(kHeaderColumns, DeliveryColumns()));
+    CardUpd->setInsertSQL(HeaderInsertSql(insertColumns(), DeliveryColumns()));
+    CardUpd->setDeleteSQL(HeaderDeleteSql());
     ListQ->setSQL(kLinesSelect);
     ListUpd->setInsertSQL(LineInsertSql(kLineColumns));
     ListUpd->setModifySQL(LineModifySql(QStringLiteral("0")));

@@ -9,9 +9,11 @@
 #include "controls/ob_context.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/mem_data_set.h"
 #include "platform/data/query.h"
 #include "platform/data/transaction.h"
 #include "platform/data/update_sql.h"
+#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
@@ -64,20 +66,30 @@ constexpr int kStatePrintable = 80;
 constexpr int kStateWithCompletionDate = 90;
 constexpr char kTagProperty[] = "Tag";
 
-// The payer, delivery and tax columns come first: Get_Docum's own columns
-// of the same names (empty there) follow as NAME_1.
+// The payer, delivery and tax columns and the header's parameters of the
+// kinds :ParamList names come first: Get_Docum's own columns of the same
+// names (empty there) follow as NAME_1.
 const QString kHeaderSelect =
     QStringLiteral("SELECT D.CDCLIENTWILL, COALESCE(CW.CLIENT, 'Нет') AS CLIENTWILL, D.CDACCOUNTCLIENTWILL,\n"
                    "  D.CDACCOUNTCLIENT, D.CDMAIN AS CDMAINADD, COALESCE(MA.MAIN, 'Нет') AS MAINADD, D.CDSTOREGROUP,\n"
                    "  D.FLTEMPDIFFNU, O.CAR, O.CARSTATENUMBER, O.ROADPAPER, O.CDSIGNSUPPLY, O.CDCLIENTAUTOFIRM,\n"
-                   "  COALESCE(AF.CLIENT, 'Нет') AS CLIENTAUTOFIRM, O.CARPRICE, G.*\n"
+                   "  COALESCE(AF.CLIENT, 'Нет') AS CLIENTAUTOFIRM, O.CARPRICE,\n"
+                   "  P.PS0, P.PS1, P.PS2, P.PS3, P.PS4, P.PS5, P.PS6, P.PS7, P.PS8, P.PS9, G.*\n"
                    "From Get_Docum (:cdDocum, '') G\n"
+                   "LEFT JOIN GET_ADDPARAMS (G.cdDocum, 0, :ParamList) P ON 1 = 1\n"
                    "LEFT JOIN DocumRef D ON D.cdDocum = G.cdDocum\n"
                    "LEFT JOIN MoveOrderRef O ON O.cdDocum = G.cdDocum\n"
                    "LEFT JOIN ClientRef CW ON CW.cdClient = D.cdClientWill\n"
                    "LEFT JOIN MainRef MA ON MA.cdMain = D.cdMain AND D.cdMain <> 0\n"
                    "LEFT JOIN ClientRef AF ON AF.cdClient = O.cdClientAutoFirm");
-const QString kLinesSelect = QStringLiteral("Select *\nfrom GET_OUTCARD_MOVELIST (:cdDocum, '', :flCut)");
+const QString kLinesSelect = QStringLiteral("Select *\nfrom GET_OUTCARD_MOVELIST (:cdDocum, :ParamList, :flCut)");
+// The kinds of the header's parameters (PS0 the mass, PS1 the not-in-reports
+// mark) and of the lines'.
+const QString kHeaderParamKinds = QStringLiteral("1 11");
+const QString kLineParamKinds = QStringLiteral("9 10");
+const QString kSetHeaderParams =
+    QStringLiteral("execute procedure Set_AddParams(:cdDocum, 0, 1, 11, 0, 0, 0, 0, 0, 0, 0, 0,\n"
+                   "  :PS0, :PS1, :PS2, :PS3, :PS4, :PS5, :PS6, :PS7, :PS8, :PS9)");
 
 const QString kHeaderColumns = QStringLiteral(
     "cdSignDocum, cdClientSelf, cdClient, cdClientEmployee, cdSignState, cdDocumParent, cdEconomy, DocDate,\n"
@@ -89,14 +101,20 @@ const QString kDeliveryColumns = QStringLiteral(
     "HumanName, Truck, TimeArrive, PlaceHowMany, GoodsOrder, ThroughName, DemandName, AllowName, StoreMan,\n"
     "  Car, CarStateNumber, RoadPaper, cdSignSupply, cdClientAutoFirm, CarPrice");
 
-// ":name" for each column; cdMain comes from the header's cdMainAdd.
+// ":name" for each column; cdMain comes from the header's cdMainAdd, and the
+// delivery keys the database keeps NOT NULL are 0 for a document read
+// without a delivery row.
 QString params(const QString &columns)
 {
     QStringList out;
     for (QString c : columns.split(QLatin1Char(','))) {
         c = c.trimmed();
-        out << (c.compare(QLatin1String("cdMain"), Qt::CaseInsensitive) == 0 ? QStringLiteral(":cdMainAdd")
-                                                                             : QLatin1Char(':') + c);
+        if (c.compare(QLatin1String("cdMain"), Qt::CaseInsensitive) == 0)
+            out << QStringLiteral(":cdMainAdd");
+        else if (c == QLatin1String("cdSignSupply") || c == QLatin1String("cdClientAutoFirm"))
+            out << QStringLiteral("COALESCE(:%1, 0)").arg(c);
+        else
+            out << QLatin1Char(':') + c;
     }
     return out.join(QStringLiteral(", "));
 }
@@ -113,7 +131,8 @@ QString headerModify()
     for (QString c : kDeliveryColumns.split(QLatin1Char(',')))
         delivery << c.trimmed();
     return QStringLiteral("UPDATE DocumRef SET ") + sets.join(QStringLiteral(", "))
-           + QStringLiteral("\nWHERE cdDocum = :OLD_cdDocum\n^\n")
+           + QStringLiteral("\nWHERE cdDocum = :OLD_cdDocum\n^\n") + kSetHeaderParams
+           + QStringLiteral("\n^\n")
            // A document made before delivery rows existed gets its row on the first save.
            + QStringLiteral("UPDATE OR INSERT INTO MoveOrderRef (cdDocum, ") + delivery.join(QStringLiteral(", "))
            + QStringLiteral(")\nVALUES (:OLD_cdDocum, ") + params(kDeliveryColumns)
@@ -123,7 +142,8 @@ QString headerModify()
 QString headerInsert()
 {
     return QStringLiteral("INSERT INTO DocumRef (cdDocum, ") + kHeaderColumns + QStringLiteral(")\nVALUES (:cdDocum, ")
-           + params(kHeaderColumns) + QStringLiteral(")\n^\nINSERT INTO MoveOrderRef (cdDocum, ") + kDeliveryColumns
+           + params(kHeaderColumns) + QStringLiteral(")\n^\n") + kSetHeaderParams
+           + QStringLiteral("\n^\nINSERT INTO MoveOrderRef (cdDocum, ") + kDeliveryColumns
            + QStringLiteral(")\nVALUES (:cdDocum, ") + params(kDeliveryColumns) + QLatin1Char(')');
 }
 
@@ -142,9 +162,10 @@ TOutCardNewForm::TOutCardNewForm(QWidget *parent)
     CardQ->setSQL(kHeaderSelect);
     CardUpd->setModifySQL(headerModify().split(QLatin1Char('\n')));
     CardUpd->setInsertSQL(headerInsert().split(QLatin1Char('\n')));
-    CardUpd->setDeleteSQL({QStringLiteral("DELETE FROM MoveOrderRef WHERE cdDocum = :OLD_cdDocum"), QStringLiteral("^"),
-                           QStringLiteral("DELETE FROM DocumRef WHERE cdDocum = :OLD_cdDocum")});
+    CardUpd->setDeleteSQL(HeaderDeleteSql());
+    CardQ->ParamByName(QStringLiteral("ParamList")).setAsString(kHeaderParamKinds);
     ListQ->setSQL(kLinesSelect);
+    ListQ->ParamByName(QStringLiteral("ParamList")).setAsString(kLineParamKinds);
     ListQ->ParamByName(QStringLiteral("flCut")).setAsInteger(1);
     BuildMenus();
     BuildHeader();
@@ -388,6 +409,7 @@ void TOutCardNewForm::BuildHeader()
     delivery.add(QString(), autoBtn);
     delivery.add(QStringLiteral("Автомобиль"), edit(DeliveryP, CardDS, "CarE", "CAR"));
     delivery.add(QStringLiteral("Вагон"), edit(DeliveryP, CardDS, "TruckE", "TRUCK"));
+    delivery.add(QStringLiteral("Масса"), edit(DeliveryP, CardDS, "MassaE", "PS0"));
     delivery.add(QStringLiteral("Через кого"), edit(DeliveryP, CardDS, "ThroughNameE", "THROUGHNAME"));
     delivery.add(QStringLiteral("дата к"), date(DeliveryP, CardDS, "RealDateDBE", "REALDATE", true));
     delivery.add(QStringLiteral("Гос.номер"), edit(DeliveryP, CardDS, "CarStateNumberE", "CARSTATENUMBER"));
@@ -420,6 +442,7 @@ void TOutCardNewForm::BuildHeader()
     ShowInRepCB = new QCheckBox(QStringLiteral("НЕ ВКЛ в отчет"), AdditionalP);
     ShowInRepCB->setObjectName(QStringLiteral("ShowInRepCB"));
     ShowInRepCB->setVisible(false);
+    connect(ShowInRepCB, &QCheckBox::clicked, this, [this] { ui::guarded([this] { ShowInRepCBClick(); }, this); });
     additional.add(QString(), ShowInRepCB);
     layout->insertWidget(at, AdditionalP);
 }
@@ -653,7 +676,20 @@ void TOutCardNewForm::CardQAfterOpen()
                             || shell::HasRight(kRightPrintAnyState));
         const QSignalBlocker quiet(SignSupplyCB);
         SignSupplyCB->setCurrentIndex(F(CardQ, "CDSIGNSUPPLY").AsInteger());
+        ShowInRepCB->setChecked(F(CardQ, "PS1").AsString().trimmed() == QLatin1String("1"));
     }
+}
+
+void TOutCardNewForm::ShowInRepCBClick()
+{
+    if (!CardQ->Active() || CardQ->IsEmpty())
+        return;
+    const bool ticked = ShowInRepCB->isChecked();
+    if (ticked && F(CardQ, "PS1").AsString().trimmed() == QLatin1String("1"))
+        return;
+    if (!CardQ->isEditing())
+        CardQ->Edit();
+    F(CardQ, "PS1").setAsString(ticked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TOutCardNewForm::RefreshStateMenus()
@@ -852,9 +888,52 @@ QString TOutCardNewForm::SimpleNaklTemplate() const
     return rounded != 0 ? QStringLiteral("SimpleNaklOut2Discount") : QStringLiteral("SimpleNaklOut2");
 }
 
+void TOutCardNewForm::FillContract(data::MemDataSet &Target)
+{
+    Target.Close();
+    if (Target.FieldCount() == 0) {
+        for (const char *name : {"DOCNUMBER_DOG", "DOCUMENT_DOG", "COMMENT_DOG", "DOCDATETEXT", "DOGOVORTEXT"})
+            Target.AddField(QLatin1String(name), data::FieldType::String, data::FieldKind::Data);
+        Target.AddField(QStringLiteral("DOCDATE_DOG"), data::FieldType::DateTime, data::FieldKind::Data);
+    }
+    Target.Open();
+    QVariantList row{QString(), QString(), QString(), QString(), QString(), QVariant()};
+    if (DocumentKey() > 0) {
+        data::Connection &db = shell::DrugDataModule->MainBase();
+        data::Transaction tr(db);
+        data::Query q(db);
+        q.setSQL(QStringLiteral("select DocDate_Dog, DocNumber_Dog, Document_Dog, Comment_Dog, DocDateText "
+                                "from Get_Dogovor (:cdDocum) order by DocDate_Dog, DocNumber_Dog, Document_Dog, "
+                                "Comment_Dog"));
+        q.ParamByName(QStringLiteral("cdDocum")).setAsInteger(DocumentKey());
+        q.Open();
+        if (!q.IsEmpty()) {
+            const QString number = q.Fields(1)->AsString().trimmed();
+            const QString date = q.Fields(4)->AsString().trimmed();
+            row = {number,
+                   q.Fields(2)->AsString(),
+                   q.Fields(3)->AsString(),
+                   date,
+                   QStringLiteral(", договор № ") + number + QStringLiteral(" от ") + date,
+                   q.Fields(0)->Value()};
+        }
+        q.Close();
+        tr.commit();
+    }
+    Target.AppendRecord(row);
+    Target.First();
+}
+
 void TOutCardNewForm::PrintMIClick(QAction *Item)
 {
     const QString hint = Item == SimpleNaklOut2MI ? SimpleNaklTemplate() : Item->data().toString();
+    // The print forms name the document's contract (its first by date) too.
+    data::MemDataSet contract;
+    FillContract(contract);
+    report::WindowDataSets &sets = report::WindowDataSets::instance();
+    const QString name = QStringLiteral("TradeCard.DogovorQ");
+    sets.publish(name, contract);
+    const auto withdraw = qScopeGuard([&] { sets.withdraw(name); });
     PrintTemplate(Item, hint);
 }
 
@@ -942,7 +1021,8 @@ void TOutCardNewForm::LoadFromZakazMIClick()
         if (!q.IsEmpty()) {
             count = q.Fields(0)->AsInteger();
             client = q.Fields(1)->AsInteger();
-            orderDate = q.Fields(2)->Value();
+            if (!q.Fields(2)->IsNull())
+                orderDate = q.Fields(2)->AsDateTime();
             fio = q.Fields(3)->AsString();
         }
         q.Close();
@@ -964,9 +1044,8 @@ void TOutCardNewForm::LoadFromZakazMIClick()
         return;
     if (!CardQ->isEditing())
         CardQ->Edit();
-    const QString dateText = orderDate.isValid() && !orderDate.isNull()
-                                 ? rtl::dateToStr(rtl::toDateTime(orderDate.toDateTime()))
-                                 : QString();
+    // The order's date as days, the way the fields give dates.
+    const QString dateText = orderDate.isValid() ? rtl::dateToStr(orderDate.toDouble()) : QString();
     const QString mark = QStringLiteral("зак. %1 от %2").arg(number, dateText);
     const QString document = F(CardQ, "DOCUMENT").AsString();
     F(CardQ, "DOCUMENT").setAsString(document.trimmed().isEmpty() ? mark : document + QStringLiteral(", ") + mark);

@@ -4,6 +4,7 @@
 
 #include <QVariantMap>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,9 @@ class TobContext;
 } // namespace controls
 namespace data {
 class Field;
-}
+class MemDataSet;
+class Query;
+} // namespace data
 
 namespace documents {
 
@@ -69,8 +72,13 @@ public:
     // The print items: the form named by the item's hint; "Простая
     // накладная" with a discount prints its discount form.
     void PrintMIClick(QAction *Item);
+    // The document's contract for the print forms (Get_Dogovor): one row,
+    // empty without a contract; DOGOVORTEXT ", договор № N от dd.mm.yyyy".
+    void FillContract(data::MemDataSet &Target);
     // The print form of "Простая накладная" for this header's discount.
     [[nodiscard]] QString SimpleNaklTemplate() const;
+    // "НЕ ВКЛ в отчет": the header's parameter PS1 "1" when ticked, else "0".
+    void ShowInRepCBClick();
     // "Вид расходов по НУ": 0 direct, 1 indirect, 2 ignored.
     void TDiffConstMIClick(int Value);
 
@@ -155,12 +163,18 @@ private:
     void LineReportVariables();
     // The lines reopened on the operation they stood on.
     void ReopenLines();
+    // Saves what the card holds unsaved before a command that reopens the
+    // lines; false when the save failed (the changes stay in the card).
+    bool SaveChangesFirst();
     // The goods list's text for a choice of a stock line.
     [[nodiscard]] QString StockListParams() const;
     [[nodiscard]] int HeaderFirm() const;
     [[nodiscard]] bool HeaderOption(const QString &Section, const QString &Key, bool Default) const;
     // Runs one statement in a transaction of its own, values bound.
     static void ExecBound(const QString &Sql, const QVariantMap &Values);
+    // Set_MoveListAttr for the line being inserted, when it has parameters.
+    void WriteNewLineParams();
+    std::unique_ptr<data::Query> m_lineParams;
 
     std::vector<std::pair<data::Field *, int>> m_headerHandlers;
     bool m_fieldsHooked = false;

@@ -15,12 +15,14 @@
 #include "platform/data/update_sql.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
+#include "platform/rtl/number_format.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/containers/variant_map.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/script_update_sql.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/entry_points.h"
@@ -110,8 +112,15 @@ const QStringList kLineColumns{"CDMOVE",
 void TOutCardNewForm::BuildLineControls()
 {
     ListUpd->setInsertSQL(LineInsertSql(kLineColumns));
-    ListUpd->setModifySQL(LineModifySql(QStringLiteral(":cdMoveParentNeed")));
+    ListUpd->setModifySQL(LineModifySql(QStringLiteral(":cdMoveParentNeed"), true));
     ListUpd->setDeleteSQL(QStringLiteral("execute procedure OutMovelistDelete(:OLD_CDMOVE, :OLD_cdMovePost)"));
+    // A new line's parameters follow its insert, in the same transaction.
+    ListQ->OnUpdateRecord = [this](data::DataSet &, data::UpdateKind Kind, data::DataAction &Action) {
+        ListUpd->Apply(Kind);
+        if (Kind == data::UpdateKind::Insert)
+            WriteNewLineParams();
+        Action = data::DataAction::Applied;
+    };
     NewBtn->setText(QStringLiteral("Новый <F3>"));
     NewMainBtn->setText(QStringLiteral("Новый <F4>"));
 
@@ -150,6 +159,23 @@ void TOutCardNewForm::BuildLineControls()
         F(ListQ, "SUMMABASE").setAsFloat(base);
         F(ListQ, "SUMMADISCOUNT").setAsFloat(base - F(ListQ, "SUMMAVISIBLE").AsFloat());
     };
+}
+
+void TOutCardNewForm::WriteNewLineParams()
+{
+    bool any = false;
+    for (int i = 0; i < 10 && !any; ++i)
+        if (const data::Field *f = ListQ->FindField(QStringLiteral("PS%1").arg(i)))
+            any = !f->AsString().isEmpty();
+    if (!any)
+        return;
+    if (!m_lineParams) {
+        m_lineParams = std::make_unique<data::Query>(*ListQ->connection());
+        m_lineParams->setSQL(QStringLiteral("execute procedure Set_MoveListAttr(:cdMove, 9, 10, 0, 0, 0, 0, 0, 0, 0, "
+                                            "0, :PS0, :PS1, :PS2, :PS3, :PS4, :PS5, :PS6, :PS7, :PS8, :PS9)"));
+    }
+    shell::fillParamsFromRecord(m_lineParams->params(), *ListQ);
+    m_lineParams->ExecSQL();
 }
 
 int TOutCardNewForm::FlCut() const
@@ -296,8 +322,9 @@ void TOutCardNewForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent
             if (!ListQ->isEditing())
                 continue;
             F(ListQ, "ADDPRM").setAsInteger(tank.Number.toInt());
-            F(ListQ, "DOCHOWMANYVISIBLE").setAsFloat(tank.Volume);
-            F(ListQ, "COMMENT").setAsString(QString::number(tank.Expansion, 'f', 2));
+            // The quantity is the corrected volume, the document's the one measured.
+            F(ListQ, "DOCHOWMANYVISIBLE").setAsFloat(tank.Volume - tank.Expansion);
+            F(ListQ, "COMMENT").setAsString(rtl::formatFloat(u"0.00", tank.Expansion));
             F(ListQ, "AKCVISIBLE").setAsFloat(excise);
             F(ListQ, "CD2").setValue(category);
             ListQ->Post();
@@ -324,6 +351,8 @@ void TOutCardNewForm::ReplaceLineGoods()
     if (!LineLinkable())
         return;
     CheckLock();
+    if (!SaveChangesFirst())
+        return;
     if (!views::TEntryPoints::instance().HasView(QStringLiteral("TMainList"))) {
         shell::ErrorBox(views::notAvailableText());
         return;
@@ -361,6 +390,8 @@ void TOutCardNewForm::PrcBtnClick()
     if (!LineLinkable())
         return;
     CheckLock();
+    if (!SaveChangesFirst())
+        return;
     const int tag = PrcBtn->property(kTagProperty).toInt();
     const int line = F(ListQ, "CDMOVE").AsInteger();
     if (tag == 1) {
@@ -418,6 +449,8 @@ void TOutCardNewForm::PrcBtnClick()
 
 void TOutCardNewForm::CancelLinksBtnClick()
 {
+    if (LineLinkable() && !SaveChangesFirst())
+        return;
     const auto reopen = qScopeGuard([this] { ui::guarded([this] { ReopenLines(); }, this); });
     if (!LineLinkable())
         return;
@@ -438,8 +471,24 @@ void TOutCardNewForm::CancelLinksBtnClick()
     tr.commit();
 }
 
+bool TOutCardNewForm::SaveChangesFirst()
+{
+    // The command reopens the lines, which would drop what is not saved.
+    if (!IsModified())
+        return true;
+    if (!Save())
+        return false;
+    Refresh(true);
+    return true;
+}
+
 void TOutCardNewForm::ShowFactLinesBtnClick()
 {
+    if (!SaveChangesFirst()) {
+        const QSignalBlocker quiet(ShowFactLinesBtn);
+        ShowFactLinesBtn->setChecked(!ShowFactLinesBtn->isChecked());
+        return;
+    }
     ReopenLines();
     DSDataChange(ListDS);
 }

@@ -67,38 +67,22 @@ const QString kHeaderSelect =
                    "WHERE D.cdDocum = :cdDocum\n"
                    "ORDER BY D.DocDate, D.DocNumber");
 
-const QString kHeaderModify = QStringLiteral(
-    "UPDATE DocumRef SET cdSignDocum = :cdSignDocum, cdClientSelf = :cdClientSelf, cdClient = :cdClient,\n"
-    "  cdClientEmployee = :cdClientEmployee, cdSignState = :cdSignState, cdDocumParent = :cdDocumParent,\n"
-    "  DocDate = :DocDate, RealDate = :RealDate, DocNumber = :DocNumber, Document = :Document,\n"
-    "  ReportState = :ReportState, UpdateState = :UpdateState, DeleteState = :DeleteState, Comment = :Comment,\n"
-    "  UserNameComplete = :UserNameComplete, cdSignDetail = :cdSignDetail, cdClientDiller = :cdClientDiller,\n"
-    "  cdPaymentType = :cdPaymentType, cdMoney = :cdMoney, MoneyRate = :MoneyRate, Prod_P = :Prod_P, FIO = :FIO,\n"
-    "  cdGoodsIn = :cdGoodsIn, Cd1 = :Cd1, PriceNum = :PriceNum\n"
-    "WHERE cdDocum = :OLD_cdDocum\n"
-    "^\n"
-    // A count made without its delivery row gets one on its first save.
-    "UPDATE OR INSERT INTO MoveOrderRef (cdDocum, HumanName, Truck, TimeArrive, PlaceHowMany, GoodsOrder,\n"
-    "  ThroughName, DemandName, AllowName, StoreMan, StartUnload, StopUnload)\n"
-    "VALUES (:OLD_cdDocum, :HumanName, :Truck, :TimeArrive, :PlaceHowMany, :GoodsOrder, :ThroughName,\n"
-    "  :DemandName, :AllowName, :StoreMan, :StartUnload, :StopUnload) MATCHING (cdDocum)");
-const QString kHeaderInsert = QStringLiteral(
-    "INSERT INTO DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, cdClientEmployee, cdSignState,\n"
-    "  cdDocumParent, DocDate, RealDate, DocNumber, Document, ReportState, UpdateState, DeleteState, Comment,\n"
-    "  UserNameComplete, cdSignDetail, cdClientDiller, cdPaymentType, cdMoney, MoneyRate, Prod_P, FIO,\n"
-    "  cdAccountClientSelf, cdGoodsIn, Cd1, PriceNum)\n"
-    "VALUES (:cdDocum, :cdSignDocum, :cdClientSelf, :cdClient, :cdClientEmployee, :cdSignState,\n"
-    "  :cdDocumParent, :DocDate, :RealDate, :DocNumber, :Document, :ReportState, :UpdateState, :DeleteState,\n"
-    "  :Comment, :UserNameComplete, :cdSignDetail, :cdClientDiller, :cdPaymentType, :cdMoney, :MoneyRate,\n"
-    "  :Prod_P, :FIO, :cdAccountClientSelf, :cdGoodsIn, :Cd1, :PriceNum)\n"
-    "^\n"
-    "INSERT INTO MoveOrderRef (cdDocum, HumanName, Truck, TimeArrive, PlaceHowMany, GoodsOrder, ThroughName,\n"
-    "  DemandName, AllowName, StoreMan, StartUnload, StopUnload)\n"
-    "VALUES (:cdDocum, :HumanName, :Truck, :TimeArrive, :PlaceHowMany, :GoodsOrder, :ThroughName, :DemandName,\n"
-    "  :AllowName, :StoreMan, :StartUnload, :StopUnload)");
-const QString kHeaderDelete = QStringLiteral("DELETE FROM MoveOrderRef WHERE cdDocum = :OLD_cdDocum\n"
-                                             "^\n"
-                                             "DELETE FROM DocumRef WHERE cdDocum = :OLD_cdDocum");
+// The header's columns the count writes: on a change, and on a new count
+// also its account.
+const QStringList kHeaderColumns{"cdSignDocum",    "cdClientSelf",  "cdClient",         "cdClientEmployee",
+                                 "cdSignState",    "cdDocumParent", "DocDate",          "RealDate",
+                                 "DocNumber",      "Document",      "ReportState",      "UpdateState",
+                                 "DeleteState",    "Comment",       "UserNameComplete", "cdSignDetail",
+                                 "cdClientDiller", "cdPaymentType", "cdMoney",          "MoneyRate",
+                                 "Prod_P",         "FIO",           "cdGoodsIn",        "Cd1",
+                                 "PriceNum"};
+
+QStringList insertColumns()
+{
+    QStringList columns = kHeaderColumns;
+    columns.insert(columns.indexOf(QStringLiteral("cdGoodsIn")), QStringLiteral("cdAccountClientSelf"));
+    return columns;
+}
 
 // A line is shown with its unit, group, operation, state and manufacturer.
 const QString kLinesSelect = QStringLiteral(
@@ -167,24 +151,6 @@ const QStringList kLineColumns{"CDMOVE",
                                "cdSignState",
                                "cdManufacturer"};
 
-QString lineInsert()
-{
-    QStringList params;
-    for (const QString &c : kLineColumns)
-        params << QLatin1Char(':') + c;
-    return QStringLiteral("insert into MoveList (") + kLineColumns.join(QStringLiteral(", "))
-           + QStringLiteral(")\nvalues (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-QString lineModify()
-{
-    QStringList sets;
-    for (const QString &c : kLineColumns)
-        sets << c + QStringLiteral(" = :") + c;
-    return QStringLiteral("update MoveList set ") + sets.join(QStringLiteral(", "))
-           + QStringLiteral("\nwhere CDMOVE = :OLD_CDMOVE");
-}
-
 struct Column
 {
     const char *field;
@@ -224,12 +190,12 @@ TRevCardNewForm::TRevCardNewForm(QWidget *parent)
     setObjectName(QStringLiteral("RevCardNewForm"));
     resize(900, 600);
     CardQ->setSQL(kHeaderSelect);
-    CardUpd->setModifySQL(kHeaderModify.split(QLatin1Char('\n')));
-    CardUpd->setInsertSQL(kHeaderInsert.split(QLatin1Char('\n')));
-    CardUpd->setDeleteSQL(kHeaderDelete.split(QLatin1Char('\n')));
+    CardUpd->setModifySQL(HeaderModifySql(kHeaderColumns, DeliveryColumns()));
+    CardUpd->setInsertSQL(HeaderInsertSql(insertColumns(), DeliveryColumns()));
+    CardUpd->setDeleteSQL(HeaderDeleteSql());
     ListQ->setSQL(kLinesSelect);
-    ListUpd->setInsertSQL(lineInsert());
-    ListUpd->setModifySQL(lineModify());
+    ListUpd->setInsertSQL(LineInsertSql(kLineColumns));
+    ListUpd->setModifySQL(LineUpdateSql(kLineColumns));
     ListUpd->setDeleteSQL(QStringLiteral("delete from MoveList where CDMOVE = :OLD_CDMOVE"));
     ListQ->Ordering().BeginUpdate();
     ListQ->Ordering().Clear();
@@ -475,20 +441,7 @@ void TRevCardNewForm::CardQAfterOpen()
 
 void TRevCardNewForm::CardQAfterInsert()
 {
-    const views::TDocument *document = Document();
-    double date = rtl::toDate(QDate::currentDate());
-    int firm = 0;
-    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
-    if (journal) {
-        date = journal->StopDate();
-        firm = journal->cdClientSelf();
-    } else if (shell::StoreVars) {
-        if (const auto stop = rtl::tryStrToDate(shell::StoreVars->StopDate()))
-            date = *stop;
-        firm = shell::StoreVars->cdClientSelf();
-    }
-    F(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(date));
-    F(CardQ, "CDCLIENTSELF").setAsInteger(firm);
+    const int firm = NewHeaderFirmAndDate();
     QVariant firmName;
     if (shell::SelectValue(QStringLiteral("select Client from ClientRef where cdClient = :K"), firmName,
                            {{QStringLiteral("K"), firm}}))
@@ -757,31 +710,7 @@ void TRevCardNewForm::RecalcPricesBtnClick()
     CheckLock();
     if (!CanClose() || DocumentKey() <= 0)
         return;
-    struct Reopen
-    {
-        TRevCardNewForm &form;
-        ~Reopen()
-        {
-            try {
-                form.RefreshData();
-            } catch (const std::exception &e) {
-                qWarning("TRevCardNewForm: the card was not reopened after repricing: %s", e.what());
-            }
-        }
-    } reopen{*this};
-    QString field;
-    if (data::Query *kinds = shell::PriceKindsQuery; kinds && kinds->Active())
-        field =
-            kinds->Lookup(QStringLiteral("PriceNum"), F(CardQ, "PRICENUM").AsInteger(), QStringLiteral("F")).toString();
-    data::Connection &db = shell::DrugDataModule->MainBase();
-    data::Query q(db);
-    q.setSQL(QStringLiteral("select C from Recalc_Docum_Prices_One (:D, 0, :F)"));
-    q.ParamByName(QStringLiteral("D")).setAsInteger(DocumentKey());
-    q.ParamByName(QStringLiteral("F")).setAsString(field);
-    data::Transaction tr(db);
-    q.Open();
-    q.Close();
-    tr.commit();
+    RepriceLines();
 }
 
 void TRevCardNewForm::PrintList()

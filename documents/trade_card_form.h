@@ -148,6 +148,9 @@ public:
     // "Пересчитать цены": the saved lines priced anew; the card reopens
     // even when the repricing fails.
     void RecalcPricesBtnClick();
+    // The saved lines priced anew by the header's price kind; the card
+    // reopens afterwards, also when the repricing fails.
+    void RepriceLines();
     // The lines' quantities and their common unit, and the document's sums,
     // in the totals panel: after every change of a line, the line being
     // edited counted with what it holds now.
@@ -250,10 +253,21 @@ protected:
     void AddChosen(const std::function<QVariantMap()> &Choose,
                    const std::function<void(shell::TVariantMap &)> &Add = {});
     // The line update of the cards: OUTMOVELISTUPDATE with the line's old and
-    // new values, its own switches and, as its 66th argument, ParentNeed.
-    [[nodiscard]] static QString LineModifySql(const QString &ParentNeed);
+    // new values, its parameters PS0 ... PS9 where LineParams, its own
+    // switches and, as its 66th argument, ParentNeed.
+    [[nodiscard]] static QString LineModifySql(const QString &ParentNeed, bool LineParams = false);
     // "insert into MoveList" of the columns, each from its parameter.
     [[nodiscard]] static QString LineInsertSql(const QStringList &Columns);
+    // "update MoveList set" each column from its parameter, for the old key.
+    [[nodiscard]] static QString LineUpdateSql(const QStringList &Columns);
+    // The delivery row's columns the cards keep (MoveOrderRef).
+    [[nodiscard]] static QStringList DeliveryColumns();
+    // The header's scripts ("^" between statements, a line a list item):
+    // DocumRef's columns from their parameters, then its delivery row, which
+    // a document made without one gets on its first save.
+    [[nodiscard]] static QStringList HeaderModifySql(const QStringList &Columns, const QStringList &Delivery);
+    [[nodiscard]] static QStringList HeaderInsertSql(const QStringList &Columns, const QStringList &Delivery);
+    [[nodiscard]] static QStringList HeaderDeleteSql();
     // Runs the goods list for a choice with the parameter text; empty when
     // none was chosen.
     [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params);

@@ -571,6 +571,11 @@ void TTradeCardForm::RecalcPricesBtnClick()
 {
     SaveAndRefresh();
     CheckLock();
+    RepriceLines();
+}
+
+void TTradeCardForm::RepriceLines()
+{
     struct Reopen
     {
         TTradeCardForm &form;
@@ -673,7 +678,7 @@ void TTradeCardForm::AddChosenItem(shell::TVariantMap &Values, int cdMoveParent)
     F(ListQ, "CD2").setValue(category);
 }
 
-QString TTradeCardForm::LineModifySql(const QString &ParentNeed)
+QString TTradeCardForm::LineModifySql(const QString &ParentNeed, bool LineParams)
 {
     QStringList values;
     for (const char *field : {"CDMOVE",
@@ -724,9 +729,10 @@ QString TTradeCardForm::LineModifySql(const QString &ParentNeed)
                               "Cd2",
                               "cdCreateVersion"})
         values << QLatin1Char(':') + QLatin1String(field);
-    // The ten parameter texts no card keeps yet.
+    // The line's parameter texts, or none where the card keeps none (the
+    // database then leaves the stored ones alone).
     for (int i = 0; i < 10; ++i)
-        values << QStringLiteral("''");
+        values << (LineParams ? QStringLiteral(":PS%1").arg(i) : QStringLiteral("NULL"));
     values << QStringLiteral(":Retail_Percent") << QStringLiteral(":flPriceCalc") << QStringLiteral(":Options")
            << ParentNeed << QStringLiteral(":cdManufacturer") << QStringLiteral(":MSHRate");
     return QStringLiteral("execute procedure OUTMOVELISTUPDATE(:OLD_CDMOVE, :OLD_CDMOVEPOST, "
@@ -741,6 +747,63 @@ QString TTradeCardForm::LineInsertSql(const QStringList &Columns)
         values << QLatin1Char(':') + c;
     return QStringLiteral("insert into MoveList (") + Columns.join(QStringLiteral(", ")) + QStringLiteral(")\nvalues (")
            + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString TTradeCardForm::LineUpdateSql(const QStringList &Columns)
+{
+    QStringList sets;
+    for (const QString &c : Columns)
+        sets << c + QStringLiteral(" = :") + c;
+    return QStringLiteral("update MoveList set ") + sets.join(QStringLiteral(", "))
+           + QStringLiteral("\nwhere CDMOVE = :OLD_CDMOVE");
+}
+
+QStringList TTradeCardForm::DeliveryColumns()
+{
+    return {QStringLiteral("HumanName"),    QStringLiteral("Truck"),      QStringLiteral("TimeArrive"),
+            QStringLiteral("PlaceHowMany"), QStringLiteral("GoodsOrder"), QStringLiteral("ThroughName"),
+            QStringLiteral("DemandName"),   QStringLiteral("AllowName"),  QStringLiteral("StoreMan"),
+            QStringLiteral("StartUnload"),  QStringLiteral("StopUnload")};
+}
+
+namespace {
+
+QString parameterList(const QStringList &Columns)
+{
+    QStringList out;
+    for (const QString &c : Columns)
+        out << QLatin1Char(':') + c;
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QStringList TTradeCardForm::HeaderModifySql(const QStringList &Columns, const QStringList &Delivery)
+{
+    QStringList sets;
+    for (const QString &c : Columns)
+        sets << c + QStringLiteral(" = :") + c;
+    return {QStringLiteral("UPDATE DocumRef SET ") + sets.join(QStringLiteral(", ")),
+            QStringLiteral("WHERE cdDocum = :OLD_cdDocum"), QStringLiteral("^"),
+            QStringLiteral("UPDATE OR INSERT INTO MoveOrderRef (cdDocum, ") + Delivery.join(QStringLiteral(", "))
+                + QLatin1Char(')'),
+            QStringLiteral("VALUES (:OLD_cdDocum, ") + parameterList(Delivery)
+                + QStringLiteral(") MATCHING (cdDocum)")};
+}
+
+QStringList TTradeCardForm::HeaderInsertSql(const QStringList &Columns, const QStringList &Delivery)
+{
+    return {QStringLiteral("INSERT INTO DocumRef (cdDocum, ") + Columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            QStringLiteral("VALUES (:cdDocum, ") + parameterList(Columns) + QLatin1Char(')'), QStringLiteral("^"),
+            QStringLiteral("INSERT INTO MoveOrderRef (cdDocum, ") + Delivery.join(QStringLiteral(", "))
+                + QLatin1Char(')'),
+            QStringLiteral("VALUES (:cdDocum, ") + parameterList(Delivery) + QLatin1Char(')')};
+}
+
+QStringList TTradeCardForm::HeaderDeleteSql()
+{
+    return {QStringLiteral("DELETE FROM MoveOrderRef WHERE cdDocum = :OLD_cdDocum"), QStringLiteral("^"),
+            QStringLiteral("DELETE FROM DocumRef WHERE cdDocum = :OLD_cdDocum")};
 }
 
 QVariantMap TTradeCardForm::ChooseFromGoodsList(const QString &Params)

@@ -45,11 +45,17 @@ constexpr int Rounds = 3;
 constexpr int Firm = 1020;
 
 // The firm's year: every tenth document an outgoing one of part of what came
-// in, dated over the last 365 days. The stock triggers are off while the
-// lines are written and every item's figures are filled once afterwards.
+// in, dated over the last 365 days. The lines go in by one block with the
+// line triggers off, their header copies and rests written as the triggers
+// would (the outgoing ones left unsplit, which the stock counts alike), and
+// every item's figures are filled once afterwards.
+const char *const kLoadTriggers[] = {"MOVELIST_HEADER",    "MOVELIST_OWN_REST",   "MOVELIST_PARENT_REST",
+                                     "MOVELIST_STOCK",     "MOVELIST_DOCUM_SUMS", "MOVELIST_CHAIN",
+                                     "MOVELIST_FIRM_RIGHT"};
+
 void makeYear(data::Connection &db)
 {
-    for (const char *trigger : {"MOVELIST_STOCK", "MOVELIST_DOCUM_SUMS"})
+    for (const char *trigger : kLoadTriggers)
         db.ExecSQL(QStringLiteral("alter trigger %1 inactive").arg(QLatin1String(trigger)));
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                               "insert into MainRef (cdMain, Obozn, BarCode, cdSign, cdSignSub, cdMsh, NDS) values "
@@ -59,19 +65,21 @@ void makeYear(data::Connection &db)
     db.ExecSQL(
         QStringLiteral(
             "execute block as declare d integer = 0; declare k integer; declare l integer; "
-            "declare t integer; begin while (d < %1) do begin "
-            "k = 600000 + d; t = iif(mod(d, 10) = 9, 2, 1); "
+            "declare t integer; declare dd date; declare q integer; begin while (d < %1) do begin "
+            "k = 600000 + d; t = iif(mod(d, 10) = 9, 2, 1); dd = cast('TODAY' as date) - 365 + mod(:d, 365); "
+            "q = iif(:t = 1, 10, 3); "
             "insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, cdClientSelf, cdClient) "
-            "values (:k, :t, 60, 'Б-' || :d, cast('TODAY' as date) - 365 + mod(:d, 365), %2, 1030); "
+            "values (:k, :t, 60, 'Б-' || :d, :dd, %2, 1030); "
             "l = 0; while (l < %3) do begin "
-            "insert into MoveList (cdDocum, cdMain, cdMsh, HowManyVisible, PriceVisible, SummaVisible) values "
-            "(:k, 500000 + mod(:d * %3 + :l, %4), 796, iif(:t = 1, 10, 3), 15, iif(:t = 1, 150, 45)); "
+            "insert into MoveList (cdDocum, cdMain, cdMsh, HowManyVisible, PriceVisible, SummaVisible, DocDate, "
+            "cdClient, cdClientSelf, cdSignDocum, cdSignState, Rest) values "
+            "(:k, 500000 + mod(:d * %3 + :l, %4), 796, :q, 15, :q * 15, :dd, 1030, %2, :t, 60, :q); "
             "l = l + 1; end d = d + 1; end end")
             .arg(Documents)
             .arg(Firm)
             .arg(LinesADocument)
             .arg(Items));
-    for (const char *trigger : {"MOVELIST_STOCK", "MOVELIST_DOCUM_SUMS"})
+    for (const char *trigger : kLoadTriggers)
         db.ExecSQL(QStringLiteral("alter trigger %1 active").arg(QLatin1String(trigger)));
     db.ExecSQL(
         QStringLiteral("execute block as declare m integer; begin for select cdMain from MainRef "

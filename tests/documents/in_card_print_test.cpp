@@ -1,4 +1,4 @@
-#include "tests/documents/in_card_fixture.h"
+#include "tests/documents/out_card_fixture.h"
 
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
@@ -17,14 +17,14 @@ namespace {
 
 using documents::TInCardNewForm;
 
-// The print form runs from the demo catalogue through the card's "Печать"
-// menu, its text taken from the prepared pages instead of the preview.
-class InCardPrintTest : public InCardTest
+// The print forms run from the demo catalogue through the cards' "Печать"
+// menus, their text taken from the prepared pages instead of the preview.
+class InCardPrintTest : public OutCardTest
 {
 protected:
     void SetUp() override
     {
-        InCardTest::SetUp();
+        OutCardTest::SetUp();
         reports::RegisterReportFunctions();
         catalogue = std::make_unique<reports::TMenuGenerator>(cache.path());
         views::TEntryPoints::instance().RegisterCall(
@@ -45,7 +45,7 @@ protected:
         reports::setReportShower({});
         views::TEntryPoints::instance().Unregister(QStringLiteral("TMenuGenerator.PrintTemplate"));
         catalogue.reset();
-        InCardTest::TearDown();
+        OutCardTest::TearDown();
     }
 
     bool printed(const QString &text) const
@@ -93,6 +93,34 @@ TEST_F(InCardPrintTest, TheSimpleInvoicePrintsTheCardsHeaderLinesVatByRateAndTot
     // The card's line is current again, and nothing stays published.
     EXPECT_EQ(value(card->ListQ, "CDMOVE"), currentLine);
     EXPECT_EQ(reports::findWindowDataSet(QStringLiteral("TradeCard.ListQ")), nullptr);
+}
+
+TEST_F(InCardPrintTest, TheOutgoingInvoicePrintsItsContractWithItsLines)
+{
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate, DocNumber) values (9601, 114, 0, 1010, 1030, '05.11.2026', 'Д-17')"));
+    invoice(9602, 2, 80, 0, 10003, 3);
+    asOwner(QStringLiteral("update DocumRef set cdDocumDog = 9601 where cdDocum = 9602"));
+    auto *card = qobject_cast<documents::TOutCardNewForm *>(openOut(9602));
+    ASSERT_NE(card, nullptr);
+    card->SimpleNaklOut2MI->trigger();
+    ASSERT_FALSE(texts.isEmpty()) << "the report was not shown";
+    EXPECT_TRUE(printed(QStringLiteral("РАСХОДНАЯ НАКЛАДНАЯ № 9602 от ")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed(QStringLiteral(", договор № Д-17 от 05.11.2026")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(reports::findWindowDataSet(QStringLiteral("TradeCard.DogovorQ")), nullptr);
+    card->close();
+    viewstest::processEvents();
+
+    // Without a contract the basis names none.
+    asOwner(QStringLiteral("update DocumRef set cdDocumDog = 0 where cdDocum = 9602"));
+    card = openOut(9602);
+    ASSERT_NE(card, nullptr);
+    card->SimpleNaklOut2MI->trigger();
+    EXPECT_FALSE(printed(QStringLiteral("договор №")));
+    card->close();
+    viewstest::processEvents();
 }
 
 TEST_F(InCardPrintTest, AFormMissingFromTheCatalogueIsNamedInTheError)

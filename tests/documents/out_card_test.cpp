@@ -3,13 +3,27 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_query.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/rtl/variant.h"
+#include "shell/containers/variant_map.h"
+#include "tests/support/demo_session.h"
+#include "views/input_n_val_form.h"
+#include "views/quantity_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 namespace documentstest {
 namespace {
@@ -304,6 +318,325 @@ TEST_F(OutCardFormTest, TheCorrectionMarkTogglesAndKeepsTheFirstCopiedQuantity)
     card->CorrBtnClick();
     EXPECT_EQ(value(card->ListQ, "CDCALC").toInt(), 1);
     EXPECT_DOUBLE_EQ(value(card->ListQ, "DOCHOWMANYVISIBLE").toDouble(), 5);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, TheStockCheckRefusesGoodsWithoutRestButServicesAndTheLinkTakesTheChosenRest)
+{
+    invoice(9501, 2, 100, 0, 10004, 1);
+    const struct
+    {
+        const char *what;
+        double rest;
+        int group;
+        bool linkNeed; // GENERAL/LinkHowmanyNeed
+        bool added;
+        double quantity;
+    } cases[] = {
+        {"goods with a rest of 1e-8", 1e-8, 2, false, false, 0},
+        {"a service with a rest of 1e-8", 1e-8, 1, false, true, 1},
+        {"goods in stock, the default quantity", 3, 2, false, true, 1},
+        {"goods in stock, the chosen line's rest", 3, 2, true, true, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setOption(1004, QStringLiteral("General"), QStringLiteral("NotInsertWithoutRest"), QStringLiteral("1"));
+        setOption(1004, QStringLiteral("GENERAL"), QStringLiteral("LinkHowmanyNeed"),
+                  c.linkNeed ? QStringLiteral("1") : QStringLiteral("0"));
+        TOutCardNewForm *card = openOut(9501);
+        ASSERT_TRUE(card);
+        const int lines = card->ListQ->RecordCount();
+        shell::TVariantMap values;
+        values.SetValue(QStringLiteral("cdMain"), rtl::Variant(10003));
+        values.SetValue(QStringLiteral("cdMSH"), rtl::Variant(796));
+        values.SetValue(QStringLiteral("Obozn"), rtl::Variant(QStringLiteral("Рис")));
+        values.SetValue(QStringLiteral("cdSign"), rtl::Variant(c.group));
+        values.SetValue(QStringLiteral("HowManyRest"), rtl::Variant(c.rest));
+        values.SetValue(QStringLiteral("RestInSel"), rtl::Variant(6.0));
+        {
+            const documents::TTradeCardForm::LineInsertScope scope(*card);
+            card->AddChosenItem(values, 0);
+        }
+        if (card->ListQ->isEditing())
+            card->ListQ->Post();
+        EXPECT_EQ(card->ListQ->RecordCount(), lines + (c.added ? 1 : 0));
+        if (c.added)
+            EXPECT_DOUBLE_EQ(value(card->ListQ, "HOWMANYVISIBLE").toDouble(), c.quantity);
+        else
+            EXPECT_EQ(answerer.messageTexts().last(),
+                      QStringLiteral("Нельзя добавлять товар, которого нет на складе!"));
+        card->ListQ->CancelUpdates();
+        closeCard(card);
+    }
+}
+
+TEST_F(OutCardFormTest, SendingToAFirmOutsideTheUsersRightsIsRefusedByTheDatabaseAndMakesNothing)
+{
+    invoice(9511, 2, 100, 0, 10003, 2);
+    asOwner(QStringLiteral("update DocumRef set cdClient = 1011 where cdDocum = 9511"));
+    // The storekeeper works for ООО «Ромашка» only.
+    support::openAsUser(db(), databasePath(), QStringLiteral("ZIR_SKLAD"), QStringLiteral("кассир"));
+    shell::cdClientUserGlb = 1104;
+    shell::cdClientUserGroupGlb = 102;
+    TOutCardNewForm *card = openOut(9511);
+    ASSERT_TRUE(card);
+    answerer.answer(ui::Button::Yes);
+    QString refusal;
+    try {
+        card->SendToMIClick(false);
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Нет прав на фирму «ООО «Василёк»»"))) << refusal.toStdString();
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from DocumRef where cdDocumParent = 9511")), 0);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, TheOrderLoadTellsWhatItLoadedAndNamesTheOrderInTheHeader)
+{
+    invoice(9521, 2, 100, 0, 10003, 1);
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate, DocNumber, FIO) values (9522, 116, 0, 1010, 1011, '05.12.2026', 'З-5', "
+                           "'Иванов')"));
+    line(9522, 10003, 2);
+    line(9522, 10004, 3);
+    TOutCardNewForm *card = openOut(9521);
+    ASSERT_TRUE(card);
+    const auto typeNumber = [](const QString &number) {
+        QTimer::singleShot(0, [number] {
+            auto *form = qobject_cast<views::TInputNValForm *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form) << "the number is asked for";
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Загрузка из заказа"));
+            form->edits().constFirst()->setText(number);
+            form->OkBtn->click();
+        });
+    };
+    typeNumber(QStringLiteral(" НЕТ-1 "));
+    card->LoadFromZakazMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Из задания на изготовление номер \"НЕТ-1\" не было загружено записей"));
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9521")), 1);
+
+    typeNumber(QStringLiteral("З-5"));
+    answerer.answer(ui::Button::Yes);
+    card->LoadFromZakazMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Из заказы номер \"З-5\" загружено 2 записей\rДобавить номер в поле \"Документ\"?"));
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9521")), 3);
+    EXPECT_EQ(selectOne(QStringLiteral("select Document from DocumRef where cdDocum = 9521")).toString(),
+              QStringLiteral("зак. З-5 от 05.12.2026"));
+    EXPECT_EQ(selectInt(QStringLiteral("select cdClient from DocumRef where cdDocum = 9521")), 1011)
+        << "the order's client";
+    EXPECT_EQ(header(card, "CLIENT").toString(), QStringLiteral("ООО «Василёк»"));
+    EXPECT_EQ(header(card, "FIO").toString(), QStringLiteral("Иванов"));
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, F11IsInertWithoutTheCorrectionRight)
+{
+    invoice(9531, 2, 100, 0, 10003, 5);
+    asOwner(QStringLiteral("delete from ClientDoList where cdDo = 24"));
+    TOutCardNewForm *card = openOut(9531);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->CorrBtn->isVisibleTo(card));
+    EXPECT_FALSE(card->CorrectMI->menuAction()->isVisible());
+    int key = Qt::Key_F11;
+    card->KeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, 0) << "the key is taken";
+    EXPECT_FALSE(card->ListQ->isEditing());
+    EXPECT_NE(value(card->ListQ, "CDCALC").toInt(), 100);
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, ShowingTheFactLinesSavesAnUnsavedLineFirstInsteadOfDroppingIt)
+{
+    const int stocked = invoice(9541, 1, 60, 3, 10003, 5);
+    invoice(9542, 2, 80, 0, 10004, 1);
+    TOutCardNewForm *card = openOut(9542);
+    ASSERT_TRUE(card);
+    chooseGoods(10003, QStringLiteral("Рис"));
+    card->NewMainBtnClick();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(2);
+    ASSERT_TRUE(card->IsModified());
+    card->ShowFactLinesBtn->click();
+    EXPECT_EQ(card->FlCut(), 0);
+    EXPECT_FALSE(card->IsModified());
+    EXPECT_EQ(
+        selectInt(
+            QStringLiteral("select count(*) from MoveList where cdDocum = 9542 and cdMoveParent = %1").arg(stocked)),
+        1)
+        << "saved and written off";
+    EXPECT_TRUE(card->ListQ->Locate(QStringLiteral("CDMOVEPARENT"), stocked)) << "and shown among the fact lines";
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, TheCorrectionsResplitTheMarkedOperationRestoreItAndTakeTheNewestFirst)
+{
+    const int older = invoice(9461, 1, 60, 5, 10003, 5);
+    const int newer = invoice(9462, 1, 60, 1, 10003, 4);
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate) values (9463, 2, 80, 1010, 1030, 'TODAY')"));
+    const int sold = line(9463, 10003, 7);
+    const auto facts = [this] {
+        std::vector<std::pair<int, double>> out;
+        data::Query q(db());
+        q.setSQL(QStringLiteral("select cdMoveParent, HowMany from MoveList where cdDocum = 9463 order by cdMove"));
+        for (q.Open(); !q.Eof(); q.Next())
+            out.emplace_back(q.Fields(0)->AsInteger(), q.Fields(1)->AsFloat());
+        return out;
+    };
+    using Split = std::vector<std::pair<int, double>>;
+    ASSERT_EQ(facts(), (Split{{older, 5}, {newer, 2}}));
+    asOwner(QStringLiteral("update MoveList set cdCalc = 100 where cdMove = %1").arg(sold));
+    // An older receipt comes in later: the correction re-splits from it.
+    const int oldest = invoice(9464, 1, 60, 9, 10003, 10);
+    TOutCardNewForm *card = openOut(9463);
+    ASSERT_TRUE(card);
+    answerer.answer(ui::Button::Yes);
+    card->DoCorrectMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Было скорректировано 1 записей из 1 отмеченных"));
+    EXPECT_EQ(facts(), (Split{{oldest, 7}}));
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select Rest from MoveList where cdMove = %1").arg(older)).toDouble(), 5);
+
+    answerer.answer(ui::Button::Yes);
+    card->CancelCorrectMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Была отменена корректировка для 1 записей из 1 отмеченных"));
+    EXPECT_EQ(facts(), (Split{{older, 5}, {newer, 2}})) << "the split from before the correction";
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select Rest from MoveList where cdMove = %1").arg(oldest)).toDouble(),
+                     10);
+
+    answerer.answer(ui::Button::Yes);
+    card->DoCorrect2MIClick();
+    EXPECT_EQ(facts(), (Split{{newer, 4}, {older, 3}})) << "method 2 takes the newest receipts first";
+    answerer.answer(ui::Button::Yes);
+    card->CancelCorrectMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Была отменена корректировка для 0 записей из 1 отмеченных"))
+        << "nothing kept to restore";
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, TheHeadersAndTheLinesParametersAreSavedByKindAndReadBack)
+{
+    invoice(9471, 2, 100, 0, 10003, 2);
+    TOutCardNewForm *card = openOut(9471);
+    ASSERT_TRUE(card);
+    card->ShowInRepCB->setEnabled(true);
+    card->CardQ->Edit();
+    card->CardQ->FieldByName(QStringLiteral("PS0"))->setAsString(QStringLiteral("12,5"));
+    card->ShowInRepCB->click();
+    EXPECT_EQ(header(card, "PS1").toString(), QStringLiteral("1"));
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("PS1"))->setAsString(QStringLiteral("партия 7"));
+    card->ListQ->Post();
+    ASSERT_TRUE(card->Save());
+    closeCard(card);
+    EXPECT_EQ(selectOne(QStringLiteral("select PS0 || '/' || PS1 from GET_ADDPARAMS (9471, 0, '1 11')")).toString(),
+              QStringLiteral("12,5/1"));
+    EXPECT_EQ(selectOne(QStringLiteral("select PS0 || '/' || PS1 from GET_ADDPARAMS (9471, 0, '11 1')")).toString(),
+              QStringLiteral("1/12,5"))
+        << "in the order of the kinds asked for";
+
+    card = openOut(9471);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(header(card, "PS0").toString(), QStringLiteral("12,5"));
+    EXPECT_TRUE(card->ShowInRepCB->isChecked());
+    EXPECT_EQ(value(card->ListQ, "PS1").toString(), QStringLiteral("партия 7")) << "kind 10 of the line";
+    EXPECT_TRUE(value(card->ListQ, "PS0").isNull());
+    // Unticked: "0" is kept; a cleared value goes.
+    card->ShowInRepCB->click();
+    card->CardQ->FieldByName(QStringLiteral("PS0"))->setAsString(QString());
+    ASSERT_TRUE(card->Save());
+    closeCard(card);
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from DocumParamList where cdDocum = 9471 and cdMove = 0")), 1);
+    EXPECT_EQ(selectOne(QStringLiteral("select PS1 from GET_ADDPARAMS (9471, 0, '1 11')")).toString(),
+              QStringLiteral("0"));
+}
+
+TEST_F(OutCardFormTest, TheKindListIsReadAsNumbersNeverAsSql)
+{
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, cdClientSelf, cdClient, "
+                           "DocDate) values (9481, 2, 100, 1010, 1030, 'TODAY')"));
+    asOwner(QStringLiteral("execute procedure Set_AddParams(9481, 0, 1, 11, 0, 0, 0, 0, 0, 0, 0, 0, 'м', 'о', "
+                           "null, null, null, null, null, null, null, null)"));
+    const struct
+    {
+        const char *list;
+        const char *read; // PS0 | PS1 | PS2
+    } cases[] = {
+        {"1 11", "м|о|"}, {"11,1", "о|м|"}, {"1; delete from DocumRef", "м||"},
+        {"x 11", "|о|"},  {"", "||"},       {"99999999999 1", "|м|"},
+    };
+    for (const auto &c : cases) {
+        data::Query q(db());
+        q.setSQL(QStringLiteral("select coalesce(PS0, '') || '|' || coalesce(PS1, '') || '|' || coalesce(PS2, '') "
+                                "from GET_ADDPARAMS (9481, 0, :L)"));
+        q.ParamByName(QStringLiteral("L")).setAsString(QLatin1String(c.list));
+        q.Open();
+        EXPECT_EQ(q.Fields(0)->AsString(), QString::fromUtf8(c.read)) << c.list;
+    }
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from DocumRef where cdDocum = 9481")), 1);
+}
+
+TEST_F(OutCardFormTest, ASpiritIsSoldALineATankThroughTheTankDialogAndRefusedWithoutIt)
+{
+    setOption(1004, QStringLiteral("SPIRTY"), QStringLiteral("10003"), QStringLiteral("1"));
+    invoice(9491, 2, 100, 0, 10004, 1);
+    TOutCardNewForm *card = openOut(9491);
+    ASSERT_TRUE(card);
+    const auto chosen = [] {
+        shell::TVariantMap values;
+        values.SetValue(QStringLiteral("cdMain"), rtl::Variant(10003));
+        values.SetValue(QStringLiteral("cdMSH"), rtl::Variant(796));
+        values.SetValue(QStringLiteral("Obozn"), rtl::Variant(QStringLiteral("Спирт")));
+        values.SetValue(QStringLiteral("cdSign"), rtl::Variant(10));
+        values.SetValue(QStringLiteral("HowManyRest"), rtl::Variant(100.0));
+        return values;
+    };
+    const int lines = card->ListQ->RecordCount();
+    {
+        const documents::TTradeCardForm::LineInsertScope scope(*card);
+        shell::TVariantMap values = chosen();
+        card->AddChosenItem(values, 0);
+    }
+    EXPECT_EQ(answerer.messageTexts().last(), views::QuantityDialogsMissingText());
+    EXPECT_EQ(card->ListQ->RecordCount(), lines) << "nothing added without the dialog";
+
+    QString ident;
+    views::QuantityDialogs().InputSpiritByTanks = [&](double &Strength, double &Temperature, views::TTankList &Tanks,
+                                                      const QString &Ident, int, const QString &) {
+        ident = Ident;
+        Strength = 96.2;
+        Temperature = 18;
+        Tanks = {{QStringLiteral("1"), 75.33, 0.33}, {QStringLiteral("2"), 50.22, 0.22}, {QStringLiteral("3"), 10, 0}};
+        return true;
+    };
+    const auto restore = qScopeGuard([] { views::QuantityDialogs() = views::TQuantityDialogs(); });
+    {
+        const documents::TTradeCardForm::LineInsertScope scope(*card);
+        shell::TVariantMap values = chosen();
+        card->AddChosenItem(values, 0);
+    }
+    EXPECT_EQ(ident, QStringLiteral("TOutCardForm"));
+    ASSERT_TRUE(card->Save());
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select AddPrm, HowManyVisible, DocHowManyVisible, Comment, Gradus, Temper from MoveList "
+                            "where cdDocum = 9491 and cdMain = 10003 order by AddPrm"));
+    const double volumes[] = {75.33, 50.22, 10};
+    const double measured[] = {75, 50, 10};
+    const char *expansions[] = {"0,33", "0,22", "0,00"};
+    int i = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++i) {
+        ASSERT_LT(i, 3);
+        EXPECT_EQ(q.Fields(0)->AsInteger(), i + 1);
+        EXPECT_DOUBLE_EQ(q.Fields(1)->AsFloat(), volumes[i]);
+        EXPECT_NEAR(q.Fields(2)->AsFloat(), measured[i], 1e-9);
+        EXPECT_EQ(q.Fields(3)->AsString(), QLatin1String(expansions[i]));
+        EXPECT_DOUBLE_EQ(q.Fields(4)->AsFloat(), 96.2);
+        EXPECT_DOUBLE_EQ(q.Fields(5)->AsFloat(), 18);
+    }
+    EXPECT_EQ(i, 3) << "one line a tank";
     closeCard(card);
 }
 
