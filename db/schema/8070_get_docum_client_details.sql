@@ -2,7 +2,8 @@
    had left empty: the own firm's OKONH, OKPO and chief accountant, and the
    client's OKONH, OKPO, payer, head's INN, big comment (its first 1000
    characters), price factor for car services and its three licences. The
-   licences' issuers are as long as the card keeps them (255). */
+   licences' issuers are as long as the card keeps them (255). The outgoing
+   invoice's delivery columns stay as the money cards' version gives them. */
 
 SET TERM ^ ;
 
@@ -275,7 +276,7 @@ BEGIN
         DL.CLIENT,
         GO.CLIENT,
         GI.CLIENT,
-        NULL,
+        AF.CLIENT,
         MA.MAIN,
         DOG.DOCNUMBER,
         DOG.DOCDATE,
@@ -328,12 +329,12 @@ BEGIN
         O.STOREMAN,
         O.STARTUNLOAD,
         O.STOPUNLOAD,
-        NULL,
-        NULL,
-        NULL,
-        NULL,
-        NULL,
-        NULL,
+        O.CAR,
+        O.CARSTATENUMBER,
+        O.ROADPAPER,
+        O.CDSIGNSUPPLY,
+        O.CDCLIENTAUTOFIRM,
+        O.CARPRICE,
         D.CDMAIN,
         T.ECONOMYDOC,
         T.FLAUTONUM,
@@ -405,6 +406,7 @@ BEGIN
       LEFT JOIN CLIENTREF DL ON DL.CDCLIENT = D.CDCLIENTDILLER
       LEFT JOIN CLIENTREF GO ON GO.CDCLIENT = D.CDGOODSOUT
       LEFT JOIN CLIENTREF GI ON GI.CDCLIENT = D.CDGOODSIN
+      LEFT JOIN CLIENTREF AF ON AF.CDCLIENT = O.CDCLIENTAUTOFIRM AND O.CDCLIENTAUTOFIRM <> 0
       LEFT JOIN DOCUMREF DOG ON DOG.CDDOCUM = D.CDDOCUMDOG AND D.CDDOCUMDOG <> 0
       LEFT JOIN DOCUMREF P ON P.CDDOCUM = D.CDDOCUMPARENT AND D.CDDOCUMPARENT <> 0
       LEFT JOIN SIGNDOCUMREF PT ON PT.CDSIGNDOCUM = P.CDSIGNDOCUM
