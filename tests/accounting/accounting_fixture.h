@@ -45,8 +45,9 @@ protected:
     {
         views::FreeReferenceCollector();
         views::SetFirmChooser(nullptr);
-        // The money cards registered with the document factory.
-        for (const int type : {5, 21, 22, 23, 24, 25, 63, 65})
+        // The money cards, the VAT invoices and the accounting statement
+        // registered with the document factory.
+        for (const int type : {5, 21, 22, 23, 24, 25, 28, 29, 30, 31, 32, 45, 63, 65})
             views::DocumentFactory().Unregister(type);
         shell::cdClientUserGlb = 0;
         shell::cdClientUserGroupGlb = 0;
