@@ -48,7 +48,9 @@ END^
 /* The client's balance: per firm row and account the debit and credit
    turnover of the client's posting halves (the client's departments too
    with FCHILDCLIENT 1) and the remainder as a debit or a credit. ALLFLAG 0
-   leaves out accounts whose remainder is zero. */
+   leaves out accounts whose remainder is zero. A payment link's pairs post
+   both sides on each linked document, so they change no remainder; they are
+   left out, or every payment would count twice in each turnover. */
 CREATE PROCEDURE SALDOCLIENT_POST (CDCLIENT INTEGER, CDCLIENTSELFIN INTEGER, ALLFLAG INTEGER, FCHILD INTEGER,
                                    FCHILDCLIENT INTEGER)
 RETURNS (BLNACC VARCHAR(40), CDCLIENTSELF INTEGER, CLIENTSELF VARCHAR(150), DEBET DOUBLE PRECISION,
@@ -61,6 +63,7 @@ BEGIN
         FROM SELECT_CDCLIENTSELF (:CDCLIENT, COALESCE(:FCHILDCLIENT, 0)) CL
         JOIN ECONOMYPOST P ON P.CDCLIENT = CL.CDCLIENTSELF
         JOIN SALDOCLIENT_FIRMS (:CDCLIENTSELFIN, :FCHILD) F ON F.CDCLIENTSELF = P.CDCLIENTSELF
+        WHERE P.CDECONOMYLINK = 0
         GROUP BY F.ROWFIRM, P.BLNACC
         INTO :CDCLIENTSELF, :BLNACC, :DEBET, :CREDIT
   DO
@@ -86,7 +89,8 @@ END^
    0 debit, 1 credit, 2 either), its turnover there and its own remainder on
    the account from ECONOMYDOCUMSALDO, so that the rows' remainders add up
    to the balance row. ALLDOC 0 leaves out settled documents. The last two
-   inputs are the caller's constants (every caller passes 0 and 1). */
+   inputs are the caller's constants (every caller passes 0 and 1). The
+   payment links' pairs stay out, as in the balance. */
 CREATE PROCEDURE SELECT_DECODE_SALDO_POST (CDCLIENT INTEGER, CDCLIENTSELFIN INTEGER, BLNACCIN VARCHAR(40),
                                            ALLDOC INTEGER, FCHILD INTEGER, DECODEACC INTEGER,
                                            FCHILDCLIENT INTEGER, FLAGS INTEGER, MODE INTEGER)
@@ -105,7 +109,7 @@ BEGIN
                 FROM SELECT_CDCLIENTSELF (:CDCLIENT, COALESCE(:FCHILDCLIENT, 0)) CL
                 JOIN ECONOMYPOST P ON P.CDCLIENT = CL.CDCLIENTSELF
                 JOIN SALDOCLIENT_FIRMS (:CDCLIENTSELFIN, :FCHILD) F ON F.CDCLIENTSELF = P.CDCLIENTSELF
-                WHERE P.BLNACC = :BLNACCIN) X
+                WHERE P.BLNACC = :BLNACCIN AND P.CDECONOMYLINK = 0) X
         GROUP BY X.DOC
         HAVING :DECODEACC = 2
             OR (:DECODEACC = 0 AND SUM(IIF(X.CDPOSTSIGN = 1, 1, 0)) > 0)
