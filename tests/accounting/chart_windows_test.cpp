@@ -53,7 +53,7 @@ TEST_F(ChartWindowsTest, TheChartOfASubdivisionIsItsFirmsWithTheStatusOfItsPerio
     ASSERT_TRUE(view->CreateForm(false));
     auto &form = *dynamic_cast<accounting::TBlnAccListForm *>(view->Form());
     EXPECT_EQ(form.PeriodPanel->text(), QStringLiteral("На 01.03.2024"));
-    EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Счетов: 44"));
+    EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Счетов: 45"));
     EXPECT_EQ(form.FirmPanel->text(), QStringLiteral("Склад «Центральный»"));
     ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("BLNACC"), QStringLiteral("10.01")));
     EXPECT_EQ(form.AnlQ->RecordCount(), 3);
