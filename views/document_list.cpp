@@ -858,7 +858,10 @@ void TDocumentListForm::UpdateActions()
     const int type = Journal() ? Journal()->cdSignDocum() : 0;
     for (QAbstractButton *b : {EditSBtn, DelSBtn, CopySBtn, SaldoSBtn})
         b->setEnabled(rows);
-    NewSBtn->setEnabled(ListQ->Active() && type != 0 && type != 28 && type != 29 && type != 30 && type != 32);
+    // Issued, prepayment and deleted VAT invoices are made by the server from
+    // their base documents; an incoming one is typed in from the supplier's
+    // paper, so its journal offers New.
+    NewSBtn->setEnabled(ListQ->Active() && type != 0 && type != 28 && type != 30 && type != 32);
     SaldoSBtn->setEnabled(rows && hasEntry("TSaldoClient.Create"));
     EconBtn->setEnabled(rows && hasEntry("ShowEconomyDocum"));
     obSpeedButton1->setEnabled(rows && hasEntry("ShowEconomyDocum"));

@@ -103,7 +103,7 @@ int main(int argc, char **argv)
     const double rawBalance =
         rawRun(db, QStringLiteral("select p.cdclientself, p.blnacc, sum(iif(p.cdpostsign = 1, p.summa, 0)),\n"
                                   "  sum(iif(p.cdpostsign = 0, p.summa, 0)) from economypost p\n"
-                                  "where p.cdclient = %1 group by p.cdclientself, p.blnacc")
+                                  "where p.cdclient = %1 and p.cdeconomylink = 0 group by p.cdclientself, p.blnacc")
                        .arg(Client));
     int rows = 0;
     const double balance = bench::bestNanoseconds(Rounds, [&] {
@@ -125,10 +125,11 @@ int main(int argc, char **argv)
     const QString account = largest.Fields(0)->AsString();
     largest.Close();
     const double rawDecode =
-        rawRun(db, QStringLiteral("select p.cddocum, sum(iif(p.cdpostsign = 1, p.summa, 0)),\n"
-                                  "  sum(iif(p.cdpostsign = 0, p.summa, 0)) from economypost p\n"
-                                  "where p.cdclient = %1 and p.cdclientself = 1010 and p.blnacc = '%2'\n"
-                                  "group by p.cddocum")
+        rawRun(db, QStringLiteral(
+                       "select p.cddocum, sum(iif(p.cdpostsign = 1, p.summa, 0)),\n"
+                       "  sum(iif(p.cdpostsign = 0, p.summa, 0)) from economypost p\n"
+                       "where p.cdclient = %1 and p.cdclientself = 1010 and p.blnacc = '%2' and p.cdeconomylink = 0\n"
+                       "group by p.cddocum")
                        .arg(Client)
                        .arg(account));
     int documents = 0;

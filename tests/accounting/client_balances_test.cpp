@@ -94,6 +94,17 @@ TEST_F(ClientBalancesTest, TheBalanceNamesTheClientAndAsksForWhatTheSwitchesSay)
     // Without "Все операции" an account that came out even is left out.
     EXPECT_TRUE(form.SaldoQ->Locate(QStringLiteral("BLNACC"), QStringLiteral("60.01")));
     EXPECT_DOUBLE_EQ(form.SaldoQ->FieldByName(QStringLiteral("CREDITSALDO"))->AsFloat(), 7400.0);
+    // The turnover is the documents' own postings; the links of the paid
+    // invoices to their payments (posted on both sides) add nothing.
+    const QString sum =
+        QStringLiteral("select sum(SUMMA) from ECONOMYPOST where CDCLIENT = 1030 and CDCLIENTSELF = 1010 "
+                       "and BLNACC = '60.01' and CDPOSTSIGN = :S and CDECONOMYLINK %1 0");
+    for (const auto &[field, side] : {std::pair{"DEBET", 1}, std::pair{"CREDIT", 0}}) {
+        EXPECT_GT(selectOne(sum.arg(QStringLiteral("<>")), {{QStringLiteral("S"), side}}).toDouble(), 0) << field;
+        EXPECT_NEAR(form.SaldoQ->FieldByName(QLatin1String(field))->AsFloat(),
+                    selectOne(sum.arg(QStringLiteral("=")), {{QStringLiteral("S"), side}}).toDouble(), 0.005)
+            << field;
+    }
 }
 
 TEST_F(ClientBalancesTest, ABalanceCellOpensTheBreakdownOfItsSide)
@@ -303,7 +314,11 @@ TEST_F(ClientBalancesTest, SetPaymentThroughTheBalanceWindowPaysTheUnpaidOperati
         onRow(form, kFirm, "60.01", "DEBET");
         form.SelectMIClick();
     });
+    const QString turnover = QStringLiteral("select DEBET || '/' || CREDIT from SALDOCLIENT_POST (1030, 1010, 1, 0, 0) "
+                                            "where BLNACC = '60.01'");
+    const QString before = selectOne(turnover).toString();
     operations->SetPayClick();
+    EXPECT_EQ(selectOne(turnover).toString(), before) << "a payment link is no turnover";
     const int payer =
         selectOne(QStringLiteral("select CDECONOMYDOCUMPAY from ECONOMYDOCUM where CDECONOMYDOCUM = 764")).toInt();
     EXPECT_NE(payer, 0);

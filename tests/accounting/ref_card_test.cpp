@@ -92,6 +92,7 @@ TEST_F(RefCardTest, ANewStatementTakesItsDefaults)
         {nullptr, nullptr, QDate::currentDate(), 0},
         {"7", nullptr, QDate(2024, 3, 20), 0},
         {"0", "20", QDate::currentDate(), 20},
+        {"1", "20", QDate::currentDate(), 20}, // the server's date, the same machine's today
         {"2", "20", QDate(2024, 3, 20), 20},
     };
     for (const auto &c : cases) {

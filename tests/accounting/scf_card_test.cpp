@@ -6,21 +6,29 @@
 #include "accounting/scf_card_new_form.h"
 #include "accounting/scf_list.h"
 #include "controls/db_edit.h"
+#include "controls/kiv_date_panel.h"
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_query.h"
+#include "masterdata/client_list_form.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/view_notify.h"
 #include "tests/accounting/accounting_fixture.h"
 #include "views/document_factory.h"
 #include "views/kiv_sql_list.h"
+#include "views/kiv_sql_list_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +360,14 @@ protected:
         return journal();
     }
 
+    // The session's period: this month, where the demo invoices are.
+    static void thisMonth()
+    {
+        const QDate today = QDate::currentDate();
+        shell::StoreVars->SetStartDate(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd.MM.yyyy")));
+        shell::StoreVars->SetStopDate(today.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
     QList<int> keys(TSCFListForm *j)
     {
         QList<int> result;
@@ -412,6 +428,168 @@ TEST_F(SCFListTest, AnotherUsersInvoiceIsDeletedOnlyByItsAuthor)
     EXPECT_EQ(answerer.messages().back().text,
               QStringLiteral("Этот документ может удалять только Кладовщиков Пётр Сергеевич"));
     EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef where cdDocum = %1").arg(kAlien)).toInt(), 1);
+    closeAll();
+}
+
+TEST_F(SCFListTest, PeriodAndFirmChangeTheSessionsButTheSameFirmLeavesItsName)
+{
+    shell::StoreVars->SetStartDate(QStringLiteral("01.02.2024"));
+    shell::StoreVars->SetStopDate(QStringLiteral("29.02.2024"));
+    TSCFListForm *j = openJournal();
+    ASSERT_TRUE(j);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<controls::TKivDatePanel *>(QStringLiteral("FirstPanel"))
+            ->SetDate(rtl::toDate(QDate(2024, 3, 1)));
+        dialog->findChild<controls::TKivDatePanel *>(QStringLiteral("SecondPanel"))
+            ->SetDate(rtl::toDate(QDate(2024, 3, 31)));
+        dialog->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    j->PeriodClick();
+    EXPECT_EQ(shell::StoreVars->StartDate(), QStringLiteral("01.03.2024"));
+    EXPECT_EQ(shell::StoreVars->StopDate(), QStringLiteral("31.03.2024"));
+    EXPECT_EQ(j->PeriodPanel->text(), QStringLiteral("с 01.03.2024 по 31.03.2024"));
+    EXPECT_EQ(j->ListQ->ParamByName(QStringLiteral("FromDate")).Value().toDate(), QDate(2024, 3, 1));
+
+    const struct
+    {
+        int firm;
+        const char *name;
+        const char *global; // the global firm name after the choice
+    } cases[] = {{1010, "ООО «Ромашка»", "Прежнее имя"}, {1011, "ООО «Василёк»", "ООО «Василёк»"}};
+    for (const auto &c : cases) {
+        shell::ClientSelfGlb = QStringLiteral("Прежнее имя");
+        if (c.firm == 1010) {
+            // The same firm as the session's, chosen in another journal.
+            dynamic_cast<accounting::TSCFList *>(j->View())->cdClientSelf = 1011;
+        }
+        const int firm = c.firm;
+        accountingtest::whenShown<masterdata::TClientListForm>([firm](masterdata::TClientListForm &list) {
+            list.ListQ->Locate(QStringLiteral("CDCLIENT"), firm);
+            list.SelectMIClick();
+        });
+        j->FirmClick();
+        viewstest::processEvents();
+        EXPECT_EQ(shell::StoreVars->cdClientSelf(), c.firm) << c.firm;
+        EXPECT_EQ(shell::ClientSelfGlb, QString::fromUtf8(c.global)) << c.firm;
+        EXPECT_EQ(j->FirmPanel->text(), QString::fromUtf8(c.name)) << c.firm;
+        EXPECT_EQ(j->ListQ->ParamByName(QStringLiteral("cdClientSelf")).Value().toInt(), c.firm);
+    }
+    closeAll();
+}
+
+TEST_F(SCFListTest, TheDepartmentsSwitchReopensTheListWithItsFlag)
+{
+    thisMonth();
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                        "SummaDocumVisible) select 6497, 28, 'СФ-П', 'TODAY', cdClient, 1030, 10 from ClientRef "
+                        "where cdClientParent = 1010 and cdSignClient = 4 rows 1"));
+    TSCFListForm *j = openJournal();
+    ASSERT_TRUE(j);
+    EXPECT_TRUE(j->ShowChildMI->isChecked());
+    EXPECT_TRUE(keys(j).contains(6497));
+    j->ShowChildMI->trigger();
+    EXPECT_FALSE(j->ShowChildBtn->isChecked());
+    EXPECT_EQ(j->ListQ->ParamByName(QStringLiteral("FlShowChild")).Value().toInt(), 0);
+    EXPECT_FALSE(keys(j).contains(6497));
+    EXPECT_TRUE(keys(j).contains(kPrepayment));
+    closeAll();
+}
+
+TEST_F(SCFListTest, TheStoredRowIsCurrentAgainAndAVanishedOneLeavesTheFirst)
+{
+    thisMonth();
+    TSCFListForm *j = openJournal();
+    ASSERT_TRUE(j);
+    ASSERT_TRUE(j->ListQ->Locate(QStringLiteral("CDDOCUM"), kDeleted));
+    closeAll();
+    j = openJournal();
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger(), kDeleted);
+    closeAll();
+    asOwner(QStringLiteral("delete from DocumRef where cdDocum = %1").arg(kDeleted));
+    j = openJournal();
+    ASSERT_TRUE(j);
+    const int first = keys(j).value(0);
+    EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger(), first);
+    closeAll();
+}
+
+TEST_F(SCFListTest, StornoAsksChoosesAShipmentAndOpensTheNewStorno)
+{
+    thisMonth();
+    const auto stornos = [this] {
+        return selectOne(QStringLiteral("select count(*) from DocumRef where cdSignDocum = 31")).toInt();
+    };
+    const int before = stornos();
+    TSCFListForm *j = openJournal();
+    ASSERT_TRUE(j);
+    ASSERT_TRUE(j->ListQ->Locate(QStringLiteral("CDDOCUM"), kPrepayment));
+    j->UpdateActions();
+    ASSERT_TRUE(j->StornBtn->isEnabled());
+
+    // No to the question: nothing is asked further.
+    answerer.answer(ui::Button::No);
+    j->StornClick();
+    viewstest::processEvents();
+    EXPECT_EQ(answerer.messages().back().text,
+              QStringLiteral("Внимание !!! Создаются только \"сторн\" счета-фактуры.\nПродолжить?"));
+    EXPECT_EQ(stornos(), before);
+
+    // The choice cancelled.
+    answerer.answer(ui::Button::Yes);
+    accountingtest::whenShown<views::TKivSQLListForm>([](views::TKivSQLListForm &list) { list.setModalResult(2); });
+    j->StornClick();
+    viewstest::processEvents();
+    EXPECT_EQ(stornos(), before);
+    EXPECT_EQ(card(), nullptr);
+
+    // The shipment chosen: the new storno opens with the sums negated.
+    answerer.answer(ui::Button::Yes);
+    accountingtest::whenShown<views::TKivSQLListForm>([](views::TKivSQLListForm &list) {
+        EXPECT_EQ(list.windowTitle(), QStringLiteral("Отгрузки по предоплате"));
+        ASSERT_TRUE(list.ListQ->Locate(QStringLiteral("CDDOCUM"), kShipment));
+        list.SelectMIClick();
+    });
+    j->StornClick();
+    viewstest::processEvents();
+    EXPECT_EQ(stornos(), before + 1);
+    TSCFCardNewForm *storn = card();
+    ASSERT_TRUE(storn);
+    EXPECT_EQ(F(storn, "CDSIGNDOCUM").AsInteger(), 31);
+    EXPECT_EQ(F(storn, "CDDOCUMPARENT").AsInteger(), kShipment);
+    EXPECT_DOUBLE_EQ(F(storn, "SUMMADOCUMVISIBLE").AsFloat(), -24000);
+    EXPECT_DOUBLE_EQ(F(storn, "NDSVISIBLE").AsFloat(), -4000);
+    closeAll();
+}
+
+TEST_F(SCFListTest, StornoRowsAreNavyAndDeletedOnesGrey)
+{
+    thisMonth();
+    TSCFListForm *j = openJournal();
+    ASSERT_TRUE(j);
+    const QList<int> listed = keys(j);
+    const struct
+    {
+        int key;
+        bool coloured;
+        QColor text;
+    } cases[] = {{kStorno, true, QColor(0, 0, 0x80)},
+                 {kDeleted, true, QColor(0x80, 0x80, 0x80)},
+                 {kIncoming, false, Qt::black},
+                 {kPrepayment, false, Qt::black}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(listed.contains(c.key)) << c.key;
+        QFont font;
+        QColor text = Qt::black;
+        QColor background = Qt::white;
+        EXPECT_EQ(j->ListGr->DrawConditions().ApplyTo(font, text, background, static_cast<int>(listed.indexOf(c.key)),
+                                                      QStringLiteral("№ док.")),
+                  c.coloured)
+            << c.key;
+        EXPECT_EQ(text, c.text) << c.key;
+    }
     closeAll();
 }
 

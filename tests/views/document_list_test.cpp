@@ -152,8 +152,8 @@ TEST_F(DocumentListTest, NewIsOfferedOnlyForTypesThatAreMadeByHand)
     for (int type : {0, 28, 29, 30, 32, 1}) {
         views::TDocumentListForm *j = show(type);
         ASSERT_TRUE(j) << type;
-        EXPECT_EQ(j->NewSBtn->isEnabled(), type == 1) << type;
-        EXPECT_EQ(j->NewMI->isEnabled(), type == 1) << type;
+        EXPECT_EQ(j->NewSBtn->isEnabled(), type == 1 || type == 29) << type;
+        EXPECT_EQ(j->NewMI->isEnabled(), type == 1 || type == 29) << type;
         EXPECT_EQ(j->MainFilterP->isVisibleTo(j), type == 1) << type;
         j->close();
         processEvents();
