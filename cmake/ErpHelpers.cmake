@@ -21,6 +21,14 @@ set(ERP_UNITY_SKIP
   accounting/bln_acc_list.cpp
   accounting/bln_anl_type_list.cpp
   accounting/economy_docum_form.cpp
+  accounting/ref_card_new_form.cpp
+  accounting/saldo_client.cpp
+  accounting/scf_card_new_form.cpp
+  accounting/set_econ_def_form.cpp
+  accounting/war_card_form.cpp
+  accounting/warrant_ved_form.cpp
+  accounting/write_card_new_form.cpp
+  accounting/write_in_out_form.cpp
   controls/ob_db_navigator.cpp
   documents/in_card_new_header.cpp
   documents/in_card_new_lines.cpp
@@ -31,6 +39,15 @@ set(ERP_UNITY_SKIP
   documents/trade_card_parts.cpp
   masterdata/client_list_form.cpp
   masterdata/client_o_new_form.cpp
+  masterdata/client_report_persons.cpp
+  masterdata/employee_full.cpp
+  masterdata/employee_full_lists.cpp
+  masterdata/input_sum_ed_ism_form.cpp
+  masterdata/main_card_form_save.cpp
+  masterdata/main_list_form.cpp
+  masterdata/merniky_form.cpp
+  masterdata/msh_new.cpp
+  masterdata/n_prices.cpp
   masterdata/price_list_form.cpp
   platform/system/help.cpp
   platform/system/xlsx_template.cpp

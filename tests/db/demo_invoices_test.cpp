@@ -2,7 +2,8 @@
 // and outgoing invoice has lines and its header's sums are its lines' sums,
 // the outgoing ones keep the sums the journal showed, every firm's stock
 // figure is what its posted lines make it, and a line edit moves the header
-// by that line's change alone.
+// by that line's change alone; a header written with its "none" columns
+// left empty keeps them as 0 instead of failing.
 #include "tests/db/raw_client.h"
 #include "tests/support/database_test.h"
 
@@ -123,6 +124,24 @@ TEST_F(DemoInvoicesTest, ALineEditMovesTheHeaderByThatLineAlone)
         EXPECT_NEAR(value("select SummaDocum from DocumRef" + where), before + price, 0.005);
         EXPECT_NEAR(value("select SummaDocumVisible from DocumRef" + where), before + price, 0.005);
     }
+}
+
+TEST_F(DemoInvoicesTest, AHeaderWrittenWithItsNoneColumnsEmptyKeepsThemAsZero)
+{
+    const std::string columns[] = {"cdAccountClient", "cdAccountClientSelf", "cdClientWill", "cdClientEmployee",
+                                   "cdMain", "cdProd", "flTempDiffNU", "SummaDocumPrevVisible", "NDSVisible",
+                                   "ProdVisible"};
+    std::string set;
+    for (const auto &c : columns)
+        set += (set.empty() ? "" : ", ") + c + " = null";
+    m_db->execute("update DocumRef set " + set + " where cdDocum = 103");
+    for (const auto &c : columns)
+        EXPECT_EQ(value("select " + c + " from DocumRef where cdDocum = 103"), 0) << c;
+
+    const auto key = rows("select gen_id(GEN_DOCUMREF, 1) from rdb$database").at(0).at(0).value();
+    m_db->execute("insert into DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, DocDate, cdProd, cdMain) "
+                  "select " + key + ", 21, cdClientSelf, cdClient, DocDate, null, null from DocumRef where cdDocum = 103");
+    EXPECT_EQ(value("select cdProd + cdMain from DocumRef where cdDocum = " + key), 0);
 }
 
 } // namespace
