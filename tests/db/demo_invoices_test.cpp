@@ -128,9 +128,9 @@ TEST_F(DemoInvoicesTest, ALineEditMovesTheHeaderByThatLineAlone)
 
 TEST_F(DemoInvoicesTest, AHeaderWrittenWithItsNoneColumnsEmptyKeepsThemAsZero)
 {
-    const std::string columns[] = {"cdAccountClient", "cdAccountClientSelf", "cdClientWill", "cdClientEmployee",
-                                   "cdMain", "cdProd", "flTempDiffNU", "SummaDocumPrevVisible", "NDSVisible",
-                                   "ProdVisible"};
+    const std::string columns[] = {
+        "cdAccountClient", "cdAccountClientSelf", "cdClientWill",          "cdClientEmployee", "cdMain",
+        "cdProd",          "flTempDiffNU",        "SummaDocumPrevVisible", "NDSVisible",       "ProdVisible"};
     std::string set;
     for (const auto &c : columns)
         set += (set.empty() ? "" : ", ") + c + " = null";
@@ -140,7 +140,8 @@ TEST_F(DemoInvoicesTest, AHeaderWrittenWithItsNoneColumnsEmptyKeepsThemAsZero)
 
     const auto key = rows("select gen_id(GEN_DOCUMREF, 1) from rdb$database").at(0).at(0).value();
     m_db->execute("insert into DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, DocDate, cdProd, cdMain) "
-                  "select " + key + ", 21, cdClientSelf, cdClient, DocDate, null, null from DocumRef where cdDocum = 103");
+                  "select "
+                  + key + ", 21, cdClientSelf, cdClient, DocDate, null, null from DocumRef where cdDocum = 103");
     EXPECT_EQ(value("select cdProd + cdMain from DocumRef where cdDocum = " + key), 0);
 }
 
