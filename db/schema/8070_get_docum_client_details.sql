@@ -2,8 +2,10 @@
    had left empty: the own firm's OKONH, OKPO and chief accountant, and the
    client's OKONH, OKPO, payer, head's INN, big comment (its first 1000
    characters), price factor for car services and its three licences. The
-   licences' issuers are as long as the card keeps them (255). The outgoing
-   invoice's delivery columns stay as the money cards' version gives them. */
+   licences' issuers are as long as the card keeps them (255). It gives the
+   delivery columns of an outgoing invoice's transport row too: the car, its
+   state number, the waybill, the kind of supply, the carrier with its name
+   and the price of the carriage. */
 
 SET TERM ^ ;
 
