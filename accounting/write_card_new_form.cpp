@@ -284,6 +284,13 @@ TWriteCardNewForm::TWriteCardNewForm(QWidget *parent)
     ListQ->BeforeDelete = ListQ->BeforeEdit;
     ListQ->BeforePost = [this](data::DataSet &) { listBeforePost(); };
     ListQ->AfterOpen = [this](data::DataSet &) { showTotals(); };
+    // A save applies many lines with the same few statements: each is
+    // prepared once, on its first line, not again for every line.
+    ListQ->OnUpdateRecord = [this](data::DataSet &, data::UpdateKind kind, data::DataAction &) {
+        data::Query &statement = ListUpd->query(kind);
+        if (!statement.Prepared())
+            statement.Prepare();
+    };
     // The operations are the database's: only a row's group may change.
     EconomyQ->BeforeInsert = [](data::DataSet &) { data::abortSilently(); };
     EconomyQ->BeforeDelete = EconomyQ->BeforeInsert;
@@ -692,6 +699,13 @@ void TWriteCardNewForm::CardQBeforePost()
     ListQ->ParamByName(QStringLiteral("cdDocum")).setAsInteger(F(CardQ, "CDDOCUM").AsInteger());
 }
 
+void TWriteCardNewForm::AfterSaveCard()
+{
+    // The lines' statements, prepared for the save, are not held after it.
+    for (const data::UpdateKind kind : {data::UpdateKind::Modify, data::UpdateKind::Insert, data::UpdateKind::Delete})
+        ListUpd->query(kind).UnPrepare();
+}
+
 void TWriteCardNewForm::openBalances()
 {
     InRestQ->Close();
@@ -715,7 +729,7 @@ void TWriteCardNewForm::openBalances()
 
 void TWriteCardNewForm::showTotals()
 {
-    ListQ->CalcAggregates();
+    // The lines' query has summed its totals on opening, just before this.
     const auto total = [this](const char *name) {
         const int index = ListQ->Aggregates().IndexOf(QLatin1String(name));
         return money(index >= 0 ? ListQ->GetAggregateValue(index) : 0);

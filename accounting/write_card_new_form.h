@@ -116,6 +116,7 @@ protected:
     void CardQAfterInsert() override;
     void CardQAfterOpen() override;
     void CardQBeforePost() override;
+    void AfterSaveCard() override;
     void DSDataChange(data::DataSource *Source) override;
 
 private:

@@ -223,6 +223,12 @@ Field *DataSet::Fields(int index) const
 
 Field *DataSet::FindField(const QString &name) const
 {
+    // Callers mostly spell a field as the server names it: the plain
+    // comparison finds it far cheaper than folding the case of every name,
+    // which matters for look-ups made per row over thousands of rows.
+    for (const auto &f : m_fields)
+        if (f->FieldName() == name)
+            return f.get();
     for (const auto &f : m_fields)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
