@@ -65,9 +65,11 @@ TDecodeSaldoClientForm::TDecodeSaldoClientForm(QWidget *parent)
     ClientQ = detail::newClientNameQuery(this);
     DecodeQ = detail::newQuery(this, "DecodeQ");
     DecodeQ->setReadOnly(true);
+    // The procedure gives its rows by document date already; sorting them
+    // again here would sort whole rows, names and comments included.
     DecodeQ->SetSQL(
         QStringLiteral("Select * From Select_Decode_Saldo_Post (:cdClient, :cdClientSelf, :BlnAcc, :AllDoc, :FChild, "
-                       ":DecodeAcc, :FChildClient, 0, 1) Order By DocDate"));
+                       ":DecodeAcc, :FChildClient, 0, 1)"));
     DecodeQ->AddField(QStringLiteral("DOCINFO"), data::FieldType::String, data::FieldKind::Calculated, 255);
     DecodeQ->OnCalcFields = [](data::DataSet &set) {
         const data::Field *date = set.FieldByName(QStringLiteral("DOCDATE"));

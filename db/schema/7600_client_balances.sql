@@ -90,7 +90,8 @@ END^
    the account from ECONOMYDOCUMSALDO, so that the rows' remainders add up
    to the balance row. ALLDOC 0 leaves out settled documents. The last two
    inputs are the caller's constants (every caller passes 0 and 1). The
-   payment links' pairs stay out, as in the balance. */
+   payment links' pairs stay out, as in the balance. The rows come by
+   document date. */
 CREATE PROCEDURE SELECT_DECODE_SALDO_POST (CDCLIENT INTEGER, CDCLIENTSELFIN INTEGER, BLNACCIN VARCHAR(40),
                                            ALLDOC INTEGER, FCHILD INTEGER, DECODEACC INTEGER,
                                            FCHILDCLIENT INTEGER, FLAGS INTEGER, MODE INTEGER)
@@ -105,7 +106,11 @@ DECLARE PARENT INTEGER;
 BEGIN
   BLNACCIN = TRIM(COALESCE(BLNACCIN, ''));
   DECODEACC = COALESCE(DECODEACC, 2);
-  FOR SELECT X.DOC, SUM(IIF(X.CDPOSTSIGN = 1, X.SUMMA, 0)), SUM(IIF(X.CDPOSTSIGN = 0, X.SUMMA, 0))
+  /* In date order, sorted on the document's key and sums only: a sort of
+     the whole row, with its names and comments, cost the breakdown more than
+     reading them. */
+  FOR SELECT Y.DOC, Y.DEBET, Y.CREDIT FROM (
+      SELECT X.DOC, SUM(IIF(X.CDPOSTSIGN = 1, X.SUMMA, 0)) AS DEBET, SUM(IIF(X.CDPOSTSIGN = 0, X.SUMMA, 0)) AS CREDIT
         FROM (SELECT IIF(P.CDDOCUMSELF <> 0, P.CDDOCUMSELF, P.CDDOCUM) AS DOC, P.CDPOSTSIGN, P.SUMMA
                 FROM SELECT_CDCLIENTSELF (:CDCLIENT, COALESCE(:FCHILDCLIENT, 0)) CL
                 JOIN ECONOMYPOST P ON P.CDCLIENT = CL.CDCLIENTSELF
@@ -114,7 +119,9 @@ BEGIN
         GROUP BY X.DOC
         HAVING :DECODEACC = 2
             OR (:DECODEACC = 0 AND SUM(IIF(X.CDPOSTSIGN = 1, 1, 0)) > 0)
-            OR (:DECODEACC = 1 AND SUM(IIF(X.CDPOSTSIGN = 0, 1, 0)) > 0)
+            OR (:DECODEACC = 1 AND SUM(IIF(X.CDPOSTSIGN = 0, 1, 0)) > 0)) Y
+      LEFT JOIN DOCUMREF O ON O.CDDOCUM = Y.DOC
+      ORDER BY O.DOCDATE, Y.DOC
         INTO :CDDOCUM, :DEBET, :CREDIT
   DO
   BEGIN

@@ -156,10 +156,18 @@ TEST_F(ClientBalancesTest, TheBreakdownListsDocumentsWhoseRemaindersMakeTheBalan
     ASSERT_TRUE(q.Locate(QStringLiteral("CDDOCUM"), 760));
     EXPECT_EQ(q.FieldByName(QStringLiteral("DOCINFO"))->AsString(),
               QStringLiteral("№ 15 от 05.03.2024 Приходная накладная"));
+    // The rows come by document date, the latest last.
     double total = 0;
-    for (q.First(); !q.Eof(); q.Next())
+    double previousDate = 0;
+    int rows = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++rows) {
         total += q.FieldByName(QStringLiteral("CREDITSALDO"))->AsFloat()
                  - q.FieldByName(QStringLiteral("DEBETSALDO"))->AsFloat();
+        const double date = q.FieldByName(QStringLiteral("DOCDATE"))->AsDateTime();
+        EXPECT_GE(date, previousDate) << "row " << rows;
+        previousDate = date;
+    }
+    EXPECT_GT(rows, 2);
     EXPECT_NEAR(total, row, 0.005);
     EXPECT_NEAR(row, 7400.0, 0.005);
 }
