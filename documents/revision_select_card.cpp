@@ -32,15 +32,15 @@ namespace {
 
 constexpr int kInventoryType = 9;
 
-// The list's select; %1 is the line kept for the bar-code condition.
+// The list's select; %1 is the line kept for the bar-code condition. The
+// procedure gives one row an item, so its rest is shown as it comes.
 const QString kListSelect =
-    QStringLiteral("SELECT S.cdMain, M.Obozn, M.BarCode, M.cdMsh, Ms.Msh, sum (S.HowMany) Rest\n"
+    QStringLiteral("SELECT S.cdMain, M.Obozn, M.BarCode, M.cdMsh, Ms.Msh, S.HowMany Rest\n"
                    "From report_rest_new_p (:ToDate, :cdClientSelf, :cdMain, :cdSign, :cdSignSub, 0) S,\n"
                    "MainRef M, MshRef Ms\n"
                    "Where S.cdMain = M.cdMain and M.cdMsh = Ms.cdMsh and\n"
                    "(:cdAKC = -1 or M.cdAKC = :cdAKC)\n"
                    "%1\n"
-                   "Group By S.cdMain, M.Obozn, M.BarCode, M.cdMsh, Ms.Msh\n"
                    "Order By M.BarCode, M.Obozn");
 
 bool referenceRegistered(const QString &name)

@@ -38,34 +38,38 @@ CREATE OR ALTER PROCEDURE STOCK_REST_ON_DATE (TODATE DATE, CDCLIENTSELFIN INTEGE
 RETURNS (CDMAIN INTEGER, HOWMANY DOUBLE PRECISION)
 AS
 DECLARE DAYAFTER DATE;
+DECLARE ONEMAIN INTEGER;
+DECLARE EXCLUDED INTEGER;
 BEGIN
   IF (TODATE IS NULL) THEN
     EXIT;
   /* Dialect 1 dates carry a time: the day's start, whatever time was given. */
   DAYAFTER = CAST(EXTRACT(YEAR FROM TODATE) || '-' || EXTRACT(MONTH FROM TODATE) || '-'
                   || EXTRACT(DAY FROM TODATE) AS DATE) + 1;
+  ONEMAIN = COALESCE(CDMAININ, 0);
+  EXCLUDED = COALESCE(EXCLUDEDOCUM, 0);
+  /* The lines are summed first and the goods card is read once an item, not
+     once a line: a firm's year holds ten lines an item and more. */
   FOR SELECT L.CDMAIN,
              SUM(CASE WHEN D.CDSIGNDOCUM = 1 THEN L.HOWMANY
                       WHEN D.CDSIGNDOCUM = 2 THEN -L.HOWMANY
                       ELSE L.HOWMANY - L.DOCHOWMANY END)
         FROM DOCUMREF D
         JOIN MOVELIST L ON L.CDDOCUM = D.CDDOCUM
-        JOIN MAINREF M ON M.CDMAIN = L.CDMAIN
         WHERE D.CDCLIENTSELF = :CDCLIENTSELFIN AND D.DOCDATE < :DAYAFTER
           AND ((D.CDSIGNDOCUM IN (1, 2) AND D.CDSIGNSTATE = 60) OR (D.CDSIGNDOCUM = 2 AND D.CDSIGNSTATE = 80)
                OR (D.CDSIGNDOCUM = 9 AND D.CDSIGNSTATE = 30))
-          AND D.CDDOCUM <> COALESCE(:EXCLUDEDOCUM, 0)
-          AND L.CDMAIN <> 0 AND M.CDSIGN <> 1
-          AND (COALESCE(:CDMAININ, 0) = 0 OR L.CDMAIN = :CDMAININ)
-          AND (COALESCE(:CDSIGNIN, 0) = 0 OR M.CDSIGN = :CDSIGNIN)
-          AND (COALESCE(:CDSIGNSUBIN, 0) = 0 OR M.CDSIGNSUB = :CDSIGNSUBIN)
+          AND D.CDDOCUM <> :EXCLUDED
+          AND L.CDMAIN <> 0
+          AND (:ONEMAIN = 0 OR L.CDMAIN = :ONEMAIN)
         GROUP BY L.CDMAIN
-        HAVING SUM(CASE WHEN D.CDSIGNDOCUM = 1 THEN L.HOWMANY
-                        WHEN D.CDSIGNDOCUM = 2 THEN -L.HOWMANY
-                        ELSE L.HOWMANY - L.DOCHOWMANY END) <> 0
         INTO :CDMAIN, :HOWMANY
   DO
-    SUSPEND;
+    IF (HOWMANY <> 0 AND EXISTS (SELECT 1 FROM MAINREF M
+                                   WHERE M.CDMAIN = :CDMAIN AND M.CDSIGN <> 1
+                                     AND (COALESCE(:CDSIGNIN, 0) = 0 OR M.CDSIGN = :CDSIGNIN)
+                                     AND (COALESCE(:CDSIGNSUBIN, 0) = 0 OR M.CDSIGNSUB = :CDSIGNSUBIN))) THEN
+      SUSPEND;
 END^
 
 /* The rest list of the inventory selection and of a count's new line. FLAGS
