@@ -192,6 +192,7 @@ TClientReportPersons::TClientReportPersons(QWidget &owner, QTabWidget &pages, st
         reopen();
     });
     OnDateE->OnChange = reopen;
+    m_onDate = OnDateE;
     RepNameQ->AfterScroll = [this, reopen](data::DataSet &) {
         if (!AllReportsBtn->isChecked())
             reopen();
@@ -201,7 +202,8 @@ TClientReportPersons::TClientReportPersons(QWidget &owner, QTabWidget &pages, st
 TClientReportPersons::~TClientReportPersons()
 {
     m_opening = true;
-    OnDateE->OnChange = nullptr;
+    if (m_onDate)
+        m_onDate->OnChange = nullptr;
     for (controls::TKivQuery *q : {RepPersonQ, RepNameQ}) {
         q->AfterScroll = nullptr;
         q->BeforePost = nullptr;

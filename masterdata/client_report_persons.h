@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -68,6 +69,10 @@ public:
     controls::TDBLookupCombo *SotrCB = nullptr;
 
 private:
+    // The date edit lives on the card's page, which the card may destroy
+    // before this object; its change handler points back here.
+    QPointer<controls::TKivDateEdit> m_onDate;
+
     void BeforePost();
     void NewRecord();
     void CalcFields();

@@ -248,6 +248,10 @@ TEmployeeCard::TEmployeeCard(QWidget *parent)
 TEmployeeCard::~TEmployeeCard()
 {
     m_going = true;
+    // The card's queries close after this body, while the date edits still
+    // listen to them; their change handlers point back into this card.
+    for (auto *edit : findChildren<controls::TKivDateEdit *>())
+        edit->OnChange = nullptr;
     PageControl->disconnect(this);
     for (data::DataSource *ds : m_watched)
         ds->disconnect(this);

@@ -214,6 +214,9 @@ TNPricesForm::TNPricesForm(TMainCardForm *card, controls::TKivQuery *rows, QWidg
 
 TNPricesForm::~TNPricesForm()
 {
+    // The rows' data source is a child and outlives this body: its last
+    // state change must not reach the save button's handler here.
+    m_source->disconnect(this);
     if (m_card)
         m_card->SetPriceEditorOpen(false);
 }
