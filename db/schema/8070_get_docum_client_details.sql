@@ -1,4 +1,10 @@
-/* The document header (GET_DOCUM) gives the client card's detail columns it
+/* The document header (GET_DOCUM) as the cards after 7330 read it. For the
+   cash orders and statement lines: the goods item an order pays for
+   (CDMAINADD, MAINADD, from the document's CDMAIN), its sales-tax key, the
+   temporary difference kind of tax accounting, and a second parent: the
+   document the order's first DocumLink row names (an advance report, a
+   credit contract; 0 without one), with that document's type, so a saved
+   order refreshes its card too. For the client card, the detail columns it
    had left empty: the own firm's OKONH, OKPO and chief accountant, and the
    client's OKONH, OKPO, payer, head's INN, big comment (its first 1000
    characters), price factor for car services and its three licences. The
