@@ -31,6 +31,7 @@
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
 #include "views/money_rate.h"
+#include "views/tool_panels.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -592,13 +593,10 @@ void TWriteCardNewForm::buildCommands()
     ShowEPSumsMI->setCheckable(true);
     PanelsMI = menuBar()->addMenu(QStringLiteral("Панели"));
     PanelsMI->setObjectName(QStringLiteral("PanelsMI"));
-    for (QWidget *panel : {HeaderP, LineBtnP, InRestP, TurnoverP, OutRestP, EconomyP}) {
-        QAction *item = PanelsMI->addAction(panel->toolTip());
-        item->setObjectName(panel->objectName() + QStringLiteral("_Item"));
-        item->setCheckable(true);
-        item->setChecked(true);
-        connect(item, &QAction::toggled, panel, &QWidget::setVisible);
-    }
+    int tag = 0;
+    for (QWidget *panel : {HeaderP, LineBtnP, InRestP, TurnoverP, OutRestP, EconomyP})
+        panel->setProperty(views::kPanelTagProperty, ++tag);
+    views::BuildPanelsMenu(this, menuBar(), true, nullptr);
     ShowPostingTotals(false);
 }
 
@@ -1116,10 +1114,7 @@ void TWriteCardNewForm::LoadSettings(const controls::XmlNode &Node)
     EconomyG->setMinimumHeight(controls::ReadXmlInt(Node, QStringLiteral("EconomyG_Height"), EconomyG->height()));
     CopyPrevBtn->setChecked(controls::ReadXmlInt(Node, QStringLiteral("CopyPrevBtn_Down"), 0) == 1);
     ShowEPSumsMI->setChecked(controls::ReadXmlInt(Node, QStringLiteral("ShowEPSumsMI_Checked"), 0) == 1);
-    for (QAction *item : PanelsMI->actions()) {
-        const QString panel = item->objectName().chopped(5); // "_Item"
-        item->setChecked(controls::ReadXmlInt(Node, panel + QStringLiteral("_Visible"), 1) != 0);
-    }
+    views::LoadPanelsState(this, Node);
 }
 
 void TWriteCardNewForm::SaveSettings(controls::XmlNode &Node)
@@ -1131,9 +1126,7 @@ void TWriteCardNewForm::SaveSettings(controls::XmlNode &Node)
     controls::WriteXmlInt(Node, QStringLiteral("EconomyG_Height"), EconomyG->height());
     controls::WriteXmlInt(Node, QStringLiteral("CopyPrevBtn_Down"), CopyPrevBtn->isChecked() ? 1 : 0);
     controls::WriteXmlInt(Node, QStringLiteral("ShowEPSumsMI_Checked"), ShowEPSumsMI->isChecked() ? 1 : 0);
-    for (QAction *item : PanelsMI->actions())
-        controls::WriteXmlInt(Node, item->objectName().chopped(5) + QStringLiteral("_Visible"),
-                              item->isChecked() ? 1 : 0);
+    views::SavePanelsState(this, Node);
 }
 
 } // namespace accounting

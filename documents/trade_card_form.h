@@ -139,8 +139,9 @@ public:
     void RefreshSignStates();
     // The state chosen in the look-up at that index; refused when locked.
     void SignStateCBChange(int Index);
-    // The tool panels (tag above 0) in tag order.
-    [[nodiscard]] QList<QWidget *> ToolPanels() const;
+    // The card's tool panels (views/tool_panels.h), the lines' detail panel
+    // tagged fourth when it has no tag of its own.
+    [[nodiscard]] QList<QWidget *> ToolPanels();
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
     // "Перестроить № п/п": the lines numbered 1, 2, ... in their order.

@@ -29,6 +29,7 @@
 #include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/money_rate.h"
+#include "views/tool_panels.h"
 #include "views/visible_calculator.h"
 
 #include <QAction>
@@ -497,15 +498,9 @@ void TTradeCardForm::AddRateAndPanelsMenus()
     PanelsMI = new QMenu(QStringLiteral("Панели"), this);
     PanelsMI->setObjectName(QStringLiteral("N2"));
     menuBar()->insertMenu(help, PanelsMI);
-    // The items follow the panels whenever the menu opens.
-    connect(PanelsMI, &QMenu::aboutToShow, this, [this] {
-        for (QAction *item : PanelsMI->actions())
-            if (auto *panel = findChild<QWidget *>(item->data().toString()))
-                item->setChecked(panel->isVisibleTo(this));
-    });
 }
 
-QList<QWidget *> TTradeCardForm::ToolPanels() const
+QList<QWidget *> TTradeCardForm::ToolPanels()
 {
     // The lines' detail panel is the fourth tool panel.
     if (auto *detailed = findChild<QWidget *>(QStringLiteral("DetailedP"));
@@ -514,45 +509,28 @@ QList<QWidget *> TTradeCardForm::ToolPanels() const
         if (detailed->toolTip().isEmpty())
             detailed->setToolTip(QStringLiteral("Подробно"));
     }
-    QList<QWidget *> panels;
-    for (QWidget *w : findChildren<QWidget *>())
-        if (w->property(kTagProperty).toInt() > 0)
-            panels.append(w);
-    std::sort(panels.begin(), panels.end(), [](const QWidget *a, const QWidget *b) {
-        return a->property(kTagProperty).toInt() < b->property(kTagProperty).toInt();
-    });
-    return panels;
+    return views::ToolPanels(this);
 }
 
 void TTradeCardForm::BuildPanelsMenu()
 {
     if (!PanelsMI)
         return;
-    PanelsMI->clear();
-    for (QWidget *panel : ToolPanels()) {
-        QAction *item = PanelsMI->addAction(panel->toolTip().isEmpty() ? panel->objectName() : panel->toolTip());
-        item->setObjectName(panel->objectName() + QStringLiteral("_Item"));
-        item->setData(panel->objectName());
-        item->setCheckable(true);
-        item->setChecked(panel->isVisibleTo(this));
-        connect(item, &QAction::toggled, panel, &QWidget::setVisible);
-    }
+    ToolPanels();
+    views::BuildPanelsMenu(this, menuBar(), true, nullptr);
 }
 
 void TTradeCardForm::LoadSettings(const controls::XmlNode &Node)
 {
     TDocumentForm::LoadSettings(Node);
-    for (QWidget *panel : ToolPanels())
-        panel->setVisible(controls::ReadXmlInt(Node, panel->objectName() + QStringLiteral("_Visible"),
-                                               panel->isVisibleTo(this) ? 1 : 0)
-                          != 0);
+    ToolPanels();
+    views::LoadPanelsState(this, Node);
 }
 
 void TTradeCardForm::SaveSettings(controls::XmlNode &Node)
 {
     TDocumentForm::SaveSettings(Node);
-    for (QWidget *panel : ToolPanels())
-        controls::WriteXmlInt(Node, panel->objectName() + QStringLiteral("_Visible"), panel->isVisibleTo(this) ? 1 : 0);
+    views::SavePanelsState(this, Node);
 }
 
 void TTradeCardForm::RebuildLinePosBtnClick()

@@ -31,6 +31,7 @@
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
 #include "views/store_card_params.h"
+#include "views/tool_panels.h"
 #include "views/visible_calculator.h"
 
 #include <QAbstractButton>
@@ -179,6 +180,8 @@ TMainListForm::TMainListForm(QWidget *parent)
     // The search panel: one edit per criterion, by its tag.
     FilterP = new QGroupBox(QStringLiteral("Фильтрация"), this);
     FilterP->setObjectName(QStringLiteral("FilterP"));
+    FilterP->setToolTip(QStringLiteral("Фильтрация"));
+    FilterP->setProperty(views::kPanelTagProperty, 2);
     auto *filterLayout = new QGridLayout(FilterP);
     filterLayout->setContentsMargins(4, 2, 4, 2);
     const auto lineEdit = [this, filterLayout](const char *name, const char *caption, int tag, int col) {
@@ -222,6 +225,8 @@ TMainListForm::TMainListForm(QWidget *parent)
     SignSubE = refEdit("SignSubE", "Подруппа", "SignSubRef", 6, 5);
     MainCommonP = new QWidget(this);
     MainCommonP->setObjectName(QStringLiteral("MainCommonP"));
+    MainCommonP->setToolTip(QStringLiteral("Основная"));
+    MainCommonP->setProperty(views::kPanelTagProperty, 1);
     auto *commonLayout = new QHBoxLayout(MainCommonP);
     commonLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -314,9 +319,10 @@ TMainListForm::TMainListForm(QWidget *parent)
     PricesRecalcSBtn = button("PricesRecalcSBtn", "Пересчитать цены", "PriceList");
     RestRecalcSBtn = button("RestRecalcSBtn", "Вх. цены/остатки", "Chart");
     RereadSBtn = button("RereadSBtn", "Перечитать список", "Refresh");
-    const QList<QAbstractButton *> ownButtons = {StoreCardSBtn, NewSBtn,          EditSBtn,       CopySBtn,  UnionSBtn,
-                                                 DelSBtn,       FirmSBtn,         StoreGroupSBtn, ChainSBtn, ManufSBtn,
-                                                 ChangesSBtn,   PricesRecalcSBtn, RestRecalcSBtn, RereadSBtn};
+    PanelsBtn = button("PanelsBtn", "Панели", "Panels");
+    const QList<QAbstractButton *> ownButtons = {
+        StoreCardSBtn, NewSBtn,   EditSBtn,    CopySBtn,         UnionSBtn,      DelSBtn,    FirmSBtn, StoreGroupSBtn,
+        ChainSBtn,     ManufSBtn, ChangesSBtn, PricesRecalcSBtn, RestRecalcSBtn, RereadSBtn, PanelsBtn};
     internal::putButtonsFirst(*this, ownButtons);
     using B = controls::TobNavigateBtn;
     ListDBN->SetButtons({B::btFirst, B::btPrior, B::btNext, B::btLast});
@@ -383,6 +389,7 @@ TMainListForm::TMainListForm(QWidget *parent)
                 [this, edit] { ui::guarded([this, edit] { searchFromEdit(edit); }, this); });
     ChainSBtn->setChecked(m_useChain);
     ManufSBtn->setChecked(m_manufacturers);
+    views::BuildPanelsMenu(this, menuBar(), true, PanelsBtn);
 }
 
 TMainListForm::~TMainListForm()
@@ -1170,6 +1177,7 @@ void TMainListForm::LoadSettings(const controls::XmlNode &Node)
     m_cdMainLast = controls::ReadXmlInt(Node, QStringLiteral("cdMainLast"), 0);
     m_useChain = controls::ReadXmlInt(Node, QStringLiteral("flUseChain"), 1) != 0;
     m_manufacturers = controls::ReadXmlInt(Node, QStringLiteral("flManufacturers"), 1) != 0;
+    views::LoadPanelsState(this, Node);
     const TMainList *view = MainView();
     if (view && view->CardQuery()) {
         controls::GridLayoutDesc layout = ListKivGrid->layoutDesc();
@@ -1189,6 +1197,7 @@ void TMainListForm::SaveSettings(controls::XmlNode &Node)
     controls::WriteXmlInt(Node, QStringLiteral("cdMainLast"), ListQ->IsEmpty() ? m_cdMainLast : CurrentKey());
     controls::WriteXmlInt(Node, QStringLiteral("flUseChain"), m_useChain ? 1 : 0);
     controls::WriteXmlInt(Node, QStringLiteral("flManufacturers"), m_manufacturers ? 1 : 0);
+    views::SavePanelsState(this, Node);
 }
 
 } // namespace masterdata

@@ -97,6 +97,8 @@ public:
 
     QWidget *FilterP = nullptr;
     QWidget *MainCommonP = nullptr;
+    // Shows the "Панели" choices under itself.
+    QAbstractButton *PanelsBtn = nullptr;
     QLineEdit *cdMainE = nullptr;
     QLineEdit *OboznE = nullptr;
     QLineEdit *ArticulE = nullptr;

@@ -27,6 +27,7 @@
 #include "shell/services/store_vars.h"
 #include "views/entry_points.h"
 #include "views/store_card_params.h"
+#include "views/tool_panels.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -263,8 +264,12 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     centralLayout->setSpacing(0);
     PriceCommonP = newPanel(central, "PriceCommonP");
     PriceCommonP->setAccessibleName(QStringLiteral("Основная"));
+    PriceCommonP->setToolTip(QStringLiteral("Основная"));
+    PriceCommonP->setProperty(views::kPanelTagProperty, 1);
     SearchP = newPanel(central, "SearchP");
     SearchP->setAccessibleName(QStringLiteral("Фильтрация"));
+    SearchP->setToolTip(QStringLiteral("Фильтрация"));
+    SearchP->setProperty(views::kPanelTagProperty, 2);
     centralLayout->addWidget(PriceCommonP);
     centralLayout->addWidget(SearchP);
 
@@ -412,18 +417,8 @@ TPriceListForm::TPriceListForm(QWidget *parent)
 
     PanelsMI = new QMenu(QStringLiteral("Панели"), this);
     PanelsMI->setObjectName(QStringLiteral("PanelsMI"));
-    PriceCommonPMI = item("PriceCommonPMI", "Основная");
-    SearchPMI = item("SearchPMI", "Фильтрация");
-    for (QAction *action : {PriceCommonPMI, SearchPMI}) {
-        action->setCheckable(true);
-        action->setChecked(true);
-        PanelsMI->addAction(action);
-    }
     menuBar()->insertMenu(HelpMainMI->menuAction(), PanelsMI);
-    connect(PriceCommonPMI, &QAction::toggled, PriceCommonP, &QWidget::setVisible);
-    connect(SearchPMI, &QAction::toggled, SearchP, &QWidget::setVisible);
-    connect(PanelsBtn, &QAbstractButton::clicked, this,
-            [this] { PanelsMI->popup(PanelsBtn->mapToGlobal(QPoint(0, PanelsBtn->height()))); });
+    views::BuildPanelsMenu(this, menuBar(), true, PanelsBtn);
 
     using internal::onCommand;
     onCommand(this, NewSBtn, NewMI, &TPriceListForm::NewMIClick);
@@ -1076,8 +1071,7 @@ void TPriceListForm::LoadSettings(const controls::XmlNode &Node)
     load(ListGR, ListQ, QString());
     load(SubSignGR, SubSignQ, QStringLiteral("SubSignGr"));
     load(SignGR, SignQ, QStringLiteral("SignGr"));
-    PriceCommonPMI->setChecked(controls::ReadXmlInt(Node, QStringLiteral("PriceCommonP_Visible"), 1) != 0);
-    SearchPMI->setChecked(controls::ReadXmlInt(Node, QStringLiteral("SearchP_Visible"), 1) != 0);
+    views::LoadPanelsState(this, Node);
     // The search is rebuilt from its kind and text, never from the stored
     // condition line.
     m_tagLast = controls::ReadXmlInt(Node, QStringLiteral("TagLast"), kNoSearch);
@@ -1099,8 +1093,7 @@ void TPriceListForm::SaveSettings(controls::XmlNode &Node)
 {
     Node.clearChildren();
     TViewForm::SaveSettings(Node);
-    controls::WriteXmlInt(Node, QStringLiteral("PriceCommonP_Visible"), PriceCommonPMI->isChecked() ? 1 : 0);
-    controls::WriteXmlInt(Node, QStringLiteral("SearchP_Visible"), SearchPMI->isChecked() ? 1 : 0);
+    views::SavePanelsState(this, Node);
     controls::SaveGridLayout(Node, ListGR->layoutDesc(), ListQ);
     controls::SaveGridLayoutNode(Node, SignGR->layoutDesc(), SignQ, QStringLiteral("SignGr"));
     controls::SaveGridLayoutNode(Node, SubSignGR->layoutDesc(), SubSignQ, QStringLiteral("SubSignGr"));

@@ -144,8 +144,6 @@ public:
     QAction *ColumnSet2MI = nullptr;
     QAction *ColumnSet3MI = nullptr;
     QMenu *PanelsMI = nullptr;
-    QAction *PriceCommonPMI = nullptr;
-    QAction *SearchPMI = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

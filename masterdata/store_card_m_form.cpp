@@ -20,6 +20,7 @@
 #include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
+#include "views/tool_panels.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -261,19 +262,10 @@ TStoreCardMForm::TStoreCardMForm(QWidget *parent)
     PanelsMI = new QMenu(QStringLiteral("Панели"), this);
     PanelsMI->setObjectName(QStringLiteral("PanelsMI"));
     menuBar()->insertMenu(HelpMainMI ? HelpMainMI->menuAction() : nullptr, PanelsMI);
-    for (QWidget *panel : ToolPanels()) {
-        QAction *shown = PanelsMI->addAction(panel->toolTip());
-        shown->setObjectName(panel->objectName() + QStringLiteral("_Item"));
-        shown->setCheckable(true);
-        shown->setChecked(true);
-        connect(shown, &QAction::toggled, panel, &QWidget::setVisible);
-    }
-    connect(PanelsMI, &QMenu::aboutToShow, this, [this] {
-        const QList<QWidget *> panels = ToolPanels();
-        const QList<QAction *> items = PanelsMI->actions();
-        for (int i = 0; i < panels.size() && i < items.size(); ++i)
-            items[i]->setChecked(panels[i]->isVisibleTo(this));
-    });
+    const QList<QWidget *> panels = ToolPanels();
+    for (int i = 0; i < panels.size(); ++i)
+        panels[i]->setProperty(views::kPanelTagProperty, i + 1);
+    views::BuildPanelsMenu(this, menuBar(), true, nullptr);
 
     using internal::onCommand;
     onCommand(this, ViewSBtn, ViewMI, &TStoreCardMForm::ViewMIClick);
@@ -324,21 +316,13 @@ QList<QWidget *> TStoreCardMForm::ToolPanels() const
 void TStoreCardMForm::LoadSettings(const controls::XmlNode &Node)
 {
     TViewListForm::LoadSettings(Node);
-    const QList<QWidget *> panels = ToolPanels();
-    const QList<QAction *> items = PanelsMI->actions();
-    for (int i = 0; i < panels.size(); ++i) {
-        const bool shown = controls::ReadXmlInt(Node, panels[i]->objectName() + QStringLiteral("_Visible"), 1) != 0;
-        panels[i]->setVisible(shown);
-        if (i < items.size())
-            items[i]->setChecked(shown);
-    }
+    views::LoadPanelsState(this, Node);
 }
 
 void TStoreCardMForm::SaveSettings(controls::XmlNode &Node)
 {
     TViewListForm::SaveSettings(Node);
-    for (QWidget *panel : ToolPanels())
-        controls::WriteXmlInt(Node, panel->objectName() + QStringLiteral("_Visible"), panel->isVisibleTo(this) ? 1 : 0);
+    views::SavePanelsState(this, Node);
 }
 
 TStoreCardM *TStoreCardMForm::CardView() const

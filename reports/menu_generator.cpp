@@ -22,6 +22,7 @@
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
 #include "views/glb_rec.h"
+#include "views/tool_panels.h"
 #include "views/view_form.h"
 
 #include <QAction>
@@ -361,14 +362,7 @@ void TMenuGenerator::connectClick(QAction *item, const ClickHandler &onClick)
 
 void TMenuGenerator::SortMenuItemsByTag(QWidget *menu)
 {
-    QList<QAction *> items = menu->actions();
-    for (qsizetype pass = 0; pass < items.size(); ++pass)
-        for (qsizetype i = 1; i < items.size(); ++i)
-            if (tagOf(items.at(i)) < tagOf(items.at(i - 1)))
-                items.swapItemsAt(i, i - 1);
-    for (QAction *item : items)
-        menu->removeAction(item);
-    menu->addActions(items);
+    views::SortMenuItemsByTag(menu);
 }
 
 void TMenuGenerator::AddModuleParamControls(report::Module &, QWidget *, int, const QString &) {}

@@ -4,6 +4,7 @@
 #include "controls/xml_node.h"
 #include "platform/ui/dialog_service.h"
 #include "views/entry_points.h"
+#include "views/tool_panels.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,45 +88,29 @@ void ReportCatalogue::CopyReportMenu(QMenu *source, QMenu *destination)
     copyItems(source, destination);
 }
 
-void ReportCatalogue::BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool, QAbstractButton *panelsButton)
+void ReportCatalogue::BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool hideStrips, QAbstractButton *panelsButton)
 {
-    QMenu *menu = mainMenu ? mainMenu->findChild<QMenu *>(QStringLiteral("PanelsMI")) : nullptr;
-    if (!menu) {
-        menu = form->findChild<QMenu *>(QStringLiteral("PanelsPopup"));
-        if (!menu) {
-            menu = new QMenu(form);
-            menu->setObjectName(QStringLiteral("PanelsPopup"));
-        }
-    }
-    menu->clear();
-    for (QWidget *panel : toolPanels(form)) {
-        QAction *item = menu->addAction(panel->toolTip());
-        item->setObjectName(panel->objectName() + QStringLiteral("_Item"));
-        item->setCheckable(true);
-        // The form may not be shown yet: what counts is whether the panel is meant to be.
-        item->setChecked(panel->isVisibleTo(form));
-        QObject::connect(item, &QAction::toggled, panel, &QWidget::setVisible);
-        QObject::connect(menu, &QMenu::aboutToShow, item,
-                         [item, panel, form] { item->setChecked(panel->isVisibleTo(form)); });
-    }
-    if (auto *button = qobject_cast<QToolButton *>(panelsButton)) {
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::InstantPopup);
-    }
+    views::BuildPanelsMenu(form, mainMenu, hideStrips, panelsButton);
+}
+
+void ReportCatalogue::ShowPanel(QWidget *panel)
+{
+    views::ShowPanel(panel);
+}
+
+void ReportCatalogue::HidePanel(QWidget *panel)
+{
+    views::HidePanel(panel);
 }
 
 void ReportCatalogue::LoadPanelsState(QWidget *form, const controls::XmlNode &node)
 {
-    for (QWidget *panel : toolPanels(form)) {
-        const QString name = panel->objectName() + QStringLiteral("_Visible");
-        panel->setVisible(controls::ReadXmlInt(node, name, panel->isVisibleTo(form) ? 1 : 0) != 0);
-    }
+    views::LoadPanelsState(form, node);
 }
 
 void ReportCatalogue::SavePanelsState(QWidget *form, controls::XmlNode &node)
 {
-    for (QWidget *panel : toolPanels(form))
-        controls::WriteXmlInt(node, panel->objectName() + QStringLiteral("_Visible"), panel->isVisibleTo(form) ? 1 : 0);
+    views::SavePanelsState(form, node);
 }
 
 void ReportCatalogue::ReportClick(QObject *)
@@ -156,18 +141,7 @@ void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue)
 
 QList<QWidget *> toolPanels(QWidget *form)
 {
-    QList<QWidget *> panels;
-    if (!form)
-        return panels;
-    for (QWidget *w : form->findChildren<QWidget *>()) {
-        // A panel of the form itself, named by its hint: report sub menus
-        // carry a "Tag" too, and the windows the form owns have panels of
-        // their own.
-        bool ok = false;
-        if (w->property(kTagProperty).toInt(&ok) > 0 && ok && !w->toolTip().isEmpty() && w->window() == form->window())
-            panels.append(w);
-    }
-    return panels;
+    return views::ToolPanels(form);
 }
 
 void RegisterReportMenuCalls()

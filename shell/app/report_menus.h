@@ -47,9 +47,12 @@ public:
     // Empties the destination and copies the source's items into it, sub
     // menus included; a copied item runs the source item.
     virtual void CopyReportMenu(QMenu *source, QMenu *destination);
-    // The show/hide menu of the form's tool panels: the main menu's item
-    // "PanelsMI" when a main menu is given, and the button's drop-down.
+    // The show/hide menu of the form's tool panels ("Панели" in the main
+    // menu, the panels button's popup, the hide strips) and a panel shown or
+    // kept as a 1-pixel line: views/tool_panels.h.
     virtual void BuildPanelsMenu(QWidget *form, QMenuBar *mainMenu, bool hideStrips, QAbstractButton *panelsButton);
+    virtual void ShowPanel(QWidget *panel);
+    virtual void HidePanel(QWidget *panel);
     // Each tool panel's visibility as the value "<panel name>_Visible".
     // throws std::invalid_argument for a stored value that is not an integer
     virtual void LoadPanelsState(QWidget *form, const controls::XmlNode &node);
@@ -84,8 +87,7 @@ void RegisterReportCatalogue(std::unique_ptr<ReportCatalogue> catalogue);
 // ".RemoveReportItems"); once at start-up, after the catalogue.
 void RegisterReportMenuCalls();
 
-// The form's tool panels, in the order they were made: its own widgets with
-// a positive "Tag" and a hint, never a menu or a window it owns.
+// The form's tool panels, in the order they were made (views::ToolPanels).
 [[nodiscard]] QList<QWidget *> toolPanels(QWidget *form);
 
 } // namespace shell

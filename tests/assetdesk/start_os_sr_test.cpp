@@ -6,6 +6,7 @@
 #include "tests/shell/app/main_window_stand_ins.h"
 #include "tests/support/scripted_answerer.h"
 #include "views/client_hooks.h"
+#include "views/tool_panels.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -129,10 +130,12 @@ TEST_F(AssetMainWindowTest, ThePanelsMenuComesLastAndListsTheThreeKindPanels)
     QStringList panels;
     for (QAction *item : form.PanelsMI->actions())
         panels << item->text();
-    EXPECT_EQ(panels, (QStringList{QStringLiteral("Основные средства"), QStringLiteral("ОС до 10000 рублей"),
+    EXPECT_EQ(panels, (QStringList{QStringLiteral("Показать все"), QStringLiteral("Скрыть все"), QString(),
+                                   QStringLiteral("Основные средства"), QStringLiteral("ОС до 10000 рублей"),
                                    QStringLiteral("Нематериальные активы")}));
-    form.PanelsMI->actions().at(1)->trigger();
-    EXPECT_FALSE(form.MCP->isVisible());
+    form.PanelsMI->actions().at(4)->trigger();
+    EXPECT_FALSE(views::PanelShown(form.MCP));
+    EXPECT_TRUE(views::PanelShown(form.OSP));
 }
 
 TEST_F(AssetMainWindowTest, F10ClosesThroughTheExitButton)

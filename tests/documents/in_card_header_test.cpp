@@ -12,6 +12,7 @@
 #include "platform/ui/dialog_service.h"
 #include "shell/services/store_vars.h"
 #include "views/input_n_val_form.h"
+#include "views/tool_panels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -398,26 +399,25 @@ TEST_F(InCardHeaderTest, ThePanelsMenuHidesPanelsAndTheCardRemembersThem)
     QStringList items;
     for (QAction *a : card->PanelsMI->actions())
         items << a->text();
-    EXPECT_EQ(items, (QStringList{QStringLiteral("Основная"), QStringLiteral("Доставка"),
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Показать все"), QStringLiteral("Скрыть все"), QString(),
+                                  QStringLiteral("Основная"), QStringLiteral("Доставка"),
                                   QStringLiteral("Дополнительно"), QStringLiteral("Подробно")}));
-    QAction *delivery = card->findChild<QAction *>(QStringLiteral("DeliveryP_Item"));
-    ASSERT_TRUE(delivery);
+    QAction *delivery = card->PanelsMI->actions().at(4);
     EXPECT_TRUE(delivery->isChecked());
     delivery->trigger();
-    EXPECT_FALSE(card->DeliveryP->isVisibleTo(card));
-    EXPECT_TRUE(card->AdditionalP->isVisibleTo(card));
+    EXPECT_FALSE(views::PanelShown(card->DeliveryP));
+    EXPECT_TRUE(views::PanelShown(card->AdditionalP));
     closeCard(card);
 
     card = open(101);
     ASSERT_TRUE(card);
-    EXPECT_FALSE(card->DeliveryP->isVisibleTo(card)) << "the layout kept the hidden panel";
-    EXPECT_TRUE(card->HeaderPanel->isVisibleTo(card));
-    emit card->PanelsMI->aboutToShow();
-    QAction *again = card->findChild<QAction *>(QStringLiteral("DeliveryP_Item"));
-    ASSERT_TRUE(again);
+    EXPECT_FALSE(views::PanelShown(card->DeliveryP)) << "the layout kept the hidden panel";
+    EXPECT_TRUE(views::PanelShown(card->HeaderPanel));
+    QAction *again = card->PanelsMI->actions().at(4);
+    EXPECT_EQ(again->text(), QStringLiteral("Доставка"));
     EXPECT_FALSE(again->isChecked());
     again->trigger();
-    EXPECT_TRUE(card->DeliveryP->isVisibleTo(card));
+    EXPECT_TRUE(views::PanelShown(card->DeliveryP));
     closeCard(card);
 }
 

@@ -14,6 +14,7 @@
 #include "views/document_factory.h"
 #include "views/entry_points.h"
 #include "views/store_card_params.h"
+#include "views/tool_panels.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -341,19 +342,19 @@ TEST_F(StoreCardTest, ThePanelsMenuHidesAPanelAndTheLayoutKeepsIt)
 {
     TStoreCardMForm &card = openCard(waterParams());
     const QList<QAction *> items = card.PanelsMI->actions();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[2]->text(), QStringLiteral("Режим и цены"));
-    items[2]->setChecked(false);
-    EXPECT_FALSE(card.ModePanel->isVisibleTo(&card));
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[5]->text(), QStringLiteral("Режим и цены"));
+    items[5]->trigger();
+    EXPECT_FALSE(views::PanelShown(card.ModePanel));
     controls::XmlNode node;
     card.SaveSettings(node);
 
     TStoreCardMForm &again = openCard(waterParams());
-    EXPECT_TRUE(again.ModePanel->isVisibleTo(&again));
+    EXPECT_TRUE(views::PanelShown(again.ModePanel));
     again.LoadSettings(node);
-    EXPECT_FALSE(again.ModePanel->isVisibleTo(&again));
-    EXPECT_FALSE(again.PanelsMI->actions()[2]->isChecked());
-    EXPECT_TRUE(again.PanelsMI->actions()[0]->isChecked());
+    EXPECT_FALSE(views::PanelShown(again.ModePanel));
+    EXPECT_FALSE(again.PanelsMI->actions()[5]->isChecked());
+    EXPECT_TRUE(again.PanelsMI->actions()[3]->isChecked());
 }
 
 TEST_F(StoreCardTest, TheCardsReportsReadItsOwnPeriodAndFirm)

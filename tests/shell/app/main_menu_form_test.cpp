@@ -11,6 +11,7 @@
 #include "tests/shell/app/main_window_stand_ins.h"
 #include "tests/support/scripted_answerer.h"
 #include "views/entry_points.h"
+#include "views/tool_panels.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -594,16 +595,17 @@ TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)
     QStringList captions;
     for (QAction *item : form.PanelsMI->actions())
         captions << item->text();
-    EXPECT_EQ(captions, (QStringList{"Кассовые операции", "Бухгалтерский учёт", "Складской учёт", "Зарплата и кадры",
-                                     "Быстрый запуск отчетов"}));
+    EXPECT_EQ(captions, (QStringList{"Показать все", "Скрыть все", "", "Быстрый запуск отчетов", "Складской учёт",
+                                     "Бухгалтерский учёт", "Кассовые операции", "Зарплата и кадры"}));
     const int tags[] = {4, 3, 2, 5, 1};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(shell::toolPanels(&form).at(i)->property(shell::kTagProperty).toInt(), tags[i]);
 
-    form.PanelsMI->actions().at(2)->trigger();
-    EXPECT_FALSE(form.StoreP->isVisible());
-    form.PanelsMI->actions().at(2)->trigger();
-    EXPECT_TRUE(form.StoreP->isVisible());
+    form.PanelsMI->actions().at(4)->trigger();
+    EXPECT_FALSE(views::PanelShown(form.StoreP));
+    EXPECT_EQ(form.StoreP->height(), 1) << "a hidden panel stays as a line";
+    form.PanelsMI->actions().at(4)->trigger();
+    EXPECT_TRUE(views::PanelShown(form.StoreP));
 }
 
 // Report sub menus carry a "Tag" as the panels do, and the windows the main
@@ -625,8 +627,8 @@ TEST_F(MainWindowTest, ThePanelsMenuListsOnlyTheMainWindowsOwnPanels)
     QStringList captions;
     for (QAction *item : form.PanelsMI->actions())
         captions << item->text();
-    EXPECT_EQ(captions, (QStringList{"Кассовые операции", "Бухгалтерский учёт", "Складской учёт", "Зарплата и кадры",
-                                     "Быстрый запуск отчетов"}));
+    EXPECT_EQ(captions, (QStringList{"Показать все", "Скрыть все", "", "Быстрый запуск отчетов", "Складской учёт",
+                                     "Бухгалтерский учёт", "Кассовые операции", "Зарплата и кадры"}));
     EXPECT_FALSE(shell::toolPanels(&form).contains(submenu));
     EXPECT_FALSE(shell::toolPanels(&form).contains(ownedPanel));
     EXPECT_EQ(form.ReportsMI->actions().value(0)->text(), QStringLiteral("Касса за день"));

@@ -12,6 +12,7 @@
 #include "tests/shell/app/main_window_stand_ins.h"
 #include "tests/support/database_test.h"
 #include "tests/support/scripted_answerer.h"
+#include "views/tool_panels.h"
 
 #include <QAction>
 #include <QMenu>
@@ -148,8 +149,9 @@ TEST_F(MainWindowLayoutTest, TheLayoutComesBackForItsOwnUserOnly)
     // The height follows the panels shown; the place and the width are the user's.
     EXPECT_EQ(again.geometry().topLeft(), QPoint(40, 50));
     EXPECT_EQ(again.width(), 700);
-    EXPECT_FALSE(again.StoreP->isVisibleTo(&again));
-    EXPECT_TRUE(again.KassaP->isVisibleTo(&again));
+    EXPECT_FALSE(views::PanelShown(again.StoreP));
+    EXPECT_EQ(again.StoreP->height(), 1) << "kept as a 1-pixel line";
+    EXPECT_TRUE(views::PanelShown(again.KassaP));
     EXPECT_EQ(recent(again), (QStringList{"Касса за день/31/0102", "Остатки/12/FF01"}));
     EXPECT_EQ(shell::ClientSelfFilterGlb, 5);
     EXPECT_TRUE(sink.messages.isEmpty());
