@@ -3,16 +3,20 @@
 // on the demo database (keys 7800 and 7801 of the manufacturing demo).
 #include "tests/documents/in_card_fixture.h"
 
+#include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/ob_db_navigator.h"
 #include "documents/divide_create.h"
+#include "platform/data/error.h"
 #include "platform/data/query.h"
+#include "tests/support/error_box_hook.h"
 #include "tests/views/test_views.h"
 #include "views/kiv_sql_list_form.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -113,12 +117,16 @@ protected:
 
     // The rest list, once shown, answers with the line of that key or is
     // cancelled (0); the keys it offered are kept.
-    void answerRests(int cdMove)
+    void answerRests(int cdMove, int Tries = 100)
     {
-        whenModal([this, cdMove](QWidget *w) {
-            auto *list = qobject_cast<views::TKivSQLListForm *>(w);
-            if (!list) {
-                ADD_FAILURE() << "no rest list";
+        QTimer::singleShot(10, [this, cdMove, Tries] {
+            auto *list = qobject_cast<views::TKivSQLListForm *>(QApplication::activeModalWidget());
+            if (!list || !list->ListQ->Active()) {
+                // The goods list may not have closed yet.
+                if (Tries > 0)
+                    answerRests(cdMove, Tries - 1);
+                else
+                    ADD_FAILURE() << "no rest list";
                 return;
             }
             m_restsCaption = list->windowTitle();
@@ -170,6 +178,7 @@ protected:
         return card;
     }
 
+    ui::ErrorBoxHook m_errors;
     QStringList m_groups;
     QList<int> m_offered;
     QString m_restsCaption;
@@ -308,7 +317,7 @@ TEST_F(ManufacturingTest, TheDismantlingAsksAQuantityUpToTheRestAndBuildsTheLine
 
     // A line is not deleted here.
     card->ListQ->First();
-    card->ListQ->Delete();
+    EXPECT_THROW(card->ListQ->Delete(), data::Abort);
     EXPECT_EQ(card->ListQ->RecordCount(), 5);
     EXPECT_FALSE(card->IsModified());
 
@@ -329,6 +338,8 @@ TEST_F(ManufacturingTest, TheWholeRestMayBeDismantled)
     EXPECT_TRUE(answerer.messageTexts().isEmpty()) << answerer.messageTexts().join('|').toStdString();
     EXPECT_NEAR(sourceRest(), 0, 1e-9);
     // Nothing left to offer: the list is empty the next time.
+    card->close();
+    viewstest::processEvents();
     TInCardNewForm *second = newDismantling();
     ASSERT_TRUE(second);
     dismantle(second, kDesk, 0);
@@ -438,11 +449,11 @@ TEST_F(SplitTest, TheProposalPutsTheLineOnItsVersionAndOnlyQuantitiesChange)
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Разбиение строки изготовления по версиям"));
         EXPECT_EQ(form->HowmanyL->text(), QStringLiteral("Всего для распределения: 10"));
         EXPECT_EQ(quantities(form), (QList<double>{10, 0}));
-        EXPECT_FALSE(form->SaveBtn->isEnabled());
-        form->ListQ->Append();
+        EXPECT_TRUE(form->SaveBtn->isEnabled()) << "the proposal is not saved yet";
+        EXPECT_THROW(form->ListQ->Append(), data::Abort);
         EXPECT_EQ(form->ListQ->RecordCount(), 2) << "no row inserted";
         form->ListQ->First();
-        form->ListQ->Delete();
+        EXPECT_THROW(form->ListQ->Delete(), data::Abort);
         EXPECT_EQ(form->ListQ->RecordCount(), 2) << "no row deleted";
         setQuantities(form, {150, 0});
         EXPECT_TRUE(form->SaveBtn->isEnabled());
