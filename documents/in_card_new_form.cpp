@@ -225,6 +225,7 @@ void TInCardNewForm::Init(bool SelectMode, bool &Cancel)
     RefreshStateMenus();
     BuildClientMenu();
     InitHeader();
+    InitKind();
     FillPriceKinds();
     // Tall enough for the panels the settings show; the screen's bounds are
     // kept when the card is shown.
@@ -343,6 +344,8 @@ void TInCardNewForm::Put_montMIClick()
 
 void TInCardNewForm::ReplaceLineGoods()
 {
+    if (Kind() == 2)
+        return;
     if (!ListQ->Active() || ListQ->IsEmpty() || !EditBtn->isEnabled())
         return;
     // The line is written at once below: the lock holds for it as for any edit.
@@ -482,6 +485,8 @@ void TInCardNewForm::ListQAfterOpen()
         LineCalculator = std::make_unique<views::TVisibleCalculator>(*ListQ);
     RefreshStateMenus();
     LinesOpened();
+    if (Kind() == 2)
+        NewBtn->setEnabled(ListQ->IsEmpty());
 }
 
 void TInCardNewForm::ListQAfterInsert()
@@ -498,12 +503,19 @@ void TInCardNewForm::DSDataChange(data::DataSource *Source)
         return;
     const bool line = ListQ->Active() && !ListQ->IsEmpty();
     EditBtn->setEnabled(line && Kind() != 2 && F(ListQ, "CDSIGNSTATE").AsInteger() == 100);
+    // A dismantling takes one source, on the server.
+    if (Kind() == 2)
+        NewBtn->setEnabled(ListQ->Active() && ListQ->IsEmpty());
     if (line)
         LineReportVariables();
 }
 
 void TInCardNewForm::NewLine()
 {
+    if (Kind() == 2) {
+        NewButtonDecompClick();
+        return;
+    }
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     const int firm = F(CardQ, "CDCLIENTSELF").AsInteger();
     const bool advanced = shell::DBIni

@@ -117,6 +117,18 @@ public:
     QAction *N3 = nullptr;
     QMenu *LoadingMI = nullptr;
 
+    // What the manufacturing (1) and dismantling (2) kinds change
+    // (in_card_new_kinds.cpp).
+    // "Разбить строку по версиям": the split window over the current line;
+    // after it closed with OK, PROCESS_CREATEVERSIONS, the card reopened
+    // whether it succeeded or not. throws what the procedure throws
+    void DivideCreateBtnClick();
+    // The dismantling line: an item from the goods list, an incoming line
+    // of it with a rest from RestsBL, a quantity up to that rest, and
+    // DECOMP_INSERT building the lines. throws what the procedure throws
+    void NewButtonDecompClick();
+    QAbstractButton *DivideCreateBtn = nullptr;
+
 protected:
     void ListQAfterPost() override;
     void NewLine() override;
@@ -130,6 +142,10 @@ protected:
     void DSDataChange(data::DataSource *Source) override;
 
 private:
+    // The kind's report groups, captions, panels and commands.
+    void InitKind();
+    // Runs a report-menu entry of the report catalogue when it is there.
+    void BuildKindReports(const QString &Main, const QString &List);
     void BuildLineControls();
     // Once the lines' fields exist: the calculated fields and the handlers
     // of the switch box and the quantity by document.

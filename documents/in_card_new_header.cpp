@@ -337,7 +337,9 @@ void TInCardNewForm::HeaderDataChange(data::DataSource *Source)
     ShowSignState();
     CodeE->setText(F(CardQ, "CDDOCUM").AsString());
     ClientEmployeeE->setText(F(CardQ, "CLIENTEMPLOYEE").AsString());
-    const bool completion = F(CardQ, "CDSIGNSTATE").AsInteger() == kStateWithCompletionDate;
+    // Manufacturing and dismantling have no completion date.
+    const int kind = Kind();
+    const bool completion = F(CardQ, "CDSIGNSTATE").AsInteger() == kStateWithCompletionDate && kind != 1 && kind != 2;
     ComplDateL->setVisible(completion);
     ComplDateDBE->setVisible(completion);
     shell::TVariantMap &vars = GlbRec().Vars;
