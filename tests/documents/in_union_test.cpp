@@ -21,6 +21,7 @@
 #include "views/sql_list_reference.h"
 #include "views/visible_calculator.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -102,8 +103,14 @@ protected:
         m_storeVars.SetStartDate(rtl::dateToStr(rtl::toDate(QDate(today.year(), today.month(), 1))));
         m_storeVars.SetStopDate(rtl::dateToStr(rtl::toDate(today)));
         documents::RegisterDocuments();
-        views::ReferenceCollector().RegisterSQLList(&goods);
-        views::ReferenceCollector().RegisterSQLList(&firms);
+        // A name stays registered for the process: the lists live as long.
+        for (ScriptedReference *list : {&goods, &firms}) {
+            views::TSQLListReference *known = nullptr;
+            if (!views::ReferenceCollector().FindSQLList(known, list->ReferenceName()))
+                views::ReferenceCollector().RegisterSQLList(list);
+        }
+        goods.chosen = 0;
+        goods.asked = 0;
     }
 
     void TearDown() override
@@ -117,8 +124,6 @@ protected:
             views::DocumentFactory().Unregister(type);
         views::TEntryPoints::instance().Unregister(QStringLiteral("ShowInUnionMove"));
         DocumentsTest::TearDown();
-        views::ReferenceCollector().RemoveSQLList(&goods);
-        views::ReferenceCollector().RemoveSQLList(&firms);
     }
 
     template <class Form>
@@ -177,8 +182,8 @@ protected:
 
     double number(const QString &sql) { return selectOne(sql).toDouble(); }
 
-    ScriptedReference goods{QStringLiteral("MainRef")};
-    ScriptedReference firms{QStringLiteral("FirmRef")};
+    static inline ScriptedReference goods{QStringLiteral("MainRef")};
+    static inline ScriptedReference firms{QStringLiteral("FirmRef")};
     std::set<int> offered;
     views::ViewPtr<views::TDocumentList> m_journal;
 };
@@ -229,7 +234,7 @@ TEST_F(InUnionTest, AddingALinkSavesFirstAndOffersOnlyUnlinkedIncomingDocumentsO
                   1);
     }
     ASSERT_EQ(card->ListQ->RecordCount(), 1);
-    EXPECT_EQ(F(card->ListQ, "DOCNUMBER").AsString(), QStringLiteral("П-100"));
+    EXPECT_EQ(F(card->ListQ, "DOCNUMBER").AsString().trimmed(), QStringLiteral("П-100"));
     // Written by the save, with no kind, and counted in the header's total.
     EXPECT_EQ(number(QStringLiteral("select count(*) from DocumLink where cdDocumTo = %1").arg(card->DocumentKey())),
               0);
@@ -242,25 +247,34 @@ TEST_F(InUnionTest, AddingALinkSavesFirstAndOffersOnlyUnlinkedIncomingDocumentsO
         number(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(card->DocumentKey())), 31000.0);
 }
 
-TEST_F(InUnionTest, TheSameDocumentAddedTwiceIsRefusedAndTheCardKeepsBoth)
+TEST_F(InUnionTest, ADocumentLinkedTwiceIsRefusedAndTheSaveKeepsTheCardsChanges)
 {
     TInUnionForm *card = open<TInUnionForm>(85, -1, true);
     ASSERT_NE(card, nullptr);
     setField(card->CardQ, "CDCLIENT", kSupplier);
     chooseDocument(kInvoice100);
     card->AddLinkedDocument();
-    chooseDocument(kInvoice100);
-    card->AddLinkedDocument();
-    ASSERT_EQ(card->ListQ->RecordCount(), 2);
+    ASSERT_EQ(card->ListQ->RecordCount(), 1);
+    // Another session links the same document meanwhile.
+    asOwner(QStringLiteral("insert into DocumLink (cdDocumFrom, cdDocumTo) values (%1, %2)")
+                .arg(kInvoice100)
+                .arg(card->DocumentKey()));
+    setField(card->CardQ, "DOCNUMBER", QStringLiteral("ПО-9"));
     try {
         card->Save();
-        ADD_FAILURE() << "saved twice";
+        ADD_FAILURE() << "linked twice";
     } catch (const data::Error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Документ № П-100 уже связан"))) << e.what();
+        EXPECT_TRUE(
+            QString::fromUtf8(e.what()).contains(QStringLiteral("Документ № П-100 уже связан с этим документом")))
+            << e.what();
     }
     EXPECT_EQ(number(QStringLiteral("select count(*) from DocumLink where cdDocumTo = %1").arg(card->DocumentKey())),
-              0);
-    EXPECT_EQ(card->ListQ->RecordCount(), 2);
+              1);
+    EXPECT_NE(selectOne(QStringLiteral("select DocNumber from DocumRef where cdDocum = %1").arg(card->DocumentKey()))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("ПО-9"));
+    EXPECT_EQ(card->ListQ->RecordCount(), 1);
     EXPECT_TRUE(card->IsModified());
 }
 
