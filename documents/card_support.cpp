@@ -9,6 +9,8 @@
 #include "views/entry_points.h"
 #include "views/view_form.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -68,6 +70,24 @@ void SaveFormAndGrids(views::TViewForm &Form, controls::XmlNode &Node,
     Form.views::TViewForm::SaveSettings(Node);
     for (controls::TKivDBGrid *grid : Grids)
         controls::SaveGridLayoutNode(Node, grid->layoutDesc(), grid->query(), grid->objectName());
+}
+
+SaveCommands AddSaveCommands(views::TViewForm &Form, const std::function<void()> &Click)
+{
+    SaveCommands commands;
+    commands.button = views::TViewForm::makeSpeedButton(Form.SpeedBtnPanel, QStringLiteral("SaveBtn"),
+                                                        QStringLiteral("Сохранить"), QStringLiteral("save"));
+    commands.button->setEnabled(false);
+    Form.addSpeedButton(commands.button);
+    commands.item = new QAction(QStringLiteral("Сохранить"), &Form);
+    commands.item->setObjectName(QStringLiteral("SaveMI"));
+    commands.item->setShortcut(QKeySequence(Qt::Key_F2));
+    commands.item->setEnabled(false);
+    Form.MainMI->insertAction(Form.MainMI->actions().value(0), commands.item);
+    const auto click = [&Form, Click] { ui::guarded([&] { Click(); }, &Form); };
+    QObject::connect(commands.button, &QAbstractButton::clicked, &Form, click);
+    QObject::connect(commands.item, &QAction::triggered, &Form, click);
+    return commands;
 }
 
 void OnDataChange(views::TViewForm &Form, data::DataSource *Source, const std::function<void()> &Changed)

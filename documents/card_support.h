@@ -5,6 +5,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QAbstractButton;
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -42,6 +44,16 @@ void LoadFormAndGrids(views::TViewForm &Form, const controls::XmlNode &Node,
                       std::initializer_list<controls::TKivDBGrid *> Grids);
 void SaveFormAndGrids(views::TViewForm &Form, controls::XmlNode &Node,
                       std::initializer_list<controls::TKivDBGrid *> Grids);
+
+// The "Сохранить" button on the tool panel and the item "Сохранить" (F2)
+// first in the window's main menu, both disabled until there is something
+// to save; each runs Click through the exception guard.
+struct SaveCommands
+{
+    QAbstractButton *button = nullptr;
+    QAction *item = nullptr;
+};
+SaveCommands AddSaveCommands(views::TViewForm &Form, const std::function<void()> &Click);
 
 // Changed runs, through the exception guard, on every change the source
 // reports (record, data set, scroll, state); the connections end with Form.

@@ -206,17 +206,9 @@ TInUnionForm::TInUnionForm(QWidget *parent)
     layout->addWidget(ListGR, 1);
     setCentralWidget(central);
 
-    SaveBtn =
-        makeSpeedButton(SpeedBtnPanel, QStringLiteral("SaveBtn"), QStringLiteral("Сохранить"), QStringLiteral("save"));
-    SaveBtn->setEnabled(false);
-    addSpeedButton(SaveBtn);
-    connect(SaveBtn, &QAbstractButton::clicked, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
-    SaveMI = new QAction(QStringLiteral("Сохранить"), this);
-    SaveMI->setObjectName(QStringLiteral("SaveMI"));
-    SaveMI->setShortcut(QKeySequence(Qt::Key_F2));
-    SaveMI->setEnabled(false);
-    connect(SaveMI, &QAction::triggered, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
-    MainMI->insertAction(MainMI->actions().value(0), SaveMI);
+    const SaveCommands save = AddSaveCommands(*this, [this] { SaveBtnClick(); });
+    SaveBtn = save.button;
+    SaveMI = save.item;
 }
 
 TInUnionForm::~TInUnionForm()

@@ -110,18 +110,9 @@ TInUnionMoveNewForm::TInUnionMoveNewForm(QWidget *parent)
     layout->addWidget(ListGR, 1);
     setCentralWidget(central);
 
-    QAbstractButton *save =
-        makeSpeedButton(SpeedBtnPanel, QStringLiteral("SaveBtn"), QStringLiteral("Сохранить"), QStringLiteral("save"));
-    save->setEnabled(false);
-    addSpeedButton(save);
-    connect(save, &QAbstractButton::clicked, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
-    SaveBtn = save;
-    SaveMI = new QAction(QStringLiteral("Сохранить"), this);
-    SaveMI->setObjectName(QStringLiteral("SaveMI"));
-    SaveMI->setShortcut(QKeySequence(Qt::Key_F2));
-    SaveMI->setEnabled(false);
-    connect(SaveMI, &QAction::triggered, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
-    MainMI->insertAction(MainMI->actions().value(0), SaveMI);
+    const SaveCommands save = AddSaveCommands(*this, [this] { SaveBtnClick(); });
+    SaveBtn = save.button;
+    SaveMI = save.item;
     auto *state = menuBar()->addMenu(QStringLiteral("Состояние"));
     state->setObjectName(QStringLiteral("N7"));
     CalcVisibleMnu = state->addAction(QStringLiteral("Пересчет полей"));
