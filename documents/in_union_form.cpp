@@ -162,6 +162,9 @@ TInUnionForm::TInUnionForm(QWidget *parent)
     DocDateE->SetDataSource(CardDS);
     DocDateE->SetFieldName(QStringLiteral("DOCDATE"));
     SummaE = edit("SummaE", "SUMMADOCUM", true);
+    CodeE->setMaximumWidth(100);
+    SummaE->setMaximumWidth(140);
+    DocDateE->setMinimumWidth(130);
     grid->addWidget(new QLabel(QStringLiteral("Код"), header), 0, 0);
     grid->addWidget(CodeE, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Номер"), header), 0, 2);

@@ -104,6 +104,8 @@ TInUnionMoveNewForm::TInUnionMoveNewForm(QWidget *parent)
         d.TitleCaption = QString::fromUtf8(c.caption);
         d.DisplayFormat = QLatin1String(c.format);
         d.ReadOnly = c.readOnly;
+        if (d.FieldName == QLatin1String("OBOZN"))
+            d.Width = 220; // the item's name reads whole
         columns.push_back(d);
     }
     ListGR->SetColumns(columns);

@@ -199,6 +199,8 @@ void TPipeCreateCardForm::BuildControls()
         d.Printable = c.shown;
         columns.push_back(d);
     }
+    columns[1].Width = 240; // the item's name and the operation read whole
+    columns[5].Width = 180;
     controls::TKivColumnDesc &economy = columns[5];
     economy.Kind = controls::ColumnKind::Reference;
     economy.Reference = QStringLiteral("EconomyRef");
