@@ -1,9 +1,13 @@
 #include "documents/registration.h"
 
 #include "documents/in_card_new_doc.h"
+#include "documents/in_union_doc.h"
+#include "documents/in_union_move.h"
 #include "documents/out_card_new_doc.h"
+#include "documents/pipe_create_document.h"
 #include "documents/rev_card_new_doc.h"
 #include "views/document_factory.h"
+#include "views/entry_points.h"
 
 namespace documents {
 
@@ -12,6 +16,12 @@ void RegisterDocuments()
     views::DocumentFactory().Register(1, views::documentClass<TInCardNewDoc>());
     views::DocumentFactory().Register(2, views::documentClass<TOutCardNewDoc>());
     views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
+    views::DocumentFactory().Register(85, views::documentClass<TInUnionDoc>());
+    views::DocumentFactory().Register(86, views::documentClass<TPipeCreateDocument>());
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
+        ShowInUnionMove(args.value(0).toInt());
+        return QVariant();
+    });
 }
 
 } // namespace documents

@@ -1,0 +1,102 @@
+#include "documents/card_support.h"
+
+#include "controls/kiv_db_grid.h"
+#include "controls/layout_store.h"
+#include "controls/xml_node.h"
+#include "platform/data/data_source.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
+#include "views/entry_points.h"
+#include "views/view_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace documents {
+
+bool AskSaveOnClose(views::TViewForm &Form, bool Modified)
+{
+    if (!Modified)
+        return true;
+    switch (ui::DialogService::instance().MessageBox(
+        QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,
+        {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
+    case ui::Button::Yes:
+        if (!Form.Save())
+            return false;
+        Form.Refresh(true);
+        return true;
+    case ui::Button::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BuildReportGroup(views::TViewForm &Form, QMenu *Menu, const QString &Group, QWidget *ListPanel,
+                      const QString &ListGroup)
+{
+    const views::TEntryPoints &entries = views::TEntryPoints::instance();
+    const QString menuEntry = QStringLiteral("TMenuGenerator.BuildReportMenu");
+    const QString panelEntry = QStringLiteral("TMenuGenerator.BuildReportPanel");
+    if (entries.HasCall(menuEntry) && Menu)
+        entries.Invoke(menuEntry, {QVariant::fromValue<QObject *>(Menu), Group});
+    if (!entries.HasCall(panelEntry))
+        return;
+    entries.Invoke(panelEntry,
+                   {QVariant::fromValue<QObject *>(Form.SpeedBtnPanel), Group, QVariant::fromValue<QObject *>(Menu)});
+    if (ListPanel && !ListGroup.isEmpty())
+        entries.Invoke(panelEntry,
+                       {QVariant::fromValue<QObject *>(ListPanel), ListGroup, QVariant::fromValue<QObject *>(nullptr)});
+}
+
+void LoadFormAndGrids(views::TViewForm &Form, const controls::XmlNode &Node,
+                      std::initializer_list<controls::TKivDBGrid *> Grids)
+{
+    Form.views::TViewForm::LoadSettings(Node);
+    for (controls::TKivDBGrid *grid : Grids) {
+        controls::GridLayoutDesc layout = grid->layoutDesc();
+        controls::LoadGridLayoutNode(Node, layout, grid->query(), grid->objectName());
+        grid->applyLayoutDesc(layout);
+    }
+}
+
+void SaveFormAndGrids(views::TViewForm &Form, controls::XmlNode &Node,
+                      std::initializer_list<controls::TKivDBGrid *> Grids)
+{
+    Node.clearChildren();
+    Form.views::TViewForm::SaveSettings(Node);
+    for (controls::TKivDBGrid *grid : Grids)
+        controls::SaveGridLayoutNode(Node, grid->layoutDesc(), grid->query(), grid->objectName());
+}
+
+SaveCommands AddSaveCommands(views::TViewForm &Form, const std::function<void()> &Click)
+{
+    SaveCommands commands;
+    commands.button = views::TViewForm::makeSpeedButton(Form.SpeedBtnPanel, QStringLiteral("SaveBtn"),
+                                                        QStringLiteral("Сохранить"), QStringLiteral("save"));
+    commands.button->setEnabled(false);
+    Form.addSpeedButton(commands.button);
+    commands.item = new QAction(QStringLiteral("Сохранить"), &Form);
+    commands.item->setObjectName(QStringLiteral("SaveMI"));
+    commands.item->setShortcut(QKeySequence(Qt::Key_F2));
+    commands.item->setEnabled(false);
+    Form.MainMI->insertAction(Form.MainMI->actions().value(0), commands.item);
+    const auto click = [&Form, Click] { ui::guarded([&] { Click(); }, &Form); };
+    QObject::connect(commands.button, &QAbstractButton::clicked, &Form, click);
+    QObject::connect(commands.item, &QAction::triggered, &Form, click);
+    return commands;
+}
+
+void OnDataChange(views::TViewForm &Form, data::DataSource *Source, const std::function<void()> &Changed)
+{
+    const auto changed = [&Form, Changed] { ui::guarded([&] { Changed(); }, &Form); };
+    QObject::connect(Source, &data::DataSource::recordChanged, &Form, changed);
+    QObject::connect(Source, &data::DataSource::dataSetChanged, &Form, changed);
+    QObject::connect(Source, &data::DataSource::dataSetScrolled, &Form, changed);
+    QObject::connect(Source, &data::DataSource::stateChanged, &Form, changed);
+}
+
+} // namespace documents
