@@ -1,9 +1,13 @@
 #include "documents/registration.h"
 
+#include "documents/copy_docum.h"
 #include "documents/in_card_new_doc.h"
+#include "documents/order_card_doc.h"
+#include "documents/order_service.h"
 #include "documents/out_card_new_doc.h"
 #include "documents/rev_card_new_doc.h"
 #include "views/document_factory.h"
+#include "views/entry_points.h"
 
 namespace documents {
 
@@ -12,6 +16,18 @@ void RegisterDocuments()
     views::DocumentFactory().Register(1, views::documentClass<TInCardNewDoc>());
     views::DocumentFactory().Register(2, views::documentClass<TOutCardNewDoc>());
     views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
+    views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
+    views::TEntryPoints &entries = views::TEntryPoints::instance();
+    // (cdDocum, cdClientSelf, date text): the price order's service window.
+    entries.RegisterCall(QStringLiteral("ShowOrderService"), [](const QVariantList &args) {
+        ShowOrderService(args.value(0).toInt(), args.value(1).toInt(), args.value(2).toString());
+        return QVariant();
+    });
+    // "Сервис" / "Копирование документов".
+    entries.RegisterCall(QStringLiteral("RunCopyDocum"), [](const QVariantList &) {
+        RunCopyDocum();
+        return QVariant();
+    });
 }
 
 } // namespace documents
