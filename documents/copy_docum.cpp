@@ -3,6 +3,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/kiv_ref_edit.h"
+#include "documents/grid_columns.h"
 #include "platform/data/field.h"
 #include "platform/data/stored_proc.h"
 #include "platform/data/transaction.h"
@@ -271,28 +272,18 @@ TCopyDocumListDialog::TCopyDocumListDialog(const TCopyDocumParams &Params, QWidg
     ListGR = new controls::TKivDBGrid(this);
     ListGR->setObjectName(QStringLiteral("ListGR"));
     ListGR->setQuery(ListQ);
-    std::vector<controls::TKivColumnDesc> columns;
-    const auto column = [&](const char *field, const char *caption, const char *format) {
-        controls::TKivColumnDesc d;
-        d.FieldName = QLatin1String(field);
-        d.TitleCaption = QString::fromUtf8(caption);
-        d.DisplayFormat = QLatin1String(format);
-        d.ReadOnly = true;
-        d.Visible = true;
-        d.Printable = true;
-        columns.push_back(d);
-    };
-    column("CDDOCUM", "Код", "");
-    column("DOCNUMBER", "№ Док", "");
-    column("DOCDATE", "Дата", "");
-    column("SIGNDOCUM", "Тип док", "");
-    column("CLIENTSELF", "Реквиз", "");
-    column("CLIENT", "Клиент", "");
-    column("SUMMADOCUM", "Сумма", ",0.00");
-    column("NDS", "НДС", ",0.00");
-    column("NDS_P", "НДС%", "");
-    column("USERNAME", "Создал", "");
-    ListGR->SetColumns(columns);
+    ListGR->SetColumns(gridColumns({
+        {"CDDOCUM", "Код", "", true, true},
+        {"DOCNUMBER", "№ Док", "", true, true},
+        {"DOCDATE", "Дата", "", true, true},
+        {"SIGNDOCUM", "Тип док", "", true, true},
+        {"CLIENTSELF", "Реквиз", "", true, true},
+        {"CLIENT", "Клиент", "", true, true},
+        {"SUMMADOCUM", "Сумма", ",0.00", true, true},
+        {"NDS", "НДС", ",0.00", true, true},
+        {"NDS_P", "НДС%", "", true, true},
+        {"USERNAME", "Создал", "", true, true},
+    }));
     layout->addWidget(ListGR, 1);
     ListQ->Open();
 }

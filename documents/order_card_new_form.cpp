@@ -11,6 +11,7 @@
 #include "controls/ob_db_navigator.h"
 #include "controls/save_data_sets.h"
 #include "controls/xml_node.h"
+#include "documents/grid_columns.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -63,25 +64,6 @@ const QString kOrderLinesSelect =
                    "JOIN DocumRef D ON D.cdDocum = L.cdDocum\n"
                    "WHERE L.cdDocum = :cdDocum\n"
                    "ORDER BY M.Obozn");
-
-struct OrderColumn
-{
-    const char *field;
-    const char *caption;
-    const char *format;
-    bool readOnly;
-    bool shown;
-};
-
-const OrderColumn kOrderColumns[] = {
-    {"CDMAIN", "Код номенкл.", "", true, true},
-    {"OBOZN", "Обозначение", "", true, true},
-    {"CDCATEGORY", "Тип цены", "", false, true},
-    {"PRICESCF", "Цена без НДС", ",0.00", false, true},
-    {"PRICE", "Цена", ",0.00", false, true},
-    {"CDDOCUM", "Код док.", "", true, false},
-    {"CDCLIENTSELF", "Код фирмы/подразделения", "", true, false},
-};
 
 data::Field &OF(const controls::TKivQuery *q, const char *name)
 {
@@ -228,18 +210,15 @@ void TOrderCardNewForm::BuildControls()
     ListGR = new controls::TKivDBGrid(central);
     ListGR->setObjectName(QStringLiteral("ListGR"));
     ListGR->setQuery(ListQ);
-    std::vector<controls::TKivColumnDesc> columns;
-    for (const OrderColumn &c : kOrderColumns) {
-        controls::TKivColumnDesc d;
-        d.FieldName = QLatin1String(c.field);
-        d.TitleCaption = QString::fromUtf8(c.caption);
-        d.DisplayFormat = QLatin1String(c.format);
-        d.ReadOnly = c.readOnly;
-        d.Visible = c.shown;
-        d.Printable = c.shown;
-        columns.push_back(d);
-    }
-    ListGR->SetColumns(columns);
+    ListGR->SetColumns(gridColumns({
+        {"CDMAIN", "Код номенкл.", "", true, true},
+        {"OBOZN", "Обозначение", "", true, true},
+        {"CDCATEGORY", "Тип цены", "", false, true},
+        {"PRICESCF", "Цена без НДС", ",0.00", false, true},
+        {"PRICE", "Цена", ",0.00", false, true},
+        {"CDDOCUM", "Код док.", "", true, false},
+        {"CDCLIENTSELF", "Код фирмы/подразделения", "", true, false},
+    }));
     layout->addWidget(ListGR, 1);
     setCentralWidget(central);
 

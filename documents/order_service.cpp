@@ -3,6 +3,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "core/round_to_digits.h"
+#include "documents/grid_columns.h"
 #include "documents/order_card_new_form.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -102,21 +103,12 @@ TOrderServiceForm::TOrderServiceForm(QWidget *parent)
     ListGR = new controls::TKivDBGrid(central);
     ListGR->setObjectName(QStringLiteral("ListGR"));
     ListGR->setQuery(ListQ);
-    std::vector<controls::TKivColumnDesc> columns;
-    const auto column = [&](const char *field, const char *caption, bool visible) {
-        controls::TKivColumnDesc d;
-        d.FieldName = QLatin1String(field);
-        d.TitleCaption = QString::fromUtf8(caption);
-        d.ReadOnly = true;
-        d.Visible = visible;
-        d.Printable = visible;
-        columns.push_back(d);
-    };
-    column("CDMAIN", "Код", true);
-    column("OBOZN", "Обозначение", true);
-    column("AKC", "Акциз", true);
-    column("CDAKC", "Код акц.", false);
-    ListGR->SetColumns(columns);
+    ListGR->SetColumns(gridColumns({
+        {"CDMAIN", "Код", "", true, true},
+        {"OBOZN", "Обозначение", "", true, true},
+        {"AKC", "Акциз", "", true, true},
+        {"CDAKC", "Код акц.", "", true, false},
+    }));
     layout->addWidget(ListGR, 1);
     setCentralWidget(central);
 }
