@@ -1,7 +1,12 @@
 #include "controls/kiv_query.h"
 #include "controls/kiv_ref_edit.h"
 #include "documents/copy_docum.h"
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
+#include "platform/data/stored_proc.h"
+#include "platform/data/transaction.h"
+#include "platform/rtl/date_time.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/error_box_hook.h"
 #include "tests/views/documents_fixture.h"
 
@@ -178,6 +183,28 @@ TEST_F(CopyDocumTest, TheCopyStopsAtAZeroKeyAndAtALineWithoutQuantity)
                                           "по причине: Нет заданного количества")
                                .arg(line)}));
     EXPECT_EQ(copies(100, 1020), 0) << "the document stopped at is not copied";
+}
+
+TEST_F(CopyDocumTest, AUserWithoutARightOnTheTargetFirmIsStoppedAtTheFirstDocument)
+{
+    // The storekeeper works in the warehouse 1020, not in ООО «Ромашка» (1010).
+    data::Connection storekeeper;
+    support::openAsUser(storekeeper, databasePath(), QStringLiteral("ZIR_SKLAD"), QStringLiteral("кладовщик"));
+    data::Transaction tr(storekeeper);
+    data::StoredProc proc(storekeeper);
+    proc.setStoredProcName(QStringLiteral("COPY_DOCUM"));
+    proc.ParamByName(QStringLiteral("CDDOCUM")).setAsInteger(101);
+    proc.ParamByName(QStringLiteral("FROMDATE")).setAsDateTime(rtl::toDate(QDate::currentDate().addDays(-40)));
+    proc.ParamByName(QStringLiteral("TODATE")).setAsDateTime(rtl::toDate(QDate::currentDate()));
+    for (const char *zero :
+         {"CDCLIENTSELF", "CDCLIENT", "CDSIGNDOCUM", "WHATTODO", "FLACTIVATEDOUT", "CDDOCUMMORETHEN"})
+        proc.ParamByName(QLatin1String(zero)).setAsInteger(0);
+    proc.ParamByName(QStringLiteral("CDCLIENTSELFTO")).setAsInteger(1010);
+    proc.ExecProc();
+    EXPECT_EQ(proc.ParamByName(QStringLiteral("DOCUMERRCODE")).AsInteger(), -3);
+    EXPECT_EQ(proc.ParamByName(QStringLiteral("CDDOCUMERR")).AsInteger(), 101);
+    EXPECT_EQ(proc.ParamByName(QStringLiteral("DOCUMCOUNT")).AsInteger(), 0);
+    EXPECT_EQ(proc.ParamByName(QStringLiteral("ALLOK")).AsInteger(), 0);
 }
 
 TEST_F(CopyDocumTest, TheListShowsTheDocumentsOfEachFilter)
