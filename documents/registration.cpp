@@ -1,8 +1,11 @@
 #include "documents/registration.h"
 
+#include "documents/copy_docum.h"
 #include "documents/in_card_new_doc.h"
 #include "documents/in_union_doc.h"
 #include "documents/in_union_move.h"
+#include "documents/order_card_doc.h"
+#include "documents/order_service.h"
 #include "documents/out_card_new_doc.h"
 #include "documents/pipe_create_document.h"
 #include "documents/rev_card_new_doc.h"
@@ -18,8 +21,20 @@ void RegisterDocuments()
     views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
     views::DocumentFactory().Register(85, views::documentClass<TInUnionDoc>());
     views::DocumentFactory().Register(86, views::documentClass<TPipeCreateDocument>());
-    views::TEntryPoints::instance().RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
+    views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
+    views::TEntryPoints &entries = views::TEntryPoints::instance();
+    entries.RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
         ShowInUnionMove(args.value(0).toInt());
+        return QVariant();
+    });
+    // (cdDocum, cdClientSelf, date text): the price order's service window.
+    entries.RegisterCall(QStringLiteral("ShowOrderService"), [](const QVariantList &args) {
+        ShowOrderService(args.value(0).toInt(), args.value(1).toInt(), args.value(2).toString());
+        return QVariant();
+    });
+    // "Сервис" / "Копирование документов".
+    entries.RegisterCall(QStringLiteral("RunCopyDocum"), [](const QVariantList &) {
+        RunCopyDocum();
         return QVariant();
     });
 }

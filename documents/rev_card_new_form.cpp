@@ -6,6 +6,7 @@
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
+#include "documents/grid_columns.h"
 #include "documents/revision_select_card.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
@@ -151,17 +152,8 @@ const QStringList kLineColumns{"CDMOVE",
                                "cdSignState",
                                "cdManufacturer"};
 
-struct Column
-{
-    const char *field;
-    const char *caption;
-    const char *format;
-    bool readOnly;
-    bool shown;
-};
-
 // The grid's columns: the shown ones in order, then hidden ones the user may show.
-const Column kColumns[] = {
+const GridColumn kColumns[] = {
     {"OBOZN", "Наименование", "", true, true},
     {"BARCODE", "Штрих-код", "", true, true},
     {"HOWMANYVISIBLE", "Кол.факт.", "#0.####", false, true},
@@ -370,18 +362,7 @@ void TRevCardNewForm::UpdateCaption()
 void TRevCardNewForm::Init(bool SelectMode, bool &Cancel)
 {
     ProtectApplied = true;
-    std::vector<controls::TKivColumnDesc> columns;
-    for (const Column &c : kColumns) {
-        controls::TKivColumnDesc d;
-        d.FieldName = QLatin1String(c.field);
-        d.TitleCaption = QString::fromUtf8(c.caption);
-        d.DisplayFormat = QLatin1String(c.format);
-        d.ReadOnly = c.readOnly;
-        d.Visible = c.shown;
-        d.Printable = c.shown;
-        columns.push_back(d);
-    }
-    ListKivGrid->SetColumns(columns);
+    ListKivGrid->SetColumns(gridColumns(kColumns));
     if (SignStateBillQ->connection()) {
         SignStateBillQ->Close();
         SignStateBillQ->ParamByName(QStringLiteral("cdSignDocum")).setAsInteger(kInventoryType);

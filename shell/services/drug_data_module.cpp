@@ -90,7 +90,7 @@ bool TDrugDataModule::DateLimit(double &date)
 
 void TDrugDataModule::GetPrice(int cdDocumIn, int cdMainIn, int cdClientSelfIn, int cdClientIn, int cdMovePriceFrom,
                                int cdManufacturerIn, const QString &docDateIn, const QString &priceField, double &price,
-                               bool &isScf, QVariant &cdCategory)
+                               bool &isScf, QVariant &cdCategory, bool *fromOrder)
 {
     data::StoredProc &sp = *m_getPrice;
     sp.Prepare();
@@ -107,6 +107,8 @@ void TDrugDataModule::GetPrice(int cdDocumIn, int cdMainIn, int cdClientSelfIn, 
     isScf = sp.ParamByName(QStringLiteral("ISSCF")).AsInteger() != 0;
     const data::Param &category = sp.ParamByName(QStringLiteral("CDCATEGORY"));
     cdCategory = category.IsNull() ? QVariant() : QVariant(category.AsInteger());
+    if (fromOrder)
+        *fromOrder = sp.ParamByName(QStringLiteral("FLORDERPRICE")).AsInteger() != 0;
 }
 
 void TDrugDataModule::CopyCalcOptions(int cdMainFrom, int cdMainTo, int cdClientSelf, double onDate)

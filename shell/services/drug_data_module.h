@@ -36,9 +36,11 @@ public:
     // first day; 0 or less: no limit). Always true.
     bool DateLimit(double &date);
 
+    // fromOrder, when given, says whether a price order in force gave the
+    // price (FLORDERPRICE), cdCategory then being the order line's category.
     void GetPrice(int cdDocumIn, int cdMainIn, int cdClientSelfIn, int cdClientIn, int cdMovePriceFrom,
                   int cdManufacturerIn, const QString &docDateIn, const QString &priceField, double &price, bool &isScf,
-                  QVariant &cdCategory);
+                  QVariant &cdCategory, bool *fromOrder = nullptr);
     void CopyCalcOptions(int cdMainFrom, int cdMainTo, int cdClientSelf, double onDate);
 
     // True and Value := the first column when the result has exactly one row.

@@ -28,8 +28,9 @@ protected:
         asOwner(QStringLiteral(
             "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
             " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
-            " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
-            " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = null; end"));
+            " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer,"
+            " FLORDERPRICE integer)"
+            " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = null; FLORDERPRICE = 0; end"));
         asOwner(QStringLiteral("grant execute on procedure GET_PRICE to public"));
     }
 

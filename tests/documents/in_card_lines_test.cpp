@@ -370,8 +370,9 @@ TEST_F(InCardLinesTest, ThePriceKindChosenOnTheToolBarPricesNewLines)
     asOwner(QStringLiteral(
         "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
         " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
-        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
-        " as begin PRICE = iif(PRICEFIELD = 'Price1', 111, 100); ISSCF = 0; CDCATEGORY = null; end"));
+        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer,"
+        " FLORDERPRICE integer)"
+        " as begin PRICE = iif(PRICEFIELD = 'Price1', 111, 100); ISSCF = 0; CDCATEGORY = null; FLORDERPRICE = 0; end"));
     data::Query kinds(db());
     kinds.setSQL(QStringLiteral("select 0 as PriceNum, cast('Цена 1' as varchar(30)) as Rus, "
                                 "cast('Price1' as varchar(30)) as F from jobs_empty union "
@@ -402,8 +403,9 @@ TEST_F(InCardLinesTest, AChosenItemIsPricedAndTaxedInTheDocumentsCurrency)
     asOwner(QStringLiteral(
         "create or alter procedure GET_PRICE (DOCDATEIN varchar(40), CDMAININ integer, CDCLIENTSELFIN integer,"
         " CDCLIENTIN integer, CDMANUFACTURERIN integer, PRICEFIELD varchar(31), CDDOCUMIN integer,"
-        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer)"
-        " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = 5; end"));
+        " CDMOVEPRICEFROM integer) returns (PRICE double precision, ISSCF integer, CDCATEGORY integer,"
+        " FLORDERPRICE integer)"
+        " as begin PRICE = 100; ISSCF = 0; CDCATEGORY = 5; FLORDERPRICE = 0; end"));
     asOwner(QStringLiteral("update DocumRef set MoneyRate = 2 where cdDocum = 100"));
     QVariantMap row;
     row[QStringLiteral("cdMain")] = 3;

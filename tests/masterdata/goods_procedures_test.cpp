@@ -224,8 +224,9 @@ TEST_F(GoodsProceduresTest, GetPriceReadsTheNamedColumnOfTheRightRow)
     for (const Case &c : cases) {
         const auto rows = m_db->select(
             "execute block (f varchar(31) = ?, s integer = ?, m integer = ?) returns (p numeric(15,2), scf integer) "
-            "as declare cat integer; begin execute procedure get_price('10.01.2026', 90002, :s, 1030, 0, :f, 0, :m) "
-            "returning_values :p, :scf, :cat; suspend; end",
+            "as declare cat integer; declare ord integer; begin execute procedure get_price('10.01.2026', 90002, :s, "
+            "1030, 0, :f, 0, :m) "
+            "returning_values :p, :scf, :cat, :ord; suspend; end",
             {c.field, std::to_string(c.firm), c.move});
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0].value_or("<null>"), c.price) << c.field << " " << c.firm;
