@@ -2,7 +2,11 @@
 
 #include "controls/kiv_query.h"
 #include "platform/data/field.h"
+#include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+
+#include <QDate>
 
 namespace payroll::detail {
 
@@ -35,6 +39,15 @@ QString fieldText(const data::DataSet &set, const char *name)
 {
     const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
     return f ? f->AsString() : QString();
+}
+
+bool displayHidden(const char *key, int firm)
+{
+    if (!shell::DBIni)
+        return false;
+    return shell::DBIni->GetOptInteger(firm, 0, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                                       QStringLiteral("Display_Modes"), QLatin1String(key), 0)
+           != 0;
 }
 
 } // namespace payroll::detail

@@ -25,4 +25,7 @@ namespace payroll::detail {
 [[nodiscard]] int fieldInt(const data::DataSet &set, const char *name);
 [[nodiscard]] QString fieldText(const data::DataSet &set, const char *name);
 
+// The firm's setting key of section Display_Modes as of today is not 0.
+[[nodiscard]] bool displayHidden(const char *key, int firm);
+
 } // namespace payroll::detail
