@@ -68,19 +68,6 @@ const QString kEpcPaySet =
                    ":cdClientFirm_Out, :cdPeriod, :FromDate, :cdKindOfPay, :cdSignDocum, :SUMMA_CLIENTDOC, "
                    ":fromdate_clientdoc, :todate_clientdoc");
 
-controls::TKivColumnDesc epcRef(const char *field, const char *title, int width, const char *reference, const char *key,
-                                const char *context = nullptr)
-{
-    controls::TKivColumnDesc c = detail::column(field, title, width);
-    c.ReadOnly = false;
-    c.Kind = controls::ColumnKind::Reference;
-    c.Reference = QLatin1String(reference);
-    c.KeyFieldName = QLatin1String(key);
-    if (context)
-        c.Context = QLatin1String(context);
-    return c;
-}
-
 } // namespace
 
 views::ViewPtr<TEmplPayCard> TEmplPayCard::Create(int ID, const shell::TStoreVars *Context)
@@ -212,19 +199,19 @@ TEmplPayCardForm::TEmplPayCardForm(QWidget *parent)
     m.back().ReadOnly = false;
     m.push_back(detail::column("CLIENTWHERE", "Подразделение", 150));
     m.push_back(detail::column("EMPLOYEEMOVESIGN", "Признак перемщения", 140));
-    m.push_back(epcRef("PAYGRAPH", "Вид графика", 130, "PayGraphRef", "CDPAYGRAPH"));
+    m.push_back(detail::refColumn("PAYGRAPH", "Вид графика", 130, "PayGraphRef", "CDPAYGRAPH"));
     m.push_back(detail::column("CLASS", "Класс/Разряд", 80));
-    m.push_back(epcRef("UCHASTOK", "Участок", 120, "UchastokRef", "CDUCHASTOK", "UchastokC"));
-    m.push_back(epcRef("PAYFORM", "Форма оплаты труда", 120, "PayFormRef", "CDPAYFORM"));
-    m.push_back(epcRef("DEBET", "Дебет", 70, "BlnAccRef", "DEBET"));
+    m.push_back(detail::refColumn("UCHASTOK", "Участок", 120, "UchastokRef", "CDUCHASTOK", "UchastokC"));
+    m.push_back(detail::refColumn("PAYFORM", "Форма оплаты труда", 120, "PayFormRef", "CDPAYFORM"));
+    m.push_back(detail::refColumn("DEBET", "Дебет", 70, "BlnAccRef", "DEBET"));
     m.back().RefDirectInput = true;
     m.back().RefValIsCdVal = true;
     m.push_back(detail::column("DEBET_ANL", "Аналитика дебет", 90));
     m.back().ReadOnly = false;
     m.push_back(detail::column("FACTQTY", "Кол-во ставок", 70));
     m.push_back(detail::column("EMPLOYEEMOVETYPE", "Тип перемещения", 150));
-    m.push_back(epcRef("CATEG", "Категория", 110, "CategRef", "CDCATEG"));
-    m.push_back(epcRef("STAFFPOST", "Профессия", 120, "StaffPostRef", "CDSTAFFPOST"));
+    m.push_back(detail::refColumn("CATEG", "Категория", 110, "CategRef", "CDCATEG"));
+    m.push_back(detail::refColumn("STAFFPOST", "Профессия", 120, "StaffPostRef", "CDSTAFFPOST"));
     for (const char *key : {"CDEMPLOYEEMOVE", "CDCLIENTWHERE", "CDCLIENTPARENT", "CDPAYGRAPH", "CDCLASS", "CDUCHASTOK",
                             "CDPAYFORM", "CDCATEG", "CDSTAFFPOST"})
         m.push_back(detail::column(key, key, 50, false));
@@ -398,9 +385,8 @@ bool TEmplPayCardForm::CanClose()
 {
     if (!SaveBtn->isEnabled())
         return true;
-    switch (ui::DialogService::instance().MessageBox(
-        QStringLiteral("Справочник был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,
-        {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
+    switch (static_cast<ui::Button>(
+        detail::askSaveChanges(QStringLiteral("Справочник был изменен"), QStringLiteral("Сохранить изменения")))) {
     case ui::Button::Yes:
         if (PayRollQ->isEditing())
             PayRollQ->Post();

@@ -232,9 +232,8 @@ bool TPayCardForm::CanClose()
 {
     if (!SaveBtn->isEnabled() && !IsModified())
         return true;
-    switch (ui::DialogService::instance().MessageBox(
-        QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения?"), ui::MessageKind::Confirmation,
-        {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
+    switch (static_cast<ui::Button>(
+        detail::askSaveChanges(QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения?")))) {
     case ui::Button::Yes:
         // A failing save throws: the window stays with its changes.
         if (!saveCard())

@@ -255,26 +255,6 @@ peContext(QObject *owner, const char *name,
     return c;
 }
 
-controls::TKivColumnDesc peRefColumn(const char *field, const char *title, int width, const char *reference,
-                                     const char *key, const char *context = nullptr)
-{
-    controls::TKivColumnDesc c = detail::column(field, title, width);
-    c.ReadOnly = false;
-    c.Kind = controls::ColumnKind::Reference;
-    c.Reference = QLatin1String(reference);
-    c.KeyFieldName = QLatin1String(key);
-    if (context)
-        c.Context = QLatin1String(context);
-    return c;
-}
-
-controls::TKivColumnDesc peEditColumn(const char *field, const char *title, int width)
-{
-    controls::TKivColumnDesc c = detail::column(field, title, width);
-    c.ReadOnly = false;
-    return c;
-}
-
 } // namespace
 
 QString PayEmplClassName(int DocType)
@@ -504,40 +484,40 @@ void TPayEmplForm::buildGrid(QWidget *central)
     ListG->setQuery(ListQ);
     std::vector<controls::TKivColumnDesc> c;
     c.push_back(detail::column("TABNOM", "Таб.№", 60));
-    c.push_back(peRefColumn("CLIENT", "Ф.И.О.", 200, "StaffEmployeeRef_TabNom", "TABNOM", "EmployeeC"));
-    c.push_back(peEditColumn("VALUEDP", "Значение", 90));
+    c.push_back(detail::refColumn("CLIENT", "Ф.И.О.", 200, "StaffEmployeeRef_TabNom", "TABNOM", "EmployeeC"));
+    c.push_back(detail::editColumn("VALUEDP", "Значение", 90));
     c.back().DisplayFormat = QStringLiteral("0.0000");
-    c.push_back(peRefColumn("INT_CODEPAY", "Код Н/У", 60, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
-    c.push_back(peRefColumn("KINDOFPAY", "Вид Н/У", 160, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
-    c.push_back(peRefColumn("DEBET", "Дебет", 70, "blnAccRef", "DEBET", "DebetC"));
+    c.push_back(detail::refColumn("INT_CODEPAY", "Код Н/У", 60, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
+    c.push_back(detail::refColumn("KINDOFPAY", "Вид Н/У", 160, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
+    c.push_back(detail::refColumn("DEBET", "Дебет", 70, "blnAccRef", "DEBET", "DebetC"));
     c.back().RefDirectInput = true;
     c.back().RefValIsCdVal = true;
-    c.push_back(peEditColumn("DEBET_ANL", "Аналитика дебет", 90));
-    c.push_back(peEditColumn("COMMENT", "Комментарий", 120));
-    c.push_back(peEditColumn("DAYS", "Дней", 50));
-    c.push_back(peRefColumn("CLIENTSELF", "Подразделение", 140, "FirmRef", "CDCLIENTSELF"));
-    c.push_back(peRefColumn("UCHASTOK", "Участок", 120, "UchastokRef", "CDUCHASTOK", "LineDepC"));
-    c.push_back(peRefColumn("EMPLGROUP", "Рабочая группа", 110, "EmplGroupRef", "CDEMPLGROUP"));
-    c.push_back(peRefColumn("CATEG", "Категория", 110, "CategRef", "CDCATEG"));
-    c.push_back(peRefColumn("STAFFPOST", "Должность", 120, "StaffPostRef", "CDSTAFFPOST", "CategC"));
-    c.push_back(peRefColumn("CLASS", "Класс/разряд", 90, "EmplClassRef", "CDCLASS"));
-    c.push_back(peRefColumn("CAUSE", "Исполнение", 120, "StaffEmplListRef", "CDEMPLOYEEMOVE", "MoveC"));
-    c.push_back(peEditColumn("PERIODCODE_DEP_OFFSET_FR", "Смещение мес. с", 60));
-    c.push_back(peEditColumn("PERIODCODE_DEP_OFFSET_TO", "Смещение мес. по", 60));
-    c.push_back(peRefColumn("DOCUMINFO_BASE", "Основание", 180, "DocumRef", "CDDOCUM_BASE"));
-    c.push_back(peEditColumn("FROMDATE", "Начало с", 80));
-    c.push_back(peEditColumn("TODATE", "Окончание по", 80));
-    c.push_back(peEditColumn("ADDRESS", "Адрес", 150));
-    c.push_back(peEditColumn("RECIEVER", "Получатель", 150));
-    c.push_back(peEditColumn("DOCUMENT_NUMBER", "Номер исполнительного листа", 110));
-    c.push_back(peRefColumn("PAYFORM", "Вид оплаты труда", 110, "PayFormRef", "CDPAYFORM"));
-    c.push_back(peEditColumn("MOVEKIND", "Тип работы сотрудника", 150));
+    c.push_back(detail::editColumn("DEBET_ANL", "Аналитика дебет", 90));
+    c.push_back(detail::editColumn("COMMENT", "Комментарий", 120));
+    c.push_back(detail::editColumn("DAYS", "Дней", 50));
+    c.push_back(detail::refColumn("CLIENTSELF", "Подразделение", 140, "FirmRef", "CDCLIENTSELF"));
+    c.push_back(detail::refColumn("UCHASTOK", "Участок", 120, "UchastokRef", "CDUCHASTOK", "LineDepC"));
+    c.push_back(detail::refColumn("EMPLGROUP", "Рабочая группа", 110, "EmplGroupRef", "CDEMPLGROUP"));
+    c.push_back(detail::refColumn("CATEG", "Категория", 110, "CategRef", "CDCATEG"));
+    c.push_back(detail::refColumn("STAFFPOST", "Должность", 120, "StaffPostRef", "CDSTAFFPOST", "CategC"));
+    c.push_back(detail::refColumn("CLASS", "Класс/разряд", 90, "EmplClassRef", "CDCLASS"));
+    c.push_back(detail::refColumn("CAUSE", "Исполнение", 120, "StaffEmplListRef", "CDEMPLOYEEMOVE", "MoveC"));
+    c.push_back(detail::editColumn("PERIODCODE_DEP_OFFSET_FR", "Смещение мес. с", 60));
+    c.push_back(detail::editColumn("PERIODCODE_DEP_OFFSET_TO", "Смещение мес. по", 60));
+    c.push_back(detail::refColumn("DOCUMINFO_BASE", "Основание", 180, "DocumRef", "CDDOCUM_BASE"));
+    c.push_back(detail::editColumn("FROMDATE", "Начало с", 80));
+    c.push_back(detail::editColumn("TODATE", "Окончание по", 80));
+    c.push_back(detail::editColumn("ADDRESS", "Адрес", 150));
+    c.push_back(detail::editColumn("RECIEVER", "Получатель", 150));
+    c.push_back(detail::editColumn("DOCUMENT_NUMBER", "Номер исполнительного листа", 110));
+    c.push_back(detail::refColumn("PAYFORM", "Вид оплаты труда", 110, "PayFormRef", "CDPAYFORM"));
+    c.push_back(detail::editColumn("MOVEKIND", "Тип работы сотрудника", 150));
     c.back().Kind = controls::ColumnKind::PickList;
     c.back().PickList = kPeMoveKinds;
-    c.push_back(peEditColumn("VALUE_INT", "Доп. целое значение", 70));
-    c.push_back(peEditColumn("VALUE_DATE", "Доп. значение дата", 80));
-    c.push_back(peEditColumn("VALUE_DP_1", "Доп. вещественное значение", 80));
-    c.push_back(peEditColumn("VALTYPE", "Способ", 70));
+    c.push_back(detail::editColumn("VALUE_INT", "Доп. целое значение", 70));
+    c.push_back(detail::editColumn("VALUE_DATE", "Доп. значение дата", 80));
+    c.push_back(detail::editColumn("VALUE_DP_1", "Доп. вещественное значение", 80));
+    c.push_back(detail::editColumn("VALTYPE", "Способ", 70));
     c.back().Kind = controls::ColumnKind::PickList;
     c.back().PickList = {QStringLiteral("Процент"), QStringLiteral("Сумма")};
     c.back().Visible = false;

@@ -2,6 +2,7 @@
 
 #include "controls/kiv_query.h"
 #include "platform/data/field.h"
+#include "platform/ui/dialog_service.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
@@ -29,6 +30,25 @@ controls::TKivColumnDesc column(const char *field, const char *title, int width,
     return c;
 }
 
+controls::TKivColumnDesc editColumn(const char *field, const char *title, int width)
+{
+    controls::TKivColumnDesc c = column(field, title, width);
+    c.ReadOnly = false;
+    return c;
+}
+
+controls::TKivColumnDesc refColumn(const char *field, const char *title, int width, const char *reference,
+                                   const char *key, const char *context)
+{
+    controls::TKivColumnDesc c = editColumn(field, title, width);
+    c.Kind = controls::ColumnKind::Reference;
+    c.Reference = QLatin1String(reference);
+    c.KeyFieldName = QLatin1String(key);
+    if (context)
+        c.Context = QLatin1String(context);
+    return c;
+}
+
 int fieldInt(const data::DataSet &set, const char *name)
 {
     const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
@@ -39,6 +59,12 @@ QString fieldText(const data::DataSet &set, const char *name)
 {
     const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
     return f ? f->AsString() : QString();
+}
+
+int askSaveChanges(const QString &caption, const QString &text)
+{
+    return static_cast<int>(ui::DialogService::instance().MessageBox(
+        caption, text, ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}));
 }
 
 bool displayHidden(const char *key, int firm)
