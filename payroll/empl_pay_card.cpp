@@ -61,7 +61,7 @@ const QString kEpcMoveSelect = QStringLiteral(
 const QString kEpcMoveModify = QStringLiteral(
     "update EmployeeMove EM set EM.cdPayGraph = :cdPayGraph, EM.cdUchastok = :cdUchastok, "
     "EM.cdPayForm = :cdPayForm, EM.Debet = :Debet, EM.FromDate = :DateStart, EM.cdCateg = :cdCateg, "
-    "EM.cdStaffPost = :cdStaffPost, EM.Debet_Anl = :Debet_Anl where EM.cdEmployeeMove = :old_cdEmployeeMove");
+    "EM.cdStaffPost = :cdStaffPost, EM.Debet_Anl = :Debet_Anl where EM.cdEmployeeMove = :OLD_cdEmployeeMove");
 
 const QString kEpcPaySet =
     QStringLiteral("execute procedure Set_Empl_Move_Pay_Card_Val :cdClientDoc, :cdEmployeeMove_Out, :cdClientSelf, "
@@ -102,6 +102,7 @@ TEmplPayCardForm::TEmplPayCardForm(QWidget *parent)
     MoveListQ->setSQL(kEpcMoveSelect);
     MoveListQ->setCachedUpdates(true);
     MoveListQ->setKeyField(QStringLiteral("CDEMPLOYEEMOVE"));
+    MoveListQ->setObOptions(applied);
     MoveListUpd = new shell::TScriptUpdateSQL(this);
     MoveListUpd->setModifySQL({kEpcMoveModify});
     MoveListUpd->setDataSet(MoveListQ);

@@ -94,12 +94,18 @@ public:
     [[nodiscard]] QString ClassName() const override { return PayEmplClassName(Code); }
 };
 
+void registerPayEmplType(int code, const views::TDocumentClass *documentClass)
+{
+    // The registration runs once a program, and once a test in the tests.
+    if (!views::DocumentFactory().IsRegistered(code))
+        views::DocumentFactory().Register(code, documentClass);
+}
+
 template <std::size_t... I>
 void registerPayEmplTypes(std::index_sequence<I...>)
 {
-    (views::DocumentFactory().Register(kPayEmplTypes[I].code,
-                                       I == 0 ? views::documentClass<TPayEmplDoc>()
-                                              : views::documentClass<TPayEmplDocOf<kPayEmplTypes[I].code>>()),
+    (registerPayEmplType(kPayEmplTypes[I].code, I == 0 ? views::documentClass<TPayEmplDoc>()
+                                                       : views::documentClass<TPayEmplDocOf<kPayEmplTypes[I].code>>()),
      ...);
 }
 
@@ -180,12 +186,12 @@ QString peLineSelect()
     // still shown, as the calculation still reads it.
     return QStringLiteral("select ") + own.join(QStringLiteral(", "))
            + QStringLiteral(", C.Client, E.TabNom, "
-                            "case when L.cdValType = 0 then 'Процент' else 'Сумма' end ValType, "
+                            "cast(case when L.cdValType = 0 then 'Процент' else 'Сумма' end as varchar(10)) ValType, "
                             "K.Name KindOfPay, K.Int_CodePay, S.Client ClientSelf, U.Client Uchastok, "
                             "G.Name EmplGroup, CG.Categ, SP.Name StaffPost, CL.Class, M.Cause, PF.Name PayForm, "
-                            "case L.Employee_Move_Kind when 1 then 'Основная работа' "
+                            "cast(case L.Employee_Move_Kind when 1 then 'Основная работа' "
                             "when 2 then 'Внутреннее совмещение' when 3 then 'Внешнее совместительство' "
-                            "else 'Все типы работы' end MoveKind, "
+                            "else 'Все типы работы' end as varchar(30)) MoveKind, "
                             "case when L.cdDocum_Base = 0 then 'нет' else coalesce(BS.Name, '') || ' № ' || "
                             "coalesce(B.DocNumber, '') || ' от ' || coalesce(%1, '') || ' (' || L.cdDocum_Base || ')' "
                             "end DocumInfo_Base "
@@ -416,12 +422,12 @@ void TPayEmplForm::buildHeader(QWidget *central)
 
     auto *buttons = new QHBoxLayout();
     FilterSBtn = makeSpeedButton(central, QStringLiteral("FilterSBtn"), QStringLiteral("Задать условия отбора <F2>"),
-                                 QStringLiteral("filter"));
+                                 QStringLiteral("FilterSelect"));
     FilterOnSBtn = makeSpeedButton(central, QStringLiteral("FilterOnSBtn"), QStringLiteral("Включить отбор <Ctrl+F2>"),
-                                   QStringLiteral("filter_on"), true);
+                                   QStringLiteral("ApplyFilter"), true);
     RestoreDefaultOrderingSBtn =
         makeSpeedButton(central, QStringLiteral("RestoreDefaultOrderingSBtn"),
-                        QStringLiteral("Восстановить исходную сортировку"), QStringLiteral("sort"));
+                        QStringLiteral("Восстановить исходную сортировку"), QStringLiteral("DefaultOrdering"));
     connect(FilterSBtn, &QAbstractButton::clicked, this, [this] { ui::guarded([this] { FilterSBtnClick(); }, this); });
     connect(FilterOnSBtn, &QAbstractButton::clicked, this,
             [this] { ui::guarded([this] { FilterOnSBtnClick(); }, this); });
@@ -580,6 +586,9 @@ void TPayEmplForm::CardQAfterInsert()
         date = rtl::toDate(stop.isValid() ? stop : QDate::currentDate());
         firm = shell::StoreVars->cdClientSelf();
     }
+    // A journal of every firm (0) gives none: the session's firm is taken.
+    if (firm == 0 && shell::StoreVars)
+        firm = shell::StoreVars->cdClientSelf();
     peF(CardQ, "DOCDATE").setAsDateTime(std::floor(date));
     peF(CardQ, "CDCLIENTSELF").setAsInteger(firm);
     peF(CardQ, "CLIENTSELF").setAsString(peRefText(QStringLiteral("FirmRef"), firm));
@@ -661,7 +670,8 @@ void TPayEmplForm::ListQBeforePost()
     peF(ListQ, "CDPERIOD").setAsInteger(peF(CardQ, "CDPERIOD").AsInteger());
     if (peF(ListQ, "CDCLIENTSELF").AsInteger() == 0)
         peF(ListQ, "CDCLIENTSELF").setAsInteger(peF(CardQ, "CDCLIENTSELF").AsInteger());
-    peF(ListQ, "CDVALTYPE").setAsInteger(peF(ListQ, "VALTYPE").AsString() == QLatin1String("Процент") ? 0 : 1);
+    peF(ListQ, "CDVALTYPE")
+        .setAsInteger(peF(ListQ, "VALTYPE").AsString().trimmed() == QStringLiteral("Процент") ? 0 : 1);
     peF(ListQ, "EMPLOYEE_MOVE_KIND")
         .setAsInteger(std::max(0, static_cast<int>(kPeMoveKinds.indexOf(peF(ListQ, "MOVEKIND").AsString().trimmed()))));
     for (const char *name : kPeZeroFields)

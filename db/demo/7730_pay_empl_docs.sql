@@ -106,7 +106,7 @@ BEGIN
   INSERT INTO MOVEORDERREF (CDDOCUM, STARTUNLOAD, STOPUNLOAD)
     VALUES (:DB, :F, DATEADD(-1 SECOND TO DATEADD(1 YEAR TO :F)));
 
-  /* The staff in force: each one's salary (a rate of 1000 and over) or
+  /* The staff in force (each one's latest move): the salary (a rate of 1000 and over) or
      tariff, the planned advance of 40 per cent of it, 20 per cent premium
      of managers and specialists, the deduction 103 of everybody. */
   FOR SELECT M.CDEMPLOYEEMOVE, M.CDEMPLOYEE, M.CDCLIENTWHERE, M.CDCATEG, M.TARIF
@@ -116,8 +116,8 @@ BEGIN
         WHERE W.CDCLIENTPARENT = 1010 AND M.TODATE IS NULL AND MT.CDEMPLOYEEMOVESIGN IN (1, 2)
           AND NOT EXISTS (SELECT 1 FROM EMPLOYEEMOVE M2 JOIN EMPLOYEEMOVETYPEREF T2
                             ON T2.CDEMPLOYEEMOVETYPE = M2.CDEMPLOYEEMOVETYPE
-                          WHERE M2.CDEMPLOYEE = M.CDEMPLOYEE AND M2.FROMDATE > M.FROMDATE
-                            AND T2.CDEMPLOYEEMOVESIGN = 3)
+                          WHERE M2.CDEMPLOYEE = M.CDEMPLOYEE AND M2.CDCLIENTSELF = M.CDCLIENTSELF
+                            AND M2.FROMDATE > M.FROMDATE AND T2.CDEMPLOYEEMOVESIGN IN (1, 2, 3))
         ORDER BY M.TABNOM
         INTO :M, :E, :W, :C, :R
   DO

@@ -12,6 +12,7 @@
 #include "platform/ui/view_notify.h"
 #include "tests/payroll/payroll_fixture.h"
 #include "tests/support/scripted_answerer.h"
+#include "views/catalogue/ref_module.h"
 #include "views/document_factory.h"
 #include "views/document_list.h"
 
@@ -22,6 +23,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A date the database returns, as a day (it comes as days since 1899-12-30).
+QDate dayOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? v.toDate()
+                                                                                : rtl::dateOf(v.toDouble());
+}
 
 using payroll::TPayEmplForm;
 using payrolltest::PayrollTest;
@@ -42,6 +50,7 @@ protected:
     void SetUp() override
     {
         PayrollTest::SetUp();
+        m_catalogue = std::make_unique<views::TRefModule>();
         asOwner(QStringLiteral("insert into PeriodRef (cdPeriod, FromDate, ToDate, Name) "
                                "values (%1, '2009-03-01', '2009-03-31', 'Март 2009')")
                     .arg(kMarch2009));
@@ -50,6 +59,10 @@ protected:
     void TearDown() override
     {
         m_journal.reset();
+        for (views::TViewForm *form : viewstest::openForms())
+            delete form;
+        viewstest::processEvents();
+        m_catalogue.reset();
         PayrollTest::TearDown();
     }
 
@@ -67,6 +80,16 @@ protected:
             if (qobject_cast<TPayEmplForm *>(form))
                 delete form;
         viewstest::processEvents();
+    }
+
+    // Closed as the user closes an unchanged card: its layout is stored.
+    static void closeUnchanged(TPayEmplForm *c)
+    {
+        c->CardQ->Cancel();
+        c->CardQ->CancelUpdates();
+        c->close();
+        viewstest::processEvents();
+        closeCards();
     }
 
     // A new document of the type from its journal of March 2009.
@@ -116,6 +139,7 @@ protected:
     }
 
     views::ViewPtr<views::TDocumentList> m_journal;
+    std::unique_ptr<views::TRefModule> m_catalogue;
 };
 
 TEST_F(PayEmplDocTest, ANewPremiumFromItsJournalStoresItsLineAndHeaderOfThePeriod)
@@ -143,13 +167,13 @@ TEST_F(PayEmplDocTest, ANewPremiumFromItsJournalStoresItsLineAndHeaderOfThePerio
     EXPECT_GT(selectOne(QStringLiteral("select cdClientDoc from ClientDocList where cdDocum = %1").arg(key)).toInt(),
               1000);
     // Once a line exists the firm stays.
-    EXPECT_FALSE(c->cdClientSelfKivDBRE->isEnabled());
+    EXPECT_FALSE(c->cdClientSelfKivDBRE->GetEnabled());
 
     c->CardQ->Edit();
     H(c, "DOCNUMBER").setAsString(QStringLiteral("15"));
     c->SaveBtnClick();
     viewstest::processEvents();
-    EXPECT_EQ(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key)).toDate(),
+    EXPECT_EQ(dayOf(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key))),
               QDate(2009, 3, 1));
     EXPECT_EQ(selectOne(QStringLiteral("select cdSignState from DocumRef where cdDocum = %1").arg(key)).toInt(), 0);
     EXPECT_NE(std::find(listener.codes.begin(), listener.codes.end(), views::kNotifySaved), listener.codes.end());
@@ -181,12 +205,12 @@ TEST_F(PayEmplDocTest, ThePeriodicIntervalEndsAtTheLastSecondAndStartsWithThePer
     H(c, "DOCDATE").setAsDateTime(rtl::toDate(QDate(2009, 3, 31)));
     c->SaveBtnClick();
     const int key = c->DocumentKey();
-    EXPECT_EQ(selectOne(QStringLiteral("select StopUnLoad from MoveOrderRef where cdDocum = %1").arg(key)).toDateTime(),
-              QDateTime(QDate(2009, 3, 15), QTime(23, 59, 59)));
-    EXPECT_EQ(selectOne(QStringLiteral("select StartUnLoad from MoveOrderRef where cdDocum = %1").arg(key)).toDate(),
+    EXPECT_NEAR(selectOne(QStringLiteral("select StopUnLoad from MoveOrderRef where cdDocum = %1").arg(key)).toDouble(),
+                rtl::toDate(QDate(2009, 3, 15)) + 86399.0 / 86400.0, 1e-6);
+    EXPECT_EQ(dayOf(selectOne(QStringLiteral("select StartUnLoad from MoveOrderRef where cdDocum = %1").arg(key))),
               QDate(2009, 3, 1));
     // A periodic document keeps its date.
-    EXPECT_EQ(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key)).toDate(),
+    EXPECT_EQ(dayOf(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key))),
               QDate(2009, 3, 31));
     EXPECT_EQ(selectOne(QStringLiteral("select Options from DocumRef where cdDocum = %1").arg(key)).toInt() & 2, 2);
     closeCards();
@@ -348,11 +372,11 @@ TEST_F(PayEmplDocTest, EachTypeOpensWithItsCaptionAndKeepsItsOwnLayout)
     const int width = layout.Columns.at(1).Width;
     layout.Columns.at(1).Width = 33;
     c->ListG->applyLayoutDesc(layout);
-    closeCards();
+    closeUnchanged(c);
     c = openNew(1000);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->ListG->layoutDesc().Columns.at(1).Width, 33);
-    closeCards();
+    closeUnchanged(c);
     c = openNew(1001);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->ListG->layoutDesc().Columns.at(1).Width, width);
