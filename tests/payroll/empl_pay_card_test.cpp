@@ -20,7 +20,7 @@
 namespace {
 
 // A date the database returns, as a day (it comes as days since 1899-12-30).
-QDate dayOf(const QVariant &v)
+QDate epcDayOf(const QVariant &v)
 {
     return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? v.toDate()
                                                                                 : rtl::dateOf(v.toDouble());
@@ -215,8 +215,9 @@ TEST_F(EmplPayCardTest, ACopyAsksFirstAndReturnsOnTheCopy)
     EXPECT_EQ(answers.messages().front().text, QStringLiteral("Скопирвать запись перемещенеия сотрудника"));
     const int copy = c.MoveListQ->FieldByName(QStringLiteral("CDEMPLOYEEMOVE"))->AsInteger();
     EXPECT_NE(copy, 7709);
-    EXPECT_EQ(dayOf(selectOne(QStringLiteral("select FromDate from EmployeeMove where cdEmployeeMove = %1").arg(copy))),
-              QDate::currentDate());
+    EXPECT_EQ(
+        epcDayOf(selectOne(QStringLiteral("select FromDate from EmployeeMove where cdEmployeeMove = %1").arg(copy))),
+        QDate::currentDate());
     EXPECT_EQ(moves(c).size(), 2u);
 }
 

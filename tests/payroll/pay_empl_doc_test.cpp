@@ -25,7 +25,7 @@
 namespace {
 
 // A date the database returns, as a day (it comes as days since 1899-12-30).
-QDate dayOf(const QVariant &v)
+QDate peDayOf(const QVariant &v)
 {
     return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? v.toDate()
                                                                                 : rtl::dateOf(v.toDouble());
@@ -173,7 +173,7 @@ TEST_F(PayEmplDocTest, ANewPremiumFromItsJournalStoresItsLineAndHeaderOfThePerio
     H(c, "DOCNUMBER").setAsString(QStringLiteral("15"));
     c->SaveBtnClick();
     viewstest::processEvents();
-    EXPECT_EQ(dayOf(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key))),
+    EXPECT_EQ(peDayOf(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key))),
               QDate(2009, 3, 1));
     EXPECT_EQ(selectOne(QStringLiteral("select cdSignState from DocumRef where cdDocum = %1").arg(key)).toInt(), 0);
     EXPECT_NE(std::find(listener.codes.begin(), listener.codes.end(), views::kNotifySaved), listener.codes.end());
@@ -207,10 +207,10 @@ TEST_F(PayEmplDocTest, ThePeriodicIntervalEndsAtTheLastSecondAndStartsWithThePer
     const int key = c->DocumentKey();
     EXPECT_NEAR(selectOne(QStringLiteral("select StopUnLoad from MoveOrderRef where cdDocum = %1").arg(key)).toDouble(),
                 rtl::toDate(QDate(2009, 3, 15)) + 86399.0 / 86400.0, 1e-6);
-    EXPECT_EQ(dayOf(selectOne(QStringLiteral("select StartUnLoad from MoveOrderRef where cdDocum = %1").arg(key))),
+    EXPECT_EQ(peDayOf(selectOne(QStringLiteral("select StartUnLoad from MoveOrderRef where cdDocum = %1").arg(key))),
               QDate(2009, 3, 1));
     // A periodic document keeps its date.
-    EXPECT_EQ(dayOf(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key))),
+    EXPECT_EQ(peDayOf(selectOne(QStringLiteral("select DocDate from DocumRef where cdDocum = %1").arg(key))),
               QDate(2009, 3, 31));
     EXPECT_EQ(selectOne(QStringLiteral("select Options from DocumRef where cdDocum = %1").arg(key)).toInt() & 2, 2);
     closeCards();
