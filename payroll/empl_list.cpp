@@ -1,4 +1,5 @@
 #include "payroll/empl_list.h"
+#include "payroll/empl_pay_card.h"
 
 #include "payroll/ndfl2_statement.h"
 #include "payroll/payroll_common.h"
@@ -32,6 +33,7 @@
 namespace payroll {
 
 using detail::column;
+using detail::displayHidden;
 using detail::fieldInt;
 using detail::fieldText;
 
@@ -394,11 +396,7 @@ void TEmplListForm::WMViewNotify(const ui::ViewNotifyEvent &Message)
 
 bool TEmplListForm::hidden(const char *key, int firm) const
 {
-    if (!shell::DBIni)
-        return false;
-    return shell::DBIni->GetOptInteger(firm, 0, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
-                                       QStringLiteral("Display_Modes"), QLatin1String(key), 0)
-           != 0;
+    return displayHidden(key, firm);
 }
 
 namespace {
@@ -520,7 +518,11 @@ void TEmplListForm::PayEmplCardBtnClick()
         shell::InfoBox(QStringLiteral("Карточка сотрудника по расчету З/П закрыта для просмотра"));
         return;
     }
-    openEntry(QStringLiteral("TEmplPayCard.Create"), {currentEmployee()});
+    // The card works in the list's context, for the firm the list shows.
+    views::ViewPtr<TEmplPayCard> card = TEmplPayCard::Create(currentEmployee(), view ? &view->Context() : nullptr);
+    if (view && view->cdClientSelf() != 0)
+        card->Context().SetcdClientFirm(view->cdClientSelf());
+    views::TView::Show(std::move(card));
 }
 
 void TEmplListForm::PayRollAllClick()

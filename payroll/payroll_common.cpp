@@ -2,7 +2,12 @@
 
 #include "controls/kiv_query.h"
 #include "platform/data/field.h"
+#include "platform/ui/dialog_service.h"
+#include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+
+#include <QDate>
 
 namespace payroll::detail {
 
@@ -25,6 +30,25 @@ controls::TKivColumnDesc column(const char *field, const char *title, int width,
     return c;
 }
 
+controls::TKivColumnDesc editColumn(const char *field, const char *title, int width)
+{
+    controls::TKivColumnDesc c = column(field, title, width);
+    c.ReadOnly = false;
+    return c;
+}
+
+controls::TKivColumnDesc refColumn(const char *field, const char *title, int width, const char *reference,
+                                   const char *key, const char *context)
+{
+    controls::TKivColumnDesc c = editColumn(field, title, width);
+    c.Kind = controls::ColumnKind::Reference;
+    c.Reference = QLatin1String(reference);
+    c.KeyFieldName = QLatin1String(key);
+    if (context)
+        c.Context = QLatin1String(context);
+    return c;
+}
+
 int fieldInt(const data::DataSet &set, const char *name)
 {
     const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
@@ -35,6 +59,21 @@ QString fieldText(const data::DataSet &set, const char *name)
 {
     const data::Field *f = set.Active() && !set.IsEmpty() ? set.FindField(QLatin1String(name)) : nullptr;
     return f ? f->AsString() : QString();
+}
+
+int askSaveChanges(const QString &caption, const QString &text)
+{
+    return static_cast<int>(ui::DialogService::instance().MessageBox(
+        caption, text, ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}));
+}
+
+bool displayHidden(const char *key, int firm)
+{
+    if (!shell::DBIni)
+        return false;
+    return shell::DBIni->GetOptInteger(firm, 0, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                                       QStringLiteral("Display_Modes"), QLatin1String(key), 0)
+           != 0;
 }
 
 } // namespace payroll::detail

@@ -21,8 +21,21 @@ namespace payroll::detail {
 // A read-only grid column.
 [[nodiscard]] controls::TKivColumnDesc column(const char *field, const char *title, int width, bool visible = true);
 
+// An editable grid column, and one choosing from a reference by its key
+// field, with the parameter context the window names (none: null).
+[[nodiscard]] controls::TKivColumnDesc editColumn(const char *field, const char *title, int width);
+[[nodiscard]] controls::TKivColumnDesc refColumn(const char *field, const char *title, int width, const char *reference,
+                                                 const char *key, const char *context = nullptr);
+
 // The current row's value; 0 or empty without a row or such a field.
 [[nodiscard]] int fieldInt(const data::DataSet &set, const char *name);
 [[nodiscard]] QString fieldText(const data::DataSet &set, const char *name);
+
+// The question about unsaved changes on closing: Yes, No or Cancel (as
+// ui::Button) under the window's caption and text.
+[[nodiscard]] int askSaveChanges(const QString &caption, const QString &text);
+
+// The firm's setting key of section Display_Modes as of today is not 0.
+[[nodiscard]] bool displayHidden(const char *key, int firm);
 
 } // namespace payroll::detail

@@ -1,7 +1,9 @@
 #include "payroll/registration.h"
 
 #include "payroll/empl_list.h"
+#include "payroll/empl_pay_card.h"
 #include "payroll/pay_calend.h"
+#include "payroll/pay_empl_doc.h"
 
 namespace payroll {
 
@@ -10,6 +12,8 @@ void RegisterPayroll()
     // Each window of this library adds its registration here as it lands.
     RegisterEmplList();
     RegisterPayCalend();
+    RegisterPayEmplDocs();
+    RegisterEmplPayCard();
 }
 
 } // namespace payroll

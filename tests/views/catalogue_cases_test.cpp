@@ -65,7 +65,8 @@ TEST_F(CatalogueCasesTest, TextsFollowEachListsConditionAndAlias)
         {"DaySignL", 2, true, "В"},
         {"ScaleRef", 1, true, "Надбавка за стаж"},
         {"KivStringNURef", 3, true, "Заработная плата"},
-        {"StaffListL", 1, false, "прежний"}, // these two give no text
+        {"StaffListL", 1, false, "прежний"}, // gives no text
+        {"PeriodKivL", 10001, true, "с 01.01.2020 по 31.01.2020"},
         {"PeriodKivL", 1, false, "прежний"},
     };
     for (const Case &c : cases) {
