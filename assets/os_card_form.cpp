@@ -269,12 +269,12 @@ void TOsCardFormNew::buildControls()
     };
     row->addWidget(obDBNavigator);
     NewListSBtn = makeSpeedButton(tools, QStringLiteral("NewListSBtn"), QStringLiteral("Добавить список"),
-                                  QStringLiteral("list_add"));
+                                  QStringLiteral("nextlist"));
     connect(NewListSBtn, &QAbstractButton::clicked, this,
             [this] { ui::guarded([this] { NewListSBtnClick(); }, this); });
     row->addWidget(NewListSBtn);
     InvCardSB = makeSpeedButton(tools, QStringLiteral("InvCardSB"), QStringLiteral("Инвентарная карточка"),
-                                QStringLiteral("card"));
+                                QStringLiteral("view"));
     InvCardSB->setEnabled(false);
     connect(InvCardSB, &QAbstractButton::clicked, this, [this] { ui::guarded([this] { InvCardSBClick(); }, this); });
     row->addWidget(InvCardSB);

@@ -6,6 +6,7 @@
 #include "assets/inv_list_form.h"
 #include "assets/os_cards.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_db_navigator.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
 #include "shell/services/store_vars.h"
