@@ -71,6 +71,29 @@ QString osInsert(const char *table, const QStringList &columns)
         .arg(QLatin1String(table), columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")));
 }
 
+// An explicit null overrides the table's default: the keys and sums the
+// card leaves empty are written as 0, a rate as 1.
+void osZeroNulls(controls::TKivQuery *q, const QStringList &columns)
+{
+    for (const QString &name : columns) {
+        data::Field *f = q->FindField(name);
+        if (!f || !f->IsNull())
+            continue;
+        switch (f->DataType()) {
+        case data::FieldType::SmallInt:
+        case data::FieldType::Integer:
+        case data::FieldType::BigInt:
+            f->setAsInteger(0);
+            break;
+        case data::FieldType::Float:
+            f->setAsFloat(name.compare(QLatin1String("MoneyRate"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 TOsCardDoc::TOsCardDoc(Token token, const QString &params, int Mode)
@@ -574,9 +597,7 @@ void TOsCardFormNew::CardQAfterInsert()
 
 void TOsCardFormNew::headerBeforePost()
 {
-    for (const char *name : {"CDCLIENT", "CDCLIENTSELF", "CDECONOMY", "CDCLIENTWILL", "CDSIGNSTATE", "CDDOCUMPARENT"})
-        if (data::Field *f = CardQ->FindField(QLatin1String(name)); f && f->IsNull())
-            f->setAsInteger(0);
+    osZeroNulls(CardQ, HeaderInsertColumns());
     data::Field &key = osField(CardQ, "CDDOCUM");
     if (key.IsNull() || key.AsInteger() <= 0) {
         const int value = shell::NextKey(QStringLiteral("DocumRef"));
@@ -606,9 +627,9 @@ void TOsCardFormNew::ListQBeforePost()
         move.setAsInteger(shell::NextKey(QStringLiteral("MoveList")));
     if (data::Field *type = ListQ->FindField(QStringLiteral("CDSIGNDOCUM")); type && type->IsNull())
         type->setAsInteger(osField(CardQ, "CDSIGNDOCUM").AsInteger());
-    for (const char *name : {"CDMSH", "CDECONOMY", "CDPROD", "CD1", "CD2"})
-        if (data::Field *f = ListQ->FindField(QLatin1String(name)); f && f->IsNull())
-            f->setAsInteger(name == std::string_view("CDMSH") ? 796 : 0);
+    if (data::Field *unit = ListQ->FindField(QStringLiteral("CDMSH")); unit && unit->IsNull())
+        unit->setAsInteger(796);
+    osZeroNulls(ListQ, LineInsertColumns());
 }
 
 void TOsCardFormNew::ListQAfterEdit()

@@ -353,7 +353,8 @@ protected:
     }
     QStringList HeaderUpdateColumns() const override
     {
-        return withColumns(TOsCardFormNew::HeaderUpdateColumns(), {"cdClientWill", "QueryLevel"});
+        // The base's update follows the insert list, cdClientWill included.
+        return withColumns(TOsCardFormNew::HeaderUpdateColumns(), {"QueryLevel"});
     }
     QString LinesSelect() const override
     {

@@ -278,6 +278,9 @@ TEST_F(OsCardsTest, AppendsFillTheLinesOfTheirType)
     TOsCardFormNew *form = open(111, -1, journal.get());
     ASSERT_TRUE(form);
     appendChoosing(form, 6504);
+    // The new line waits in insert for the user.
+    ASSERT_EQ(form->ListQ->State(), data::DataSetState::Insert);
+    form->ListQ->Post();
     ASSERT_EQ(form->ListQ->RecordCount(), 1);
     EXPECT_EQ(L(form, "CDMAIN").AsInteger(), 6504);
     EXPECT_DOUBLE_EQ(L(form, "HOWMANYVISIBLE").AsFloat(), 1);
@@ -287,14 +290,15 @@ TEST_F(OsCardsTest, AppendsFillTheLinesOfTheirType)
     EXPECT_EQ(form->ListQ->RecordCount(), 1);
     // A pledge running on the date refuses the asset; one ending on it not.
     exec(QStringLiteral("insert into EquipZalog (cdEquipZalog, cdMain, DateStart, DateStop) "
-                        "values (gen_id(gen_equipzalog, 1), 6505, '2000-01-01', null)"));
+                        "values (99001, 6505, '2000-01-01', null)"));
     appendChoosing(form, 6505);
     EXPECT_EQ(form->ListQ->RecordCount(), 1);
     EXPECT_TRUE(answerer.messageTexts().contains(
         QStringLiteral("Оборудование в залоге. Списание невозможно!\r\n\r\nОС-0005  Сервер")))
         << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
-    exec(QStringLiteral("update EquipZalog set DateStop = current_date where cdMain = 6505"));
+    exec(QStringLiteral("update EquipZalog set DateStop = 'TODAY' where cdMain = 6505"));
     appendChoosing(form, 6505);
+    form->ListQ->Post();
     EXPECT_EQ(form->ListQ->RecordCount(), 2);
     form->SaveBtn->click();
     EXPECT_EQ(count(QStringLiteral("select 1 from MoveList where cdDocum = :D"),
@@ -311,6 +315,7 @@ TEST_F(OsCardsTest, AppendsFillTheLinesOfTheirType)
     form = open(108, -1, journal.get());
     ASSERT_TRUE(form);
     appendChoosing(form, 6504);
+    form->ListQ->Post();
     EXPECT_EQ(L(form, "CD1").AsInteger(), 72);
     form->SaveBtn->click();
     form->ListQ->Edit();
@@ -334,6 +339,7 @@ TEST_F(OsCardsTest, AppendsFillTheLinesOfTheirType)
     EXPECT_FALSE(offered);
     appendChoosing(form, 6512, &offered);
     EXPECT_TRUE(offered);
+    form->ListQ->Post();
     EXPECT_EQ(form->ListQ->RecordCount(), 1);
     closeAll();
 
@@ -365,8 +371,9 @@ TEST_F(OsCardsTest, AMoveLineWithoutOperationStaysAndItsCommentIsStored)
               QStringLiteral("в бухгалтерию"));
     // The move's receiving department on the card, and back after delete.
     setHeader(form, "CDCLIENTSELF", 1021);
+    EXPECT_EQ(form->CALC_WEAR_DOC, 1);
     form->SaveBtn->click();
-    EXPECT_EQ(card(6506, "cdClient").toInt(), 1021);
+    EXPECT_EQ(card(6506, "cdClient").toInt(), 1021) << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
     closeAll();
     exec(QStringLiteral("delete from MoveList where cdDocum = 8502"));
     EXPECT_EQ(card(6506, "cdClient").toInt(), 1021) << "the department the demo moved it from";
