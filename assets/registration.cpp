@@ -6,6 +6,7 @@
 #include "assets/filter_table_form.h"
 #include "assets/inv_card.h"
 #include "assets/inv_list.h"
+#include "assets/os_cards.h"
 #include "assets/reference_module.h"
 #include "assets/rest_form_dlg.h"
 #include "views/client_hooks.h"
@@ -34,6 +35,7 @@ void RegisterAssets(Program program)
     // Both programs open inventory cards and run the asset operations.
     RegisterInvCard();
     RegisterAssetOperations();
+    RegisterAssetCards(program);
     if (program != Program::AssetDesk)
         return;
     RegisterInvList();

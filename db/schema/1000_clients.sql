@@ -48,11 +48,12 @@ CREATE UNIQUE INDEX IX_CLIENTREF_LOG ON CLIENTREF COMPUTED BY (UPPER(TRIM(LOG)))
 
 /* Key 0 is the empty value of every client list ("Нет"); 1004 is the own
    organisation and, in the settings, the scope shared by all firms; 1002,
-   1005 and 1006 are the fixed clients of inventory counts, manufacturing and
-   dismantling documents. */
+   1005, 1006 and 3000 are the fixed clients of inventory counts,
+   manufacturing, dismantling and asset write-off documents. */
 INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CLIENTSHORT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (0, 'Нет', 'Нет', 0, 0);
 INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CLIENTSHORT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (1004, 'Собственная организация', 'Организация', 3, 0);
 INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CLIENTSHORT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (1002, 'Инвентаризация', 'Инвентаризация', 2, 0);
+INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CLIENTSHORT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (3000, 'Списание ОС', 'Списание ОС', 2, 0);
 INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CLIENTSHORT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (1005, 'Комплектация', 'Комплектация', 2, 0);
 INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CLIENTSHORT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (1006, 'Разукомплектация', 'Разукомплектация', 2, 0);
 COMMIT;

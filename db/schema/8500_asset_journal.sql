@@ -1,8 +1,8 @@
 /* The fixed-asset client's document journals: the firm's documents of a type
    and period, its departments too with FLSHOWCHILD, in the columns of the
    general journal's select. CDSIGNINV is the asset kind (0 fixed, 1
-   intangible, 2 low-value); until the asset cards keep inventory lines the
-   documents carry no kind, so every kind lists every asset document. */
+   intangible, 2 low-value); 8521 filters the documents by the kinds of their
+   lines' cards. */
 
 /* The asset document types the journals name that the general list lacks. */
 UPDATE OR INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY, ECONOMYDOC)

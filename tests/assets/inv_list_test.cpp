@@ -251,6 +251,8 @@ TEST_F(InvListTest, AGroupCardChosenGivesItsMembersValuesAndCancelledKeepsTheReg
 
 TEST_F(InvListTest, LoadAskedYesLoadsAllNoLoadsNothingCancelStays)
 {
+    // The demo document's own lines go, so that every listed card is new to it.
+    exec(QStringLiteral("delete from MoveList where cdDocum = :D"), {{QStringLiteral("D"), kRestDocum}});
     const int before = lines(kRestDocum);
     views::ViewPtr<assets::TInvList> view;
     int listedCards = 0;

@@ -1,0 +1,398 @@
+// The asset document cards on the demo database: new documents' defaults,
+// the save with the session's CALC_WEAR values, the header's operation onto
+// the lines, appends from the register per type, the effects on the cards
+// after save and delete, and the view-only cards of erpdesk.
+#include "assets/inv_list.h"
+#include "assets/inv_list_form.h"
+#include "assets/os_cards.h"
+#include "controls/kiv_query.h"
+#include "controls/ob_db_navigator.h"
+#include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
+#include "shell/services/store_vars.h"
+#include "tests/assets/assets_fixture.h"
+#include "tests/support/error_box_hook.h"
+#include "views/document_factory.h"
+#include "views/document_list.h"
+
+#include <QAbstractButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using assets::TOsCardFormNew;
+
+constexpr int kWriteOff = 8506; // СП-1, the loader 6513
+constexpr int kMove = 8502;     // ПМ-1, the copier 6506
+constexpr int kRest = 8508;     // НО-1 of ООО «Ромашка»
+
+class OsCardsTest : public assetstest::AssetsTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const int type : {106, 108, 109, 110, 111, 113})
+            views::DocumentFactory().Unregister(type);
+        assets::SetAssetCardsViewOnly(false);
+        AssetsTest::TearDown();
+    }
+
+    static TOsCardFormNew *card()
+    {
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *c = qobject_cast<TOsCardFormNew *>(form); c && c->isVisible())
+                return c;
+        return nullptr;
+    }
+
+    TOsCardFormNew *open(int type, int key, views::TView *journal = nullptr, int mode = 3)
+    {
+        views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(type, mode, key);
+        if (!document)
+            return nullptr;
+        if (journal)
+            document->setOwnerList(journal);
+        views::TView::Show(std::move(document));
+        viewstest::processEvents();
+        return card();
+    }
+
+    static void closeAll()
+    {
+        for (views::TViewForm *form : viewstest::openForms())
+            if (qobject_cast<TOsCardFormNew *>(form))
+                delete form;
+        viewstest::processEvents();
+    }
+
+    static data::Field &H(TOsCardFormNew *c, const char *name) { return *c->CardQ->FieldByName(QLatin1String(name)); }
+    static data::Field &L(TOsCardFormNew *c, const char *name) { return *c->ListQ->FieldByName(QLatin1String(name)); }
+
+    static void setHeader(TOsCardFormNew *c, const char *field, const QVariant &value)
+    {
+        if (!c->CardQ->isEditing())
+            c->CardQ->Edit();
+        c->CardQ->FieldByName(QLatin1String(field))->setValue(value);
+    }
+
+    // The navigator's append with the register answering: the card cdMain
+    // chosen, or the choice cancelled for 0.
+    static void appendChoosing(TOsCardFormNew *c, int cdMain, bool *offered = nullptr)
+    {
+        QTimer::singleShot(0, [cdMain, offered] {
+            assets::TInvListForm *list = nullptr;
+            for (views::TViewForm *form : viewstest::openForms())
+                if (auto *l = dynamic_cast<assets::TInvListForm *>(form); l && l->isVisible())
+                    list = l;
+            if (!list) {
+                ADD_FAILURE() << "no register shown";
+                return;
+            }
+            const bool found = cdMain > 0 && list->ListQ->Locate(QStringLiteral("CDMAIN"), cdMain);
+            if (offered)
+                *offered = found;
+            if (found)
+                list->SelectMIClick();
+            else
+                list->setModalResult(2);
+        });
+        c->obDBNavigatorAppendClick();
+    }
+
+    QVariant card(int cdMain, const char *column)
+    {
+        return value(QStringLiteral("select %1 from EquipRef where cdMain = :M").arg(QLatin1String(column)),
+                     {{QStringLiteral("M"), cdMain}});
+    }
+
+    QString context(const char *name)
+    {
+        return value(QStringLiteral("select rdb$get_context('USER_SESSION', '%1') from rdb$database")
+                         .arg(QLatin1String(name)))
+            .toString();
+    }
+
+    ui::ErrorBoxHook errorHook;
+};
+
+TEST_F(OsCardsTest, NewDocumentsTakeTheJournalsDepartmentAndTheirTypesDefaults)
+{
+    views::ViewPtr<views::TDocumentList> journal = views::TView::make<views::TDocumentList>(QString(), 111);
+    journal->SetFirm(1021);
+    const struct
+    {
+        int type;
+        const char *caption;
+        int client; // -1: the department itself
+    } cases[] = {
+        {111, "Карточка: Списание  ОС", 3000},         {106, "Карточка: Перемещение  ОС", -1},
+        {108, "Карточка: Изменение стоимости  ОС", 0}, {109, "Карточка: Консервация  ОС", 0},
+        {110, "Карточка: Расконсервация  ОС", 0},      {113, "Карточка: Ввод остатков  ОС", 0},
+    };
+    for (const auto &c : cases) {
+        TOsCardFormNew *form = open(c.type, -1, journal.get());
+        ASSERT_TRUE(form) << c.type;
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(H(form, "CDSIGNDOCUM").AsInteger(), c.type);
+        EXPECT_EQ(H(form, "CDCLIENTSELF").AsInteger(), 1021) << c.type;
+        EXPECT_EQ(H(form, "CDCLIENT").AsInteger(), c.client < 0 ? 1021 : c.client) << c.type;
+        EXPECT_EQ(form->CALC_WEAR_DOC, 0);
+        closeAll();
+    }
+    // The document dates of IN_DOCDATEDEF; another rule leaves none.
+    shell::StoreVars->SetStopDate(QStringLiteral("20.03.2024"));
+    const std::pair<const char *, QDate> dates[] = {
+        {"0", QDate::currentDate()}, {"1", QDate::currentDate()}, {"2", QDate(2024, 3, 20)}, {"5", QDate()}};
+    for (const auto &[rule, date] : dates) {
+        setOption(1010, QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), QLatin1String(rule));
+        TOsCardFormNew *form = open(111, -1);
+        ASSERT_TRUE(form);
+        const data::Field &d = H(form, "DOCDATE");
+        EXPECT_EQ(d.IsNull() ? QDate() : rtl::dateOf(d.AsDateTime()), date) << rule;
+        closeAll();
+    }
+    // A Mode outside 3-5 gives a kind without suffix.
+    TOsCardFormNew *form = open(111, -1, nullptr, 7);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Карточка: Списание "));
+    EXPECT_EQ(form->cdSignInv(), 4);
+    closeAll();
+    // Key 0 is no document.
+    QString refused;
+    try {
+        EXPECT_EQ(open(111, 0), nullptr);
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    refused += answerer.messageTexts().join(QLatin1Char('|'));
+    EXPECT_TRUE(refused.contains(QStringLiteral("Не задан код документа!"))) << refused.toStdString();
+}
+
+TEST_F(OsCardsTest, TheSaveTellsTheDatabaseWhatChangedAndResetsTheContextInEveryCase)
+{
+    asOwner(QStringLiteral("create table TEST_CONTEXT (WHAT varchar(20), WEAR varchar(10), WEARDOC varchar(10))"));
+    asOwner(QStringLiteral("grant all on TEST_CONTEXT to public"));
+    asOwner(QStringLiteral("create exception E_TEST_SAVE 'строка не сохраняется'"));
+    asOwner(QStringLiteral("create trigger TEST_CONTEXT_LINE for MoveList active before update position 1 as begin "
+                           "insert into TEST_CONTEXT values ('line', rdb$get_context('USER_SESSION', 'CALC_WEAR'), "
+                           "rdb$get_context('USER_SESSION', 'CALC_WEAR_DOC')); "
+                           "if (new.Comment = 'fail') then exception E_TEST_SAVE; end"));
+    asOwner(QStringLiteral("create trigger TEST_CONTEXT_DOC for DocumRef active before update position 1 as begin "
+                           "insert into TEST_CONTEXT values ('doc', rdb$get_context('USER_SESSION', 'CALC_WEAR'), "
+                           "rdb$get_context('USER_SESSION', 'CALC_WEAR_DOC')); end"));
+    for (const char *grant : {"grant all on TEST_CONTEXT to trigger TEST_CONTEXT_LINE",
+                              "grant all on TEST_CONTEXT to trigger TEST_CONTEXT_DOC",
+                              "grant usage on exception E_TEST_SAVE to trigger TEST_CONTEXT_LINE"})
+        asOwner(QLatin1String(grant));
+    TOsCardFormNew *form = open(111, kWriteOff);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->SaveBtn->isEnabled());
+    form->ListQ->Edit();
+    L(form, "SUMMABOOK").setAsFloat(1234);
+    EXPECT_EQ(form->CALC_WEAR, 1);
+    EXPECT_TRUE(form->SaveBtn->isEnabled());
+    form->SaveBtn->click();
+    EXPECT_EQ(value(QStringLiteral("select WEAR from TEST_CONTEXT where WHAT = 'line'")).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(form->CALC_WEAR, 0);
+    EXPECT_EQ(context("CALC_WEAR"), QStringLiteral("0"));
+    EXPECT_FALSE(form->SaveBtn->isEnabled());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select SummaBook from MoveList where cdDocum = 8506")).toDouble(), 1234);
+
+    // The date: CALC_WEAR_DOC for the header's update.
+    asOwner(QStringLiteral("delete from TEST_CONTEXT"));
+    setHeader(form, "DOCDATE", rtl::toDate(QDate::currentDate().addDays(-2)));
+    EXPECT_EQ(form->CALC_WEAR_DOC, 1);
+    form->SaveBtn->click();
+    EXPECT_EQ(value(QStringLiteral("select WEARDOC from TEST_CONTEXT where WHAT = 'doc'")).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(context("CALC_WEAR_DOC"), QStringLiteral("0"));
+
+    // A failing save keeps the changes, resets the context and, on Yes,
+    // keeps the card open.
+    form->ListQ->Edit();
+    L(form, "COMMENT").setAsString(QStringLiteral("fail"));
+    form->SaveBtn->click();
+    EXPECT_EQ(context("CALC_WEAR"), QStringLiteral("0"));
+    EXPECT_EQ(form->CALC_WEAR, 0);
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_TRUE(answerer.messageTexts().join(QLatin1Char('|')).contains(QStringLiteral("строка не сохраняется")));
+    answerer.answer(ui::Button::Yes);
+    EXPECT_FALSE(form->CanClose());
+    EXPECT_EQ(L(form, "COMMENT").AsString(), QStringLiteral("fail"));
+    // Cancel keeps it; No closes it.
+    answerer.answer(ui::Button::Cancel);
+    EXPECT_FALSE(form->CanClose());
+    answerer.answer(ui::Button::No);
+    EXPECT_TRUE(form->CanClose());
+    closeAll();
+
+    // An unchanged card closes unasked.
+    const std::size_t asked = answerer.messages().size();
+    form = open(111, kWriteOff);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanClose());
+    EXPECT_EQ(answerer.messages().size(), asked);
+    closeAll();
+}
+
+TEST_F(OsCardsTest, TheHeadersOperationReachesEveryLineOnlyWhenItChanges)
+{
+    TOsCardFormNew *form = open(113, kRest);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->ListQ->RecordCount(), 2);
+    const auto operations = [&] {
+        std::vector<int> result;
+        for (form->ListQ->First(); !form->ListQ->Eof(); form->ListQ->Next())
+            result.push_back(L(form, "CDECONOMY").AsInteger());
+        form->ListQ->First();
+        return result;
+    };
+    const int economy = value(QStringLiteral("select first 1 cdEconomy from EconomyRef where cdEconomy > 0")).toInt();
+    ASSERT_GT(economy, 0);
+    // A line being edited keeps its own.
+    form->ListQ->Edit();
+    setHeader(form, "CDECONOMY", economy);
+    EXPECT_EQ(operations(), (std::vector<int>{0, 0}));
+    form->ListQ->Cancel();
+    setHeader(form, "CDECONOMY", 0);
+    setHeader(form, "CDECONOMY", economy);
+    EXPECT_EQ(operations(), (std::vector<int>{economy, economy}));
+    // The same value again writes no line.
+    form->ListQ->Edit();
+    L(form, "CDECONOMY").setAsInteger(0);
+    form->ListQ->Post();
+    setHeader(form, "CDECONOMY", economy);
+    EXPECT_EQ(operations().front(), 0);
+    closeAll();
+}
+
+TEST_F(OsCardsTest, AppendsFillTheLinesOfTheirType)
+{
+    setOption(1010, QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), QStringLiteral("0"));
+    views::ViewPtr<views::TDocumentList> journal = views::TView::make<views::TDocumentList>(QString(), 111);
+    journal->SetFirm(1010);
+    // Write-off: cost, metal, wear; the same asset once.
+    TOsCardFormNew *form = open(111, -1, journal.get());
+    ASSERT_TRUE(form);
+    appendChoosing(form, 6504);
+    // The new line waits in insert for the user.
+    ASSERT_EQ(form->ListQ->State(), data::DataSetState::Insert);
+    form->ListQ->Post();
+    ASSERT_EQ(form->ListQ->RecordCount(), 1);
+    EXPECT_EQ(L(form, "CDMAIN").AsInteger(), 6504);
+    EXPECT_DOUBLE_EQ(L(form, "HOWMANYVISIBLE").AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(L(form, "PRICEVISIBLE").AsFloat(), card(6504, "CostBalans").toDouble());
+    EXPECT_FALSE(L(form, "PRICESCFVISIBLE").IsNull());
+    appendChoosing(form, 6504);
+    EXPECT_EQ(form->ListQ->RecordCount(), 1);
+    // A pledge running on the date refuses the asset; one ending on it not.
+    exec(QStringLiteral("insert into EquipZalog (cdEquipZalog, cdMain, DateStart, DateStop) "
+                        "values (99001, 6505, '2000-01-01', null)"));
+    appendChoosing(form, 6505);
+    EXPECT_EQ(form->ListQ->RecordCount(), 1);
+    EXPECT_TRUE(answerer.messageTexts().contains(
+        QStringLiteral("Оборудование в залоге. Списание невозможно!\r\n\r\nОС-0005  Сервер")))
+        << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
+    exec(QStringLiteral("update EquipZalog set DateStop = 'TODAY' where cdMain = 6505"));
+    appendChoosing(form, 6505);
+    form->ListQ->Post();
+    EXPECT_EQ(form->ListQ->RecordCount(), 2);
+    form->SaveBtn->click();
+    EXPECT_EQ(count(QStringLiteral("select 1 from MoveList where cdDocum = :D"),
+                    {{QStringLiteral("D"), form->DocumentKey()}}),
+              2);
+    // The write-off's effect, and its undoing with the document.
+    EXPECT_FALSE(card(6504, "DateLiquid").isNull());
+    const int writeOff = form->DocumentKey();
+    closeAll();
+    exec(QStringLiteral("delete from DocumRef where cdDocum = :D"), {{QStringLiteral("D"), writeOff}});
+    EXPECT_TRUE(card(6504, "DateLiquid").isNull());
+
+    // Change of cost keeps the previous life it was stored with.
+    form = open(108, -1, journal.get());
+    ASSERT_TRUE(form);
+    appendChoosing(form, 6504);
+    form->ListQ->Post();
+    EXPECT_EQ(L(form, "CD1").AsInteger(), 72);
+    form->SaveBtn->click();
+    form->ListQ->Edit();
+    L(form, "CD1").setAsInteger(5);
+    L(form, "CD2").setAsInteger(90);
+    L(form, "PRICESCFVISIBLE").setAsFloat(200000);
+    form->SaveBtn->click();
+    EXPECT_EQ(value(QStringLiteral("select CD1 from MoveList where cdDocum = :D"),
+                    {{QStringLiteral("D"), form->DocumentKey()}})
+                  .toInt(),
+              72);
+    EXPECT_EQ(card(6504, "UsefullTimeInMonths").toInt(), 90);
+    EXPECT_DOUBLE_EQ(card(6504, "CostBalans").toDouble(), 200000);
+    closeAll();
+
+    // De-conservation offers conserved assets only.
+    form = open(110, -1, journal.get());
+    ASSERT_TRUE(form);
+    bool offered = true;
+    appendChoosing(form, 6504, &offered);
+    EXPECT_FALSE(offered);
+    appendChoosing(form, 6512, &offered);
+    EXPECT_TRUE(offered);
+    form->ListQ->Post();
+    EXPECT_EQ(form->ListQ->RecordCount(), 1);
+    closeAll();
+
+    // Opening balances need the operation first.
+    form = open(113, -1, journal.get());
+    ASSERT_TRUE(form);
+    const std::size_t before = answerer.messages().size();
+    form->obDBNavigator->AppendClick(nullptr);
+    form->NewListSBtn->click();
+    ASSERT_EQ(answerer.messages().size(), before + 2);
+    EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Выберите хозяйственную операцию"));
+    EXPECT_EQ(form->ListQ->RecordCount(), 0);
+    closeAll();
+}
+
+TEST_F(OsCardsTest, AMoveLineWithoutOperationStaysAndItsCommentIsStored)
+{
+    TOsCardFormNew *form = open(106, kMove);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->ListQ->RecordCount(), 1);
+    // A line whose operation and group the references lack still shows.
+    exec(QStringLiteral("update MoveList set CD2 = 0, cdProd = 0 where cdDocum = 8502"));
+    form->ReopenLines();
+    ASSERT_EQ(form->ListQ->RecordCount(), 1);
+    form->ListQ->Edit();
+    L(form, "COMMENT").setAsString(QStringLiteral("в бухгалтерию"));
+    form->SaveBtn->click();
+    EXPECT_EQ(value(QStringLiteral("select Comment from MoveList where cdDocum = 8502")).toString(),
+              QStringLiteral("в бухгалтерию"));
+    // The move's receiving department on the card, and back after delete.
+    setHeader(form, "CDCLIENTSELF", 1021);
+    EXPECT_EQ(form->CALC_WEAR_DOC, 1);
+    form->SaveBtn->click();
+    EXPECT_EQ(card(6506, "cdClient").toInt(), 1021) << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
+    closeAll();
+    exec(QStringLiteral("delete from MoveList where cdDocum = 8502"));
+    EXPECT_EQ(card(6506, "cdClient").toInt(), 1021) << "the department the demo moved it from";
+}
+
+TEST_F(OsCardsTest, ErpdeskCardsAreForViewingOnly)
+{
+    assets::SetAssetCardsViewOnly(true);
+    TOsCardFormNew *form = open(111, kWriteOff);
+    ASSERT_TRUE(form);
+    const int lines = form->ListQ->RecordCount();
+    form->obDBNavigator->AppendClick(nullptr);
+    form->InvCardSB->setEnabled(true);
+    form->InvCardSB->click();
+    form->NewListSBtn->click();
+    EXPECT_EQ(answerer.messageTexts().count(assets::ViewOnlyNotice()), 3)
+        << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->ListQ->RecordCount(), lines);
+    closeAll();
+}
+
+} // namespace
