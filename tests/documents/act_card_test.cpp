@@ -4,6 +4,8 @@
 #include "documents/act_card_doc.h"
 #include "documents/act_card_form.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
+#include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 #include "tests/documents/in_card_fixture.h"
 #include "views/document_factory.h"
@@ -96,20 +98,10 @@ TEST_F(ActCardTest, ANewActTakesItsTypeFirmCurrencyVatPriceKindAndCalculationFla
     {
         int type;
         const char *typePriceOut;
-        const char *fromWithoutVat; // PricesCalc/RECALCFROMWONDS
-        const char *vatInside;      // PricesCalc/RECALCNDSINCLUDE
-        int options;
-    } cases[] = {
-        {40, "0", "0", "0", 0},
-        {41, "3", "1", "0", 128},
-        {80, "2", "0", "1", 256},
-        {81, "0", "1", "1", 384},
-    };
+    } cases[] = {{40, "0"}, {41, "3"}, {80, "2"}, {81, "0"}};
+    const int flags = shell::GetPriceCalcFlags(shell::StoreVars->cdClientSelf(), rtl::toDate(QDate::currentDate()));
     for (const auto &c : cases) {
         setOption(1004, QStringLiteral("General"), QStringLiteral("TypePriceOut"), QLatin1String(c.typePriceOut));
-        setOption(1004, QStringLiteral("PricesCalc"), QStringLiteral("RECALCFROMWONDS"),
-                  QLatin1String(c.fromWithoutVat));
-        setOption(1004, QStringLiteral("PricesCalc"), QStringLiteral("RECALCNDSINCLUDE"), QLatin1String(c.vatInside));
         TActCardForm *card = openAct(c.type, -1);
         ASSERT_TRUE(card) << c.type;
         EXPECT_EQ(header(card, "CDSIGNDOCUM").toInt(), c.type);
@@ -117,9 +109,9 @@ TEST_F(ActCardTest, ANewActTakesItsTypeFirmCurrencyVatPriceKindAndCalculationFla
         EXPECT_EQ(header(card, "CDMONEY").toInt(), 1) << c.type;
         EXPECT_EQ(header(card, "NDS_P").toDouble(), 20) << "constants/nds of the demo";
         EXPECT_EQ(header(card, "PRICENUM").toInt(), QByteArray(c.typePriceOut).toInt()) << c.type;
-        EXPECT_EQ(header(card, "OPTIONS").toInt(), c.options) << c.type;
-        EXPECT_EQ(card->flCalcWONDSMI->isChecked(), (c.options & 128) != 0) << c.type;
-        EXPECT_EQ(card->flNDSIncludeMI->isChecked(), (c.options & 256) != 0) << c.type;
+        EXPECT_EQ(header(card, "OPTIONS").toInt(), flags) << "the firm's price-calculation flags";
+        EXPECT_EQ(card->flCalcWONDSMI->isChecked(), (flags & 128) != 0) << c.type;
+        EXPECT_EQ(card->flNDSIncludeMI->isChecked(), (flags & 256) != 0) << c.type;
         EXPECT_TRUE(card->CalcVisibleMnu->isChecked());
         EXPECT_EQ(card->windowTitle().left(15), QStringLiteral("Акт услуг/работ"));
         closeCard(card);
@@ -192,6 +184,8 @@ TEST_F(ActCardTest, PriceListLinesAreServicesOfTheFirmAndTakeTheHeadersOptions)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.at(0).toInt(), 1) << "services only";
     EXPECT_EQ(asked.at(1).toInt(), 1021) << "the act's firm";
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line";
+    card->ListQ->Post();
     EXPECT_EQ(card->ListQ->RecordCount(), lines + 1);
     EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), header(card, "OPTIONS").toInt());
     EXPECT_TRUE(card->Save());
@@ -284,9 +278,8 @@ TEST_F(ActCardTest, AFailingLineLeavesNeitherHeaderNorText)
     card->ActTextM->setPlainText(QStringLiteral("не сохранится"));
     chooseGoods(10292, QStringLiteral("Сборка мебели"));
     card->NewMainBtnClick();
-    ASSERT_EQ(card->ListQ->RecordCount(), 1);
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line";
     // A key another line holds: the database refuses the line.
-    card->ListQ->Edit();
     card->ListQ->FieldByName(QStringLiteral("CDMOVE"))
         ->setAsInteger(selectInt(QStringLiteral("select min(cdMove) from MoveList")));
     const int headers = selectInt(QStringLiteral("select count(*) from DocumRef"));
