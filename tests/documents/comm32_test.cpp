@@ -227,6 +227,8 @@ TEST_F(Comm32Test, TraceLinesFromManyThreadsAreNeverInterleaved)
 TEST_F(Comm32Test, AStopUnderTrafficEndsInBounds)
 {
     ASSERT_TRUE(comm.StartComm());
+    // A full line never blocks the sender: it only has to keep the line busy.
+    fcntl(pty.master(), F_SETFL, O_NONBLOCK);
     std::atomic<bool> writing{true};
     std::thread sender([&] {
         const QByteArray chunk(64, 'x');
@@ -239,11 +241,6 @@ TEST_F(Comm32Test, AStopUnderTrafficEndsInBounds)
     const bool stopped = comm.StopComm();
     const qint64 took = timer.elapsed();
     writing = false;
-    // The master's buffer may be full: the slave's side being gone, drain it.
-    fcntl(pty.master(), F_SETFL, O_NONBLOCK);
-    char sink[4096];
-    while (::read(pty.master(), sink, sizeof sink) > 0) {
-    }
     sender.join();
     EXPECT_TRUE(stopped);
     EXPECT_LT(took, 5000);
