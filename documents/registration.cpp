@@ -1,6 +1,8 @@
 #include "documents/registration.h"
 
+#include "documents/act_card_doc.h"
 #include "documents/copy_docum.h"
+#include "documents/discount_card_dm.h"
 #include "documents/in_card_new_doc.h"
 #include "documents/in_union_doc.h"
 #include "documents/in_union_move.h"
@@ -37,6 +39,14 @@ void RegisterDocuments()
         RunCopyDocum();
         return QVariant();
     });
+    for (const int act : {40, 41, 80, 81})
+        views::DocumentFactory().Register(act, views::documentClass<TActCardDoc>());
+    RegisterDiscountCardReader();
+    // The act the copy path of a parent document made: (Mode, ID).
+    views::TEntryPoints::instance().RegisterView(
+        QStringLiteral("TActCardDoc.CreateCopy"), [](const QVariantList &args) -> views::ViewPtr<views::TView> {
+            return TActCardDoc::CreateCopy(args.value(0, 0).toInt(), args.value(1, 0).toInt());
+        });
 }
 
 } // namespace documents

@@ -264,7 +264,7 @@ bool TTradeCardForm::Save()
                 prepared.push_back(&ListUpd->query(kind));
             }
     bool success = false;
-    controls::SaveDataSets({CardQ, ListQ}, success);
+    controls::SaveDataSets(SavedDataSets(), success);
     if (success) {
         TDocumentForm::Save();
         if (View())
@@ -272,6 +272,11 @@ bool TTradeCardForm::Save()
     }
     DSDataChange(CardDS);
     return success;
+}
+
+std::vector<data::DataSet *> TTradeCardForm::SavedDataSets()
+{
+    return {CardQ, ListQ};
 }
 
 void TTradeCardForm::SaveBtnClick()

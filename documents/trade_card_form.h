@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -18,6 +19,7 @@ class QMenu;
 class QWidget;
 
 namespace data {
+class DataSet;
 class DataSource;
 class MemDataSet;
 class UpdateSql;
@@ -304,6 +306,9 @@ protected:
     // Both data sources; the lines' one also re-enables the line buttons.
     virtual void DSDataChange(data::DataSource *Source);
     [[nodiscard]] int DocumentKey();
+    // What Save writes in its one transaction, in order: the header and
+    // the lines; a card with more rows of its own adds them.
+    [[nodiscard]] virtual std::vector<data::DataSet *> SavedDataSets();
     // Runs Visit on every line, the grid not repainted meanwhile and the
     // current line current again afterwards, also when Visit throws.
     void ForEachLine(const std::function<void()> &Visit);

@@ -1,5 +1,10 @@
 #include "views/discount_card_dm.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <vector>
+
 namespace views {
 
 namespace {
@@ -14,6 +19,25 @@ std::unique_ptr<TDiscountCardDM> &instance()
 {
     static std::unique_ptr<TDiscountCardDM> i;
     return i;
+}
+
+int &deliveries()
+{
+    static int n = 0;
+    return n;
+}
+
+// Instances freed during a delivery, freed after it.
+std::vector<std::unique_ptr<TDiscountCardDM>> &retired()
+{
+    static std::vector<std::unique_ptr<TDiscountCardDM>> r;
+    return r;
+}
+
+void freeRetired()
+{
+    if (deliveries() == 0)
+        retired().clear();
 }
 
 } // namespace
@@ -40,7 +64,31 @@ void FreeDiscountCardDM()
     // Cleared before the object goes, so that nothing reached from its
     // destructor finds a half-destroyed reader.
     std::unique_ptr<TDiscountCardDM> gone = std::move(instance());
+    if (!gone)
+        return;
+    if (deliveries() > 0) {
+        gone->SetOnReceiveData({});
+        retired().push_back(std::move(gone));
+        return;
+    }
     gone.reset();
+}
+
+DiscountCardDeliveryScope::DiscountCardDeliveryScope()
+{
+    ++deliveries();
+}
+
+DiscountCardDeliveryScope::~DiscountCardDeliveryScope()
+{
+    if (--deliveries() > 0 || retired().empty())
+        return;
+    // The delivery's own frames are still on the stack: the module goes when
+    // the event loop is back.
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { freeRetired(); });
+    else
+        freeRetired();
 }
 
 } // namespace views

@@ -33,6 +33,20 @@ void SetDiscountCardDMMaker(DiscountCardDMMaker maker);
 [[nodiscard]] TDiscountCardDM *DiscountCardDM();
 // Makes the instance when the slot is filled and none exists; the instance.
 TDiscountCardDM *CreateDiscountCardDM();
+// Frees the instance; while a delivery runs (DeliveryScope) the instance
+// lives on until the last delivery returns and is freed from the event loop.
 void FreeDiscountCardDM();
+
+// Held by the reader module around one delivery of bytes to a card: what
+// the card does with them (a message box whose closing deactivates the card)
+// may free the module, which must outlive the delivery still on the stack.
+class DiscountCardDeliveryScope
+{
+public:
+    DiscountCardDeliveryScope();
+    ~DiscountCardDeliveryScope();
+    DiscountCardDeliveryScope(const DiscountCardDeliveryScope &) = delete;
+    DiscountCardDeliveryScope &operator=(const DiscountCardDeliveryScope &) = delete;
+};
 
 } // namespace views

@@ -39,6 +39,11 @@ QString logFilePath()
     return stateFolder() + QLatin1Char('/') + name;
 }
 
+QString userStateFolder()
+{
+    return stateFolder();
+}
+
 void setLogFilePath(const QString &path)
 {
     overridePath() = path;

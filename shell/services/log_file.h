@@ -25,6 +25,9 @@ void WriteLog(const QString &text);
 // program's folder is writable, else the same name in the user's state folder
 // ($XDG_STATE_HOME or ~/.local/state, under the application's name).
 [[nodiscard]] QString logFilePath();
+// The user's state folder ($XDG_STATE_HOME or ~/.local/state, under the
+// application's name); not made here.
+[[nodiscard]] QString userStateFolder();
 // Sends the log elsewhere (a command-line option, tests); empty restores the default.
 void setLogFilePath(const QString &path);
 

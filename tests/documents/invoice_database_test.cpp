@@ -43,9 +43,10 @@ TEST_F(InvoiceDatabaseTest, GetDocumGivesTheHeaderInTheCardsColumnOrder)
     q.setSQL(QStringLiteral("select * from Get_Docum (100, '')"));
     q.Open();
     ASSERT_FALSE(q.IsEmpty());
-    ASSERT_EQ(q.FieldCount(), 186);
+    ASSERT_EQ(q.FieldCount(), 189);
     EXPECT_EQ(q.Fields(0)->FieldName(), QStringLiteral("CDDOCUM"));
     EXPECT_EQ(q.Fields(185)->FieldName(), QStringLiteral("DOCDATE2"));
+    EXPECT_EQ(q.Fields(188)->FieldName(), QStringLiteral("CDACCOUNTCLIENTWILL"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ITEM1"))->AsString(), QStringLiteral("рубль"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("PS0"))->AsString(), QString());
     EXPECT_EQ(q.FieldByName(QStringLiteral("SIGNSTATE"))->AsString(), QStringLiteral("Обычный"));

@@ -1,0 +1,336 @@
+#include "controls/db_edit.h"
+#include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
+#include "documents/act_card_doc.h"
+#include "documents/act_card_form.h"
+#include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+#include "tests/documents/in_card_fixture.h"
+#include "views/document_factory.h"
+#include "views/entry_points.h"
+#include "views/visible_calculator.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace documentstest {
+namespace {
+
+using documents::TActCardDoc;
+using documents::TActCardForm;
+
+// The demo database with the act card under its four types and the
+// price answer of 100 the invoice fixture gives.
+class ActCardTest : public InCardTest
+{
+protected:
+    void SetUp() override
+    {
+        InCardTest::SetUp();
+        for (const int type : {40, 41, 80, 81})
+            views::DocumentFactory().Register(type, views::documentClass<TActCardDoc>());
+        shell::cdMoneyDefaultGlb = 1;
+    }
+
+    void TearDown() override
+    {
+        for (const int type : {40, 41, 80, 81})
+            views::DocumentFactory().Unregister(type);
+        InCardTest::TearDown();
+    }
+
+    static TActCardForm *shown()
+    {
+        viewstest::processEvents();
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *card = qobject_cast<TActCardForm *>(form))
+                return card;
+        return nullptr;
+    }
+
+    TActCardForm *openAct(int type, int key)
+    {
+        views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(type, 0, key);
+        if (!document)
+            return nullptr;
+        views::TView::Show(std::move(document));
+        return shown();
+    }
+
+    // An act the copy path made, as OpenChildAct shows it.
+    TActCardForm *openCopy(int key, int kind)
+    {
+        views::ViewPtr<TActCardDoc> act = TActCardDoc::CreateCopy(0, key);
+        act->SetProperty(QStringLiteral("ActKind"), rtl::Variant(kind));
+        act->SetProperty(QStringLiteral("FillDefaults"), rtl::Variant(true));
+        views::TView::Show(std::move(act));
+        return shown();
+    }
+
+    // Closed without saving what it holds.
+    void closeCard(TActCardForm *card)
+    {
+        if (card->SaveBtn->isEnabled())
+            answerer.answer(ui::Button::No);
+        card->close();
+        viewstest::processEvents();
+    }
+
+    static QVariant header(TActCardForm *card, const char *field) { return value(card->CardQ, field); }
+    int selectInt(const QString &sql) { return selectOne(sql).toInt(); }
+    int outgoingAct() { return selectInt(QStringLiteral("select cdDocum from DocumRef where DocNumber = 'АУ-1'")); }
+
+    static void setHeader(TActCardForm *card, const char *field, const QVariant &v)
+    {
+        if (!card->CardQ->isEditing())
+            card->CardQ->Edit();
+        card->CardQ->FieldByName(QLatin1String(field))->setValue(v);
+    }
+};
+
+TEST_F(ActCardTest, ANewActTakesItsTypeFirmCurrencyVatPriceKindAndCalculationFlags)
+{
+    const struct
+    {
+        int type;
+        const char *typePriceOut;
+    } cases[] = {{40, "0"}, {41, "3"}, {80, "2"}, {81, "0"}};
+    const int flags = shell::GetPriceCalcFlags(shell::StoreVars->cdClientSelf(), rtl::toDate(QDate::currentDate()));
+    for (const auto &c : cases) {
+        setOption(1004, QStringLiteral("General"), QStringLiteral("TypePriceOut"), QLatin1String(c.typePriceOut));
+        TActCardForm *card = openAct(c.type, -1);
+        ASSERT_TRUE(card) << c.type;
+        EXPECT_EQ(header(card, "CDSIGNDOCUM").toInt(), c.type);
+        EXPECT_EQ(header(card, "CDCLIENTSELF").toInt(), shell::StoreVars->cdClientSelf()) << c.type;
+        EXPECT_EQ(header(card, "CDMONEY").toInt(), 1) << c.type;
+        EXPECT_EQ(header(card, "NDS_P").toDouble(), 20) << "constants/nds of the demo";
+        EXPECT_EQ(header(card, "PRICENUM").toInt(), QByteArray(c.typePriceOut).toInt()) << c.type;
+        EXPECT_EQ(header(card, "OPTIONS").toInt(), flags) << "the firm's price-calculation flags";
+        EXPECT_EQ(card->flCalcWONDSMI->isChecked(), (flags & 128) != 0) << c.type;
+        EXPECT_EQ(card->flNDSIncludeMI->isChecked(), (flags & 256) != 0) << c.type;
+        EXPECT_TRUE(card->CalcVisibleMnu->isChecked());
+        EXPECT_EQ(card->windowTitle().left(15), QStringLiteral("Акт услуг/работ"));
+        closeCard(card);
+    }
+}
+
+TEST_F(ActCardTest, TheCopyPathFillsTheDefaultsAndZeroesAReceiptOrNamesAWriteOff)
+{
+    const int key = 109;
+    for (const int kind : {TActCardDoc::kReceipt, TActCardDoc::kWriteOff}) {
+        asOwner(QStringLiteral("update DocumRef set NDS_P = 0, Comment = 'было', SummaDocumVisible = 5,"
+                               " NDSVisible = 1 where cdDocum = %1")
+                    .arg(key));
+        TActCardForm *card = openCopy(key, kind);
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(card->CardQ->isEditing()) << "the defaults wait to be saved";
+        EXPECT_EQ(header(card, "NDS_P").toDouble(), 20);
+        EXPECT_EQ(header(card, "CDMONEY").toInt(), 1);
+        EXPECT_EQ(card->HeaderDateText(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        if (kind == TActCardDoc::kReceipt) {
+            EXPECT_EQ(header(card, "SUMMADOCUMVISIBLE").toDouble(), 0);
+            EXPECT_EQ(header(card, "NDSVISIBLE").toDouble(), 0);
+            EXPECT_EQ(header(card, "COMMENT").toString(), QStringLiteral("было"));
+        } else {
+            EXPECT_EQ(header(card, "COMMENT").toString(), QStringLiteral("Акт на списание"));
+        }
+        card->CardQ->Cancel();
+        closeCard(card);
+    }
+}
+
+TEST_F(ActCardTest, AnActWithoutClientIsNotSavedAndAContractKeepsItsClient)
+{
+    TActCardForm *card = openAct(41, -1);
+    ASSERT_TRUE(card);
+    const int before = selectInt(QStringLiteral("select count(*) from DocumRef"));
+    setHeader(card, "CDCLIENT", 0);
+    EXPECT_FALSE(card->Save());
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Не определен партнер!"));
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from DocumRef")), before);
+    closeCard(card);
+
+    asOwner(QStringLiteral("update DocumRef set cdDocumDog = 117 where cdDocum = 109"));
+    card = openAct(40, 109);
+    ASSERT_TRUE(card);
+    card->CardQ->Edit();
+    EXPECT_THROW(card->CardQ->FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(1030), std::exception);
+    EXPECT_EQ(header(card, "CDCLIENT").toInt(), 1031) << "the contract's client stays";
+    card->CardQ->Cancel();
+    closeCard(card);
+}
+
+TEST_F(ActCardTest, PriceListLinesAreServicesOfTheFirmAndTakeTheHeadersOptions)
+{
+    TActCardForm *card = openAct(40, 110);
+    ASSERT_TRUE(card);
+    QVariantList asked;
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("TPriceList.Select"),
+                                                 [&asked](const QVariantList &args) -> QVariant {
+                                                     asked = args;
+                                                     QVariantMap row;
+                                                     row[QStringLiteral("cdMain")] = 10292;
+                                                     row[QStringLiteral("Obozn")] = QStringLiteral("Сборка мебели");
+                                                     row[QStringLiteral("cdMSH")] = 0;
+                                                     row[QStringLiteral("NDS")] = 20;
+                                                     return row;
+                                                 });
+    const int lines = card->ListQ->RecordCount();
+    card->NewMainBtnClick();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).toInt(), 1) << "services only";
+    EXPECT_EQ(asked.at(1).toInt(), 1021) << "the act's firm";
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line";
+    card->ListQ->Post();
+    EXPECT_EQ(card->ListQ->RecordCount(), lines + 1);
+    EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), header(card, "OPTIONS").toInt());
+    EXPECT_TRUE(card->Save());
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 110")), lines + 1);
+    closeCard(card);
+}
+
+TEST_F(ActCardTest, FlippingASwitchTwiceRestoresTheHeaderAndEveryLine)
+{
+    TActCardForm *card = openAct(40, 109);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->ListQ->RecordCount(), 2);
+    const int options = header(card, "OPTIONS").toInt();
+    for (QAction *item : {card->CalcVisibleMnu, card->flSummaBookNDSMI, card->flCalcWONDSMI, card->flNDSIncludeMI}) {
+        item->trigger();
+        EXPECT_NE(header(card, "OPTIONS").toInt(), options) << item->objectName().toStdString();
+        item->trigger();
+        EXPECT_EQ(header(card, "OPTIONS").toInt(), options) << item->objectName().toStdString();
+        for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next())
+            EXPECT_EQ(value(card->ListQ, "OPTIONS").toInt(), options);
+    }
+    EXPECT_TRUE(card->CalcVisibleMnu->isChecked());
+    EXPECT_TRUE(card->LineCalculator->Active());
+    closeCard(card);
+}
+
+TEST_F(ActCardTest, TheReportMarkShowsOnOutgoingActsOfAFirmThatShowsItAndIsSavedAsParameter11)
+{
+    setOption(1004, QStringLiteral("VELNOR"), QStringLiteral("SHOWINREPCB"), QStringLiteral("1"));
+    TActCardForm *in = openAct(40, 109);
+    ASSERT_TRUE(in);
+    EXPECT_FALSE(in->ShowInRepCB->isVisibleTo(in));
+    closeCard(in);
+
+    const int key = outgoingAct();
+    TActCardForm *card = openAct(41, key);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->ShowInRepCB->isVisibleTo(card));
+    EXPECT_EQ(card->ShowInRepCB->text(), QStringLiteral("НЕ ВКЛ в отчет"));
+    card->ShowInRepCB->click();
+    EXPECT_EQ(header(card, "PS0").toString(), QStringLiteral("1"));
+    EXPECT_TRUE(card->Save());
+    closeCard(card);
+    EXPECT_EQ(selectOne(QStringLiteral("select PS0 from Get_Docum(%1, '11')").arg(key)).toString(),
+              QStringLiteral("1"));
+
+    asOwner(QStringLiteral("update DocumRef set cdDocumParent = 109 where cdDocum = %1").arg(key));
+    card = openAct(41, key);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->ShowInRepCB->isChecked());
+    EXPECT_EQ(card->ShowInRepCB->text(), QStringLiteral("НЕ ВКЛ в отчет(Ш)"));
+    EXPECT_TRUE(card->ParentBtn->isEnabled());
+    closeCard(card);
+
+    setOption(1004, QStringLiteral("General"), QStringLiteral("AllowManualDiscount"), QStringLiteral("0"));
+    card = openAct(41, key);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->CustomPercentDBE->isReadOnly());
+    EXPECT_TRUE(card->ListQ->FieldByName(QStringLiteral("DISCOUNT"))->ReadOnly());
+    closeCard(card);
+}
+
+TEST_F(ActCardTest, TheTextIsSavedWithTheHeaderAndAPageSwitchSaves)
+{
+    TActCardForm *card = openAct(41, -1);
+    ASSERT_TRUE(card);
+    setHeader(card, "CDCLIENT", 1030);
+    card->ActTextM->setPlainText(QStringLiteral("Уборка территории"));
+    EXPECT_TRUE(card->SaveBtn->isEnabled());
+    EXPECT_TRUE(card->Save());
+    const int key = header(card, "CDDOCUM").toInt();
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(selectOne(QStringLiteral("select Info from DocumBlob where cdDocum = %1").arg(key)).toString(),
+              QStringLiteral("Уборка территории"));
+
+    setHeader(card, "COMMENT", QStringLiteral("по договору"));
+    card->PageControl->setCurrentIndex(card->PageControl->currentIndex() == 0 ? 1 : 0);
+    viewstest::processEvents();
+    EXPECT_EQ(selectOne(QStringLiteral("select Comment from DocumRef where cdDocum = %1").arg(key)).toString(),
+              QStringLiteral("по договору"));
+    EXPECT_FALSE(card->SaveBtn->isEnabled());
+    closeCard(card);
+}
+
+TEST_F(ActCardTest, AFailingLineLeavesNeitherHeaderNorText)
+{
+    TActCardForm *card = openAct(41, -1);
+    ASSERT_TRUE(card);
+    setHeader(card, "CDCLIENT", 1030);
+    card->ActTextM->setPlainText(QStringLiteral("не сохранится"));
+    chooseGoods(10292, QStringLiteral("Сборка мебели"));
+    card->NewMainBtnClick();
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line";
+    // A key another line holds: the database refuses the line.
+    card->ListQ->FieldByName(QStringLiteral("CDMOVE"))
+        ->setAsInteger(selectInt(QStringLiteral("select min(cdMove) from MoveList")));
+    const int headers = selectInt(QStringLiteral("select count(*) from DocumRef"));
+    const int texts = selectInt(QStringLiteral("select count(*) from DocumBlob"));
+    EXPECT_ANY_THROW(card->Save());
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from DocumRef")), headers);
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from DocumBlob")), texts);
+    card->ListQ->Cancel();
+    closeCard(card);
+}
+
+TEST_F(ActCardTest, ACardOnAnOutgoingActSetsItsDiscountAndOtherActsIgnoreIt)
+{
+    const int key = outgoingAct();
+    const struct
+    {
+        int type;
+        int key;
+        const char *track;
+        double expected;
+    } cases[] = {
+        {41, key, "123456789", 0},
+        {41, key, ";123456??", 7},
+        {40, 109, ";123456??", 0},
+    };
+    for (const auto &c : cases) {
+        TActCardForm *card = openAct(c.type, c.key);
+        ASSERT_TRUE(card);
+        card->ReceiveData(card, QByteArray(c.track) + QByteArray(1, '\0') + QByteArray("garbage"));
+        EXPECT_EQ(header(card, "CUSTOM_PERCENT").toDouble(), c.expected) << c.track;
+        EXPECT_FALSE(card->CardQ->isEditing()) << "posted at once";
+        EXPECT_TRUE(card->Save() || !card->IsModified());
+        closeCard(card);
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select Custom_Percent from DocumRef where cdDocum = %1").arg(key)).toDouble(),
+              7);
+}
+
+TEST_F(ActCardTest, NamedCardsRefuseTheCardOfAnotherClient)
+{
+    setOption(1004, QStringLiteral("DISCOUNTCARDREADER"), QStringLiteral("IsNamedCards"), QStringLiteral("1"));
+    const int key = outgoingAct();
+    asOwner(QStringLiteral("update DocumRef set cdClient = 4071 where cdDocum = %1").arg(key));
+    TActCardForm *card = openAct(41, key);
+    ASSERT_TRUE(card);
+    card->ReceiveData(card, QByteArray(";123456??"));
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Ошибка! Карточка \"123456\" не принадлежит клиенту \"Морозова Елена Сергеевна\""));
+    EXPECT_EQ(header(card, "CUSTOM_PERCENT").toDouble(), 0);
+    closeCard(card);
+}
+
+} // namespace
+} // namespace documentstest
