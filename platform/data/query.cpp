@@ -496,6 +496,16 @@ std::vector<ResultColumn> Query::resultColumns()
     return d->columns;
 }
 
+bool Query::IsPlainSelect()
+{
+    if (!Prepared()) {
+        Prepare();
+        d->explicitlyPrepared = false;
+    }
+    constexpr unsigned kQueryStmtSelect = 1; // isc_info_sql_stmt_select
+    return d->statement && d->statement->type() == kQueryStmtSelect && d->statement->hasCursor();
+}
+
 void Query::ExecSQL()
 {
     if (Active())
