@@ -353,7 +353,6 @@ TEST_F(BankExchangeTest, TheDemoStatementMakesClientAccountStatementAndLinesOnce
 
 TEST_F(BankExchangeTest, AnOrderOfNoFirmAccountMakesNothing)
 {
-    data::StoredProc proc(db());
     const QString path = m_folder.path() + QStringLiteral("/other.txt");
     writeAll(path, shell::toWin1251(QStringLiteral("СекцияДокумент=Платежное поручение\r\nНомер=5\r\nСумма=3\r\n"
                                                    "ДатаСписано=03.12.2026\r\nПлательщикСчет=40702810000000000999\r\n"

@@ -27,7 +27,7 @@ TEST(BankStatementParserTest, ReadsEachPaymentOrderFreshAndSkipsOtherKinds)
                                             QStringLiteral("ДатаСписано=02.03.2024"),
                                             QStringLiteral("ПлательщикСчет=40702810000000000001"),
                                             QStringLiteral("ПлательщикРасчСчет=99999"),
-                                            QStringLiteral("Плательщик1=") + QString(120, QLatin1Char('Я')),
+                                            QStringLiteral("Плательщик1=") + QString(120, QChar(u'Я')),
                                             QStringLiteral("ПлательщикИНН=7701234567"),
                                             QStringLiteral("ПолучательИНН="),
                                             QStringLiteral("ПолучательБИК=044525225"),
@@ -52,7 +52,7 @@ TEST(BankStatementParserTest, ReadsEachPaymentOrderFreshAndSkipsOtherKinds)
     EXPECT_EQ(a.defaultSignDocum, 25);
     EXPECT_DOUBLE_EQ(a.summa, 1500.5);
     EXPECT_EQ(a.payer.account, QStringLiteral("40702810000000000001"));
-    EXPECT_EQ(a.payer.client, QString(100, QLatin1Char('Я')));
+    EXPECT_EQ(a.payer.client, QString(100, QChar(u'Я')));
     EXPECT_EQ(a.payer.inn, QStringLiteral("7701234567"));
     EXPECT_EQ(a.receiver.inn, QStringLiteral("Не определен")); // an empty value sets nothing
     EXPECT_EQ(a.receiver.bik, QStringLiteral("044525225"));
