@@ -1,6 +1,7 @@
 #include "accounting/bank_exchange_folder.h"
 
 #include "shell/services/db_ini_file.h"
+#include "shell/services/store_vars.h"
 
 #include <QCoreApplication>
 #include <QDir>

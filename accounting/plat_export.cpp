@@ -31,6 +31,7 @@ namespace accounting {
 namespace {
 
 constexpr int kPlatMaxNumbers = 100;
+constexpr int kPlatNumberLength = 30; // DocumRef.DocNumber
 const QStringList kPlatParams = {QStringLiteral("cdAccountClientSelf"), QStringLiteral("DateStart"),
                                  QStringLiteral("DateStop")};
 
@@ -75,6 +76,11 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
     }
     if (typed.size() > kPlatMaxNumbers)
         return platRefused(QStringLiteral("Номеров платежек больше %1").arg(kPlatMaxNumbers));
+    for (const QString &n : typed) {
+        if (n.size() > kPlatNumberLength)
+            return platRefused(
+                QStringLiteral("Номер платежки длиннее %1 символов: «%2»").arg(kPlatNumberLength).arg(n));
+    }
 
     QString sql = description.sql;
     if (!typed.isEmpty()) {

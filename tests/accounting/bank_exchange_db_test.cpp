@@ -5,9 +5,11 @@
 #include "accounting/plat_export.h"
 #include "controls/kiv_date_edit.h"
 #include "platform/data/error.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "shell/helpers/code_page_text.h"
-#include "tests/accounting/accounting_fixture.h"
 #include "tests/support/demo_session.h"
+#include "tests/views/documents_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,17 +40,24 @@ void writeAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-class BankExchangeTest : public accountingtest::AccountingTest
+// The demo database as DURVABASE with the settings object and a working
+// context in ООО «Ромашка» (1010), the exchange folder a temporary one.
+class BankExchangeTest : public viewstest::DocumentsTest
 {
 protected:
     void SetUp() override
     {
-        AccountingTest::SetUp();
+        DocumentsTest::SetUp();
         ASSERT_TRUE(m_folder.isValid());
         setOption(1010, QStringLiteral("General"), QStringLiteral("BankFolder"), exchangePath());
         // The demo's description of account 2 (layout "1"), by its full path.
         setOption(1010, QStringLiteral("BANK"), QStringLiteral("2"),
                   kBankDemoDir + QStringLiteral("/platexport-1.txt"));
+    }
+
+    int count(const QString &sql)
+    {
+        return selectOne(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") T")).toInt();
     }
 
     QString exchangePath() const { return m_folder.path() + QStringLiteral("/bank"); }
@@ -97,14 +106,19 @@ TEST_F(BankExchangeTest, ExportAsksForTheCountAndNoKeepsTheOldFile)
     auto form = exportForm();
     answerer.answer(ui::Button::No);
     form->ExportMIClick();
-    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Выбрано 1 платежек. Делаем выгрузку ?"));
+    const int rows = form->lastOutcome().rows;
+    EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Declined);
+    EXPECT_GE(rows, 1);
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Выбрано %1 платежек. Делаем выгрузку ?").arg(rows));
     EXPECT_EQ(readAll(target()), QByteArray("old"));
 
     answerer.answer(ui::Button::Yes);
     form->ExportMIClick();
     EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Written);
     const QByteArray file = readAll(target());
-    EXPECT_TRUE(file.startsWith("Content-Type=doc/payment\r\n\r\nDOCNUMBER=201       \r\n")) << file.left(200).data();
+    EXPECT_TRUE(file.startsWith("Content-Type=doc/payment\r\n\r\nDOCNUMBER=")) << file.left(200).data();
+    EXPECT_TRUE(file.contains("\r\n\r\nDOCNUMBER=201       \r\n"));
+    EXPECT_EQ(file.count("\r\n\r\nDOCNUMBER="), rows);
     EXPECT_TRUE(file.contains(shell::toWin1251(QStringLiteral("RECVNAME=АО «Молочный завод»")))) << file.data();
     EXPECT_TRUE(file.contains("IS_CHARGE=0\r\n"));
     EXPECT_EQ(QDir(exchangePath()).entryList(QDir::Files), QStringList{QStringLiteral("zobran-1.txt")});
@@ -113,9 +127,13 @@ TEST_F(BankExchangeTest, ExportAsksForTheCountAndNoKeepsTheOldFile)
 TEST_F(BankExchangeTest, TypedNumbersAreValuesNotSql)
 {
     auto form = exportForm(QDate::currentDate().addDays(1 - QDate::currentDate().day()));
-    form->PlatNumberE->setText(QStringLiteral("200' or 1=1 or D.DocNumber = '201"));
+    form->PlatNumberE->setText(QStringLiteral("200') or (1=1"));
     form->ExportMIClick();
     EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::NoRows);
+    form->PlatNumberE->setText(QString(31, QLatin1Char('7')));
+    form->ExportMIClick();
+    EXPECT_EQ(form->lastOutcome().message,
+              QStringLiteral("Номер платежки длиннее 30 символов: «%1»").arg(QString(31, QLatin1Char('7'))));
     form->PlatNumberE->setText(QStringLiteral(" 7, 200 ,"));
     answerer.answer(ui::Button::No);
     form->ExportMIClick();
