@@ -26,6 +26,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <vector>
+
 namespace accounting {
 
 namespace {
@@ -137,13 +139,33 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
                     f->setEditMask(field.options);
             }
         }
+        // Only what the layouts read is formatted: the field lines' display
+        // texts, the texts and numbers of the few fields they look at.
+        const int columns = q.FieldCount();
+        std::vector<char> display(columns, 0), text(columns, 0), number(columns, 0);
+        for (const ExportFieldLine &field : description.fields) {
+            if (const int c = table.indexOf(field.name); c >= 0)
+                display[c] = 1;
+        }
+        for (const char *name : {"CHARGE_KBK", "SENDINN", "RECVINN", "NDS_P", "cdDocum"}) {
+            if (const int c = table.indexOf(QLatin1String(name)); c >= 0)
+                text[c] = 1;
+        }
+        for (const char *name : {"NDS_P", "NDS"}) {
+            if (const int c = table.indexOf(QLatin1String(name)); c >= 0)
+                number[c] = data::isNumericType(q.Fields(c)->DataType()) ? 1 : 0;
+        }
         for (q.First(); !q.Eof(); q.Next()) {
-            QList<PlatExportCell> row;
-            row.reserve(q.FieldCount());
-            for (int i = 0; i < q.FieldCount(); ++i) {
+            QList<PlatExportCell> row(columns);
+            for (int i = 0; i < columns; ++i) {
                 const data::Field *f = q.Fields(i);
-                row << PlatExportCell{f->AsString(), f->DisplayText(),
-                                      data::isNumericType(f->DataType()) ? f->AsFloat() : 0.0};
+                PlatExportCell &cell = row[i];
+                if (display[i])
+                    cell.display = f->DisplayText();
+                if (text[i])
+                    cell.text = f->AsString();
+                if (number[i])
+                    cell.number = f->AsFloat();
             }
             table.rows << row;
         }
