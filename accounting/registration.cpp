@@ -1,5 +1,6 @@
 #include "accounting/registration.h"
 
+#include "accounting/bank_import_form.h"
 #include "accounting/bln_acc.h"
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
@@ -9,6 +10,7 @@
 #include "accounting/economy_list.h"
 #include "accounting/economy_type.h"
 #include "accounting/pay_card_doc.h"
+#include "accounting/plat_export.h"
 #include "accounting/ref_card.h"
 #include "accounting/saldo_client.h"
 #include "accounting/scf_card_new_doc.h"
@@ -44,6 +46,8 @@ void RegisterAccounting()
     RegisterSCFCard();
     RegisterSCFList();
     RegisterRefCard();
+    RegisterPlatExport();
+    RegisterBankImport();
 }
 
 } // namespace accounting

@@ -166,6 +166,32 @@ std::string winToDos(std::string_view src)
     return out;
 }
 
+std::string winToDosPlain(std::string_view src)
+{
+    std::string plain(src);
+    for (char &ch : plain) {
+        switch (static_cast<unsigned char>(ch)) {
+        case 0xAB: // «
+        case 0xBB: // »
+        case 0x84: // „
+        case 0x93: // “
+        case 0x94: // ”
+            ch = '"';
+            break;
+        case 0x96: // –
+        case 0x97: // —
+            ch = '-';
+            break;
+        case 0xA0: // no-break space
+            ch = ' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return winToDos(plain);
+}
+
 std::string win1251ToUtf8(std::string_view src)
 {
     std::string out;

@@ -31,6 +31,11 @@ void WinToDosStr(std::string_view src, std::string &dst);
 
 [[nodiscard]] std::string dosToWin(std::string_view src);
 [[nodiscard]] std::string winToDos(std::string_view src);
+// winToDos for files a DOS program reads as text: the 1251 characters 866 has
+// no letter for, and whose byte 866 would show as a Cyrillic letter, become
+// their plain forms first (the quotes « » „ “ ” a '"', the dashes – — a '-',
+// the no-break space a blank).
+[[nodiscard]] std::string winToDosPlain(std::string_view src);
 
 // The 1251 byte of a Unicode character, or -1 when 1251 has none.
 [[nodiscard]] int win1251ByteOf(char32_t c) noexcept;

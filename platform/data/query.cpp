@@ -6,6 +6,7 @@
 #include "platform/data/error.h"
 #include "platform/data/quoting.h"
 #include "platform/data/row_codec_p.h"
+#include "platform/data/sql_lexing.h"
 #include "platform/data/sql_parser.h"
 #include "platform/data/statement_p.h"
 
@@ -494,6 +495,36 @@ std::vector<ResultColumn> Query::resultColumns()
         d->explicitlyPrepared = false; // prepared for the question only
     }
     return d->columns;
+}
+
+bool Query::IsPlainSelect()
+{
+    if (!Prepared()) {
+        Prepare();
+        d->explicitlyPrepared = false;
+    }
+    // The engine calls a selectable EXECUTE BLOCK a select too, though its
+    // body may write: the text itself must begin as a select.
+    const QString text = SQL();
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        if (text[pos].isSpace()) {
+            ++pos;
+            continue;
+        }
+        const SqlRegion region = sqlRegionAt(text, pos);
+        if (!isSqlComment(region.kind))
+            break;
+        pos = region.end;
+    }
+    const QStringView head = QStringView(text).mid(pos);
+    const auto word = [&](QLatin1StringView w) {
+        return head.startsWith(w, Qt::CaseInsensitive)
+               && (head.size() == w.size() || !head[w.size()].isLetterOrNumber());
+    };
+    if (!word(QLatin1StringView("select")) && !word(QLatin1StringView("with")))
+        return false;
+    return d->statement && d->statement->type() == isc_info_sql_stmt_select && d->statement->hasCursor();
 }
 
 void Query::ExecSQL()

@@ -81,6 +81,10 @@ public:
     [[nodiscard]] bool Prepared() const;
     // The result's columns as the engine describes them; prepares when needed.
     [[nodiscard]] std::vector<ResultColumn> resultColumns();
+    // True when the text is one statement the engine prepares as a plain
+    // select (no EXECUTE BLOCK, no FOR UPDATE, nothing that writes by itself);
+    // prepares when needed. For SQL that comes from files and users' texts.
+    [[nodiscard]] bool IsPlainSelect();
 
     // Runs a statement that returns no rows (or an EXECUTE PROCEDURE).
     void ExecSQL();

@@ -13,10 +13,12 @@ Transaction::Transaction(Connection &connection, Isolation isolation)
 {
     if (connection.InTransaction())
         throw Error(QStringLiteral("Транзакция уже активна"));
-    if (isolation == Isolation::Snapshot) {
+    if (isolation != Isolation::ReadCommitted) {
         Connection::Private &engine = connection.engine();
         engine.checkConnected();
-        engine.explicitTransaction = engine.startTransaction(Connection::Private::Kind::Snapshot);
+        engine.explicitTransaction =
+            engine.startTransaction(isolation == Isolation::Snapshot ? Connection::Private::Kind::Snapshot
+                                                                     : Connection::Private::Kind::ReadOnly);
     } else {
         connection.StartTransaction();
     }

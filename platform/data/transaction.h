@@ -6,8 +6,10 @@ class Connection;
 
 // ReadCommitted: the connection's usual writing transaction. Snapshot: every
 // statement sees the database as it was when the transaction started
-// (repeatable read), for work that must read one consistent state.
-enum class Isolation { ReadCommitted, Snapshot };
+// (repeatable read), for work that must read one consistent state. ReadOnly:
+// read committed where the engine refuses every write, for SQL the program
+// did not write itself (a description file's query).
+enum class Isolation { ReadCommitted, Snapshot, ReadOnly };
 
 // The connection's explicit transaction held by scope: starts it, and rolls
 // it back when the scope ends without commit() (a failure is logged, not

@@ -3,6 +3,7 @@
 #include "platform/ui/wait_form.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -139,6 +140,19 @@ public:
         return dialog.textValue();
     }
 
+    std::optional<QString> file(const FileRequest &request) override
+    {
+        QFileDialog dialog(m_parent, request.caption, request.folder, request.filter);
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
 private:
     QWidget *m_parent;
 };
@@ -259,6 +273,14 @@ bool DialogService::input(const InputRequest &request, QString &value)
         return false;
     value = *entered;
     return true;
+}
+
+std::optional<QString> DialogService::AskFile(const FileRequest &request)
+{
+    if (m_answerer)
+        return m_answerer->file(request);
+    QtAnswerer qt(m_parent ? m_parent.data() : QApplication::activeWindow());
+    return qt.file(request);
 }
 
 void DialogService::ShowWait(const QString &message)

@@ -35,6 +35,18 @@ struct InputRequest
     bool password = false; // the text typed is masked
 };
 
+// The open or save file question: the filter in Qt's form
+// ("Текстовые файлы (*.txt)"), the folder it opens in and the name it offers.
+struct FileRequest
+{
+    bool save = false;
+    QString caption;
+    QString filter;
+    QString defaultSuffix; // without the dot
+    QString folder;
+    QString fileName;
+};
+
 // Answers the questions instead of a user. The real one shows Qt dialogs; a
 // test installs its own (ScriptedAnswerer) to answer and record.
 class DialogAnswerer
@@ -44,6 +56,8 @@ public:
     virtual Button message(const MessageRequest &request) = 0;
     // The text entered, or none when the box was cancelled.
     virtual std::optional<QString> input(const InputRequest &request) = 0;
+    // The chosen file's path, or none when the question was cancelled.
+    virtual std::optional<QString> file(const FileRequest &) { return std::nullopt; }
     // The wait window was shown with this text (empty when hidden).
     virtual void waitChanged(const QString &) {}
 };
@@ -94,6 +108,10 @@ public:
     bool InputQuery(const QString &caption, const QString &prompt, QString &value);
     // The same with the typed text masked (access codes); the text starts empty.
     bool PasswordQuery(const QString &caption, const QString &prompt, QString &value);
+
+    // The open and save file questions: the chosen path, or none when
+    // cancelled. A save question asks before it lets an existing file go.
+    std::optional<QString> AskFile(const FileRequest &request);
 
     // The modeless wait window: replaces a shown one; a blank message keeps
     // the default text "Подождите, пожалуйста.".

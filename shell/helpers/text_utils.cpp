@@ -1,6 +1,7 @@
 #include "shell/helpers/text_utils.h"
 
 #include "core/code_page.h"
+#include "platform/rtl/number_format.h"
 
 #include <QList>
 
@@ -218,6 +219,19 @@ int CompareStrSign(const QString &a, const QString &b)
     if (ua.size() == ub.size())
         return 0;
     return ua.size() < ub.size() ? -1 : 1;
+}
+
+QString NDSTextOf(double percent, double amount)
+{
+    if (percent == 0 && amount == 0)
+        return {};
+    const QString formatted = rtl::formatFloat(u"#0.00", amount);
+    const QString rub = formatted.left(formatted.size() - 3);
+    const QString kop = formatted.right(2);
+    QString text = QStringLiteral("В т.ч. НДС ");
+    if (percent != 0)
+        text += rtl::floatToStr(percent) + QStringLiteral("% ");
+    return text + rub + QStringLiteral(" руб. ") + kop + QStringLiteral(" коп.");
 }
 
 } // namespace shell

@@ -56,6 +56,10 @@ bool SkipCharsBack(const QString &s, QChar c, int &p);
 // at least one character of a non-empty text.
 void TakeLine(QString &text, std::uint8_t w, const QString &spare, QString &line, bool hyphenate, bool centre);
 
+// The VAT line of payment texts: "В т.ч. НДС 20% 1500 руб. 00 коп.", the rate
+// left out when 0, empty when both are 0.
+[[nodiscard]] QString NDSTextOf(double percent, double amount);
+
 // -1, 0 or 1, comparing the texts' Windows-1251 bytes.
 [[nodiscard]] int CompareStrSign(const QString &a, const QString &b);
 

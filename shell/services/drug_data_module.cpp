@@ -10,6 +10,7 @@
 #include "platform/rtl/errors.h"
 #include "platform/rtl/number_format.h"
 #include "shell/helpers/string_utils.h"
+#include "shell/helpers/text_utils.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/installation.h"
 #include "shell/services/log_file.h"
@@ -581,18 +582,8 @@ double GetNDSRate(int cdClient, int cdClientSelf, int cdClientParent, int cdClie
 
 void NDSText(const data::DataSet &dataSet, QString &text)
 {
-    text.clear();
-    const double percent = dataSet.FieldByName(QStringLiteral("NDS_P"))->AsFloat();
-    const double amount = dataSet.FieldByName(QStringLiteral("NDS"))->AsFloat();
-    if (percent == 0 && amount == 0)
-        return;
-    const QString formatted = rtl::formatFloat(u"#0.00", amount);
-    const QString rub = formatted.left(formatted.size() - 3);
-    const QString kop = formatted.right(2);
-    text = QStringLiteral("В т.ч. НДС ");
-    if (percent != 0)
-        text += rtl::floatToStr(percent) + QStringLiteral("% ");
-    text += rub + QStringLiteral(" руб. ") + kop + QStringLiteral(" коп.");
+    text = shell::NDSTextOf(dataSet.FieldByName(QStringLiteral("NDS_P"))->AsFloat(),
+                            dataSet.FieldByName(QStringLiteral("NDS"))->AsFloat());
 }
 
 double MinNonZero(double a, double b)

@@ -94,3 +94,13 @@ TEST(CodePageTest, Utf8Conversions)
 }
 
 } // namespace
+
+TEST(CodePageTest, PlainFormsForDosReadersKeepQuotesDashesAndBlanks)
+{
+    // ООО «Ромашка» – 1 (with a no-break space): plain winToDos turns the
+    // quotes and the dash into the bytes 866 shows as Cyrillic letters.
+    const std::string win = "\xCE\xCE\xCE\xA0\xAB\xD0\xEE\xEC\xE0\xF8\xEA\xE0\xBB \x96 \x84x\x93\x94\x97";
+    const std::string plain = core::winToDosPlain(win);
+    EXPECT_EQ(plain, "\x8E\x8E\x8E \"\x90\xAE\xAC\xA0\xE8\xAA\xA0\" - \"x\"\"-");
+    EXPECT_NE(core::winToDos(win).substr(4, 1), "\"");
+}

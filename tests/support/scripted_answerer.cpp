@@ -48,6 +48,23 @@ std::optional<QString> ScriptedAnswerer::input(const InputRequest &request)
     return t;
 }
 
+void ScriptedAnswerer::answerFile(const std::optional<QString> &path)
+{
+    m_paths.push_back(path);
+}
+
+std::optional<QString> ScriptedAnswerer::file(const FileRequest &request)
+{
+    m_files.push_back(request);
+    if (m_paths.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    const std::optional<QString> p = m_paths.front();
+    m_paths.pop_front();
+    return p;
+}
+
 void ScriptedAnswerer::waitChanged(const QString &text)
 {
     m_waits.push_back(text);

@@ -24,14 +24,18 @@ public:
 
     void answer(Button button);
     void answerInput(const std::optional<QString> &text);
+    // The next file question's answer (none: cancelled).
+    void answerFile(const std::optional<QString> &path);
 
     Button message(const MessageRequest &request) override;
     std::optional<QString> input(const InputRequest &request) override;
     void waitChanged(const QString &text) override;
+    std::optional<QString> file(const FileRequest &request) override;
 
     [[nodiscard]] const std::vector<MessageRequest> &messages() const { return m_messages; }
     [[nodiscard]] const std::vector<InputRequest> &inputs() const { return m_inputs; }
     [[nodiscard]] const std::vector<QString> &waits() const { return m_waits; }
+    [[nodiscard]] const std::vector<FileRequest> &files() const { return m_files; }
     [[nodiscard]] int unanswered() const { return m_unanswered; }
     // The texts of every message asked, in order.
     [[nodiscard]] QStringList messageTexts() const;
@@ -42,6 +46,8 @@ private:
     std::vector<MessageRequest> m_messages;
     std::vector<InputRequest> m_inputs;
     std::vector<QString> m_waits;
+    std::deque<std::optional<QString>> m_paths;
+    std::vector<FileRequest> m_files;
     int m_unanswered = 0;
     DialogAnswerer *m_previous = nullptr;
 };

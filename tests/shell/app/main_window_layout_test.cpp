@@ -221,6 +221,9 @@ TEST_F(MainWindowLayoutTest, AFirmsSettingShowsItsCommandAtTheNextActivation)
     shell::StoreVars->SetcdClientSelf(1010);
     shell::StoreVars->SetStopDate(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
 
+    // The demo switches the import on for every firm: the firm's own 0 first.
+    settings.SetOptString(1010, 0, QString(), QString(), QString(), 0, QString(), 0, QStringLiteral("General"),
+                          QStringLiteral("Bank_Import"), QStringLiteral("0"));
     shell::TMainMenuForm form;
     QAction *bankImport = form.findChild<QAction *>(QStringLiteral("BankImportItem"));
     form.FormActivate();

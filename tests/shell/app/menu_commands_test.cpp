@@ -481,6 +481,10 @@ TEST_F(MenuCommandsTest, VisibilityFollowsTheUserTheSettingsAndTheAlcoholMode)
     form->FormActivate();
     EXPECT_FALSE(item("HistoryItem")->isVisible());
 
+    // The demo switches the import on for every firm; a firm's own 0 hides it.
+    EXPECT_TRUE(item("BankImportItem")->isVisible());
+    setOption(1010, QStringLiteral("General"), QStringLiteral("Bank_Import"), QStringLiteral("0"));
+    form->FormActivate();
     EXPECT_FALSE(item("BankImportItem")->isVisible());
     setOption(1010, QStringLiteral("General"), QStringLiteral("Bank_Import"), QStringLiteral("1"));
     form->FormActivate();

@@ -1,0 +1,358 @@
+#include "accounting/plat_export.h"
+
+#include "accounting/accounting_common.h"
+#include "accounting/bank_exchange/plat_export_writer.h"
+#include "accounting/bank_exchange_folder.h"
+#include "controls/kiv_date_edit.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/param.h"
+#include "platform/data/query.h"
+#include "platform/data/transaction.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/guarded.h"
+#include "shell/services/db_ini_file.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+#include "views/entry_points.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSet>
+
+#include <vector>
+
+namespace accounting {
+
+namespace {
+
+constexpr int kPlatMaxNumbers = 100;
+constexpr int kPlatNumberLength = 30; // DocumRef.DocNumber
+const QStringList kPlatParams = {QStringLiteral("cdAccountClientSelf"), QStringLiteral("DateStart"),
+                                 QStringLiteral("DateStop")};
+
+PlatExportOutcome platRefused(const QString &message)
+{
+    PlatExportOutcome o;
+    o.kind = PlatExportOutcome::Kind::Refused;
+    o.message = message;
+    return o;
+}
+
+bool platFormatApplies(data::FieldType type)
+{
+    return data::isNumericType(type) || data::isDateTimeType(type);
+}
+
+} // namespace
+
+std::optional<PlatExportDescription> LoadPlatExportDescription(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Не удалось открыть описание выгрузки %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > PlatExportDescription::kMaxBytes) {
+        error = QStringLiteral("Описание выгрузки %1 больше 1 МБ").arg(path);
+        return std::nullopt;
+    }
+    return PlatExportDescription::parse(file.readAll(), path, error);
+}
+
+PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescription &description,
+                                const QString &descriptionName, const QString &layout, int account, const QDate &date,
+                                const QString &numbers, const QString &folder,
+                                const std::function<bool(int rows)> &confirm)
+{
+    QStringList typed;
+    for (const QString &n : numbers.split(QLatin1Char(','))) {
+        if (!n.trimmed().isEmpty())
+            typed << n.trimmed();
+    }
+    if (typed.size() > kPlatMaxNumbers)
+        return platRefused(QStringLiteral("Номеров платежек больше %1").arg(kPlatMaxNumbers));
+    for (const QString &n : typed) {
+        if (n.size() > kPlatNumberLength)
+            return platRefused(
+                QStringLiteral("Номер платежки длиннее %1 символов: «%2»").arg(kPlatNumberLength).arg(n));
+    }
+
+    QString sql = description.sql;
+    if (!typed.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < typed.size(); ++i)
+            marks << QStringLiteral(":PlatNumber%1").arg(i);
+        sql += QStringLiteral("\n and D.DocNumber in (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
+
+    data::Query q(db);
+    PlatExportTable table;
+    {
+        // SQL from a file: whatever it says, the engine refuses its writes.
+        data::Transaction reading(db, data::Isolation::ReadOnly);
+        q.setSQL(sql);
+        const QString notSelect =
+            QStringLiteral("Описание выгрузки %1: запрос должен быть одним select").arg(descriptionName);
+        try {
+            if (!q.IsPlainSelect())
+                return platRefused(notSelect);
+        } catch (const std::exception &e) {
+            return platRefused(notSelect + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+        }
+        QSet<QString> given;
+        for (int i = 0; i < q.params().Count(); ++i)
+            given.insert(q.params()[i].Name().toUpper());
+        for (const QString &name : kPlatParams) {
+            if (!given.remove(name.toUpper()))
+                return platRefused(
+                    QStringLiteral("Описание выгрузки %1: в запросе нет параметра :%2").arg(descriptionName, name));
+        }
+        for (int i = 0; i < typed.size(); ++i)
+            given.remove(QStringLiteral("PLATNUMBER%1").arg(i));
+        if (!given.isEmpty())
+            return platRefused(QStringLiteral("Описание выгрузки %1: в запросе лишний параметр :%2; допустимы только "
+                                              ":cdAccountClientSelf, :DateStart и :DateStop")
+                                   .arg(descriptionName, *given.constBegin()));
+        q.ParamByName(kPlatParams[0]).setAsInteger(account);
+        q.ParamByName(kPlatParams[1]).setValue(date, data::FieldType::Date);
+        q.ParamByName(kPlatParams[2]).setValue(date, data::FieldType::Date);
+        for (int i = 0; i < typed.size(); ++i)
+            q.ParamByName(QStringLiteral("PlatNumber%1").arg(i)).setAsString(typed[i]);
+        q.Open();
+
+        table.names = q.fieldNames();
+        const QString layoutError = PlatExportWriter::checkLayout(layout, table.names);
+        if (!layoutError.isEmpty())
+            return platRefused(layoutError);
+        for (const ExportFieldLine &field : description.fields) {
+            data::Field *f = field.options.isEmpty() ? nullptr : q.FindField(field.name);
+            if (f && platFormatApplies(f->DataType())) {
+                f->setDisplayFormat(field.options);
+                if (data::isDateTimeType(f->DataType()))
+                    f->setEditMask(field.options);
+            }
+        }
+        // Only what the layouts read is formatted: the field lines' display
+        // texts, the texts and numbers of the few fields they look at.
+        const int columns = q.FieldCount();
+        std::vector<char> display(columns, 0), text(columns, 0), number(columns, 0);
+        for (const ExportFieldLine &field : description.fields) {
+            if (const int c = table.indexOf(field.name); c >= 0)
+                display[c] = 1;
+        }
+        for (const char *name : {"CHARGE_KBK", "SENDINN", "RECVINN", "NDS_P", "cdDocum"}) {
+            if (const int c = table.indexOf(QLatin1String(name)); c >= 0)
+                text[c] = 1;
+        }
+        for (const char *name : {"NDS_P", "NDS"}) {
+            if (const int c = table.indexOf(QLatin1String(name)); c >= 0)
+                number[c] = data::isNumericType(q.Fields(c)->DataType()) ? 1 : 0;
+        }
+        for (q.First(); !q.Eof(); q.Next()) {
+            QList<PlatExportCell> row(columns);
+            for (int i = 0; i < columns; ++i) {
+                const data::Field *f = q.Fields(i);
+                PlatExportCell &cell = row[i];
+                if (display[i])
+                    cell.display = f->DisplayText();
+                if (text[i])
+                    cell.text = f->AsString();
+                if (number[i])
+                    cell.number = f->AsFloat();
+            }
+            table.rows << row;
+        }
+        q.Close();
+        reading.commit();
+    }
+
+    PlatExportOutcome outcome;
+    outcome.rows = static_cast<int>(table.rows.size());
+    if (table.rows.isEmpty()) {
+        outcome.kind = PlatExportOutcome::Kind::NoRows;
+        return outcome;
+    }
+    if (confirm && !confirm(outcome.rows)) {
+        outcome.kind = PlatExportOutcome::Kind::Declined;
+        return outcome;
+    }
+    const QByteArray bytes = PlatExportWriter::write(layout, description, table);
+    outcome.path = BankOutputPath(description.outputPath, folder);
+    // Written beside the target and renamed when whole: the bank's program
+    // never finds half a file, and a failure leaves the old one as it was.
+    QSaveFile out(outcome.path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return platRefused(
+            QStringLiteral("Не удалось записать файл выгрузки %1: %2").arg(outcome.path, out.errorString()));
+    outcome.kind = PlatExportOutcome::Kind::Written;
+    return outcome;
+}
+
+std::unique_ptr<views::TViewForm> TPlatExport::FormClass()
+{
+    return std::make_unique<TPlatExportForm>();
+}
+
+TPlatExportForm::TPlatExportForm(QWidget *parent)
+    : TViewForm(parent)
+{
+    setObjectName(QStringLiteral("PlatExportForm"));
+    setWindowTitle(QStringLiteral("Экспорт платежек в Банк-Клиент"));
+    auto *body = new QWidget(this);
+    auto *grid = new QGridLayout(body);
+    const auto text = [&](QLineEdit *&edit, const char *name, const QString &caption, int row) {
+        edit = new QLineEdit(body);
+        edit->setObjectName(QLatin1String(name));
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::ClickFocus);
+        grid->addWidget(new QLabel(caption, body), row, 0);
+        grid->addWidget(edit, row, 1, 1, 2);
+    };
+    text(BankE, "BankE", QStringLiteral("Банк"), 0);
+    text(ClientE, "ClientE", QStringLiteral("Фирма"), 1);
+    text(AccountE, "AccountE", QStringLiteral("Р.счет"), 2);
+    FromDE = new controls::TKivDateEdit(body);
+    FromDE->setObjectName(QStringLiteral("FromDE"));
+    grid->addWidget(new QLabel(QStringLiteral("Платежи за дату"), body), 3, 0);
+    grid->addWidget(FromDE, 3, 1);
+    PlatNumberE = new QLineEdit(body);
+    PlatNumberE->setObjectName(QStringLiteral("PlatNumberE"));
+    grid->addWidget(new QLabel(QStringLiteral("N, N, ..."), body), 4, 0);
+    grid->addWidget(PlatNumberE, 4, 1, 1, 2);
+    ClientBtn = new QPushButton(QStringLiteral("Счёт ..."), body);
+    ClientBtn->setObjectName(QStringLiteral("ClientBtn"));
+    ExportBtn = new QPushButton(QStringLiteral("Выгрузить..."), body);
+    ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
+    grid->addWidget(ClientBtn, 5, 1);
+    grid->addWidget(ExportBtn, 5, 2);
+    grid->setColumnStretch(2, 1);
+    setCentralWidget(body);
+    connect(ClientBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { ClientMIClick(); }, this); });
+    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { ExportMIClick(); }, this); });
+    resize(560, sizeHint().height());
+}
+
+TPlatExportForm::~TPlatExportForm() = default;
+
+void TPlatExportForm::Init(bool SelectMode, bool &Cancel)
+{
+    TViewForm::Init(SelectMode, Cancel);
+    if (shell::StoreVars)
+        FromDE->SetDate(detail::toDays(detail::sessionDate(shell::StoreVars->StopDate())));
+    int key = 0;
+    // The account chosen last may be another firm's: only the session
+    // firm's own opens the window.
+    const int last = shell::cdAccountClientSelfGlb.isNull() ? 0 : shell::cdAccountClientSelfGlb.toInt();
+    if (last > 0 && shell::DrugDataModule) {
+        data::Query own(shell::DrugDataModule->MainBase());
+        own.setSQL(QStringLiteral("select cdAccount from Account where cdAccount = :A and cdClient = :C"));
+        own.ParamByName(QStringLiteral("A")).setAsInteger(last);
+        own.ParamByName(QStringLiteral("C")).setAsInteger(detail::sessionFirm());
+        own.Open();
+        if (!own.IsEmpty())
+            key = last;
+    }
+    setAccount(key, shell::ClientSelfGlb, key ? shell::BankGlb : QString(), key ? shell::AccountGlb : QString());
+    PlatNumberE->setFocus();
+}
+
+void TPlatExportForm::setAccount(int key, const QString &firm, const QString &bank, const QString &number)
+{
+    m_account = key;
+    ClientE->setText(firm);
+    BankE->setText(bank);
+    AccountE->setText(number);
+}
+
+void TPlatExportForm::ClientMIClick()
+{
+    const QString entry = QStringLiteral("TClientList");
+    if (!views::TEntryPoints::instance().HasView(entry)) {
+        ui::DialogService::instance().ErrorBox(views::notAvailableText());
+        return;
+    }
+    views::ViewPtr<views::TView> list = views::TEntryPoints::instance().MakeView(entry, {3, 1});
+    if (!list || !list->Execute())
+        return;
+    shell::TVariantMap &chosen = list->Values();
+    setAccount(chosen.GetValue(QStringLiteral("cdAccount")).toQVariant().toInt(),
+               chosen.GetValue(QStringLiteral("ClientGR1")).toQVariant().toString(),
+               chosen.GetValue(QStringLiteral("Bank")).toQVariant().toString(),
+               chosen.GetValue(QStringLiteral("Account")).toQVariant().toString());
+}
+
+void TPlatExportForm::ExportMIClick()
+{
+    ui::DialogService &dialogs = ui::DialogService::instance();
+    m_last = PlatExportOutcome();
+    if (m_account == 0) {
+        dialogs.ErrorBox(QStringLiteral("Не выбран счет по которому делаем выгрузку платежек."));
+        return;
+    }
+    const QString key = QString::number(m_account);
+    QString file = shell::DBIni ? shell::DBIni->ReadString(QStringLiteral("BANK"), key, QString()) : QString();
+    if (file.trimmed().isEmpty())
+        file = shell::DBIni ? shell::DBIni->ReadString(QStringLiteral("General"), QStringLiteral("PathExport"),
+                                                       QStringLiteral("zobran.exp"))
+                            : QStringLiteral("zobran.exp");
+    QString layout = shell::DBIni ? shell::DBIni->ReadString(QStringLiteral("BANK"),
+                                                             QStringLiteral("PlatExportBank") + key, QString())
+                                  : QString();
+    if (layout.trimmed().isEmpty())
+        layout = shell::DBIni ? shell::DBIni->ReadString(QStringLiteral("General"), QStringLiteral("PlatExportBank"),
+                                                         QStringLiteral("Сбербанк"))
+                              : QStringLiteral("Сбербанк");
+    const QString path = BankDescriptionPath(file.trimmed());
+    QString error;
+    const std::optional<PlatExportDescription> description = LoadPlatExportDescription(path, error);
+    if (!description) {
+        m_last = platRefused(error);
+        dialogs.ErrorBox(error);
+        return;
+    }
+    QString folder = BankExchangeFolder(&error);
+    if (folder.isEmpty() && !QFileInfo(description->outputPath).isAbsolute()) {
+        m_last = platRefused(error);
+        dialogs.ErrorBox(error);
+        return;
+    }
+    const QDate date = detail::fromDays(FromDE->GetDate()).toDate();
+    m_last =
+        RunPlatExport(shell::DrugDataModule->MainBase(), *description, path, layout, m_account, date,
+                      PlatNumberE->text(), folder, [&](int rows) {
+                          return dialogs.Confirm(QStringLiteral("Выбрано %1 платежек. Делаем выгрузку ?").arg(rows))
+                                 == ui::Button::Yes;
+                      });
+    if (m_last.kind == PlatExportOutcome::Kind::NoRows)
+        dialogs.InfoBox(QStringLiteral("Платежки не найдены."));
+    else if (m_last.kind == PlatExportOutcome::Kind::Refused)
+        dialogs.ErrorBox(m_last.message);
+}
+
+void TPlatExportForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    if (Shift == Qt::NoModifier && (Key == Qt::Key_F2 || Key == Qt::Key_F6)) {
+        const bool exporting = Key == Qt::Key_F2;
+        Key = 0;
+        ui::guarded([&] { exporting ? ExportMIClick() : ClientMIClick(); }, this);
+        return;
+    }
+    TViewForm::KeyDown(Key, Shift);
+}
+
+void RegisterPlatExport()
+{
+    views::TEntryPoints::instance().RegisterView(QStringLiteral("TPlatExport"),
+                                                 [](const QVariantList &args) -> views::ViewPtr<views::TView> {
+                                                     return views::TView::make<TPlatExport>(args.value(0).toString());
+                                                 });
+}
+
+} // namespace accounting

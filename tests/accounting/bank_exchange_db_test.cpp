@@ -1,0 +1,389 @@
+// The bank-client exchange on the demo database: the payment-order export
+// window with its settings, refusals and file handling, and the statement
+// import through a recording procedure and through the real one.
+#include "accounting/bank_import_form.h"
+#include "accounting/plat_export.h"
+#include "controls/kiv_date_edit.h"
+#include "platform/data/error.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "shell/helpers/code_page_text.h"
+#include "tests/support/demo_session.h"
+#include "tests/views/documents_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using accounting::PlatExportOutcome;
+using accounting::TBankImportForm;
+using accounting::TPlatExportForm;
+
+const QString kBankDemoDir = QStringLiteral(ERP_BANK_DEMO_DIR);
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The demo database as DURVABASE with the settings object and a working
+// context in ООО «Ромашка» (1010), the exchange folder a temporary one.
+class BankExchangeTest : public viewstest::DocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+        setOption(1010, QStringLiteral("General"), QStringLiteral("BankFolder"), exchangePath());
+        // The demo's description of account 2 (layout "1"), by its full path.
+        setOption(1010, QStringLiteral("BANK"), QStringLiteral("2"),
+                  kBankDemoDir + QStringLiteral("/platexport-1.txt"));
+    }
+
+    int count(const QString &sql)
+    {
+        return selectOne(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") T")).toInt();
+    }
+
+    QString exchangePath() const { return m_folder.path() + QStringLiteral("/bank"); }
+    QString target() const { return exchangePath() + QStringLiteral("/zobran-1.txt"); }
+
+    // The export window on account 2 of ООО «Ромашка» and the demo orders' day.
+    std::unique_ptr<TPlatExportForm> exportForm(const QDate &date = QDate::currentDate())
+    {
+        auto form = std::make_unique<TPlatExportForm>();
+        form->setAccount(2, QStringLiteral("ООО «Ромашка»"), QStringLiteral("ПАО «Первый банк»"),
+                         QStringLiteral("40702810400000000002"));
+        form->FromDE->SetDate(QDate(1899, 12, 30).daysTo(date));
+        return form;
+    }
+
+    // A description of account 2 with the given query, in the exchange folder.
+    void describe(const QString &sql)
+    {
+        const QString path = m_folder.path() + QStringLiteral("/own.txt");
+        writeAll(path, shell::toWin1251(QStringLiteral("zobran-1.txt WIN\r\n") + sql
+                                        + QStringLiteral("\r\n\r\nDOCNUMBER 10\r\nCHARGE_KBK 5\r\n")));
+        setOption(1010, QStringLiteral("BANK"), QStringLiteral("2"), path);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(BankExchangeTest, ExportNeedsAnAccountAndOrders)
+{
+    TPlatExportForm none;
+    none.ExportMIClick();
+    EXPECT_EQ(answerer.messageTexts(),
+              QStringList{QStringLiteral("Не выбран счет по которому делаем выгрузку платежек.")});
+    auto form = exportForm(QDate(2001, 1, 1));
+    form->ExportMIClick();
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Платежки не найдены."));
+    EXPECT_FALSE(QFile::exists(target()));
+    // The exchange folder is the user's alone.
+    EXPECT_EQ(QFile::permissions(exchangePath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST_F(BankExchangeTest, ExportAsksForTheCountAndNoKeepsTheOldFile)
+{
+    QDir().mkpath(exchangePath());
+    writeAll(target(), "old");
+    auto form = exportForm();
+    answerer.answer(ui::Button::No);
+    form->ExportMIClick();
+    const int rows = form->lastOutcome().rows;
+    EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Declined);
+    EXPECT_GE(rows, 1);
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Выбрано %1 платежек. Делаем выгрузку ?").arg(rows));
+    EXPECT_EQ(readAll(target()), QByteArray("old"));
+
+    answerer.answer(ui::Button::Yes);
+    form->ExportMIClick();
+    EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Written);
+    const QByteArray file = readAll(target());
+    EXPECT_TRUE(file.startsWith("Content-Type=doc/payment\r\n\r\nDOCNUMBER=")) << file.left(200).data();
+    EXPECT_TRUE(file.contains("\r\n\r\nDOCNUMBER=201       \r\n"));
+    EXPECT_EQ(file.count("\r\n\r\nDOCNUMBER="), rows);
+    EXPECT_TRUE(file.contains(shell::toWin1251(QStringLiteral("RECVNAME=АО «Молочный завод»")))) << file.data();
+    EXPECT_TRUE(file.contains("IS_CHARGE=0\r\n"));
+    EXPECT_EQ(QDir(exchangePath()).entryList(QDir::Files), QStringList{QStringLiteral("zobran-1.txt")});
+}
+
+TEST_F(BankExchangeTest, TypedNumbersAreValuesNotSql)
+{
+    auto form = exportForm(QDate::currentDate().addDays(1 - QDate::currentDate().day()));
+    form->PlatNumberE->setText(QStringLiteral("200') or (1=1"));
+    form->ExportMIClick();
+    EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::NoRows);
+    form->PlatNumberE->setText(QString(31, QLatin1Char('7')));
+    form->ExportMIClick();
+    EXPECT_EQ(form->lastOutcome().message,
+              QStringLiteral("Номер платежки длиннее 30 символов: «%1»").arg(QString(31, QLatin1Char('7'))));
+    form->PlatNumberE->setText(QStringLiteral(" 7, 200 ,"));
+    answerer.answer(ui::Button::No);
+    form->ExportMIClick();
+    EXPECT_EQ(form->lastOutcome().rows, 1);
+}
+
+TEST_F(BankExchangeTest, ExportRefusesWhatItCannotWriteWhole)
+{
+    const QString orders = QStringLiteral("select D.cdDocum, D.DocNumber, '' as CHARGE_KBK from DocumRef D\r\n"
+                                          "where D.cdAccountClientSelf = :cdAccountClientSelf\r\n"
+                                          "and D.DocDate >= :DateStart and D.DocDate < :DateStop + 1");
+    const struct
+    {
+        QString sql;
+        QString layout;
+        QString error;
+    } cases[] = {
+        {QStringLiteral("update DocumRef set Comment = 'x' where cdDocum = :cdAccountClientSelf"), QStringLiteral("1"),
+         QStringLiteral("запрос должен быть одним select")},
+        {QStringLiteral("execute block returns (cdDocum integer) as begin suspend; end"), QStringLiteral("1"),
+         QStringLiteral("запрос должен быть одним select")},
+        {orders + QStringLiteral(" and D.cdClient = :cdClient"), QStringLiteral("1"),
+         QStringLiteral("лишний параметр :CDCLIENT")},
+        {QStringLiteral("select cdDocum from DocumRef where cdAccountClientSelf = :cdAccountClientSelf"),
+         QStringLiteral("1"), QStringLiteral("нет параметра :DateStart")},
+        {orders, QStringLiteral("1 "), QStringLiteral("Неизвестный формат выгрузки «1 »")},
+        {orders, QStringLiteral("2"), QStringLiteral("Формат выгрузки «2»: в запросе нет поля SENDINN")},
+    };
+    for (const auto &c : cases) {
+        describe(c.sql);
+        setOption(1010, QStringLiteral("BANK"), QStringLiteral("PlatExportBank2"), c.layout);
+        auto form = exportForm();
+        form->ExportMIClick();
+        EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Refused) << c.sql.toStdString();
+        EXPECT_TRUE(form->lastOutcome().message.contains(c.error)) << form->lastOutcome().message.toStdString();
+        EXPECT_FALSE(QFile::exists(target()));
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from DocumRef where Comment = 'x'")).toInt(), 0);
+
+    // A file that cannot be replaced: the target is a folder. Nothing is
+    // left behind, and the folder stays as it was.
+    describe(orders);
+    setOption(1010, QStringLiteral("BANK"), QStringLiteral("PlatExportBank2"), QStringLiteral("3"));
+    QDir().mkpath(target());
+    auto form = exportForm();
+    answerer.answer(ui::Button::Yes);
+    form->ExportMIClick();
+    EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Refused);
+    EXPECT_TRUE(form->lastOutcome().message.startsWith(QStringLiteral("Не удалось записать файл выгрузки")));
+    EXPECT_EQ(QDir(exchangePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The import's procedure replaced by one that records its inputs and fails
+// on the number "FAIL".
+class BankImportRecordingTest : public BankExchangeTest
+{
+protected:
+    void SetUp() override
+    {
+        BankExchangeTest::SetUp();
+        asOwner(
+            QStringLiteral("create table BANK_CALLS (N integer, DOCNUMBER varchar(20), DOCDATE timestamp, "
+                           "REALDATE timestamp, SUMMA double precision, PAYERACC varchar(40), PAYERINN varchar(30), "
+                           "RECVINN varchar(30), PAYERNAME varchar(100), COMMENT varchar(100), SIGN integer)"));
+        asOwner(QStringLiteral("grant select on BANK_CALLS to public"));
+        asOwner(QStringLiteral(
+            "alter procedure IMPORT_BANK_DOCUMENT (DOCNUMBERIN VARCHAR(20), DOCDATEIN TIMESTAMP, REALDATEIN TIMESTAMP, "
+            "SUMMAIN DOUBLE PRECISION, PAYER_CLIENTIN VARCHAR(100), PAYER_INNIN VARCHAR(30), PAYER_KPPIN VARCHAR(30), "
+            "PAYER_ACCOUNTIN VARCHAR(40), PAYER_CORACCOUNTIN VARCHAR(40), PAYER_BIKIN VARCHAR(40), "
+            "PAYER_BANKIN VARCHAR(255), PAYER_CITYIN VARCHAR(100), RECIEVER_CLIENTIN VARCHAR(100), "
+            "RECIEVER_INNIN VARCHAR(30), RECIEVER_KPPIN VARCHAR(30), RECIEVER_ACCOUNTIN VARCHAR(40), "
+            "RECIEVER_CORACCOUNTIN VARCHAR(40), RECIEVER_BIKIN VARCHAR(40), RECIEVER_BANKIN VARCHAR(255), "
+            "RECIEVER_CITYIN VARCHAR(100), COMMENTIN VARCHAR(100), DEFAULT_CDSIGNDOCUM INTEGER) "
+            "returns (CLIENT_COUNT INTEGER, ACCOUNT_COUNT INTEGER, ERROR_MSG VARCHAR(255), DOCUMENT_COUNT INTEGER) as "
+            "begin "
+            "  if (DOCNUMBERIN = 'FAIL') then exception E_BANK_IMPORT 'сбой записи'; "
+            "  insert into BANK_CALLS values ((select count(*) from BANK_CALLS) + 1, :DOCNUMBERIN, :DOCDATEIN, "
+            "    :REALDATEIN, :SUMMAIN, :PAYER_ACCOUNTIN, :PAYER_INNIN, :RECIEVER_INNIN, :PAYER_CLIENTIN, :COMMENTIN, "
+            "    :DEFAULT_CDSIGNDOCUM); "
+            "  CLIENT_COUNT = 1; ACCOUNT_COUNT = 2; DOCUMENT_COUNT = 3; "
+            "  ERROR_MSG = iif(DOCNUMBERIN = '2', 'Документ № 2 отмечен', null); "
+            "end"));
+        asOwner(QStringLiteral("grant insert, select on BANK_CALLS to procedure IMPORT_BANK_DOCUMENT"));
+    }
+
+    QString statement(const QStringList &documents)
+    {
+        const QString path = m_folder.path() + QStringLiteral("/in.txt");
+        writeAll(path, shell::toWin1251(QStringLiteral("1CClientBankExchange\r\n") + documents.join(QString())
+                                        + QStringLiteral("КонецФайла\r\n")));
+        return path;
+    }
+
+    static QString order(const QString &lines)
+    {
+        return QStringLiteral("СекцияДокумент=Платежное поручение\r\n") + lines + QStringLiteral("КонецДокумента\r\n");
+    }
+
+    int calls() { return selectOne(QStringLiteral("select count(*) from BANK_CALLS")).toInt(); }
+};
+
+TEST_F(BankImportRecordingTest, EachOrderIsOneCallAndTheLogSaysWhatCameBack)
+{
+    const QString path =
+        statement({order(QStringLiteral("Номер=1\r\nДатаСписано=03.12.2026\r\nСумма=10,5\r\nПлательщикСчет=40702\r\n"
+                                        "Плательщик1=ООО «Ромашка»\r\nНазначениеПлатежа=За воду\r\n")),
+                   order(QStringLiteral("Номер=2\r\nДата=04.12.2026\r\nСумма=7\r\nПолучательИНН=7701000026\r\n"))});
+    TBankImportForm form;
+    form.setFileName(path);
+    // The box comes once the transaction has ended.
+    bool committedFirst = false;
+    struct Watch : ui::ScriptedAnswerer
+    {
+        data::Connection *db = nullptr;
+        bool *seen = nullptr;
+        ui::Button message(const ui::MessageRequest &r) override
+        {
+            if (r.text == QStringLiteral("Загрузка завершена"))
+                *seen = !db->InTransaction();
+            return ScriptedAnswerer::message(r);
+        }
+    } watch;
+    watch.db = &db();
+    watch.seen = &committedFirst;
+    watch.answerFile(m_folder.path() + QStringLiteral("/log.txt"));
+    ASSERT_TRUE(form.LoadBtnClick());
+    EXPECT_TRUE(committedFirst);
+    ASSERT_EQ(calls(), 2);
+
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select DOCNUMBER, DOCDATE, REALDATE, SUMMA, PAYERACC, PAYERINN, RECVINN, PAYERNAME, "
+                            "COMMENT, SIGN from BANK_CALLS order by N"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("1"));
+    EXPECT_EQ(q.Fields(1)->AsString().left(10), QStringLiteral("03.12.2026"));
+    EXPECT_EQ(q.Fields(2)->AsString().left(10), QStringLiteral("15.12.2026")); // the working period's end
+    EXPECT_DOUBLE_EQ(q.Fields(3)->AsFloat(), 10.5);
+    EXPECT_EQ(q.Fields(4)->AsString(), QStringLiteral("40702"));
+    EXPECT_EQ(q.Fields(5)->AsString(), QStringLiteral("Не определен"));
+    EXPECT_EQ(q.Fields(7)->AsString(), QStringLiteral("ООО «Ромашка»"));
+    EXPECT_EQ(q.Fields(8)->AsString(), QStringLiteral("За воду"));
+    EXPECT_EQ(q.Fields(9)->AsInteger(), 25);
+    q.Next();
+    EXPECT_EQ(q.Fields(1)->AsString().left(10), QStringLiteral("04.12.2026")); // "Дата" when no other
+    EXPECT_EQ(q.Fields(2)->AsString().left(10), QStringLiteral("04.12.2026"));
+    EXPECT_EQ(q.Fields(6)->AsString(), QStringLiteral("7701000026"));
+    EXPECT_EQ(q.Fields(9)->AsInteger(), 0);
+    q.Close();
+
+    const QStringList log = form.LogMemo->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Файл : ") + path, QStringLiteral("Документ № 2 отмечен"),
+                                QStringLiteral("Загрузка завершена. Добавлено 2 клиентов и 4 банковских реквизитов. "
+                                               "Добавлено 6 документов.")}));
+    ASSERT_TRUE(form.SaveResultsBtnClick());
+    EXPECT_EQ(watch.files().back().fileName, QStringLiteral("Результаты.txt"));
+    EXPECT_EQ(readAll(m_folder.path() + QStringLiteral("/log.txt")),
+              shell::toWin1251(log.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+TEST_F(BankImportRecordingTest, AFailingCallOrAMalformedFileLoadsNothing)
+{
+    TBankImportForm form;
+    form.setFileName(statement(
+        {order(QStringLiteral("Номер=1\r\nСумма=1\r\n")), order(QStringLiteral("Номер=FAIL\r\nСумма=1\r\n"))}));
+    EXPECT_THROW((void)form.LoadBtnClick(), data::Error);
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(calls(), 0);
+
+    form.setFileName(statement({order(QStringLiteral("Номер=1\r\nСумма=1\r\n")),
+                                order(QStringLiteral("Номер=2\r\nДатаСписано=31.02.2024\r\nСумма=1\r\n"))}));
+    EXPECT_FALSE(form.LoadBtnClick());
+    EXPECT_EQ(calls(), 0);
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Строка 8: неверная дата в «ДатаСписано»: «31.02.2024»"));
+
+    // Without sections: the file line and the zero summary.
+    TBankImportForm empty;
+    empty.setFileName(statement({}));
+    ASSERT_TRUE(empty.LoadBtnClick());
+    EXPECT_TRUE(empty.LogMemo->toPlainText().endsWith(
+        QStringLiteral("Добавлено 0 клиентов и 0 банковских реквизитов. Добавлено 0 документов.")));
+
+    // Nothing chosen: the open question, never a file of the current folder.
+    TBankImportForm unchosen;
+    EXPECT_FALSE(unchosen.LoadBtnClick());
+    ASSERT_FALSE(answerer.files().empty());
+    EXPECT_EQ(answerer.files().back().folder, exchangePath());
+    EXPECT_EQ(answerer.files().back().fileName, QStringLiteral("Kl_to_1C.txt"));
+    TBankImportForm missing;
+    missing.setFileName(m_folder.path() + QStringLiteral("/none.txt"));
+    EXPECT_FALSE(missing.LoadBtnClick());
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Файл не найден!"));
+}
+
+TEST_F(BankExchangeTest, TheDemoStatementMakesClientAccountStatementAndLinesOnce)
+{
+    TBankImportForm form;
+    form.setFileName(kBankDemoDir + QStringLiteral("/Kl_to_1C.txt"));
+    ASSERT_TRUE(form.LoadBtnClick());
+    EXPECT_TRUE(form.LogMemo->toPlainText().endsWith(
+        QStringLiteral("Загрузка завершена. Добавлено 1 клиентов и 1 банковских реквизитов. Добавлено 3 документов.")))
+        << form.LogMemo->toPlainText().toStdString();
+    const QVariant water = selectOne(
+        QStringLiteral("select C.cdClient from ClientRef C join ClientDetailRef D on D.cdClient = C.cdClient "
+                       "where C.Client = 'ООО «Чистая вода»' and D.INN = '7709000099' and D.KPP = '770901001'"));
+    ASSERT_TRUE(water.isValid());
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from Account where cdClient = %1 and Account = "
+                                       "'40702810900000009999' and BIK = '044525225' and cdAccountSign = 1")
+                            .arg(water.toInt()))
+                  .toInt(),
+              1);
+    // Income from the known client on the 14th, two expenses on the 15th,
+    // each under the statement of account 2 and its day.
+    EXPECT_EQ(
+        count(QStringLiteral("select S.cdDocum from DocumRef S where S.cdSignDocum = 23 and S.cdClientSelf = 1010 "
+                             "and S.cdAccountClientSelf = 2 and S.DocDate in ('2026-12-14', '2026-12-15')")),
+        2);
+    EXPECT_EQ(count(QStringLiteral("select L.cdDocum from DocumRef L join DocumRef S on S.cdDocum = L.cdDocumParent "
+                                   "where S.cdSignDocum = 23 and S.cdAccountClientSelf = 2 and "
+                                   "((L.cdSignDocum = 24 and L.DocNumber = '417' and L.cdClient = 4001 and "
+                                   "L.cdAccountClient = 4001 and L.SummaDocum = 24000 and S.DocDate = '2026-12-14') or "
+                                   "(L.cdSignDocum = 25 and L.DocNumber = '206' and L.cdClient = 4001 and "
+                                   "L.SummaDocum = 1250.5) or (L.cdSignDocum = 25 and L.DocNumber = '205' and "
+                                   "L.cdClient = %1))")
+                        .arg(water.toInt())),
+              3);
+
+    TBankImportForm again;
+    again.setFileName(kBankDemoDir + QStringLiteral("/Kl_to_1C.txt"));
+    ASSERT_TRUE(again.LoadBtnClick());
+    const QString log = again.LogMemo->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Документ № 417 от 14.12.2026 уже загружен"))) << log.toStdString();
+    EXPECT_TRUE(
+        log.endsWith(QStringLiteral("Добавлено 0 клиентов и 0 банковских реквизитов. Добавлено 0 документов.")));
+}
+
+TEST_F(BankExchangeTest, AnOrderOfNoFirmAccountMakesNothing)
+{
+    const QString path = m_folder.path() + QStringLiteral("/other.txt");
+    writeAll(path, shell::toWin1251(QStringLiteral("СекцияДокумент=Платежное поручение\r\nНомер=5\r\nСумма=3\r\n"
+                                                   "ДатаСписано=03.12.2026\r\nПлательщикСчет=40702810000000000999\r\n"
+                                                   "Получатель1=ООО «Новое»\r\nКонецДокумента\r\n")));
+    const int before = selectOne(QStringLiteral("select count(*) from ClientRef")).toInt();
+    TBankImportForm form;
+    form.setFileName(path);
+    ASSERT_TRUE(form.LoadBtnClick());
+    EXPECT_TRUE(form.LogMemo->toPlainText().contains(
+        QStringLiteral("Документ № 5 от 03.12.2026: ни счет плательщика 40702810000000000999, ни счет получателя  не "
+                       "счет фирмы; документ не загружен")))
+        << form.LogMemo->toPlainText().toStdString();
+    EXPECT_EQ(selectOne(QStringLiteral("select count(*) from ClientRef")).toInt(), before);
+}
+
+} // namespace
