@@ -1,5 +1,6 @@
 #include "accounting/registration.h"
 
+#include "accounting/advance_card.h"
 #include "accounting/bln_acc.h"
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
@@ -14,6 +15,8 @@
 #include "accounting/scf_card_new_doc.h"
 #include "accounting/scf_list.h"
 #include "accounting/set_econ_def_form.h"
+#include "accounting/trust_card.h"
+#include "accounting/vecsel_card.h"
 #include "accounting/war_card_doc.h"
 #include "accounting/war_ved_str_doc.h"
 #include "accounting/warrant_ved_doc.h"
@@ -44,6 +47,9 @@ void RegisterAccounting()
     RegisterSCFCard();
     RegisterSCFList();
     RegisterRefCard();
+    RegisterAdvanceCard();
+    RegisterVecselCard();
+    RegisterTrustCard();
 }
 
 } // namespace accounting
