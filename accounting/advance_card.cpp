@@ -397,11 +397,15 @@ void TAdvanceCardForm::openLines(int keepLine)
     if (keepLine != 0)
         ListQ->Locate(QStringLiteral("CDDOCUM"), keepLine);
     m_linesCalc = std::make_unique<views::TDocumVisibleCalculator>(*ListQ);
-    // The shown sum follows the national one a line's sum is typed into.
-    advF(ListQ, "SUMMADOCUM").addChangeHandler([this](data::Field &field) {
-        if (ListQ->isEditing())
-            advF(ListQ, "SUMMADOCUMVISIBLE").setValue(field.Value());
-    });
+    // The fields outlive a reopen: their handler is added once. The shown sum
+    // follows the national one a line's sum is typed into.
+    if (!m_lineFieldsWatched) {
+        m_lineFieldsWatched = true;
+        advF(ListQ, "SUMMADOCUM").addChangeHandler([this](data::Field &field) {
+            if (ListQ->isEditing())
+                advF(ListQ, "SUMMADOCUMVISIBLE").setValue(field.Value());
+        });
+    }
     followTempDiff();
 }
 

@@ -148,6 +148,7 @@ private:
     [[nodiscard]] int reportInvoice() const;
     std::unique_ptr<views::TDocumVisibleCalculator> m_linesCalc;
     bool m_lineSaving = false;
+    bool m_lineFieldsWatched = false;
 };
 
 // Registers the advance report with the document factory under "60".

@@ -391,6 +391,10 @@ void TTrustCardForm::openLines()
 
 void TTrustCardForm::watchLineFields()
 {
+    // The fields outlive a reopen: the rule is added once.
+    if (m_lineFieldsWatched)
+        return;
+    m_lineFieldsWatched = true;
     trF(ListQ, "CDMSH").addChangeHandler([this](data::Field &) { unitChanged(); });
 }
 

@@ -100,6 +100,7 @@ private:
     void unitChanged();
     void watchLineFields();
     bool m_unitChanging = false;
+    bool m_lineFieldsWatched = false;
 };
 
 // The factor a line's quantity is divided by, and its prices multiplied by,

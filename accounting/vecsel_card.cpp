@@ -153,7 +153,6 @@ TVecselCardNewForm::TVecselCardNewForm(QWidget *parent)
                      + vecselDateText(vecF(CardQ, "DOCDATEP"));
         vecF(CardQ, "REASON").setAsString((reason + QLatin1Char(' ') + vecF(CardQ, "DOCUMENT").AsString()).trimmed());
     };
-    CreateHeaderCalculator();
 
     DCQ = detail::newQuery(this, "DCQ");
     DCQ->setSQL(QStringLiteral("select E.Debet, E.Credit From EconomySingleList E Where (E.cdEconomy = :cdEconomy)"));
@@ -303,6 +302,9 @@ void TVecselCardNewForm::Init(bool SelectMode, bool &Cancel)
         SeriesE->setEnabled(false);
         NumberE->setEnabled(false);
     }
+    // The header's fields exist once it opened: the sums follow each other
+    // from then on.
+    CreateHeaderCalculator();
     vecF(CardQ, "CDMONEY").addChangeHandler([this](data::Field &field) {
         if (!CardQ->isEditing() || m_settingSum)
             return;
