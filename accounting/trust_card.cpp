@@ -362,8 +362,14 @@ QStringList TTrustCardForm::ZeroKeyFields() const
 {
     // The header joins every party to ClientRef: an empty one is the row
     // "Нет" (0), or the saved document would not open again.
-    return TMoneyCardForm::ZeroKeyFields() << QStringLiteral("CDGOODSOUT") << QStringLiteral("CDGOODSIN")
-                                           << QStringLiteral("CDDOCUMPARENT") << QStringLiteral("CDSIGNSTATE");
+    return TMoneyCardForm::ZeroKeyFields()
+           << QStringLiteral("CDGOODSOUT") << QStringLiteral("CDGOODSIN") << QStringLiteral("CDDOCUMPARENT")
+           << QStringLiteral("CDSIGNSTATE") << QStringLiteral("UPDATESTATE");
+}
+
+QStringList TTrustCardForm::ZeroSumFields() const
+{
+    return TMoneyCardForm::ZeroSumFields() << QStringLiteral("SUMMADOCUM");
 }
 
 void TTrustCardForm::Init(bool SelectMode, bool &Cancel)
@@ -426,11 +432,19 @@ void TTrustCardForm::CardQBeforePost()
 void TTrustCardForm::lineNewRecord()
 {
     trF(ListQ, "CDDOCUM").setAsInteger(DocumentKey());
+    trF(ListQ, "CDSIGNMOVE").setAsInteger(0);
+    trF(ListQ, "MONEYRATE").setAsFloat(1);
 }
 
 void TTrustCardForm::lineBeforePost()
 {
     trF(ListQ, "CDDOCUM").setAsInteger(DocumentKey());
+    // The columns the table keeps NOT NULL.
+    for (const char *key : {"CDSIGNMOVE", "CDMSH"})
+        if (data::Field &f = trF(ListQ, key); f.IsNull())
+            f.setAsInteger(0);
+    if (data::Field &rate = trF(ListQ, "MONEYRATE"); rate.IsNull())
+        rate.setAsFloat(1);
     if (data::Field &key = trF(ListQ, "CDMOVE"); key.IsNull() || key.AsInteger() <= 0)
         key.setAsInteger(shell::NextKey(QStringLiteral("MoveList")));
 }

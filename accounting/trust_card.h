@@ -88,6 +88,7 @@ protected:
     [[nodiscard]] QString ReportGroup() const override;
     [[nodiscard]] bool ProtectsAlienDocuments() const override { return false; }
     [[nodiscard]] QStringList ZeroKeyFields() const override;
+    [[nodiscard]] QStringList ZeroSumFields() const override;
     void CardQAfterInsert() override;
     void CardQAfterOpen() override;
     void CardQBeforePost() override;

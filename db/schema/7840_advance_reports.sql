@@ -1,6 +1,7 @@
 /* Advance reports (60): the rest of an accountable person kept on the
    report, its closing cash order, the previous report's rest, the incoming
-   invoice a spending line (62) paid for; and the copy of a received
+   invoice a spending line (62) paid for, the sums a power of attorney's
+   header writes; and the copy of a received
    promissory note (50) into an issued one (49) with its series, issuer,
    currency, template and sums. */
 
@@ -14,7 +15,11 @@ BEGIN
           FROM RDB$DATABASE
         UNION ALL SELECT 'SUMMARESTTO', 'DOUBLE PRECISION DEFAULT 0' FROM RDB$DATABASE
         UNION ALL SELECT 'FLTEMPDIFFNU', 'INTEGER DEFAULT 0 NOT NULL' FROM RDB$DATABASE
-        UNION ALL SELECT 'P1', 'VARCHAR(100)' FROM RDB$DATABASE) C
+        UNION ALL SELECT 'P1', 'VARCHAR(100)' FROM RDB$DATABASE
+        /* The power of attorney's header writes these sums too. */
+        UNION ALL SELECT 'SUMMABASE', 'DOUBLE PRECISION DEFAULT 0' FROM RDB$DATABASE
+        UNION ALL SELECT 'SUMMADILLER', 'DOUBLE PRECISION DEFAULT 0' FROM RDB$DATABASE
+        UNION ALL SELECT 'SUMMAPAY', 'DOUBLE PRECISION DEFAULT 0' FROM RDB$DATABASE) C
       INTO :N, :T
   DO
     IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
