@@ -91,7 +91,7 @@ TEST_F(TrustTest, GoodsFromThePriceListBecomeLinesAndTheSameGoodsAddsOne)
     H(c, "CDCLIENT").setAsInteger(1103);
     c->NewFromPriceClick();
     ASSERT_GT(c->DocumentKey(), 0) << "saved before its first line";
-    EXPECT_EQ(c->ListQ->RecordCount(), 1);
+    EXPECT_EQ(c->ListQ->State(), data::DataSetState::Insert) << "the new line waits for its quantity";
     EXPECT_EQ(L(c, "CDMAIN").AsInteger(), 10001);
     EXPECT_EQ(L(c, "CDMSHMAIN").AsInteger(), 166);
     EXPECT_EQ(L(c, "CDSIGNCOMPLETED").AsInteger(), 1);
@@ -106,7 +106,9 @@ TEST_F(TrustTest, GoodsFromThePriceListBecomeLinesAndTheSameGoodsAddsOne)
     const size_t asked = answerer.messages().size();
     setOption(1010, QStringLiteral("General"), QStringLiteral("DEFINE"), QStringLiteral("DUBL_IN_NACL"));
     c->NewFromPriceClick();
-    EXPECT_EQ(c->ListQ->RecordCount(), 2) << "the feature makes a new line without asking";
+    ASSERT_EQ(c->ListQ->State(), data::DataSetState::Insert) << "the feature makes a new line without asking";
+    c->ListQ->Post();
+    EXPECT_EQ(c->ListQ->RecordCount(), 2);
     EXPECT_EQ(answerer.messages().size(), asked);
 
     chosen = goods(0, "");

@@ -130,12 +130,12 @@ TEST_F(VecselTest, ANoteWithoutBasisShowsNoneAndAsksNothing)
 
 TEST_F(VecselTest, AnotherCurrencyBringsItsRate)
 {
-    asOwner(QStringLiteral("insert into MoneyRef (cdMoney, Money, MoneyShort, Code) values (2, 'Доллар США', "
-                           "'$', '840')"));
-    asOwner(QStringLiteral("insert into MoneyRate (cdMoney, RateDate, Rate) values (2, '2000-01-01', 90)"));
+    asOwner(QStringLiteral("insert into MoneyRef (cdMoney, Money, MoneyShort, Code) values (7840, 'Юань', "
+                           "'юан.', '156')"));
+    asOwner(QStringLiteral("insert into MoneyRate (cdMoney, RateDate, Rate) values (7840, '2000-01-01', 90)"));
     TVecselCardNewForm *c = newNote(50);
     ASSERT_TRUE(c);
-    H(c, "CDMONEY").setAsInteger(2);
+    H(c, "CDMONEY").setAsInteger(7840);
     EXPECT_DOUBLE_EQ(H(c, "MONEYRATE").AsFloat(), 90);
     closeForms();
 }
