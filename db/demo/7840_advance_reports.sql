@@ -2,7 +2,8 @@
    ("Авансовый отчет") is allowed for the report's lines, template 4
    ("Выдача векселя") gets its posting line and is allowed for both kinds
    of note; Кассирова О. Н. reports this month on the cash she received by
-   an expense order, with two spendings (one paying invoice П-101); the
+   an expense order, with two spendings (one paying invoice П-104 of
+   its own); the
    received note В-12 has its series, issuer and template; a power of
    attorney for Кладовщиков П. С. to receive three goods from the supplier. */
 
@@ -42,11 +43,17 @@ BEGIN
   INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDDOCUMPARENT, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT, CDCLIENTUSER,
                         CDCLIENTEMPLOYEE, CDECONOMY, SUMMADOCUMVISIBLE, FLTEMPDIFFNU, COMMENT)
     VALUES (:L, 62, :A, 'АО-1', :F, 1010, 1104, 1102, 1102, 17, 1800, 1, 'Канцтовары, чек № 512');
+  /* The goods she bought for the warehouse, by an invoice of their own: the
+     journal's П-101 stays without a parent, as the documents' demo has it. */
+  P = GEN_ID(GEN_DOCUMREF, 1);
+  INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT, SUMMADOCUM, NDS, NDS_P,
+                        CDCLIENTUSER, CDCLIENTEMPLOYEE)
+    VALUES (:P, 1, 'П-104', :F, 1010, 1030, 12500, 2083.33, 20, 1102, 1102);
   L = GEN_ID(GEN_DOCUMREF, 1);
   INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDDOCUMPARENT, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT, CDCLIENTUSER,
                         CDCLIENTEMPLOYEE, CDECONOMY, FLTEMPDIFFNU)
     VALUES (:L, 62, :A, 'АО-1', :F, 1010, 1104, 1102, 1102, 17, 1);
-  EXECUTE PROCEDURE SET_ADV_COMIN (:L, 100);
+  EXECUTE PROCEDURE SET_ADV_COMIN (:L, :P);
 
   P = GEN_ID(GEN_DOCUMREF, 1);
   INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, REALDATE, CDCLIENTSELF, CDCLIENT, CDGOODSOUT,

@@ -246,16 +246,18 @@ TEST_F(AdvanceTest, TheLinesInvoiceIsChosenClearedAndRefreshed)
     const int demo = demoReport();
     TAdvanceCardForm *c = showDocument<TAdvanceCardForm>(60, demo);
     ASSERT_TRUE(c);
-    ASSERT_TRUE(c->ListQ->Locate(QStringLiteral("DIN__CDDOCUM"), 100));
+    const int invoice = selectOne(QStringLiteral("select cdDocum from DocumRef where DocNumber = 'П-104'")).toInt();
+    ASSERT_TRUE(c->ListQ->Locate(QStringLiteral("DIN__CDDOCUM"), invoice));
     const int line = L(c, "CDDOCUM").AsInteger();
     EXPECT_DOUBLE_EQ(L(c, "SUMMADOCUMVISIBLE").AsFloat(), 12500);
-    EXPECT_TRUE(L(c, "COMMENT").AsString().contains(QStringLiteral("накладная № П-101")));
+    EXPECT_TRUE(L(c, "COMMENT").AsString().contains(QStringLiteral("накладная № П-104")));
     c->ComInClick();
     EXPECT_TRUE(c->EditComInMI->isVisible());
     EXPECT_FALSE(c->RefreshComInMI->isVisible()) << "the report has no invoice of its own";
     c->ComInPM->hide();
     c->ClearComInClick();
-    EXPECT_EQ(selectOne(QStringLiteral("select cdDocumParent from DocumRef where cdDocum = 100")).toInt(), 0);
+    EXPECT_EQ(selectOne(QStringLiteral("select cdDocumParent from DocumRef where cdDocum = %1").arg(invoice)).toInt(),
+              0);
     ASSERT_EQ(L(c, "CDDOCUM").AsInteger(), line) << "the lines reopen at the same line";
     EXPECT_TRUE(L(c, "DIN__CDDOCUM").IsNull());
     c->ComInClick();
