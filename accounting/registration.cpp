@@ -1,5 +1,6 @@
 #include "accounting/registration.h"
 
+#include "accounting/advance_card.h"
 #include "accounting/bank_import_form.h"
 #include "accounting/bln_acc.h"
 #include "accounting/bln_acc_list.h"
@@ -16,6 +17,8 @@
 #include "accounting/scf_card_new_doc.h"
 #include "accounting/scf_list.h"
 #include "accounting/set_econ_def_form.h"
+#include "accounting/trust_card.h"
+#include "accounting/vecsel_card.h"
 #include "accounting/war_card_doc.h"
 #include "accounting/war_ved_str_doc.h"
 #include "accounting/warrant_ved_doc.h"
@@ -48,6 +51,9 @@ void RegisterAccounting()
     RegisterRefCard();
     RegisterPlatExport();
     RegisterBankImport();
+    RegisterAdvanceCard();
+    RegisterVecselCard();
+    RegisterTrustCard();
 }
 
 } // namespace accounting

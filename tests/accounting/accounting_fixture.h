@@ -47,7 +47,7 @@ protected:
         views::SetFirmChooser(nullptr);
         // Every card the accounting registers with the document factory, so
         // that the next case of the same program registers them again.
-        for (const int type : {5, 21, 22, 23, 24, 25, 28, 29, 30, 31, 32, 45, 63, 65})
+        for (const int type : {5, 21, 22, 23, 24, 25, 28, 29, 30, 31, 32, 45, 49, 50, 60, 61, 63, 65})
             views::DocumentFactory().Unregister(type);
         shell::cdClientUserGlb = 0;
         shell::cdClientUserGroupGlb = 0;
