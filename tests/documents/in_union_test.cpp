@@ -120,7 +120,8 @@ protected:
             delete form;
         viewstest::processEvents();
         m_journal.reset();
-        for (int type : {1, 2, 9, 85, 86})
+        // Every type the documents register, so the next case registers them afresh.
+        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115})
             views::DocumentFactory().Unregister(type);
         views::TEntryPoints::instance().Unregister(QStringLiteral("ShowInUnionMove"));
         DocumentsTest::TearDown();

@@ -224,6 +224,9 @@ TEST_F(MainWindowLayoutTest, AFirmsSettingShowsItsCommandAtTheNextActivation)
     // The demo switches the import on for every firm: the firm's own 0 first.
     settings.SetOptString(1010, 0, QString(), QString(), QString(), 0, QString(), 0, QStringLiteral("General"),
                           QStringLiteral("Bank_Import"), QStringLiteral("0"));
+    // And the copy of documents too.
+    settings.SetOptString(1010, 0, QString(), QString(), QString(), 0, QString(), 0, QStringLiteral("General"),
+                          QStringLiteral("Copy_Docums"), QStringLiteral("0"));
     shell::TMainMenuForm form;
     QAction *bankImport = form.findChild<QAction *>(QStringLiteral("BankImportItem"));
     form.FormActivate();

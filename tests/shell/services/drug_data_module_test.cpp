@@ -209,6 +209,8 @@ TEST_F(DataModuleTest, CardNumberComesFromTheTrackThatFitsTheMask)
     auto set = [&](const char *key, const char *value) {
         setShared(QStringLiteral("DiscountCardReader"), QString::fromLatin1(key), QString::fromLatin1(value));
     };
+    // The demo sets a reader's mask; the case starts without one.
+    set("CARDMASK", "");
     QString number = QStringLiteral("old");
     shell::ExtractCardNumber(QStringLiteral(";1234567?"), number);
     EXPECT_TRUE(number.isEmpty()) << "no mask: nothing fits";
