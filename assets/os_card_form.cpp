@@ -282,8 +282,12 @@ void TOsCardFormNew::buildControls()
     obDBNavigator->setObjectName(QStringLiteral("obDBNavigator"));
     obDBNavigator->SetDataSource(ListDS);
     using B = controls::TobNavigateBtn;
-    obDBNavigator->SetButtons(
-        {B::btAppend, B::btEdit, B::btDelete, B::btFirst, B::btPrior, B::btNext, B::btLast, B::btRefresh});
+    // A card the other client opens for viewing changes no line.
+    if (AssetCardsViewOnly())
+        obDBNavigator->SetButtons({B::btAppend, B::btFirst, B::btPrior, B::btNext, B::btLast, B::btRefresh});
+    else
+        obDBNavigator->SetButtons(
+            {B::btAppend, B::btEdit, B::btDelete, B::btFirst, B::btPrior, B::btNext, B::btLast, B::btRefresh});
     obDBNavigator->SetConfirmDelete(true);
     // The append picks an asset instead of adding an empty row.
     obDBNavigator->SetDoDBAction({B::btEdit, B::btDelete, B::btFirst, B::btPrior, B::btNext, B::btLast, B::btRefresh});
@@ -733,6 +737,11 @@ void TOsCardFormNew::setContext(const QString &wearDoc, const QString &wear)
 
 bool TOsCardFormNew::guardedSave()
 {
+    // Viewing only: what was typed is never written.
+    if (AssetCardsViewOnly()) {
+        showViewOnlyNotice();
+        return false;
+    }
     setContext(QString::number(CALC_WEAR_DOC), QString::number(CALC_WEAR));
     // Whatever the save did, the next one starts from unset flags, and no
     // other statement of this connection reads them as set.
@@ -760,6 +769,9 @@ void TOsCardFormNew::SaveBtnClick()
 
 bool TOsCardFormNew::CanClose()
 {
+    // Nothing of a card opened for viewing can be saved: closing drops it.
+    if (AssetCardsViewOnly())
+        return true;
     if (!SaveBtn->isEnabled() && !IsModified())
         return true;
     switch (ui::DialogService::instance().MessageBox(

@@ -392,7 +392,19 @@ TEST_F(OsCardsTest, ErpdeskCardsAreForViewingOnly)
     EXPECT_EQ(answerer.messageTexts().count(assets::ViewOnlyNotice()), 3)
         << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->ListQ->RecordCount(), lines);
+
+    // A line deleted in the grid is never written: the save says why and
+    // the close drops it without a question.
+    const QString stored = QStringLiteral("select count(*) from MoveList where cdDocum = %1").arg(kWriteOff);
+    const int before = value(stored).toInt();
+    ASSERT_GT(before, 0);
+    form->ListQ->Delete();
+    form->SaveBtn->setEnabled(true);
+    form->SaveBtn->click();
+    EXPECT_EQ(answerer.messageTexts().count(assets::ViewOnlyNotice()), 4);
     closeAll();
+    EXPECT_EQ(value(stored).toInt(), before);
+    EXPECT_FALSE(answerer.messageTexts().contains(QStringLiteral("Сохранить изменения")));
 }
 
 } // namespace
