@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QToolBar>
 
 namespace masterdata {
 
@@ -225,8 +226,6 @@ TMainListForm::TMainListForm(QWidget *parent)
     SignSubE = refEdit("SignSubE", "Подруппа", "SignSubRef", 6, 5);
     MainCommonP = new QWidget(this);
     MainCommonP->setObjectName(QStringLiteral("MainCommonP"));
-    MainCommonP->setToolTip(QStringLiteral("Основная"));
-    MainCommonP->setProperty(views::kPanelTagProperty, 1);
     auto *commonLayout = new QHBoxLayout(MainCommonP);
     commonLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -389,6 +388,11 @@ TMainListForm::TMainListForm(QWidget *parent)
                 [this, edit] { ui::guarded([this, edit] { searchFromEdit(edit); }, this); });
     ChainSBtn->setChecked(m_useChain);
     ManufSBtn->setChecked(m_manufacturers);
+    // "Основная" is the tool bar that holds the list's buttons.
+    if (auto *buttons = findChild<QToolBar *>(QStringLiteral("SpeedBtnBar"))) {
+        buttons->setToolTip(QStringLiteral("Основная"));
+        buttons->setProperty(views::kPanelTagProperty, 1);
+    }
     views::BuildPanelsMenu(this, menuBar(), true, PanelsBtn);
 }
 

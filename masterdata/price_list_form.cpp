@@ -1093,7 +1093,6 @@ void TPriceListForm::SaveSettings(controls::XmlNode &Node)
 {
     Node.clearChildren();
     TViewForm::SaveSettings(Node);
-    views::SavePanelsState(this, Node);
     controls::SaveGridLayout(Node, ListGR->layoutDesc(), ListQ);
     controls::SaveGridLayoutNode(Node, SignGR->layoutDesc(), SignQ, QStringLiteral("SignGr"));
     controls::SaveGridLayoutNode(Node, SubSignGR->layoutDesc(), SubSignQ, QStringLiteral("SubSignGr"));
@@ -1106,6 +1105,8 @@ void TPriceListForm::SaveSettings(controls::XmlNode &Node)
     controls::WriteXmlInt(Node, QStringLiteral("UseSignSubSrc"), FollowsSubgroup() ? 1 : 0);
     controls::WriteXmlInt(Node, QStringLiteral("SignGrWidth"), SignGR->width());
     controls::WriteXmlInt(Node, QStringLiteral("ListGrHeight"), ListGR->height());
+    // After the grid's layout, which writes the node afresh.
+    views::SavePanelsState(this, Node);
 }
 
 } // namespace masterdata

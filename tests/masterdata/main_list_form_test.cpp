@@ -16,11 +16,13 @@
 #include "tests/masterdata/client_list_fixture.h"
 #include "views/entry_points.h"
 #include "views/quantity_dialogs.h"
+#include "views/tool_panels.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDate>
 #include <QDateTime>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -671,6 +673,29 @@ TEST_F(MainListTest, TheCardCommandsWaitForTheirWindows)
     list.EditMIClick();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (QVariantList{90002, 9001, 9102}));
+}
+
+} // namespace
+
+namespace {
+
+// "Основная" is the tool bar with the list's buttons, "Фильтрация" the
+// search panel: both hide to a line and come back.
+TEST_F(MainListTest, ThePanelsMenuHidesTheButtonsAndTheSearch)
+{
+    TMainListForm &form = openList();
+    QStringList captions;
+    for (QWidget *panel : views::ToolPanels(&form))
+        captions << panel->toolTip();
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Основная"), QStringLiteral("Фильтрация")}));
+    auto *buttons = form.findChild<QToolBar *>(QStringLiteral("SpeedBtnBar"));
+    ASSERT_NE(buttons, nullptr);
+    views::HidePanel(buttons);
+    EXPECT_FALSE(views::PanelShown(buttons));
+    EXPECT_FALSE(buttons->isEnabled()) << "its buttons out of reach";
+    views::ShowPanel(buttons);
+    EXPECT_TRUE(views::PanelShown(buttons));
 }
 
 } // namespace

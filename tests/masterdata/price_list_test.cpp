@@ -1,5 +1,6 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/layout_store.h"
 #include "masterdata/price_list.h"
 #include "masterdata/price_list_form.h"
 #include "masterdata/price_options_form.h"
@@ -9,6 +10,7 @@
 #include "tests/masterdata/client_list_fixture.h"
 #include "views/entry_points.h"
 #include "views/store_card_params.h"
+#include "views/tool_panels.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -641,6 +643,27 @@ TEST_F(PriceListTest, TheEntriesOpenTheWindowAndPick)
     EXPECT_EQ(chosen.value(QStringLiteral("cdMoveInSel")).toInt(), 0);
     entries.Unregister(QStringLiteral("TPriceList"));
     entries.Unregister(QStringLiteral("TPriceList.Select"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PriceListTest, AHiddenPanelStaysHiddenInTheNextWindow)
+{
+    controls::XmlNode node;
+    {
+        TPriceListForm &form = openList();
+        views::HidePanel(form.SearchP);
+        form.SaveSettings(node);
+    }
+    EXPECT_EQ(controls::ReadXmlInt(node, QStringLiteral("SearchP_Visible"), -1), 0);
+    EXPECT_EQ(controls::ReadXmlInt(node, QStringLiteral("PriceCommonP_Visible"), -1), 1);
+    m_list.reset();
+    TPriceListForm &again = openList();
+    again.LoadSettings(node);
+    EXPECT_FALSE(views::PanelShown(again.SearchP));
+    EXPECT_TRUE(views::PanelShown(again.PriceCommonP));
 }
 
 } // namespace
