@@ -12,6 +12,7 @@
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/script_update_sql.h"
 #include "shell/services/sql_utils.h"
@@ -267,8 +268,12 @@ bool TMoneyCardForm::CanClose()
         QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,
         {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
     case ui::Button::Yes:
-        // A failing save throws: the window stays with its changes.
-        return SaveCard();
+        // A failing save throws: the window stays with its changes. A saved
+        // one tells the open journals, as the save button does.
+        if (!SaveCard())
+            return false;
+        shell::BroadcastToViewForms(ui::WM_VIEWNOTIFY, views::kNotifySaved, ui::windowPayload(this));
+        return true;
     case ui::Button::No:
         return true;
     default:

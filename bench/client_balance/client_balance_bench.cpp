@@ -1,7 +1,7 @@
 // A client with 20 000 operations over 12 accounts in two firms: the balance
 // window opened offscreen to its painted rows, and the breakdown of its
-// largest account, each against a bare query of the same sums from
-// ECONOMYPOST.
+// largest account: the balance against a bare query of the same sums from
+// ECONOMYPOST, the breakdown against a bare select of the rows it shows.
 // Ends with: RESULT balance_vs_raw=… decode_vs_raw=…
 #include "accounting/decode_saldo_client.h"
 #include "accounting/saldo_client.h"
@@ -64,13 +64,15 @@ const char *const Fill =
     "  end\n"
     "end";
 
-double rawRun(data::Connection &db, const QString &sql)
+double rawRun(data::Connection &db, const QString &sql, int *rows = nullptr)
 {
     return bench::bestNanoseconds(Rounds, [&] {
         data::Query q(db);
         q.setSQL(sql);
         q.Open();
         q.Last();
+        if (rows)
+            *rows = q.RecordCount();
     });
 }
 
@@ -124,12 +126,34 @@ int main(int argc, char **argv)
     largest.Open();
     const QString account = largest.Fields(0)->AsString();
     largest.Close();
-    const double rawDecode =
-        rawRun(db, QStringLiteral(
-                       "select p.cddocum, sum(iif(p.cdpostsign = 1, p.summa, 0)),\n"
-                       "  sum(iif(p.cdpostsign = 0, p.summa, 0)) from economypost p\n"
-                       "where p.cdclient = %1 and p.cdclientself = 1010 and p.blnacc = '%2' and p.cdeconomylink = 0\n"
-                       "group by p.cddocum")
+    // The breakdown's floor reads what the window shows of each document
+    // (its number, date, kind, turnover, remainder, comment, bills and
+    // contract) in one plain select of the same rows, in the same order.
+    int rawDocuments = 0;
+    const double rawDecode = rawRun(
+        db,
+        QStringLiteral(
+            "select y.doc, d.docnumber, d.docdate, s.name, d.comment, round(y.debet, 2), round(y.credit, 2),\n"
+            "  (select round(coalesce(sum(r.debet - r.credit), 0), 2) from economydocumsaldo r\n"
+            "    where r.cddocum = y.doc and r.blnacc = '%2' and r.cdclient = %1),\n"
+            "  (select list(trim(b.docnumber), ', ') from documref b where b.cdsigndocum = 3\n"
+            "    and b.cddocum <> y.doc and (b.cddocumparent = y.doc or b.cddocum = d.cddocumparent)),\n"
+            "  (select '№ ' || trim(g.docnumber) from documref g where g.cddocum = d.cddocumdog)\n"
+            "from (select iif(p.cddocumself <> 0, p.cddocumself, p.cddocum) doc,\n"
+            "        sum(iif(p.cdpostsign = 1, p.summa, 0)) debet, sum(iif(p.cdpostsign = 0, p.summa, 0)) credit\n"
+            "      from economypost p\n"
+            "      where p.cdclient = %1 and p.cdclientself = 1010 and p.blnacc = '%2' and p.cdeconomylink = 0\n"
+            "      group by 1) y\n"
+            "  left join documref d on d.cddocum = y.doc\n"
+            "  left join signdocumref s on s.cdsigndocum = d.cdsigndocum\n"
+            "order by d.docdate, y.doc")
+            .arg(Client)
+            .arg(account),
+        &rawDocuments);
+    // Not a floor: the breakdown's procedure fetched bare, which tells the
+    // window's own share from the procedure's.
+    const double rawProcedure =
+        rawRun(db, QStringLiteral("select * from Select_Decode_Saldo_Post (%1, 1010, '%2', 1, 0, 2, 0, 0, 1)")
                        .arg(Client)
                        .arg(account));
     int documents = 0;
@@ -144,9 +168,14 @@ int main(int argc, char **argv)
         view->CloseForm();
     });
 
+    if (documents != rawDocuments) {
+        std::fprintf(stderr, "the breakdown shows %d documents, its floor reads %d\n", documents, rawDocuments);
+        return 1;
+    }
     std::printf("balance: %d rows, raw %.1f ms, window %.1f ms; breakdown of %s: %d documents, raw %.1f ms, "
-                "window %.1f ms\n",
-                rows, rawBalance / 1e6, balance / 1e6, qPrintable(account), documents, rawDecode / 1e6, decode / 1e6);
+                "procedure %.1f ms, window %.1f ms\n",
+                rows, rawBalance / 1e6, balance / 1e6, qPrintable(account), documents, rawDecode / 1e6,
+                rawProcedure / 1e6, decode / 1e6);
     std::printf("RESULT balance_vs_raw=%.2f decode_vs_raw=%.2f\n", balance / rawBalance, decode / rawDecode);
     shell::StoreVars = nullptr;
     shell::DrugDataModule = nullptr;

@@ -1,7 +1,12 @@
 #include "platform/data/update_sql.h"
 
+#include "platform/data/data_set.h"
 #include "platform/data/error.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace data {
 namespace {
@@ -9,6 +14,71 @@ namespace {
 size_t slot(UpdateKind kind)
 {
     return static_cast<size_t>(kind);
+}
+
+// Which field fills each parameter of a kind's statement, found by name once
+// and kept while the statement, its data set and the data set's fields stay
+// the same: a save applies many rows with one statement, and matching some
+// 25 names against some 50 fields for every row cost more than the values.
+struct UpdateParamBindings
+{
+    const DataSet *dataSet = nullptr;
+    QString sql;
+    std::vector<const Field *> fields;
+    std::vector<int> fieldOf; // the field's index, -1 for none
+    std::vector<bool> old;
+
+    [[nodiscard]] bool current(const DataSet &ds, const Query &q) const
+    {
+        if (dataSet != &ds || static_cast<int>(fieldOf.size()) != q.ParamCount()
+            || static_cast<int>(fields.size()) != ds.FieldCount() || sql != q.SQL())
+            return false;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            if (ds.Fields(i) != fields[static_cast<size_t>(i)])
+                return false;
+        return true;
+    }
+
+    void bind(const DataSet &ds, const Query &q)
+    {
+        dataSet = &ds;
+        sql = q.SQL();
+        fields.clear();
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            fields.push_back(ds.Fields(i));
+        fieldOf.clear();
+        old.clear();
+        for (const Param &p : q.params()) {
+            QString name = p.Name();
+            const bool isOld = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+            if (isOld)
+                name = name.mid(4);
+            const Field *f = ds.FindField(name);
+            const auto at = std::find(fields.begin(), fields.end(), f);
+            fieldOf.push_back(f && at != fields.end() ? static_cast<int>(at - fields.begin()) : -1);
+            old.push_back(isOld);
+        }
+    }
+};
+
+// The bindings of the three kinds, a child of the update object so that
+// they go with it.
+class UpdateParamBindingSet : public QObject
+{
+public:
+    using QObject::QObject;
+    UpdateParamBindings kinds[3];
+};
+
+UpdateParamBindings &bindingsOf(UpdateSql &update, UpdateKind kind)
+{
+    UpdateParamBindingSet *set = nullptr;
+    for (QObject *child : update.children())
+        if ((set = dynamic_cast<UpdateParamBindingSet *>(child)))
+            break;
+    if (!set)
+        set = new UpdateParamBindingSet(&update);
+    return set->kinds[slot(kind)];
 }
 
 } // namespace
@@ -51,14 +121,15 @@ void UpdateSql::SetParams(UpdateKind kind)
     if (!ds)
         return;
     Query &q = query(kind);
+    UpdateParamBindings &b = bindingsOf(*this, kind);
+    if (!b.current(*ds, q))
+        b.bind(*ds, q);
     auto *sourceQuery = qobject_cast<Query *>(ds);
-    for (Param &p : q.params()) {
-        QString name = p.Name();
-        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
-        if (old)
-            name = name.mid(4);
-        if (Field *f = ds->FindField(name)) {
-            p.setValue(old ? f->OldValue() : f->Value(), f->DataType());
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        Param &p = q.params()[i];
+        if (const int index = b.fieldOf[static_cast<size_t>(i)]; index >= 0) {
+            const Field *f = ds->Fields(index);
+            p.setValue(b.old[static_cast<size_t>(i)] ? f->OldValue() : f->Value(), f->DataType());
             continue;
         }
         if (sourceQuery)

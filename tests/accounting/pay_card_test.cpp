@@ -151,6 +151,32 @@ TEST_F(PayCardTest, ClosingAsksAndEachAnswerDoesWhatItSays)
     }
 }
 
+TEST_F(PayCardTest, AnOrderSavedByClosingShowsInTheOpenJournal)
+{
+    views::ShowDocumentList(5, 0, QString());
+    viewstest::processEvents();
+    views::TDocumentListForm *list = journal(5, 0);
+    ASSERT_TRUE(list);
+    list->NewBtnClick();
+    viewstest::processEvents();
+    TPayCardForm *c = card();
+    ASSERT_TRUE(c);
+    // Dated inside the journal's period.
+    type(c, "DOCDATE", list->ListQ->ParamByName(QStringLiteral("FromDate")).Value());
+    type(c, "DOCNUMBER", QStringLiteral("778"));
+    type(c, "CDCLIENT", 4001);
+    type(c, "SUMMADOCUMVISIBLE", 900);
+    answerer.answer(ui::Button::Yes);
+    ASSERT_TRUE(c->close());
+    viewstest::processEvents();
+    const int key =
+        selectOne(QStringLiteral("select cdDocum from DocumRef where cdSignDocum = 5 and DocNumber = '778'")).toInt();
+    ASSERT_GT(key, 0);
+    list = journal(5, 0);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->ListQ->Locate(QStringLiteral("CDDOCUM"), key));
+}
+
 TEST_F(PayCardTest, AnotherUsersOrderIsReadOnlyUnlessAlienDocumentsMayChange)
 {
     // Order 200 is the accountant's (1102); the administrator's group would

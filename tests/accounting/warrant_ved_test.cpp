@@ -112,6 +112,33 @@ TEST_F(WarrantVedTest, NewLinesComeFromTheEmployeeListAndTheDatabaseTotalsThem)
     closeForms();
 }
 
+TEST_F(WarrantVedTest, TheOpenJournalListsANewStatementHoweverItIsSaved)
+{
+    // By the save button, and by closing the window with "Yes".
+    for (const bool byClosing : {false, true}) {
+        TWarrantVedForm *c = newStatement();
+        ASSERT_TRUE(c);
+        // Dated inside the journal's period.
+        c->CardQ->Edit();
+        H(c->CardQ, "DOCDATE").setValue(journal(63, 0)->ListQ->ParamByName(QStringLiteral("FromDate")).Value());
+        addLine(c, 1103);
+        L(c, "SUMMADOCUMVISIBLE").setAsFloat(byClosing ? 1500 : 2500);
+        const int key = c->DocumentKey();
+        ASSERT_GT(key, 0);
+        if (byClosing) {
+            answerer.answer(ui::Button::Yes);
+            ASSERT_TRUE(c->close());
+        } else {
+            c->SaveBtn->click();
+        }
+        viewstest::processEvents();
+        views::TDocumentListForm *list = journal(63, 0);
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->ListQ->Locate(QStringLiteral("CDDOCUM"), key)) << (byClosing ? "closing" : "save button");
+        closeForms();
+    }
+}
+
 TEST_F(WarrantVedTest, ALineWithoutSumOrEmployeeStaysInEditWithItsMessage)
 {
     const struct

@@ -1,0 +1,47 @@
+/* The payment orders of the report demo and of the client balances' demo
+   were written as plain documents before the money cards kept their own
+   columns: the report's had no author (so every user saw them as another
+   user's), and none had a shown sum (so the national sum the money trigger
+   derives was 0), accounts or a PLAT row. They get the accountant as author, their
+   sum as shown in roubles, the firm's and the receiver's main accounts and
+   a row of details, as an order saved by the card has. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE K INTEGER;
+DECLARE S DOUBLE PRECISION;
+BEGIN
+  FOR SELECT D.CDDOCUM, V.S FROM DOCUMREF D
+        JOIN (SELECT 200 AS K, 125430.50 AS S FROM RDB$DATABASE
+              UNION ALL SELECT 201, 2000 FROM RDB$DATABASE
+              UNION ALL SELECT 202, 48000.01 FROM RDB$DATABASE
+              UNION ALL SELECT 761, 6000 FROM RDB$DATABASE
+              UNION ALL SELECT 763, 4000 FROM RDB$DATABASE
+              UNION ALL SELECT 767, 12000 FROM RDB$DATABASE
+              UNION ALL SELECT 769, 3000 FROM RDB$DATABASE
+              UNION ALL SELECT 772, 5000 FROM RDB$DATABASE) V ON V.K = D.CDDOCUM
+        WHERE D.CDSIGNDOCUM = 5
+        INTO :K, :S
+  DO
+  BEGIN
+    UPDATE DOCUMREF D SET
+        CDCLIENTUSER = IIF(COALESCE(D.CDCLIENTUSER, 0) = 0, 1102, D.CDCLIENTUSER),
+        CDCLIENTEMPLOYEE = IIF(COALESCE(D.CDCLIENTEMPLOYEE, 0) = 0, 1102, D.CDCLIENTEMPLOYEE),
+        CDMONEY = IIF(COALESCE(D.CDMONEY, 0) = 0, 1, D.CDMONEY),
+        MONEYRATE = IIF(COALESCE(D.MONEYRATE, 0) = 0, 1, D.MONEYRATE),
+        SUMMADOCUMVISIBLE = COALESCE(NULLIF(D.SUMMADOCUMVISIBLE, 0), :S),
+        CDACCOUNTCLIENTSELF = IIF(COALESCE(D.CDACCOUNTCLIENTSELF, 0) = 0,
+          COALESCE((SELECT FIRST 1 A.CDACCOUNT FROM ACCOUNT A WHERE A.CDCLIENT = D.CDCLIENTSELF
+                      AND A.CDACCOUNTSIGN = 1 AND A.CDACCOUNT <> 0 ORDER BY A.CDACCOUNT), 0),
+          D.CDACCOUNTCLIENTSELF),
+        CDACCOUNTCLIENT = IIF(COALESCE(D.CDACCOUNTCLIENT, 0) = 0,
+          COALESCE((SELECT FIRST 1 A.CDACCOUNT FROM ACCOUNT A WHERE A.CDCLIENT = D.CDCLIENT
+                      AND A.CDACCOUNTSIGN = 1 AND A.CDACCOUNT <> 0 ORDER BY A.CDACCOUNT), 0),
+          D.CDACCOUNTCLIENT)
+      WHERE D.CDDOCUM = :K;
+    IF (NOT EXISTS (SELECT 1 FROM PLAT P WHERE P.CDDOCUM = :K)) THEN
+      INSERT INTO PLAT (CDDOCUM, DATEPAY, ORDERPAY, REASON, SIGNPLAT)
+        SELECT D.CDDOCUM, D.DOCDATE, 5, D.COMMENT, 'Электронно' FROM DOCUMREF D WHERE D.CDDOCUM = :K;
+  END
+END^
+SET TERM ; ^
+COMMIT;
