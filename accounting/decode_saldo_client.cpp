@@ -77,7 +77,7 @@ TDecodeSaldoClientForm::TDecodeSaldoClientForm(QWidget *parent)
             date->IsNull() ? QString()
                            : detail::fromDays(date->AsDateTime()).toDate().toString(QStringLiteral("dd.MM.yyyy"));
         set.FieldByName(QStringLiteral("DOCINFO"))
-            ->setValue(QStringLiteral("№ ") + fieldText(set, "DOCNUMBER") + QStringLiteral(" от ") + dateText
+            ->setValue(QStringLiteral("№ ") + fieldText(set, "DOCNUMBER").trimmed() + QStringLiteral(" от ") + dateText
                        + QLatin1Char(' ') + fieldText(set, "SIGNDOCUM"));
     };
     DecodeQ->Aggregates().setItems({QStringLiteral("DEBET"), QStringLiteral("CREDIT"), QStringLiteral("DEBETSALDO"),

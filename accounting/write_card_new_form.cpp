@@ -401,14 +401,18 @@ void TWriteCardNewForm::buildHeader(QWidget *parent)
 void TWriteCardNewForm::buildLines(QWidget *parent)
 {
     LineBtnP = toolPanel(parent, "LineBtnP", QStringLiteral("Управление банк приходами/расходами"));
-    auto *bar = new QHBoxLayout(LineBtnP);
+    // Two rows: the seven captions in one row need more than a screen's width
+    // and were cut off.
+    auto *bar = new QGridLayout(LineBtnP);
     bar->setContentsMargins(0, 0, 0, 0);
+    int placed = 0;
     const auto button = [&](const char *name, const QString &caption, auto click) {
         auto *b = new QPushButton(caption, LineBtnP);
         b->setObjectName(QLatin1String(name));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, click] { ui::guarded([&] { click(); }, this); });
-        bar->addWidget(b);
+        bar->addWidget(b, placed / 4, placed % 4);
+        ++placed;
         return b;
     };
     AddLineBtn = button("AddLineBtn", QStringLiteral("Добавить строчку выписки"), [this] {
@@ -427,7 +431,7 @@ void TWriteCardNewForm::buildLines(QWidget *parent)
            [this] { EconomyCardMIClick(); });
     button("SetMoneyRateBtn", QStringLiteral("Проставить курс на текущей строке <F9>"),
            [this] { SetMoneyRateMIClick(); });
-    bar->addStretch();
+    bar->setColumnStretch(4, 1);
 
     EconomyContext = new controls::TobContext(this);
     EconomyContext->setObjectName(QStringLiteral("EconomyContext"));
