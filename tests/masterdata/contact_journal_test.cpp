@@ -162,7 +162,15 @@ TEST_F(ContactJournalTest, AnotherFirmReopensTheListAndAnUnknownOneIsIgnored)
     addMarchContacts();
     TContactListForm &form = openList(day(2024, 3, 1), day(2024, 3, 31));
     form.ListQ->Locate(QStringLiteral("CDCONTACTS"), 9002);
-    ASSERT_TRUE(form.SetcdClientSelf(1011));
+    // The firm chosen in "FirmRef", which opens on the list's firm.
+    masterdatatest::whenListShown([](masterdata::TClientListForm &firms) {
+        EXPECT_EQ(key(*firms.ListQ), 1010);
+        ASSERT_TRUE(firms.ListQ->Locate(QStringLiteral("CDCLIENT"), 1011));
+        firms.setActiveGrid(masterdata::TClientListForm::ActiveGrid::Clients);
+        firms.SelectMIClick();
+    });
+    form.FirmClick();
+    EXPECT_EQ(m_list->cdClientSelf, 1011);
     EXPECT_EQ(form.FirmPanel->text(), QStringLiteral("ООО «Василёк»"));
     EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Контактов: 1"));
     EXPECT_EQ(intOf(*form.ListQ, "CDCONTACTS"), 9005);
@@ -207,7 +215,7 @@ TEST_F(ContactJournalTest, TheCommandsFollowTheList)
     }
     // The list is never edited in place: its cards write the contacts.
     TContactListForm &form = openToday();
-    form.ListQ->Edit();
+    EXPECT_ANY_THROW(form.ListQ->Edit());
     EXPECT_FALSE(form.ListQ->isEditing());
     EXPECT_TRUE(form.EditBtn->isEnabled());
 }
@@ -249,6 +257,8 @@ TEST_F(ContactJournalTest, TheParticipantsGridFollowsTheCurrentContactAndTheList
         ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCONTACTS"), 3));
         EXPECT_TRUE(form.PartQ->IsEmpty());
         ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCONTACTS"), 2));
+        // What closing the window keeps.
+        form.SaveSettings(m_list->GetFormNode());
         m_list.reset();
     }
     TContactListForm &again = openToday();
@@ -268,12 +278,14 @@ TEST_F(ContactJournalTest, ANewContactSavedEmptyGetsItsDefaults)
     const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
     ASSERT_TRUE(card.Save());
     const QDateTime ended = QDateTime::currentDateTime().addSecs(2);
-    EXPECT_EQ(selectOne(QStringLiteral("select CDCONTACTTYPE || '/' || CDCONTACTWHAT_PLAN || '/' || DURATION_PLAN || "
-                                       "'/' || CDCLIENTSELF || '/' || CDCLIENT || '/' || CDCONTACTSPARENT from "
-                                       "CONTACTS where CDCONTACTS = %1")
-                            .arg(key))
-                  .toString(),
-              QStringLiteral("1/1/5000/1020/0/0"));
+    EXPECT_EQ(
+        selectOne(QStringLiteral(
+                      "select CDCONTACTTYPE || '/' || CDCONTACTWHAT_PLAN || '/' || cast(DURATION_PLAN as integer) || "
+                      "'/' || CDCLIENTSELF || '/' || CDCLIENT || '/' || CDCONTACTSPARENT from "
+                      "CONTACTS where CDCONTACTS = %1")
+                      .arg(key))
+            .toString(),
+        QStringLiteral("1/1/5000/1020/0/0"));
     const QDateTime planned =
         card.CardQ->FieldByName(QStringLiteral("DATE_PLAN"))->AsDateTime() > 0
             ? rtl::fromDateTime(card.CardQ->FieldByName(QStringLiteral("DATE_PLAN"))->AsDateTime())
@@ -324,10 +336,46 @@ TEST_F(ContactJournalTest, OrganisersAndParticipantsAreKeptApart)
     ASSERT_TRUE(card.AddPerson(1));
     EXPECT_EQ(selectOne(QStringLiteral("select COMMENT from CONTACTS where CDCONTACTS = 3")).toString(),
               QStringLiteral("Перезвонить"));
+    card.PartQ->Post();
     // Cancel stays: no row is added.
     answerer.answer(ui::Button::Cancel);
     EXPECT_FALSE(card.AddPerson(1));
     EXPECT_EQ(card.PartQ->RecordCount(), 2);
+}
+
+TEST_F(ContactJournalTest, SaveIsOnExactlyWhileOneOfTheThreeHasChanges)
+{
+    TContactCardForm &card = openCard(2);
+    struct Case
+    {
+        const char *what;
+        controls::TKivQuery *query;
+        const char *field;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"contact", card.CardQ, "COMMENT", QStringLiteral("Новое")},
+        {"organisers", card.OrgQ, "CDSIGNCCL", 1},
+        {"participants", card.PartQ, "CDSIGNCCL", 1},
+    };
+    EXPECT_FALSE(card.SaveBtn->isEnabled());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.query->Edit();
+        c.query->FieldByName(QLatin1String(c.field))->setValue(c.value);
+        EXPECT_TRUE(card.SaveBtn->isEnabled());
+        EXPECT_TRUE(card.SaveMI->isEnabled());
+        c.query->Post();
+        EXPECT_TRUE(card.SaveBtn->isEnabled()) << "pending in the cache";
+        c.query->CancelUpdates();
+        EXPECT_FALSE(card.SaveBtn->isEnabled());
+        EXPECT_FALSE(card.SaveMI->isEnabled());
+    }
+    card.PartQ->Edit();
+    card.PartQ->FieldByName(QStringLiteral("CDSIGNCCL"))->setValue(1);
+    card.SaveBtn->click();
+    EXPECT_FALSE(card.SaveBtn->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("CONTACTCLIENTLIST where CDCONTACTS = 2 and SIDE = 1 and CDSIGNCCL = 1")), 1);
 }
 
 TEST_F(ContactJournalTest, TheSaveIsOneTransactionAndAFailureKeepsEverythingPending)
