@@ -250,8 +250,8 @@ TContactCardForm::TContactCardForm(QWidget *parent)
         g->SetEditByDefault(true);
         controls::TKivColumnDesc check = internal::editColumn("CDSIGNCCL", "Был", 40);
         check.Kind = controls::ColumnKind::Boolean;
-        g->SetColumns({internal::referenceColumn("CLIENT", "ФИО", 200, QStringLiteral("ClientRef"), "CDCLIENTFIO"),
-                       internal::listColumn("RELATION", "Должность", 120), check});
+        g->SetColumns({internal::referenceColumn("CLIENT", "ФИО", 150, QStringLiteral("ClientRef"), "CDCLIENTFIO"),
+                       internal::listColumn("RELATION", "Должность", 90), check});
         v->addWidget(g, 1);
         people->addWidget(box);
         return std::pair{nav, g};

@@ -1,6 +1,7 @@
 // The contact journal on the demo database: the list of a firm and period
 // with its participants, deletion and per-user state; the card's defaults,
 // people, one-transaction save, notifications, follow-ups and close question.
+#include "controls/kiv_date_panel.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "masterdata/contact_card.h"
@@ -154,6 +155,21 @@ TEST_F(ContactJournalTest, TheListShowsTheWholeLastDayOfItsPeriodAndItsPanels)
     EXPECT_DOUBLE_EQ(m_list->ToDate, day(2024, 3, 31));
     EXPECT_EQ(form.PeriodPanel->text(), QStringLiteral("C 31.03.2024 по 31.03.2024"));
     EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Контактов: 2"));
+    EXPECT_EQ(intOf(*form.ListQ, "CDCONTACTS"), 9002);
+
+    // "Установить период" starts from the current one.
+    onModalDialog([](QDialog &dialog) {
+        auto *first = dialog.findChild<controls::TKivDatePanel *>(QStringLiteral("FirstPanel"));
+        auto *second = dialog.findChild<controls::TKivDatePanel *>(QStringLiteral("SecondPanel"));
+        ASSERT_TRUE(first && second);
+        EXPECT_DOUBLE_EQ(first->GetDate(), day(2024, 3, 31));
+        first->SetDate(day(2024, 2, 1));
+        second->SetDate(day(2024, 3, 31));
+        dialog.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    form.PeriodClick();
+    EXPECT_EQ(form.PeriodPanel->text(), QStringLiteral("C 01.02.2024 по 31.03.2024"));
+    EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Контактов: 3"));
     EXPECT_EQ(intOf(*form.ListQ, "CDCONTACTS"), 9002);
 }
 
