@@ -37,9 +37,6 @@
 
 namespace masterdata {
 
-using internal::fieldInt;
-using internal::fieldText;
-
 namespace {
 
 // What a new contact is planned as when the user left it empty.
@@ -316,7 +313,7 @@ TContactCard *TContactCardForm::ContactView() const
 
 int TContactCardForm::ContactKey() const
 {
-    return fieldInt(static_cast<const data::DataSet &>(*CardQ), "CDCONTACTS");
+    return internal::fieldInt(static_cast<const data::DataSet &>(*CardQ), "CDCONTACTS");
 }
 
 void TContactCardForm::Init(bool SelectMode, bool &Cancel)
@@ -359,8 +356,8 @@ void TContactCardForm::openPeople()
     for (controls::TKivQuery *q : {OrgQ, PartQ}) {
         q->Close();
         controls::SetParamValue(*q, QStringLiteral("cdContacts"), ContactKey());
-        controls::SetParamValue(*q, QStringLiteral("cdClientSelf"), fieldInt(*CardQ, "CDCLIENTSELF"));
-        controls::SetParamValue(*q, QStringLiteral("cdClient"), fieldInt(*CardQ, "CDCLIENT"));
+        controls::SetParamValue(*q, QStringLiteral("cdClientSelf"), internal::fieldInt(*CardQ, "CDCLIENTSELF"));
+        controls::SetParamValue(*q, QStringLiteral("cdClient"), internal::fieldInt(*CardQ, "CDCLIENT"));
         q->Open();
     }
 }
@@ -486,7 +483,7 @@ void TContactCardForm::CreateNextClick()
         return;
     auto card = views::TView::make<TContactCard>(QStringLiteral("ID=-1"), key);
     // The follow-up is filed where this contact is.
-    card->Context().SetcdClientSelf(fieldInt(*CardQ, "CDCLIENTSELF"));
+    card->Context().SetcdClientSelf(internal::fieldInt(*CardQ, "CDCLIENTSELF"));
     views::TView::Show(std::move(card));
 }
 

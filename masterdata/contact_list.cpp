@@ -35,7 +35,6 @@
 
 namespace masterdata {
 
-using internal::fieldInt;
 using internal::listColumn;
 
 namespace {
@@ -222,9 +221,9 @@ void TContactListForm::openParts()
     PartQ->Close();
     if (!ListQ->Active())
         return;
-    PartQ->ParamByName(QStringLiteral("cdContacts")).setAsInteger(fieldInt(*ListQ, "CDCONTACTS"));
-    PartQ->ParamByName(QStringLiteral("cdClientSelf")).setAsInteger(fieldInt(*ListQ, "CDCLIENTSELF"));
-    PartQ->ParamByName(QStringLiteral("cdClient")).setAsInteger(fieldInt(*ListQ, "CDCLIENT"));
+    PartQ->ParamByName(QStringLiteral("cdContacts")).setAsInteger(internal::fieldInt(*ListQ, "CDCONTACTS"));
+    PartQ->ParamByName(QStringLiteral("cdClientSelf")).setAsInteger(internal::fieldInt(*ListQ, "CDCLIENTSELF"));
+    PartQ->ParamByName(QStringLiteral("cdClient")).setAsInteger(internal::fieldInt(*ListQ, "CDCLIENT"));
     PartQ->Open();
 }
 
@@ -248,7 +247,7 @@ void TContactListForm::SetPeriod(double fromDate, double toDate)
     TContactList *view = ContactView();
     if (!view)
         return;
-    const int key = fieldInt(*ListQ, "CDCONTACTS");
+    const int key = internal::fieldInt(*ListQ, "CDCONTACTS");
     ListQ->Close();
     view->FromDate = std::floor(fromDate);
     view->ToDate = std::floor(toDate);
@@ -285,7 +284,7 @@ void TContactListForm::ReopenAt(int key)
 
 void TContactListForm::RefreshData()
 {
-    ReopenAt(fieldInt(*ListQ, "CDCONTACTS"));
+    ReopenAt(internal::fieldInt(*ListQ, "CDCONTACTS"));
 }
 
 void TContactListForm::UpdateActions()
@@ -316,8 +315,8 @@ void TContactListForm::EditClick()
 {
     if (!ListQ->Active() || ListQ->IsEmpty())
         return;
-    views::TView::Show(
-        views::TEntryPoints::instance().MakeView(QStringLiteral("TContactCard"), {fieldInt(*ListQ, "CDCONTACTS")}));
+    views::TView::Show(views::TEntryPoints::instance().MakeView(QStringLiteral("TContactCard"),
+                                                                {internal::fieldInt(*ListQ, "CDCONTACTS")}));
 }
 
 void TContactListForm::DeleteClick()
@@ -335,10 +334,10 @@ void TContactListForm::DeleteClick()
     } catch (...) {
         // Refused (another firm's contact): the row comes back as stored.
         ListQ->CancelUpdates();
-        ReopenAt(fieldInt(*ListQ, "CDCONTACTS"));
+        ReopenAt(internal::fieldInt(*ListQ, "CDCONTACTS"));
         throw;
     }
-    ReopenAt(fieldInt(*ListQ, "CDCONTACTS"));
+    ReopenAt(internal::fieldInt(*ListQ, "CDCONTACTS"));
 }
 
 void TContactListForm::PeriodClick()
@@ -390,7 +389,7 @@ void TContactListForm::SaveSettings(controls::XmlNode &Node)
 {
     TViewListForm::SaveSettings(Node);
     controls::SaveGridLayoutNode(Node, PartG->layoutDesc(), PartQ, PartG->objectName());
-    controls::WriteXmlInt(Node, QStringLiteral("cdContacts"), fieldInt(*ListQ, "CDCONTACTS"));
+    controls::WriteXmlInt(Node, QStringLiteral("cdContacts"), internal::fieldInt(*ListQ, "CDCONTACTS"));
 }
 
 void RegisterContactList()
