@@ -4,6 +4,7 @@
 #include "masterdata/auto_list_dm.h"
 #include "masterdata/client_list.h"
 #include "masterdata/client_o_new.h"
+#include "masterdata/contact_list.h"
 #include "masterdata/drink_refs.h"
 #include "masterdata/employee_card.h"
 #include "masterdata/employee_full.h"
@@ -44,6 +45,7 @@ void RegisterMasterData()
     RegisterGroupings();
     RegisterQuantityDialogs();
     RegisterOverTypeList();
+    RegisterContactList();
 }
 
 } // namespace masterdata
