@@ -25,6 +25,8 @@ struct UpdateParamBindings
     const DataSet *dataSet = nullptr;
     QString sql;
     std::vector<const Field *> fields;
+    // Names too: a reopened data set may get new fields at the old addresses.
+    std::vector<QString> names;
     std::vector<int> fieldOf; // the field's index, -1 for none
     std::vector<bool> old;
 
@@ -34,7 +36,8 @@ struct UpdateParamBindings
             || static_cast<int>(fields.size()) != ds.FieldCount() || sql != q.SQL())
             return false;
         for (int i = 0; i < ds.FieldCount(); ++i)
-            if (ds.Fields(i) != fields[static_cast<size_t>(i)])
+            if (ds.Fields(i) != fields[static_cast<size_t>(i)]
+                || ds.Fields(i)->FieldName() != names[static_cast<size_t>(i)])
                 return false;
         return true;
     }
@@ -44,8 +47,11 @@ struct UpdateParamBindings
         dataSet = &ds;
         sql = q.SQL();
         fields.clear();
-        for (int i = 0; i < ds.FieldCount(); ++i)
+        names.clear();
+        for (int i = 0; i < ds.FieldCount(); ++i) {
             fields.push_back(ds.Fields(i));
+            names.push_back(ds.Fields(i)->FieldName());
+        }
         fieldOf.clear();
         old.clear();
         for (const Param &p : q.params()) {

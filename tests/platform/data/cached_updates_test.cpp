@@ -190,6 +190,25 @@ TEST_F(CachedUpdatesTest, UpdateObjectTakesUnmatchedParametersFromTheQuery)
     EXPECT_TRUE(query->UpdatesPending());
 }
 
+TEST_F(CachedUpdatesTest, AReopenedSelectWithItsFieldsInAnotherOrderIsAppliedByName)
+{
+    query->Edit();
+    query->FieldByName(QStringLiteral("PRICE"))->setAsFloat(11);
+    query->Post();
+    query->ApplyUpdates();
+    // The same number of fields, made anew and possibly where the old ones
+    // stood, under other names at each position.
+    query->Close();
+    query->setSQL(QStringLiteral("select price, id, name from goods order by id"));
+    query->Open();
+    ASSERT_TRUE(query->Locate(QStringLiteral("ID"), 2));
+    query->Edit();
+    query->FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Кефир"));
+    query->Post();
+    query->ApplyUpdates();
+    EXPECT_EQ(stored(), QStringLiteral("1 Хлеб 11; 2 Кефир 20; 3 Сыр 30,25"));
+}
+
 class LiveQueryTest : public datatest::ConnectedTest
 {
 protected:
