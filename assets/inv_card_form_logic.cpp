@@ -369,9 +369,16 @@ std::vector<data::DataSet *> TInvCardForm::SavedSets() const
 
 bool TInvCardForm::IsModified()
 {
-    for (data::DataSet *set : SavedSets())
-        if (auto *q = dynamic_cast<controls::TKivQuery *>(set); q && q->Active() && q->HasChanges())
+    for (data::DataSet *set : SavedSets()) {
+        auto *q = dynamic_cast<controls::TKivQuery *>(set);
+        if (!q || !q->Active())
+            continue;
+        // A field merely entered puts the row in edit without changing it.
+        if (q->isEditing() && !q->Modified() && !(q->CachedUpdates() && q->UpdatesPending()))
+            continue;
+        if (q->HasChanges())
             return true;
+    }
     return false;
 }
 
@@ -466,7 +473,7 @@ QStringList TInvCardForm::MissingFields() const
 
 bool TInvCardForm::CanClose()
 {
-    if (!IsModified() && !(CardQ->isEditing() && m_stored))
+    if (!IsModified() && !(CardQ->isEditing() && CardQ->Modified() && m_stored))
         return true;
     ui::DialogService &dialogs = ui::DialogService::instance();
     switch (dialogs.MessageBox(QStringLiteral("Инвентарная карточка была изменена"),

@@ -305,6 +305,19 @@ TEST_F(InvCardTest, ClosingAsksToSaveAndThenChecksTheFields)
     EXPECT_TRUE(form.CanClose()) << "without the check nothing more is asked";
 }
 
+TEST_F(InvCardTest, AFieldEnteredWithoutAChangeClosesWithoutAQuestion)
+{
+    assets::TInvCardForm &form = open(6501, 0, true);
+    form.CardQ->Edit(); // what a focused edit does
+    const size_t asked = answerer.messages().size();
+    EXPECT_TRUE(form.CanClose());
+    EXPECT_EQ(answerer.messages().size(), asked);
+    set(form, "MODEL", QStringLiteral("М-2"));
+    answerer.answer(ui::Button::Cancel);
+    EXPECT_FALSE(form.CanClose()) << "a real change is still asked about";
+    form.CardQ->Cancel();
+}
+
 TEST_F(InvCardTest, DepreciationOfAMonthMakesHistoryAndPostedDocumentAndDeletionRemovesBoth)
 {
     assets::TInvCardForm &form = open(6501, 0);
