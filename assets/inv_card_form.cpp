@@ -472,6 +472,13 @@ void TInvCardForm::removePage(const char *name)
     for (QTabWidget *pc : {MainPC, AddPC})
         if (const int i = pc->indexOf(page); i >= 0)
             pc->removeTab(i);
+    // The page's lists go with it: nothing may reach them afterwards.
+    for (controls::TKivDBGrid **g : {&ConsistGr, &TreasuresGr, &RepairGr, &ZalogGr})
+        if (*g && page->isAncestorOf(*g))
+            *g = nullptr;
+    for (controls::TobDBNavigator **n : {&ConsistNav, &TreasuresNav, &RepairNav, &ZalogNav})
+        if (*n && page->isAncestorOf(*n))
+            *n = nullptr;
     page->deleteLater();
 }
 

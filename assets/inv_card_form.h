@@ -20,6 +20,7 @@ class TKivDBRefEdit;
 class TKivQuery;
 class TobContext;
 class TobDBNavigator;
+class XmlNode;
 } // namespace controls
 namespace data {
 class DataSet;
@@ -59,6 +60,9 @@ public:
     // throws what the database throws; the changes stay
     bool Save() override;
     [[nodiscard]] bool CanClose() override;
+    // The form size and the six grids' layouts, each under its grid's name.
+    void LoadSettings(const controls::XmlNode &Node) override;
+    void SaveSettings(controls::XmlNode &Node) override;
 
     [[nodiscard]] TInvCard *Card() const;
     [[nodiscard]] int Kind() const;
@@ -159,6 +163,8 @@ private:
     void FieldChanged(const QString &name);
     [[nodiscard]] std::vector<data::DataSet *> SavedSets() const;
     [[nodiscard]] bool CheckEnabled() const;
+    // The grids whose layouts the user keeps, with their queries.
+    [[nodiscard]] std::vector<std::pair<controls::TKivDBGrid *, controls::TKivQuery *>> LayoutGrids() const;
     void ReopenCard();
     void NotifySaved();
 

@@ -11,9 +11,11 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_print_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/layout_store.h"
 #include "controls/ob_context.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/save_data_sets.h"
+#include "controls/xml_node.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/param.h"
@@ -27,6 +29,7 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/entry_points.h"
+#include "views/glb_rec.h"
 #include "views/reference_collector.h"
 
 #include <QAction>
@@ -274,6 +277,8 @@ void TInvCardForm::FieldChanged(const QString &name)
 
 void TInvCardForm::ShowCaption()
 {
+    // The card's reports read the asset they print from the report context.
+    GlbRec().cdMain = MainKey();
     setWindowTitle(QStringLiteral("Инвентарная карточка ") + detail::kindSuffix(Kind()) + QLatin1Char(' ')
                    + QString::number(MainKey()) + QStringLiteral(":  (") + text(*CardQ, "NAMED") + QStringLiteral(")  ")
                    + text(*CardQ, "OBOZN"));
@@ -364,9 +369,16 @@ std::vector<data::DataSet *> TInvCardForm::SavedSets() const
 
 bool TInvCardForm::IsModified()
 {
-    for (data::DataSet *set : SavedSets())
-        if (auto *q = dynamic_cast<controls::TKivQuery *>(set); q && q->Active() && q->HasChanges())
+    for (data::DataSet *set : SavedSets()) {
+        auto *q = dynamic_cast<controls::TKivQuery *>(set);
+        if (!q || !q->Active())
+            continue;
+        // A field merely entered puts the row in edit without changing it.
+        if (q->isEditing() && !q->Modified() && !(q->CachedUpdates() && q->UpdatesPending()))
+            continue;
+        if (q->HasChanges())
             return true;
+    }
     return false;
 }
 
@@ -461,7 +473,7 @@ QStringList TInvCardForm::MissingFields() const
 
 bool TInvCardForm::CanClose()
 {
-    if (!IsModified() && !(CardQ->isEditing() && m_stored))
+    if (!IsModified() && !(CardQ->isEditing() && CardQ->Modified() && m_stored))
         return true;
     ui::DialogService &dialogs = ui::DialogService::instance();
     switch (dialogs.MessageBox(QStringLiteral("Инвентарная карточка была изменена"),
@@ -493,6 +505,32 @@ bool TInvCardForm::CanClose()
                               missing.join(QLatin1Char('\n')) + QStringLiteral("\n\nВЫХОДИМ???"),
                               ui::MessageKind::Warning, {ui::Button::Yes, ui::Button::No}, ui::Button::No)
            == ui::Button::Yes;
+}
+
+std::vector<std::pair<controls::TKivDBGrid *, controls::TKivQuery *>> TInvCardForm::LayoutGrids() const
+{
+    return {{ConsistGr, ConsistenceQ}, {TreasuresGr, TreasuresQ},     {RepairGr, RepairKivQ},
+            {ZalogGr, ZalogKivQ},      {EquipCostGr, EquipCostListQ}, {PostGr, PostQ}};
+}
+
+void TInvCardForm::LoadSettings(const controls::XmlNode &Node)
+{
+    TViewForm::LoadSettings(Node);
+    for (const auto &[grid, query] : LayoutGrids()) {
+        if (!grid)
+            continue;
+        controls::GridLayoutDesc layout = grid->layoutDesc();
+        controls::LoadGridLayoutNode(Node, layout, query, grid->objectName());
+        grid->applyLayoutDesc(layout);
+    }
+}
+
+void TInvCardForm::SaveSettings(controls::XmlNode &Node)
+{
+    TViewForm::SaveSettings(Node);
+    for (const auto &[grid, query] : LayoutGrids())
+        if (grid) // a removed page's list keeps what was stored
+            controls::SaveGridLayoutNode(Node, grid->layoutDesc(), query, grid->objectName());
 }
 
 void TInvCardForm::StoreSelection(shell::TVariantMap &Values)

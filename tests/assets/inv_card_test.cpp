@@ -1,9 +1,12 @@
 #include "assets/asset_operations.h"
 #include "assets/inv_card.h"
 #include "assets/inv_card_form.h"
+#include "assets/inv_list_form.h"
 #include "controls/db_edit.h"
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
+#include "controls/xml_node.h"
 #include "platform/data/error.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/preview_entries.h"
@@ -15,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QRadioButton>
@@ -301,6 +305,19 @@ TEST_F(InvCardTest, ClosingAsksToSaveAndThenChecksTheFields)
     EXPECT_TRUE(form.CanClose()) << "without the check nothing more is asked";
 }
 
+TEST_F(InvCardTest, AFieldEnteredWithoutAChangeClosesWithoutAQuestion)
+{
+    assets::TInvCardForm &form = open(6501, 0, true);
+    form.CardQ->Edit(); // what a focused edit does
+    const size_t asked = answerer.messages().size();
+    EXPECT_TRUE(form.CanClose());
+    EXPECT_EQ(answerer.messages().size(), asked);
+    set(form, "MODEL", QStringLiteral("М-2"));
+    answerer.answer(ui::Button::Cancel);
+    EXPECT_FALSE(form.CanClose()) << "a real change is still asked about";
+    form.CardQ->Cancel();
+}
+
 TEST_F(InvCardTest, DepreciationOfAMonthMakesHistoryAndPostedDocumentAndDeletionRemovesBoth)
 {
     assets::TInvCardForm &form = open(6501, 0);
@@ -411,6 +428,153 @@ TEST_F(InvCardTest, CancelledDialogsCallNothing)
     assets::SetOperationDialogRunner([](assets::TAssetOperationDlg &) { return true; });
     assets::ShowAmortHistory(6501);
     EXPECT_EQ(static_cast<int>(answerer.messages().size()), asked);
+}
+
+TEST_F(InvCardTest, ANewCardSavedIsListedInTheOpenRegister)
+{
+    views::TView::Show(views::TEntryPoints::instance().MakeView(QStringLiteral("TInvList"), {0, 0}));
+    assets::TInvListForm *list = nullptr;
+    for (views::TViewForm *f : viewstest::openForms())
+        if (auto *l = dynamic_cast<assets::TInvListForm *>(f); l && l->isVisible())
+            list = l;
+    ASSERT_NE(list, nullptr);
+    const int before = list->ListQ->RecordCount();
+    assets::TInvCardForm &form = open(-1, 0);
+    set(form, "OBOZN", QStringLiteral("Пресс гидравлический"));
+    set(form, "NAMED", QStringLiteral("ОС-0901"));
+    set(form, "CDCLIENT", 4032);
+    form.SaveBtnClick();
+    QApplication::processEvents();
+    EXPECT_EQ(list->ListQ->RecordCount(), before + 1);
+    EXPECT_EQ(list->ListQ->FieldByName(QStringLiteral("CDMAIN"))->AsInteger(), form.MainKey())
+        << "the register stands on the card it was told of";
+}
+
+TEST_F(InvCardTest, AFailingWriteKeepsEveryChange)
+{
+    assets::TInvCardForm &form = open(6502, 0);
+    ASSERT_FALSE(form.EquipCostListQ->IsEmpty());
+    set(form, "MODEL", QStringLiteral("Модель до ошибки"));
+    form.EquipCostListQ->Edit();
+    form.EquipCostListQ->FieldByName(QStringLiteral("KINDDELTA"))->Clear();
+    form.EquipCostListQ->Post();
+    EXPECT_THROW(form.Save(), std::exception) << "the history's difference kind may not be empty";
+    EXPECT_NE(value(QStringLiteral("select Model from EquipRef where cdMain = 6502")).toString(),
+              QStringLiteral("Модель до ошибки"))
+        << "the card's row went back with the failing history row";
+    EXPECT_TRUE(form.IsModified());
+    EXPECT_EQ(form.CardQ->FieldByName(QStringLiteral("MODEL"))->AsString(), QStringLiteral("Модель до ошибки"));
+    // Put right, the same save writes both.
+    form.EquipCostListQ->Edit();
+    form.EquipCostListQ->FieldByName(QStringLiteral("KINDDELTA"))->setValue(2);
+    form.EquipCostListQ->Post();
+    form.Save();
+    EXPECT_EQ(value(QStringLiteral("select Model from EquipRef where cdMain = 6502")).toString(),
+              QStringLiteral("Модель до ошибки"));
+    EXPECT_EQ(count(QStringLiteral("select 1 from EquipCostList where cdMain = 6502 and KindDelta = 2")), 1);
+    EXPECT_FALSE(form.IsModified());
+}
+
+TEST_F(InvCardTest, TheClassifierGroupMayFixTheMethod)
+{
+    // A card without history: only its group's 0 fixes its method.
+    asOwner(QStringLiteral("update EquipGroupRef set CanChangeMethod = 1"));
+    const int group = value(QStringLiteral("select first 1 cdEquipGroup from EquipGroupRef where cdEquipGroup <> 0 "
+                                           "order by cdEquipGroup"))
+                          .toInt();
+    ASSERT_NE(group, 0);
+    const int card = value(QStringLiteral("select first 1 E.cdMain from EquipRef E where E.cdSignInv = 0 and not "
+                                          "exists (select 1 from EquipCostList L where L.cdMain = E.cdMain) order by "
+                                          "E.cdMain"))
+                         .toInt();
+    ASSERT_NE(card, 0);
+    asOwner(QStringLiteral("update EquipRef set cdEquipGroup = %1 where cdMain = %2").arg(group).arg(card));
+    {
+        assets::TInvCardForm &form = open(card, 0);
+        EXPECT_TRUE(form.MethodCB->isEnabled());
+        delete &form;
+    }
+    asOwner(QStringLiteral("update EquipGroupRef set CanChangeMethod = 0 where cdEquipGroup = %1").arg(group));
+    assets::TInvCardForm &form = open(card, 0);
+    EXPECT_FALSE(form.MethodCB->isEnabled());
+    EXPECT_FALSE(form.RowControl(QStringLiteral("COEFFICIENT"))->isEnabled());
+}
+
+TEST_F(InvCardTest, PostingsAreRewrittenOnlyWithRight99)
+{
+    const QString operations =
+        QStringLiteral("select list(cdEconomyDocum) from (select cdEconomyDocum from EconomyDocum where cdMain = 6502 "
+                       "order by cdEconomyDocum)");
+    const QString before = value(operations).toString();
+    ASSERT_FALSE(before.isEmpty());
+    // The accountant works in ООО «Ромашка» but may not recount postings.
+    support::openAsUser(db(), databasePath(), QStringLiteral("ZIR_BUH"), QStringLiteral("бухгалтер"));
+    shell::cdClientUserGlb = 1102;
+    shell::cdClientUserGroupGlb = 101;
+    acceptDialogs({{QStringLiteral("FromDateE"), monthStart(-2)}, {QStringLiteral("ToDateE"), monthStart(-1)}});
+    assets::ResetAssetPosts(6502, 0);
+    ASSERT_FALSE(answerer.messages().empty());
+    EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Нет прав для пересчета проводок"));
+    EXPECT_EQ(answerer.messages().back().caption, QStringLiteral("Критическая ситуация"));
+    EXPECT_EQ(value(operations).toString(), before) << "nothing was written";
+
+    asOwner(QStringLiteral("insert into ClientDoList (cdClient, cdDo, cdOn) values (1102, 99, 1010)"));
+    const size_t asked = answerer.messages().size();
+    report::setPreviewEntries({[](report::Report &, report::Report *, const QStringList &, const QVariantList &,
+                                  const report::BeforePrepareHandler &) { return true; },
+                               {}});
+    assets::ResetAssetPosts(6502, 0);
+    report::setPreviewEntries({});
+    EXPECT_EQ(answerer.messages().size(), asked) << "no refusal";
+    EXPECT_NE(value(operations).toString(), before) << "the months' operations were written anew";
+}
+
+TEST_F(InvCardTest, TaxWearStartsOn2002WithoutTheStartSetting)
+{
+    QDate start;
+    assets::SetOperationDialogRunner([&start](assets::TAssetOperationDlg &dialog) {
+        start = dialog.DateOf("StartDateE");
+        return false;
+    });
+    assets::CalcWearNU(6501, 0);
+    EXPECT_EQ(start, QDate(2002, 1, 1));
+    setOption(1004, QStringLiteral("General"), QStringLiteral("OSSTARTDATE"), QStringLiteral("01.03.2005"));
+    assets::CalcWearNU(6501, 0);
+    EXPECT_EQ(start, QDate(2005, 3, 1));
+}
+
+TEST_F(InvCardTest, TheGridsKeepTheirLayoutsPerWindowKind)
+{
+    controls::XmlNode node;
+    {
+        assets::TInvCardForm &form = open(6502, 0);
+        for (controls::TKivDBGrid *grid : {form.EquipCostGr, form.PostGr, form.ZalogGr}) {
+            controls::GridLayoutDesc layout = grid->layoutDesc();
+            layout.Columns.front().Width = 211;
+            grid->applyLayoutDesc(layout);
+        }
+        form.SaveSettings(node);
+        delete &form;
+    }
+    for (const char *name : {"ConsistGr", "TreasuresGr", "RepairGr", "ZalogGr", "EquipCostGr", "PostGr"})
+        EXPECT_NE(node.find(QLatin1String(name)), nullptr) << name;
+    assets::TInvCardForm &again = open(6501, 0);
+    again.LoadSettings(node);
+    EXPECT_EQ(again.EquipCostGr->layoutDesc().Columns.front().Width, 211);
+    EXPECT_EQ(again.PostGr->layoutDesc().Columns.front().Width, 211);
+    EXPECT_EQ(again.ZalogGr->layoutDesc().Columns.front().Width, 211);
+    EXPECT_NE(again.RepairGr->layoutDesc().Columns.front().Width, 211);
+    delete &again;
+
+    // An intangible asset's card has no precious materials, repairs or
+    // pledges: its layout is kept without them.
+    assets::TInvCardForm &intangible = open(6540, 1);
+    QApplication::processEvents(); // the removed pages are gone now
+    EXPECT_EQ(intangible.TreasuresGr, nullptr);
+    controls::XmlNode other;
+    intangible.SaveSettings(other);
+    EXPECT_NE(other.find(QStringLiteral("EquipCostGr")), nullptr);
+    EXPECT_EQ(other.find(QStringLiteral("RepairGr")), nullptr);
 }
 
 TEST_F(InvCardTest, EntryPointsOpenTheCardByItsOwnKind)
