@@ -220,8 +220,6 @@ TPlatExportForm::TPlatExportForm(QWidget *parent)
     text(AccountE, "AccountE", QStringLiteral("Р.счет"), 2);
     FromDE = new controls::TKivDateEdit(body);
     FromDE->setObjectName(QStringLiteral("FromDE"));
-    // The whole date and the calendar button, whatever the font.
-    FromDE->setMinimumWidth(FromDE->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 21 + 16);
     grid->addWidget(new QLabel(QStringLiteral("Платежи за дату"), body), 3, 0);
     grid->addWidget(FromDE, 3, 1);
     PlatNumberE = new QLineEdit(body);

@@ -910,7 +910,9 @@ void TOsCardFormNew::NewListSBtnClick()
         list->SetConserv(1);
     if (list->Select(DocumentKey())) {
         ListQ->PostIfEditing();
-        ReopenLines();
+        // The server wrote the lines: the header's sum follows them, and
+        // the journal is told, as after a save.
+        Refresh(true);
     }
 }
 

@@ -469,6 +469,7 @@ TEST_F(OsCardsTest, AddListLoadsTheFewTheRegistersSelectionShowsIntoTheNewCardSa
                    {{QStringLiteral("D"), key}}),
               (std::vector<int>{6504, 6505}));
     EXPECT_EQ(form->ListQ->RecordCount(), 2) << "the card shows what the server added";
+    EXPECT_DOUBLE_EQ(H(form, "SUMMADOCUM").AsFloat(), 180000 + 240000) << "and the header it read again";
     // Filled as the append fills a write-off's line: cost, wear, metal.
     ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("CDMAIN"), 6504));
     EXPECT_DOUBLE_EQ(L(form, "PRICEVISIBLE").AsFloat(), 180000);
