@@ -20,6 +20,7 @@
 #include "platform/data/field.h"
 #include "platform/data/param.h"
 #include "platform/data/update_sql.h"
+#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
@@ -164,8 +165,12 @@ TOsCardFormNew::TOsCardFormNew(QWidget *parent)
     watch(ListDS);
 }
 
+const QString TOsCardFormNew::ReportHeaderName = QStringLiteral("OsCard.CardQ");
+const QString TOsCardFormNew::ReportLinesName = QStringLiteral("OsCard.ListQ");
+
 TOsCardFormNew::~TOsCardFormNew()
 {
+    withdrawReportSets();
     // The handlers capture this form, whose members are gone once Qt
     // deletes the queries among its children.
     for (data::DataSource *source : m_sources)
@@ -527,7 +532,44 @@ void TOsCardFormNew::Init(bool SelectMode, bool &Cancel)
     if (const QString group = ListReportGroup(); !group.isEmpty() && entries.HasCall(panelEntry))
         entries.Invoke(panelEntry,
                        {QVariant::fromValue<QObject *>(ButtonsPanel), group, QVariant::fromValue<QObject *>(nullptr)});
+    PublishReportSets();
     DSDataChange();
+}
+
+void TOsCardFormNew::PublishReportSets()
+{
+    report::WindowDataSets &sets = report::WindowDataSets::instance();
+    sets.publish(ReportHeaderName, *CardQ);
+    // A print walks the lines: what is being typed is posted first, and the
+    // user's line is current again afterwards.
+    sets.publish(
+        ReportLinesName, *ListQ,
+        [this] {
+            ListQ->CheckBrowseMode();
+            m_reportLine = ListQ->Active() ? ListQ->GetBookmark() : 0;
+            ListQ->DisableControls();
+        },
+        [this] {
+            if (ListQ->Active() && ListQ->BookmarkValid(m_reportLine))
+                ListQ->GotoBookmark(m_reportLine);
+            ListQ->EnableControls();
+        });
+}
+
+void TOsCardFormNew::withdrawReportSets()
+{
+    report::WindowDataSets &sets = report::WindowDataSets::instance();
+    if (sets.find(ReportHeaderName) == CardQ)
+        sets.withdraw(ReportHeaderName);
+    if (sets.find(ReportLinesName) == ListQ)
+        sets.withdraw(ReportLinesName);
+}
+
+bool TOsCardFormNew::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && CardQ->Active())
+        PublishReportSets();
+    return TDocumentForm::event(event);
 }
 
 int TOsCardFormNew::HeaderPickingFirm() const
@@ -868,7 +910,9 @@ void TOsCardFormNew::NewListSBtnClick()
         list->SetConserv(1);
     if (list->Select(DocumentKey())) {
         ListQ->PostIfEditing();
-        ReopenLines();
+        // The server wrote the lines: the header's sum follows them, and
+        // the journal is told, as after a save.
+        Refresh(true);
     }
 }
 

@@ -80,6 +80,14 @@ public:
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
 
+    // The names under which the card lends its header and lines to the
+    // print forms of its report groups.
+    static const QString ReportHeaderName;
+    static const QString ReportLinesName;
+    // Lends both, replacing another card's: the card opened or activated
+    // last is the one its reports print.
+    void PublishReportSets();
+
     // Both data sets in one transaction; Success false after a failure,
     // which is thrown again. True when anything was written.
     bool SaveData(bool &Success);
@@ -122,6 +130,8 @@ public:
     controls::TDataFieldMemo *CommentMemo = nullptr;
 
 protected:
+    bool event(QEvent *event) override;
+
     // Builds the queries, update statements and columns of the concrete
     // card; called by the card's constructor once its own members stand.
     void SetUpCard();
@@ -185,12 +195,14 @@ private:
     void offerWearRefresh();
     bool guardedSave();
     void setContext(const QString &wearDoc, const QString &wear);
+    void withdrawReportSets();
 
     int m_pickingFirm = 0;
     int m_economy = 0;
     bool m_economyKnown = false;
     bool m_settingLines = false;
     QList<data::DataSource *> m_sources;
+    qint64 m_reportLine = 0; // the lines' bookmark while a print reads them
 };
 
 } // namespace assets

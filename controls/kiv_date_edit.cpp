@@ -71,6 +71,14 @@ void TKivDateEdit::Change()
         OnChange();
 }
 
+QSize TKivDateEdit::sizeHint() const
+{
+    const QString sample = EditTime() ? QStringLiteral("00.00.0000 00:00") : QStringLiteral("00.00.0000");
+    // The edit's frame and text margins on both sides, and a little room.
+    const int text = m_edit->fontMetrics().horizontalAdvance(sample) + 16;
+    return {std::max(kMinimumWidth, text + buttonsWidth()), std::max(21, m_edit->sizeHint().height())};
+}
+
 void TKivDateEdit::layoutEdit()
 {
     // The control is as high as its edit; a font change makes both taller.

@@ -33,6 +33,10 @@ public:
 
     std::function<void()> OnChange;
 
+    // Wide enough for the whole date (and time) and the buttons, whatever
+    // the font: a layout gives the edit this width where it can.
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

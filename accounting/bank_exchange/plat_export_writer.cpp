@@ -5,6 +5,9 @@
 #include "shell/helpers/code_page_text.h"
 #include "shell/helpers/text_utils.h"
 
+#include <array>
+#include <string>
+
 namespace accounting {
 
 namespace {
@@ -28,31 +31,51 @@ public:
     PlatFileBuilder(const PlatExportDescription &description, const PlatExportTable &table)
         : m_description(description)
         , m_table(table)
+        , m_dos(description.toDos())
     {
         for (const ExportFieldLine &field : description.fields)
             m_columns << table.indexOf(field.name);
+        // The 866 byte of every 1251 byte, the characters 866 lacks made
+        // plain first: one look-up a character instead of a copy a value.
+        for (int b = 0; b < 256; ++b) {
+            const char one = static_cast<char>(b);
+            const std::string dos = core::winToDosPlain(std::string_view(&one, 1));
+            m_dosOf[static_cast<size_t>(b)] = dos.empty() ? one : dos.front();
+        }
     }
 
-    // The bytes of a value in the file's code page.
-    [[nodiscard]] QByteArray encoded(const QString &text) const
+    // Appends a value in the file's code page; a character 1251 lacks
+    // becomes "?".
+    void appendEncoded(QByteArray &out, QStringView text) const
     {
-        QByteArray bytes = shell::toWin1251(text);
-        if (!m_description.toDos())
-            return bytes;
-        const std::string dos =
-            core::winToDosPlain(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        return QByteArray(dos.data(), static_cast<qsizetype>(dos.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            int b = c;
+            if (c >= 0x80) {
+                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+                    ++i; // one character outside the code page
+                b = QChar::isSurrogate(c) ? -1 : core::win1251ByteOf(c);
+                if (b < 0)
+                    b = '?';
+            }
+            const char byte = static_cast<char>(b);
+            out += m_dos ? m_dosOf[static_cast<unsigned char>(byte)] : byte;
+        }
+    }
+
+    // Appends a value cut to the width when longer, else with blanks
+    // behind up to it.
+    void appendPadded(QByteArray &out, QStringView text, int width) const
+    {
+        appendEncoded(out, text.left(width));
+        if (text.size() < width)
+            out.append(width - text.size(), ' ');
     }
 
     // A field line's value: the display text cut to 255.
-    [[nodiscard]] QString value(const QList<PlatExportCell> &row, int field) const
+    [[nodiscard]] QStringView value(const QList<PlatExportCell> &row, int field) const
     {
-        return row[m_columns[field]].display.left(PlatExportDescription::kMaxText);
-    }
-
-    [[nodiscard]] const PlatExportCell &cell(const QList<PlatExportCell> &row, const QString &name) const
-    {
-        return row[m_table.indexOf(name)];
+        return QStringView(row[m_columns[field]].display).left(PlatExportDescription::kMaxText);
     }
 
     void line(const QByteArray &bytes)
@@ -63,35 +86,46 @@ public:
 
     void writeSber()
     {
+        // A field line naming no result field is its own text.
+        QList<QByteArray> literals;
+        for (int f = 0; f < m_columns.size(); ++f) {
+            const ExportFieldLine &field = m_description.fields[f];
+            literals << (field.name == QLatin1String("$") ? QByteArray(field.width, ' ')
+                                                          : shell::toWin1251(platPadded(field.name, field.width)));
+        }
         for (const QList<PlatExportCell> &row : m_table.rows) {
-            QByteArray bytes;
             for (int f = 0; f < m_columns.size(); ++f) {
-                const ExportFieldLine &field = m_description.fields[f];
-                if (field.name == QLatin1String("$"))
-                    bytes += QByteArray(field.width, ' ');
-                else if (m_columns[f] >= 0)
-                    bytes += encoded(platPadded(value(row, f), field.width));
+                if (m_columns[f] >= 0 && m_description.fields[f].name != QLatin1String("$"))
+                    appendPadded(m_out, value(row, f), m_description.fields[f].width);
                 else
-                    bytes += shell::toWin1251(platPadded(field.name, field.width));
+                    m_out += literals[f];
             }
-            line(bytes);
+            m_out += kPlatEol;
         }
     }
 
     void writeKeys()
     {
         line("Content-Type=doc/payment");
+        QList<QByteArray> keys;
+        QList<bool> isCharge;
+        for (const ExportFieldLine &field : m_description.fields) {
+            keys << shell::toWin1251(field.name) + '=';
+            isCharge << (field.name.compare(QLatin1String("IS_CHARGE"), Qt::CaseInsensitive) == 0);
+        }
+        const int chargeColumn = m_table.indexOf(QStringLiteral("CHARGE_KBK"));
         for (const QList<PlatExportCell> &row : m_table.rows) {
             line({});
-            const bool charge = !cell(row, QStringLiteral("CHARGE_KBK")).text.trimmed().isEmpty();
+            const bool charge = !row[chargeColumn].text.trimmed().isEmpty();
             for (int f = 0; f < m_columns.size(); ++f) {
                 if (m_columns[f] < 0)
                     continue;
-                const ExportFieldLine &field = m_description.fields[f];
-                QString v = value(row, f);
-                if (field.name.compare(QLatin1String("IS_CHARGE"), Qt::CaseInsensitive) == 0)
-                    v = charge ? QStringLiteral("1") : QStringLiteral("0");
-                line(shell::toWin1251(field.name) + '=' + encoded(platPadded(v, field.width)));
+                m_out += keys[f];
+                if (isCharge[f])
+                    appendPadded(m_out, charge ? u"1" : u"0", m_description.fields[f].width);
+                else
+                    appendPadded(m_out, value(row, f), m_description.fields[f].width);
+                m_out += kPlatEol;
             }
         }
     }
@@ -109,53 +143,96 @@ public:
         }
     }
 
+    // What the numbered layout does with a field line's value.
+    enum class StartField { Plain, Memo, SendKpp, SendInn, RecvKpp, RecvInn, City };
+
     void writeStart()
     {
+        QList<StartField> kinds;
+        QList<QByteArray> labels;
+        QList<QString> memoBefore, memoAfter;
+        for (const ExportFieldLine &field : m_description.fields) {
+            const QString name = field.name.toUpper();
+            StartField kind = StartField::Plain;
+            if (name == QLatin1String("MEMO"))
+                kind = StartField::Memo;
+            else if (name == QLatin1String("SENDKPP"))
+                kind = StartField::SendKpp;
+            else if (name == QLatin1String("SENDINN"))
+                kind = StartField::SendInn;
+            else if (name == QLatin1String("RECVKPP"))
+                kind = StartField::RecvKpp;
+            else if (name == QLatin1String("RECVINN"))
+                kind = StartField::RecvInn;
+            else if (name == QLatin1String("RECVCITY") || name == QLatin1String("SENDCITY"))
+                kind = StartField::City;
+            kinds << kind;
+            const QString label = field.name.size() >= 8 ? field.name : platPadded(field.name, 8);
+            labels << shell::toWin1251(label) + ": ";
+            const QString options = field.options.toUpper();
+            memoBefore << (options.contains(QLatin1String("NOCRBNDS")) ? QString() : QStringLiteral("\r\r\n\r\r\n"));
+            memoAfter << (options.contains(QLatin1String("NOCRANDS")) ? QString() : QStringLiteral("\r\n"));
+        }
+        const int sendInnColumn = m_table.indexOf(QStringLiteral("SENDINN"));
+        const int recvInnColumn = m_table.indexOf(QStringLiteral("RECVINN"));
+        const int vatRateColumn = m_table.indexOf(QStringLiteral("NDS_P"));
+        const int vatColumn = m_table.indexOf(QStringLiteral("NDS"));
+        const int keyColumn = m_table.indexOf(QStringLiteral("cdDocum"));
         for (const QList<PlatExportCell> &row : m_table.rows) {
             QString sendInn, sendKpp, recvInn, recvKpp;
-            splitInn(cell(row, QStringLiteral("SENDINN")).text, sendInn, sendKpp);
-            splitInn(cell(row, QStringLiteral("RECVINN")).text, recvInn, recvKpp);
-            const QString vat =
-                shell::NDSTextOf(cell(row, QStringLiteral("NDS_P")).number, cell(row, QStringLiteral("NDS")).number);
+            splitInn(row[sendInnColumn].text, sendInn, sendKpp);
+            splitInn(row[recvInnColumn].text, recvInn, recvKpp);
+            const QString vat = shell::NDSTextOf(row[vatRateColumn].number, row[vatColumn].number);
             line("%START01");
             for (int f = 0; f < m_columns.size(); ++f) {
                 if (m_columns[f] < 0)
                     continue;
-                const ExportFieldLine &field = m_description.fields[f];
-                const QString name = field.name.toUpper();
-                QString v = value(row, f);
-                if (name == QLatin1String("MEMO")) {
-                    const QString options = field.options.toUpper();
-                    const QString before =
-                        options.contains(QLatin1String("NOCRBNDS")) ? QString() : QStringLiteral("\r\r\n\r\r\n");
-                    const QString after =
-                        options.contains(QLatin1String("NOCRANDS")) ? QString() : QStringLiteral("\r\n");
+                QStringView v = value(row, f);
+                QString memo;
+                switch (kinds[f]) {
+                case StartField::Memo:
                     // Latin H and C around the Cyrillic Д, as the bank's program expects.
-                    v = (v + before + (vat.isEmpty() ? QStringLiteral("HДC не облагается") : vat) + after)
-                            .left(PlatExportDescription::kMaxText);
-                } else if (name == QLatin1String("SENDKPP") && v.isEmpty() && !sendKpp.isEmpty()) {
-                    v = sendKpp;
-                } else if (name == QLatin1String("SENDINN") && !sendInn.isEmpty()) {
-                    v = sendInn;
-                } else if (name == QLatin1String("RECVKPP") && v.isEmpty() && !recvKpp.isEmpty()) {
-                    v = recvKpp;
-                } else if (name == QLatin1String("RECVINN") && !recvInn.isEmpty()) {
-                    v = recvInn;
-                } else if (name == QLatin1String("RECVCITY") || name == QLatin1String("SENDCITY")) {
+                    memo = (v.toString() + memoBefore[f] + (vat.isEmpty() ? QStringLiteral("HДC не облагается") : vat)
+                            + memoAfter[f])
+                               .left(PlatExportDescription::kMaxText);
+                    v = memo;
+                    break;
+                case StartField::SendKpp:
+                    if (v.isEmpty() && !sendKpp.isEmpty())
+                        v = sendKpp;
+                    break;
+                case StartField::SendInn:
+                    if (!sendInn.isEmpty())
+                        v = sendInn;
+                    break;
+                case StartField::RecvKpp:
+                    if (v.isEmpty() && !recvKpp.isEmpty())
+                        v = recvKpp;
+                    break;
+                case StartField::RecvInn:
+                    if (!recvInn.isEmpty())
+                        v = recvInn;
+                    break;
+                case StartField::City: {
                     const qsizetype point = v.indexOf(QLatin1Char('.'));
                     if (point >= 0 && point < v.size() - 1)
                         v = v.mid(point + 1).trimmed();
+                    break;
                 }
-                const QString label = field.name.size() >= 8 ? field.name : platPadded(field.name, 8);
-                line(shell::toWin1251(label) + ": " + encoded(platPadded(v, field.width)));
+                case StartField::Plain:
+                    break;
+                }
+                m_out += labels[f];
+                appendPadded(m_out, v, m_description.fields[f].width);
+                m_out += kPlatEol;
             }
             line("NALTYPE : 4 ");
-            line("NALPROC : " + shell::toWin1251(platPadded(cell(row, QStringLiteral("NDS_P")).text, 4)));
+            line("NALPROC : " + shell::toWin1251(platPadded(row[vatRateColumn].text, 4)));
             line("SENDTYPE: 2 ");
             line("STATUS  : 4 ");
             line("NUMOPER : 0         ");
             line("DOCTYPE : 0 ");
-            line("F_NUMBER: " + shell::toWin1251(cell(row, QStringLiteral("cdDocum")).text));
+            line("F_NUMBER: " + shell::toWin1251(row[keyColumn].text));
             line("%END01  ");
         }
     }
@@ -166,8 +243,10 @@ public:
         for (const QList<PlatExportCell> &row : m_table.rows) {
             line('#' + QByteArray::number(++number) + '|' + kind);
             for (int f = 0; f < m_columns.size(); ++f) {
-                if (m_columns[f] >= 0)
-                    line(encoded(platPadded(value(row, f), m_description.fields[f].width)));
+                if (m_columns[f] < 0)
+                    continue;
+                appendPadded(m_out, value(row, f), m_description.fields[f].width);
+                m_out += kPlatEol;
             }
             line(";end");
         }
@@ -178,6 +257,8 @@ public:
 private:
     const PlatExportDescription &m_description;
     const PlatExportTable &m_table;
+    const bool m_dos;
+    std::array<char, 256> m_dosOf{};
     QList<int> m_columns; // per field line, its result column or -1
     QByteArray m_out;
 };

@@ -1,6 +1,7 @@
 #include "accounting/registration.h"
 #include "assetdesk/asset_desk_main.h"
 #include "assets/registration.h"
+#include "controls/forms/kiv_filter_edit.h"
 #include "documents/registration.h"
 #include "masterdata/registration.h"
 #include "platform/ui/dialog_service.h"
@@ -41,6 +42,9 @@ int main(int argc, char **argv)
             accounting::RegisterAccounting();
             assets::RegisterAssets(assets::Program::AssetDesk);
             shell::RegisterSettingsWindows();
+            // The lists' selection conditions: "Добавить список" loads what
+            // the register shows, so a chosen few are picked by them.
+            controls::InstallFilterEditor();
         }
         ~References()
         {

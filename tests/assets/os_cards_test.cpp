@@ -5,10 +5,18 @@
 #include "assets/inv_list.h"
 #include "assets/inv_list_form.h"
 #include "assets/os_cards.h"
+#include "controls/kiv_conditions.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
 #include "platform/data/field.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
+#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time.h"
+#include "platform/ui/guarded.h"
+#include "reports/menu_generator.h"
+#include "reports/report_functions.h"
+#include "reports/report_run.h"
 #include "shell/services/store_vars.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/error_box_hook.h"
@@ -16,7 +24,11 @@
 #include "views/document_list.h"
 
 #include <QAbstractButton>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -77,19 +89,24 @@ protected:
         c->CardQ->FieldByName(QLatin1String(field))->setValue(value);
     }
 
+    // The register the card shows for a choice; a failure when none.
+    static assets::TInvListForm *shownRegister()
+    {
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *l = dynamic_cast<assets::TInvListForm *>(form); l && l->isVisible())
+                return l;
+        ADD_FAILURE() << "no register shown";
+        return nullptr;
+    }
+
     // The navigator's append with the register answering: the card cdMain
     // chosen, or the choice cancelled for 0.
     static void appendChoosing(TOsCardFormNew *c, int cdMain, bool *offered = nullptr)
     {
         QTimer::singleShot(0, [cdMain, offered] {
-            assets::TInvListForm *list = nullptr;
-            for (views::TViewForm *form : viewstest::openForms())
-                if (auto *l = dynamic_cast<assets::TInvListForm *>(form); l && l->isVisible())
-                    list = l;
-            if (!list) {
-                ADD_FAILURE() << "no register shown";
+            assets::TInvListForm *list = shownRegister();
+            if (!list)
                 return;
-            }
             const bool found = cdMain > 0 && list->ListQ->Locate(QStringLiteral("CDMAIN"), cdMain);
             if (offered)
                 *offered = found;
@@ -99,6 +116,34 @@ protected:
                 list->setModalResult(2);
         });
         c->obDBNavigatorAppendClick();
+    }
+
+    // "Добавить список" with the register answering: the list narrowed by
+    // its selection conditions to the cards named, then loaded (Yes).
+    void addListChoosing(TOsCardFormNew *c, const QString &cards, int *listed = nullptr)
+    {
+        QTimer::singleShot(0, [this, cards, listed] {
+            assets::TInvListForm *list = shownRegister();
+            if (!list)
+                return;
+            // The register keeps its last conditions with its layout.
+            list->ListQ->Conditions().Clear();
+            controls::TKivCondition *condition = list->ListQ->Conditions().Add();
+            condition->SetFieldName(QStringLiteral("CDMAIN"));
+            condition->SetKind(7); // "список содержит"
+            condition->SetValue(cards);
+            condition->SetIsNumeric(true);
+            list->ListQ->SetFiltered(true);
+            if (listed)
+                *listed = list->ListQ->RecordCount();
+            answerer.answer(ui::Button::Yes);
+            // As the register's button runs it: a refusal is shown, and the
+            // register stays open until it is closed.
+            ui::guarded([list] { list->SelectMIClick(); }, list);
+            if (list->ModalResult() == 0)
+                list->setModalResult(2);
+        });
+        c->NewListSBtnClick();
     }
 
     QVariant card(int cdMain, const char *column)
@@ -405,6 +450,193 @@ TEST_F(OsCardsTest, ErpdeskCardsAreForViewingOnly)
     closeAll();
     EXPECT_EQ(value(stored).toInt(), before);
     EXPECT_FALSE(answerer.messageTexts().contains(QStringLiteral("Сохранить изменения")));
+}
+
+TEST_F(OsCardsTest, AddListLoadsTheFewTheRegistersSelectionShowsIntoTheNewCardSavedFirst)
+{
+    setOption(1010, QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), QStringLiteral("0"));
+    views::ViewPtr<views::TDocumentList> journal = views::TView::make<views::TDocumentList>(QString(), 111);
+    journal->SetFirm(1010);
+    TOsCardFormNew *form = open(111, -1, journal.get());
+    ASSERT_TRUE(form);
+    ASSERT_LE(form->DocumentKey(), 0);
+    int listed = 0;
+    addListChoosing(form, QStringLiteral("6504, 6505"), &listed);
+    EXPECT_EQ(listed, 2) << "the register narrowed by its conditions";
+    const int key = form->DocumentKey();
+    ASSERT_GT(key, 0) << "the header is saved before the register opens";
+    EXPECT_EQ(keys(QStringLiteral("select cdMain from MoveList where cdDocum = :D order by cdMain"),
+                   {{QStringLiteral("D"), key}}),
+              (std::vector<int>{6504, 6505}));
+    EXPECT_EQ(form->ListQ->RecordCount(), 2) << "the card shows what the server added";
+    EXPECT_DOUBLE_EQ(H(form, "SUMMADOCUM").AsFloat(), 180000 + 240000) << "and the header it read again";
+    // Filled as the append fills a write-off's line: cost, wear, metal.
+    ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("CDMAIN"), 6504));
+    EXPECT_DOUBLE_EQ(L(form, "PRICEVISIBLE").AsFloat(), 180000);
+    EXPECT_FALSE(L(form, "PRICESCFVISIBLE").IsNull());
+    EXPECT_FALSE(L(form, "PRICEBASEVISIBLE").IsNull());
+    // Both written off: the register's "Ликвидированные" lists them, its
+    // cards in operation no longer.
+    const QString listedCards = QStringLiteral("select CDMAIN from SELECT_INVLIST (1010, 0, 100, :LIQ, 0, 0, 0) "
+                                               "where CDMAIN in (6504, 6505) order by CDMAIN");
+    EXPECT_EQ(keys(listedCards, {{QStringLiteral("LIQ"), 1}}), (std::vector<int>{6504, 6505}));
+    EXPECT_TRUE(keys(listedCards, {{QStringLiteral("LIQ"), 2}}).empty());
+    // The journal's sum is the lines' balance cost.
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select SummaDocum from DocumRef where cdDocum = :D"), {{QStringLiteral("D"), key}})
+            .toDouble(),
+        180000 + 240000);
+    // A pledged asset in the list writes off none of it.
+    exec(QStringLiteral("insert into EquipZalog (cdEquipZalog, cdMain, DateStart, DateStop) "
+                        "values (99002, 6507, '2000-01-01', null)"));
+    addListChoosing(form, QStringLiteral("6503, 6507"), &listed);
+    EXPECT_EQ(listed, 2);
+    EXPECT_TRUE(answerer.messageTexts()
+                    .join(QLatin1Char('|'))
+                    .contains(QStringLiteral(
+                        "Оборудование в залоге. Списание невозможно!\r\n\r\nОС-0007  Холодильная витрина")))
+        << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("select 1 from MoveList where cdDocum = :D"), {{QStringLiteral("D"), key}}), 2);
+    EXPECT_TRUE(card(6503, "DateLiquid").isNull());
+    closeAll();
+}
+
+TEST_F(OsCardsTest, TheJournalsSumFollowsTheLines)
+{
+    setOption(1010, QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), QStringLiteral("0"));
+    views::ViewPtr<views::TDocumentList> journal = views::TView::make<views::TDocumentList>(QString(), 111);
+    journal->SetFirm(1010);
+    const auto sum = [this](int key) {
+        return value(QStringLiteral("select SummaDocum from DocumRef where cdDocum = :D"), {{QStringLiteral("D"), key}})
+            .toDouble();
+    };
+    // Write-off: appended, saved, a line deleted.
+    TOsCardFormNew *form = open(111, -1, journal.get());
+    ASSERT_TRUE(form);
+    appendChoosing(form, 6504);
+    form->ListQ->Post();
+    form->SaveBtn->click();
+    const int writeOff = form->DocumentKey();
+    EXPECT_DOUBLE_EQ(sum(writeOff), 180000);
+    EXPECT_DOUBLE_EQ(H(form, "SUMMADOCUM").AsFloat(), 180000) << "the card reads it back after the save";
+    appendChoosing(form, 6505);
+    form->ListQ->Post();
+    form->SaveBtn->click();
+    EXPECT_DOUBLE_EQ(sum(writeOff), 420000);
+    ASSERT_TRUE(form->ListQ->Locate(QStringLiteral("CDMAIN"), 6504));
+    form->ListQ->Delete();
+    form->SaveBtn->click();
+    EXPECT_DOUBLE_EQ(sum(writeOff), 240000);
+    closeAll();
+
+    // Change of cost: the change itself.
+    form = open(108, -1, journal.get());
+    ASSERT_TRUE(form);
+    appendChoosing(form, 6504);
+    L(form, "PRICESCFVISIBLE").setAsFloat(195000);
+    form->ListQ->Post();
+    form->SaveBtn->click();
+    EXPECT_DOUBLE_EQ(sum(form->DocumentKey()), 15000);
+    closeAll();
+
+    // The demo documents follow their lines too, and a header written with
+    // a sum of its own keeps the counted one.
+    const struct
+    {
+        int key;
+        double sum;
+    } demo[] = {{kRest, 4800000 + 3200000}, {kWriteOff, 760000}, {kMove, 65000}, {8503, 8000}};
+    for (const auto &d : demo) {
+        EXPECT_DOUBLE_EQ(sum(d.key), d.sum) << d.key;
+        exec(QStringLiteral("update DocumRef set SummaDocum = 1, Comment = 'сумма' where cdDocum = :D"),
+             {{QStringLiteral("D"), d.key}});
+        EXPECT_DOUBLE_EQ(sum(d.key), d.sum) << d.key;
+    }
+}
+
+// The print forms of the report groups, run from the demo catalogue, their
+// text taken from the prepared pages.
+class OsCardPrintTest : public OsCardsTest
+{
+protected:
+    void SetUp() override
+    {
+        OsCardsTest::SetUp();
+        reports::RegisterReportFunctions();
+        catalogue = std::make_unique<reports::TMenuGenerator>(cache.path());
+        reports::setReportShower([this](report::Report &r) {
+            const bool prepared = r.prepare();
+            texts.clear();
+            for (int p = 0; p < r.preparedReport().pageCount(); ++p)
+                texts << r.preparedReport().pageTexts(p);
+            return prepared;
+        });
+    }
+    void TearDown() override
+    {
+        reports::setReportShower({});
+        catalogue.reset();
+        OsCardsTest::TearDown();
+    }
+
+    // Thousands are set off by a no-break space.
+    QString printedText() const
+    {
+        return texts.join(QLatin1Char('|'))
+            .replace(QChar(0x00A0), QLatin1Char(' '))
+            .replace(QChar(0x202F), QLatin1Char(' '));
+    }
+
+    QTemporaryDir cache;
+    std::unique_ptr<reports::TMenuGenerator> catalogue;
+    QStringList texts;
+};
+
+TEST_F(OsCardPrintTest, EachGroupsFormPrintsTheCardsHeaderAndLinesAsShown)
+{
+    const struct
+    {
+        int type;
+        int key;
+        const char *group;
+        const char *file;
+        const char *heading;
+        const char *line;
+    } cases[] = {
+        {111, kWriteOff, "WriteOffCard", "asset_write_off", "АКТ О СПИСАНИИ ОСНОВНЫХ СРЕДСТВ № СП-1 от ", "Погрузчик"},
+        {106, kMove, "InternalMoveCardMain", "asset_internal_move", "НАКЛАДНАЯ НА ВНУТРЕННЕЕ ПЕРЕМЕЩЕНИЕ ОС № ПМ-1 от ",
+         "Копировальный аппарат"},
+        {108, 8503, "OverestimationCardMain", "asset_overestimation", "АКТ ОБ ИЗМЕНЕНИИ СТОИМОСТИ ОС № ИС-1 от ",
+         "Кран-балка"},
+        {113, kRest, "OSRestCardMain", "asset_rest", "ВВОД ОСТАТКОВ ОСНОВНЫХ СРЕДСТВ № НО-1 от ", "Здание склада"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(count(QStringLiteral("select G.CDON from REPORT_GROUPS G join REPORTS R on R.CDON = G.CDON "
+                                       "where G.GROUPNAME = :G"),
+                        {{QStringLiteral("G"), QLatin1String(c.group)}}),
+                  1)
+            << c.group;
+        TOsCardFormNew *form = open(c.type, c.key);
+        ASSERT_TRUE(form) << c.type;
+        texts.clear();
+        catalogue->PrintTemplate(form->menuBar(), QLatin1String(c.file));
+        ASSERT_FALSE(texts.isEmpty()) << c.file;
+        EXPECT_TRUE(printedText().contains(QString::fromUtf8(c.heading))) << printedText().toStdString();
+        EXPECT_TRUE(printedText().contains(QString::fromUtf8(c.line))) << printedText().toStdString();
+        closeAll();
+        EXPECT_EQ(reports::findWindowDataSet(TOsCardFormNew::ReportLinesName), nullptr) << "withdrawn with the card";
+    }
+
+    // A line being typed prints as the card shows it, and stays current.
+    TOsCardFormNew *form = open(108, 8503);
+    ASSERT_TRUE(form);
+    form->ListQ->Edit();
+    L(form, "PRICESCFVISIBLE").setAsFloat(L(form, "PRICEVISIBLE").AsFloat() + 1234.5);
+    const QVariant line = L(form, "CDMOVE").Value();
+    catalogue->PrintTemplate(form->menuBar(), QStringLiteral("asset_overestimation"));
+    EXPECT_TRUE(printedText().contains(QStringLiteral("|1 234,50|"))) << printedText().toStdString();
+    EXPECT_EQ(L(form, "CDMOVE").Value(), line);
+    closeAll();
 }
 
 } // namespace

@@ -216,6 +216,10 @@ TEST_F(DateEditTest, WidthAndLimitAndTime)
     EXPECT_EQ(edit.width(), 85);
     EXPECT_EQ(edit.height(), edit.edit()->height());
     EXPECT_EQ(edit.edit()->width(), 85 - 21);
+    // A layout gives it room for the whole date beside its button.
+    const QFontMetrics fm = edit.edit()->fontMetrics();
+    const int dateHint = edit.sizeHint().width();
+    EXPECT_GE(dateHint - 21, fm.horizontalAdvance(QStringLiteral("00.00.0000")) + 8);
 
     shell::DateLimitHook = [](double &date) {
         date = std::max(date, day(2026, 12, 1));
@@ -229,6 +233,8 @@ TEST_F(DateEditTest, WidthAndLimitAndTime)
     edit.SetEditTime(true);
     edit.SetDate(day(2026, 12, 5) + 0.75);
     EXPECT_EQ(edit.edit()->text(), QStringLiteral("05.12.2026 18:00"));
+    EXPECT_GE(edit.sizeHint().width() - 21, fm.horizontalAdvance(QStringLiteral("05.12.2026 18:00")) + 8);
+    EXPECT_GT(edit.sizeHint().width(), dateHint);
 }
 
 TEST_F(DateEditTest, DataAwareEditWritesTheDateAndClearsTheFieldToNull)
@@ -241,6 +247,9 @@ TEST_F(DateEditTest, DataAwareEditWritesTheDateAndClearsTheFieldToNull)
     controls::TKivDBDateEdit edit;
     EXPECT_EQ(edit.width(), 105);
     EXPECT_EQ(edit.edit()->width(), 105 - 42);
+    EXPECT_GE(edit.sizeHint().width() - 42,
+              edit.edit()->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 8)
+        << "the clear button takes its own room";
     edit.SetDataSource(&source);
     edit.SetFieldName(QStringLiteral("DATEDOC"));
     EXPECT_DOUBLE_EQ(edit.GetDate(), day(2026, 1, 10));
