@@ -416,6 +416,10 @@ void TAdvanceCardForm::CardQAfterInsert()
     advF(CardQ, "CDCLIENTSELF").setAsInteger(detail::sessionFirm());
     advF(CardQ, "CLIENTSELF").setAsString(shell::ClientSelfGlb);
     advF(CardQ, "DOCUMENT").setAsString(QStringLiteral("0"));
+    // Nothing is spent or received yet: the sum and both rests read 0 until
+    // the database counts them on the first save.
+    for (const char *sum : {"SUMMADOCUMVISIBLE", "SUMMARESTFROM", "SUMMARESTTO"})
+        advF(CardQ, sum).setAsFloat(0);
 }
 
 void TAdvanceCardForm::CardQBeforePost()

@@ -182,7 +182,7 @@ void TActCardForm::NewLine()
                     .arg(LF(CardQ, "CDCLIENTSELF").AsInteger())
                     .arg(LF(CardQ, "CDSIGNDOCUM").AsInteger())
                     .arg(LF(CardQ, "CDSIGNSTATE").AsInteger());
-            return ChooseFromGoodsList(params);
+            return ChooseFromGoodsList(params, 1);
         },
         [&](shell::TVariantMap &values) {
             AddChosenItem(values, 0);

@@ -271,9 +271,9 @@ protected:
     [[nodiscard]] static QStringList HeaderModifySql(const QStringList &Columns, const QStringList &Delivery);
     [[nodiscard]] static QStringList HeaderInsertSql(const QStringList &Columns, const QStringList &Delivery);
     [[nodiscard]] static QStringList HeaderDeleteSql();
-    // Runs the goods list for a choice with the parameter text; empty when
-    // none was chosen.
-    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params);
+    // Runs the goods list for a choice with the parameter text and the
+    // list's kind; empty when none was chosen.
+    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params, int Kind = 0);
     // A new header's date and firm: the owner journal's period end and firm,
     // else the working period's end and the current firm; the firm's key.
     int NewHeaderFirmAndDate();

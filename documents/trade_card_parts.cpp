@@ -784,10 +784,10 @@ QStringList TTradeCardForm::HeaderDeleteSql()
             QStringLiteral("DELETE FROM DocumRef WHERE cdDocum = :OLD_cdDocum")};
 }
 
-QVariantMap TTradeCardForm::ChooseFromGoodsList(const QString &Params)
+QVariantMap TTradeCardForm::ChooseFromGoodsList(const QString &Params, int Kind)
 {
     views::ViewPtr<views::TView> list =
-        views::TEntryPoints::instance().MakeView(QStringLiteral("TMainList"), {Params, 0});
+        views::TEntryPoints::instance().MakeView(QStringLiteral("TMainList"), {Params, Kind});
     QVariantMap chosen;
     if (list && list->Execute())
         for (int i = 0; i < list->Values().Count(); ++i)

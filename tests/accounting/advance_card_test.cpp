@@ -100,6 +100,10 @@ TEST_F(AdvanceTest, ANewReportsFirstLineSavesItAndTakesItsHeader)
     EXPECT_EQ(H(c, "CDSIGNDOCUM").AsInteger(), 60);
     EXPECT_EQ(H(c, "CDCLIENTSELF").AsInteger(), 1010);
     EXPECT_EQ(rtl::dateOf(H(c, "DOCDATE").AsDateTime()), QDate::currentDate());
+    for (const char *sum : {"SUMMADOCUMVISIBLE", "SUMMARESTFROM", "SUMMARESTTO"}) {
+        EXPECT_FALSE(H(c, sum).IsNull()) << sum << ": a new report shows 0, not nothing";
+        EXPECT_DOUBLE_EQ(H(c, sum).AsFloat(), 0) << sum;
+    }
     H(c, "CDCLIENT").setAsInteger(1104);
     H(c, "DOCNUMBER").setAsString(QStringLiteral("АО-9"));
     c->ListQ->Append();
@@ -406,6 +410,83 @@ TEST_F(OrdersListTest, CtrlArrowsGoToTheNextAndPreviousAttachedOrder)
     l->KeyDown(key, Qt::ControlModifier);
     EXPECT_EQ(l->ListQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger(), a);
     closeForms();
+}
+
+// A payment statement's line belongs to its statement by its link: attached
+// to a report and let go again it stays in the statement, its sum and the
+// report's "Редактировать"; only a line put under another statement moves,
+// and a statement deleted takes its lines wherever they are attached.
+TEST_F(OrdersListTest, AStatementsLineAttachedToAReportStaysInItsStatement)
+{
+    const int demo = demoReport();
+    const QDate today = QDate::currentDate();
+    const auto statement = [this, &today] {
+        const int key = shell::NextKey(QStringLiteral("DocumRef"));
+        exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient) "
+                            "values (:K, 63, :N, :D, 1010, 1010)"),
+             {{QStringLiteral("K"), key},
+              {QStringLiteral("N"), QStringLiteral("В-%1").arg(key)},
+              {QStringLiteral("D"), today}});
+        return key;
+    };
+    const auto links = [this](int line, int to) {
+        return count(QStringLiteral("select cdDocumLink from DocumLink where cdDocumFrom = %1 and cdDocumTo = %2")
+                         .arg(line)
+                         .arg(to));
+    };
+    const auto sumOf = [this](int key) {
+        return selectOne(QStringLiteral("select SummaDocumVisible from DocumRef where cdDocum = %1").arg(key))
+            .toDouble();
+    };
+    const auto setParent = [this](int line, int parent) {
+        exec(QStringLiteral("update DocumRef set cdDocumParent = :P where cdDocum = :K"),
+             {{QStringLiteral("P"), parent}, {QStringLiteral("K"), line}});
+    };
+    const int first = statement();
+    const int line = order(65, first, 300, today);
+    order(65, first, 200, today);
+    ASSERT_EQ(links(line, first), 1);
+    ASSERT_DOUBLE_EQ(sumOf(first), 500);
+    const double rest = restTo(demo);
+
+    setParent(line, demo);
+    EXPECT_EQ(links(line, first), 1) << "attached, it stays in its statement";
+    EXPECT_EQ(links(line, demo), 0);
+    EXPECT_DOUBLE_EQ(sumOf(first), 500);
+    EXPECT_DOUBLE_EQ(restTo(demo), rest + 300) << "the report counts it as received";
+    TAdvanceCardForm *c = showDocument<TAdvanceCardForm>(60, demo);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->OrderQ->Locate(QStringLiteral("CDDOCUM"), line));
+    c->EditOrderClick();
+    viewstest::processEvents();
+    auto *ved = openForm<accounting::TWarrantVedForm>();
+    ASSERT_TRUE(ved);
+    EXPECT_EQ(ved->DocumentKey(), first);
+    closeForms();
+
+    TOrdsLstForm *l = showList(demo, today.addDays(-40), today, line);
+    ASSERT_TRUE(l);
+    ASSERT_EQ(l->ListQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger(), line);
+    l->MarkClick();
+    l->SaveClick();
+    viewstest::processEvents();
+    closeForms();
+    EXPECT_EQ(selectOne(QStringLiteral("select cdDocumParent from DocumRef where cdDocum = %1").arg(line)).toInt(), 0);
+    EXPECT_EQ(links(line, first), 1) << "let go, it is still the statement's";
+    EXPECT_DOUBLE_EQ(restTo(demo), rest);
+
+    const int second = statement();
+    setParent(line, second);
+    EXPECT_EQ(links(line, first), 0) << "under another statement it moves there";
+    EXPECT_EQ(links(line, second), 1);
+    EXPECT_DOUBLE_EQ(sumOf(first), 200);
+    EXPECT_DOUBLE_EQ(sumOf(second), 300);
+
+    setParent(line, demo);
+    exec(QStringLiteral("execute procedure DocumDelete(%1)").arg(second));
+    EXPECT_EQ(count(QStringLiteral("select cdDocum from DocumRef where cdDocum = %1").arg(line)), 0)
+        << "the statement takes its attached line with it";
+    EXPECT_DOUBLE_EQ(restTo(demo), rest);
 }
 
 } // namespace

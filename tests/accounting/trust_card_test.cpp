@@ -8,10 +8,13 @@
 #include "platform/rtl/date_time.h"
 #include "shell/services/sql_utils.h"
 #include "tests/accounting/accounting_fixture.h"
+#include "tests/views/test_views.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -20,12 +23,45 @@ namespace {
 
 using accounting::TTrustCardForm;
 
+// The goods list runs modally: it is confirmed as soon as it shows (the card
+// saves first, which may take a while).
+void confirmModalList(int tries = 500)
+{
+    QTimer::singleShot(10, [tries] {
+        if (auto *list = qobject_cast<views::TViewForm *>(QApplication::activeModalWidget()))
+            list->setModalResult(1);
+        else if (tries > 0)
+            confirmModalList(tries - 1);
+    });
+}
+
+// The goods list as "Новый <F3>" runs it: answers with one kilogram-sold
+// item and keeps what it was made with.
+class TrustGoodsChoice : public viewstest::TestView
+{
+public:
+    using TestView::TestView;
+    static QVariantList &asked()
+    {
+        static QVariantList args;
+        return args;
+    }
+    void StoreSelection() override
+    {
+        Values().SetValue(QStringLiteral("cdMain"), 10005);
+        Values().SetValue(QStringLiteral("cdMSH"), 166);
+        Values().SetValue(QStringLiteral("Obozn"), QStringLiteral("Гречка ядрица"));
+        Values().SetValue(QStringLiteral("MSH"), QStringLiteral("кг"));
+    }
+};
+
 class TrustTest : public accountingtest::AccountingTest
 {
 protected:
     void TearDown() override
     {
-        views::TEntryPoints::instance().Unregister(QStringLiteral("TPriceList.Select"));
+        for (const char *entry : {"TPriceList.Select", "TMainList"})
+            views::TEntryPoints::instance().Unregister(QLatin1String(entry));
         AccountingTest::TearDown();
     }
 
@@ -157,6 +193,36 @@ TEST_F(TrustTest, TheCardsPrintFormsAreInTheCatalogue)
                   {{QStringLiteral("G"), QString::fromLatin1(group)}, {QStringLiteral("N"), QString::fromUtf8(name)}}),
             1)
             << group;
+}
+
+TEST_F(TrustTest, TheGoodsListIsAskedForTheCardsFirmTypeAndStateAndItsChoiceIsALine)
+{
+    views::TEntryPoints::instance().RegisterView(QStringLiteral("TMainList"), [](const QVariantList &args) {
+        TrustGoodsChoice::asked() = args;
+        return views::TView::make<TrustGoodsChoice>(QStringLiteral("ID=0;") + args.value(0).toString());
+    });
+    TTrustCardForm *c = newTrust(61);
+    ASSERT_TRUE(c);
+    H(c, "CDCLIENT").setAsInteger(1103);
+    confirmModalList();
+    c->NewFromGoodsClick();
+    ASSERT_GT(c->DocumentKey(), 0) << "saved before the list is asked";
+    ASSERT_EQ(TrustGoodsChoice::asked().size(), 2);
+    EXPECT_EQ(TrustGoodsChoice::asked().at(0).toString(),
+              QStringLiteral("PriceField=;flListActive=1;cdClientSelf=1010;cdSignDocum=61;cdSignState=%1")
+                  .arg(H(c, "CDSIGNSTATE").AsInteger()));
+    EXPECT_EQ(TrustGoodsChoice::asked().at(1).toInt(), 0);
+    ASSERT_EQ(c->ListQ->State(), data::DataSetState::Insert);
+    EXPECT_EQ(L(c, "CDMAIN").AsInteger(), 10005);
+    EXPECT_EQ(L(c, "OBOZN").AsString(), QStringLiteral("Гречка ядрица"));
+    EXPECT_DOUBLE_EQ(L(c, "HOWMANYVISIBLE").AsFloat(), 1);
+    L(c, "HOWMANYVISIBLE").setAsFloat(12);
+    c->SaveBtnClick();
+    EXPECT_DOUBLE_EQ(
+        selectOne(QStringLiteral("select HowManyVisible from MoveList where cdDocum = %1").arg(c->DocumentKey()))
+            .toDouble(),
+        12);
+    closeForms();
 }
 
 } // namespace

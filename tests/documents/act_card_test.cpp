@@ -8,20 +8,55 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 #include "tests/documents/in_card_fixture.h"
+#include "tests/views/test_views.h"
 #include "views/document_factory.h"
 #include "views/entry_points.h"
 #include "views/visible_calculator.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace documentstest {
 namespace {
 
 using documents::TActCardDoc;
 using documents::TActCardForm;
+
+// The goods list runs modally: it is confirmed as soon as it shows (the card
+// saves first, which may take a while).
+void confirmModalList(int tries = 500)
+{
+    QTimer::singleShot(10, [tries] {
+        if (auto *list = qobject_cast<views::TViewForm *>(QApplication::activeModalWidget()))
+            list->setModalResult(1);
+        else if (tries > 0)
+            confirmModalList(tries - 1);
+    });
+}
+
+// The goods list as the act's "Новый <F3>" runs it: answers with a service
+// at VAT 20 and its planned cost, and keeps what it was made with.
+class ActServiceChoice : public viewstest::TestView
+{
+public:
+    using TestView::TestView;
+    static QVariantList &asked()
+    {
+        static QVariantList args;
+        return args;
+    }
+    void StoreSelection() override
+    {
+        Values().SetValue(QStringLiteral("cdMain"), 10292);
+        Values().SetValue(QStringLiteral("Obozn"), QStringLiteral("Сборка мебели"));
+        Values().SetValue(QStringLiteral("NDS"), 20);
+        Values().SetValue(QStringLiteral("PricePlanOutLay"), 90);
+    }
+};
 
 // The demo database with the act card under its four types and the
 // price answer of 100 the invoice fixture gives.
@@ -329,6 +364,89 @@ TEST_F(ActCardTest, NamedCardsRefuseTheCardOfAnotherClient)
     EXPECT_EQ(answerer.messageTexts().last(),
               QStringLiteral("Ошибка! Карточка \"123456\" не принадлежит клиенту \"Морозова Елена Сергеевна\""));
     EXPECT_EQ(header(card, "CUSTOM_PERCENT").toDouble(), 0);
+    closeCard(card);
+}
+
+// The journal lists the header's SUMMADOCUM, which the card does not write:
+// the database keeps it following the lines. A new act takes its firm's
+// next number, and the delivery panel's transport sum is the header's own,
+// not the lines' base sum.
+TEST_F(ActCardTest, ANewActIsNumberedItsJournalSumFollowsItsLinesAndTheTransportSumIsItsOwn)
+{
+    TActCardForm *card = openAct(41, -1);
+    ASSERT_TRUE(card);
+    setHeader(card, "CDCLIENT", 1030);
+    chooseGoods(10292, QStringLiteral("Сборка мебели"));
+    card->NewMainBtnClick();
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line";
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(3);
+    card->ListQ->FieldByName(QStringLiteral("PRICEVISIBLE"))->setAsFloat(250);
+    card->ListQ->FieldByName(QStringLiteral("PRICEBASEVISIBLE"))->setAsFloat(250);
+    card->ListQ->Post();
+    const double lines = value(card->ListQ, "SUMMAVISIBLE").toDouble();
+    ASSERT_GT(lines, 0);
+    ASSERT_TRUE(card->Save());
+    const int key = header(card, "CDDOCUM").toInt();
+    ASSERT_GT(key, 0);
+    const auto stored = [this, key](const char *column) {
+        return selectOne(
+            QStringLiteral("select %1 from DocumRef where cdDocum = %2").arg(QLatin1String(column)).arg(key));
+    };
+    EXPECT_EQ(stored("DOCNUMBER").toString().trimmed(), QStringLiteral("АУ-2"));
+    EXPECT_DOUBLE_EQ(stored("SUMMADOCUM").toDouble(), lines) << "the journal's sum";
+    const auto shownBase = [this, key] {
+        return selectOne(QStringLiteral("select SummaBase from Get_Docum(%1, '11')").arg(key)).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(shownBase(), 0) << "nothing typed for the transport company";
+
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("HOWMANYVISIBLE"))->setAsFloat(4);
+    card->ListQ->Post();
+    setHeader(card, "SUMMABASE", 150);
+    ASSERT_TRUE(card->Save());
+    EXPECT_DOUBLE_EQ(stored("SUMMADOCUM").toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(shownBase(), 150);
+    EXPECT_EQ(stored("DOCNUMBER").toString().trimmed(), QStringLiteral("АУ-2")) << "numbered once";
+    closeCard(card);
+
+    // A line a script writes counts too.
+    asOwner(QStringLiteral("delete from MoveList where cdDocum = %1").arg(key));
+    EXPECT_DOUBLE_EQ(stored("SUMMADOCUM").toDouble(), 0);
+}
+
+// "Новый <F3>": the goods list of the act's firm, type and state in kind 1;
+// the first line takes the service's VAT (no line before it, "NDS_Prev" -1),
+// the next one the rate of the line the user stood on.
+TEST_F(ActCardTest, TheGoodsListsServiceTakesItsVatFirstAndThenThePreviousLinesRate)
+{
+    views::TEntryPoints::instance().RegisterView(QStringLiteral("TMainList"), [](const QVariantList &args) {
+        ActServiceChoice::asked() = args;
+        return views::TView::make<ActServiceChoice>(QStringLiteral("ID=0;") + args.value(0).toString());
+    });
+    TActCardForm *card = openAct(41, -1);
+    ASSERT_TRUE(card);
+    setHeader(card, "CDCLIENT", 1030);
+    confirmModalList();
+    card->NewBtnClick();
+    ASSERT_EQ(ActServiceChoice::asked().size(), 2);
+    EXPECT_EQ(ActServiceChoice::asked().at(0).toString(),
+              QStringLiteral("PriceField=;flListActive=1;cdClientSelf=%1;cdSignDocum=41;cdSignState=%2")
+                  .arg(header(card, "CDCLIENTSELF").toInt())
+                  .arg(header(card, "CDSIGNSTATE").toInt()));
+    EXPECT_EQ(ActServiceChoice::asked().at(1).toInt(), 1);
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line";
+    EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), 10292);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "NDS_P").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEBASEVISIBLE").toDouble(), 90);
+    card->ListQ->FieldByName(QStringLiteral("NDS_P"))->setAsFloat(10);
+    card->ListQ->Post();
+    confirmModalList();
+    answerer.answer(ui::Button::Yes); // the same service again: a new line
+    card->NewBtnClick();
+    ASSERT_TRUE(card->ListQ->isEditing());
+    EXPECT_DOUBLE_EQ(value(card->ListQ, "NDS_P").toDouble(), 10) << "the rate of the line before";
+    card->ListQ->Cancel();
+    views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList"));
     closeCard(card);
 }
 

@@ -1,11 +1,13 @@
-// The print forms of VAT invoices and accounting statements on the demo
-// database: what each prints of the window's document.
+// The print forms of VAT invoices, accounting statements, advance reports,
+// powers of attorney and acts of services on the demo database: what each
+// prints of the window's document and its lines.
 #include "platform/report/band.h"
 #include "platform/report/component.h"
 #include "reports/rep_dm.h"
 #include "tests/reports/reports_fixture.h"
 #include "views/glb_rec.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -81,6 +83,54 @@ TEST_F(VatPrintTest, EachFormPrintsItsDocument)
         for (const char *part : c.parts)
             EXPECT_TRUE(has(texts, QString::fromUtf8(part))) << c.file << ": " << part << "\n"
                                                              << texts.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The forms with lines of their own print them under the document: the
+// advance report its spendings, the power of attorney its goods with the
+// quantities in words, the act its services and its text.
+TEST_F(VatPrintTest, TheCardsFormsPrintTheirDocumentAndItsLines)
+{
+    const QString first =
+        QDate::currentDate().addDays(1 - QDate::currentDate().day()).toString(QStringLiteral("dd.MM.yyyy"));
+    const struct
+    {
+        const char *file, *report;
+        int type;
+        const char *number;
+        std::vector<QString> parts;
+    } cases[] = {
+        {"advance_report.xml",
+         "AdvCard",
+         60,
+         "АО-1",
+         {QStringLiteral("АВАНСОВЫЙ ОТЧЁТ № АО-1 от ") + first, QStringLiteral("Подотчётное лицо: Кассирова"),
+          QStringLiteral("Канцтовары, чек № 512"), QStringLiteral("Итого израсходовано")}},
+        {"trust_card.xml",
+         "TrustCard",
+         61,
+         "Д-7",
+         {QStringLiteral("ДОВЕРЕННОСТЬ № Д-7"), QStringLiteral("Номер и дата наряда: № 14 от ") + first,
+          QStringLiteral("Рис круглозёрный пропаренный"), QStringLiteral("кг"), QStringLiteral("Двадцать и 00 сотых"),
+          QStringLiteral("Пятнадцать и 00 сотых"), QStringLiteral("Пять и 00 сотых")}},
+        {"act_services.xml",
+         "ActServices",
+         41,
+         "АУ-1",
+         {QStringLiteral("Акт выполненных работ № АУ-1"), QStringLiteral("Итого:"),
+          QStringLiteral("Сборка мебели у заказчика, два шкафа.")}},
+    };
+    for (const auto &c : cases) {
+        const int key = select(QStringLiteral("select cdDocum from DocumRef where cdSignDocum = :T and DocNumber = :N"),
+                               {{QStringLiteral("T"), c.type}, {QStringLiteral("N"), QString::fromUtf8(c.number)}})
+                            .toInt();
+        ASSERT_GT(key, 0) << c.number;
+        const QStringList texts = print(c.file, c.report, key);
+        ASSERT_FALSE(texts.isEmpty()) << c.file;
+        for (const QString &part : c.parts)
+            EXPECT_TRUE(has(texts, part)) << c.file << ": " << part.toStdString() << "\n"
+                                          << texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(has(texts, QStringLiteral("Ноль и 00 сотых"))) << c.file;
     }
 }
 
