@@ -67,15 +67,6 @@ std::optional<double> typedQuantity(const QString &typed)
     return rtl::tryStrToFloat(swapped);
 }
 
-// A value of the goods list's choice, whatever the case of its name.
-QVariant chosenValue(const QVariantMap &Chosen, const QString &Name)
-{
-    for (auto it = Chosen.cbegin(); it != Chosen.cend(); ++it)
-        if (it.key().compare(Name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-
 QString restText(double rest)
 {
     return QString::number(rest, 'g', 15);
@@ -212,7 +203,7 @@ void TInCardNewForm::NewButtonDecompClick()
         return;
     }
     const QVariantMap chosen = ChooseFromGoodsList(GoodsListParams(QString()));
-    const int cdMain = chosenValue(chosen, QStringLiteral("cdMain")).toInt();
+    const int cdMain = ChosenValue(chosen, QStringLiteral("cdMain")).toInt();
     if (cdMain <= 0)
         return;
     const auto refresh = qScopeGuard([this] { Refresh(true); });
@@ -221,7 +212,7 @@ void TInCardNewForm::NewButtonDecompClick()
     views::TKivSQLList RestsBL(this);
     setupRestsList(RestsBL);
     RestsBL.SetFormCaption(QStringLiteral("Остаток по номенклатуре: ")
-                           + chosenValue(chosen, QStringLiteral("Obozn")).toString() + QStringLiteral(" (")
+                           + ChosenValue(chosen, QStringLiteral("Obozn")).toString() + QStringLiteral(" (")
                            + QString::number(cdMain) + QLatin1Char(')'));
     RestsBL.SetParam(QStringLiteral("cdMain"), cdMain);
     RestsBL.SetParam(QStringLiteral("cdClientSelf"), kindsField(CardQ, "CDCLIENTSELF").AsInteger());

@@ -219,8 +219,9 @@ void TOutCardNewForm::ListQAfterInsert()
 
 void TOutCardNewForm::ListQAfterPost()
 {
-    // The next new line takes this line's business operation.
+    // The next new line takes this line's business operation, its name too.
     cdEconomy = F(ListQ, "CDECONOMY").AsInteger();
+    Economy = F(ListQ, "ECONOMY").AsString();
     RecountTotals();
 }
 
@@ -377,7 +378,7 @@ void TOutCardNewForm::ReplaceLineGoods()
     q.ExecSQL();
     data::Query u(db);
     u.setSQL(QStringLiteral("update MoveList set cdMoveParentNeed = 0, cdMain = :M where cdMovePost = :P"));
-    u.ParamByName(QStringLiteral("M")).setAsInteger(chosen.value(QStringLiteral("cdMain")).toInt());
+    u.ParamByName(QStringLiteral("M")).setAsInteger(ChosenValue(chosen, QStringLiteral("cdMain")).toInt());
     u.ParamByName(QStringLiteral("P")).setAsInteger(F(ListQ, "CDMOVEPOST").AsInteger());
     u.ExecSQL();
     tr.commit();
@@ -427,24 +428,22 @@ void TOutCardNewForm::PrcBtnClick()
     views::ViewPtr<views::TView> card = views::TEntryPoints::instance().MakeView(entry, {QVariant::fromValue(p)});
     if (!card || !card->Execute())
         return;
-    QVariantMap chosen;
-    for (int i = 0; i < card->Values().Count(); ++i)
-        chosen.insert(card->Values().NameAt(i), card->Values().ValueAt(i).toQVariant());
-    const int parent = chosen.value(QStringLiteral("cdMoveInSel")).toInt();
-    QVariantMap values{{QStringLiteral("P"), parent}, {QStringLiteral("K"), line}};
-    QString sql = QStringLiteral("update MoveList set cdMoveParentNeed = :P");
-    if (chosen.contains(QStringLiteral("AddPrmSel"))) {
-        sql += QStringLiteral(", AddPrm = :A");
-        values.insert(QStringLiteral("A"), chosen.value(QStringLiteral("AddPrmSel")).toInt());
-    }
+    // The link goes through the line's own save: a quantity taken from the
+    // chosen rest keeps the line's sums with it, all in one transaction.
+    const auto chosenValue = [&card](const char *name) {
+        return card->Values().GetValue(QLatin1String(name)).toQVariant();
+    };
+    ListQ->Edit();
+    F(ListQ, "CDMOVEPARENTNEED").setAsInteger(chosenValue("cdMoveInSel").toInt());
+    if (const QVariant addPrm = chosenValue("AddPrmSel"); addPrm.isValid() && !addPrm.isNull())
+        F(ListQ, "ADDPRM").setAsInteger(addPrm.toInt());
     if (HeaderOption(QStringLiteral("GENERAL"), QStringLiteral("LinkHowmanyNeed"), false)) {
-        const double rest = chosen.value(QStringLiteral("RestInSel")).toDouble() * F(ListQ, "MSHRATE").AsFloat();
-        const double now = F(ListQ, "HOWMANYVISIBLE").AsFloat();
-        sql += QStringLiteral(", HowmanyVisible = :H");
-        values.insert(QStringLiteral("H"), shell::MinNonZero(rest, now));
+        const double rest = chosenValue("RestInSel").toDouble() * F(ListQ, "MSHRATE").AsFloat();
+        F(ListQ, "HOWMANYVISIBLE").setAsFloat(shell::MinNonZero(rest, F(ListQ, "HOWMANYVISIBLE").AsFloat()));
     }
-    ExecBound(sql + QStringLiteral(" where cdMove = :K"), values);
-    ReopenLines();
+    ListQ->Post();
+    if (Save())
+        Refresh(true);
 }
 
 void TOutCardNewForm::CancelLinksBtnClick()

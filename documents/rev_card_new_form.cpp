@@ -315,6 +315,9 @@ void TRevCardNewForm::BuildControls()
     ListAnotherMI = service->addAction(QStringLiteral("Список по остаткам"));
     ListAnotherMI->setObjectName(QStringLiteral("ListAnotherMI"));
     connect(ListAnotherMI, &QAction::triggered, this, [this] { ui::guarded([this] { ListAnotherBtnClick(); }, this); });
+    // The count's own state menu stands for the invoices' one, whose
+    // price and VAT switches a count does not store.
+    StateMI->menuAction()->setVisible(false);
     auto *state = menuBar()->addMenu(QStringLiteral("Состояние"));
     state->setObjectName(QStringLiteral("N7"));
     UpdateAbleMI = state->addAction(QStringLiteral("Редактируемый"));

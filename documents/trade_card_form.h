@@ -274,6 +274,9 @@ protected:
     // Runs the goods list for a choice with the parameter text and the
     // list's kind; empty when none was chosen.
     [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params, int Kind = 0);
+    // A value of such a choice, whatever the case of its name: the lists
+    // hand their values over under upper-case names.
+    [[nodiscard]] static QVariant ChosenValue(const QVariantMap &Chosen, const QString &Name);
     // A new header's date and firm: the owner journal's period end and firm,
     // else the working period's end and the current firm; the firm's key.
     int NewHeaderFirmAndDate();

@@ -616,7 +616,7 @@ void TTradeCardForm::AddChosen(const std::function<QVariantMap()> &Choose,
         values.SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
     values.SetValue(QStringLiteral("NDS_Prev"), rtl::Variant(vat));
     // A list without manufacturers (the price list) leaves the line's empty.
-    if (!chosen.contains(QStringLiteral("Manufacturer")))
+    if (!ChosenValue(chosen, QStringLiteral("Manufacturer")).isValid())
         values.SetValue(QStringLiteral("Manufacturer"), rtl::Variant::null());
     const LineInsertScope scope(*this);
     if (Add)
@@ -793,6 +793,14 @@ QVariantMap TTradeCardForm::ChooseFromGoodsList(const QString &Params, int Kind)
         for (int i = 0; i < list->Values().Count(); ++i)
             chosen.insert(list->Values().NameAt(i), list->Values().ValueAt(i).toQVariant());
     return chosen;
+}
+
+QVariant TTradeCardForm::ChosenValue(const QVariantMap &Chosen, const QString &Name)
+{
+    for (auto it = Chosen.cbegin(); it != Chosen.cend(); ++it)
+        if (it.key().compare(Name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
 }
 
 int TTradeCardForm::NewHeaderFirmAndDate()

@@ -7,8 +7,11 @@
 #include "platform/rtl/variant.h"
 #include "shell/containers/variant_map.h"
 #include "tests/support/demo_session.h"
+#include "tests/views/test_views.h"
+#include "views/entry_points.h"
 #include "views/input_n_val_form.h"
 #include "views/quantity_dialogs.h"
+#include "views/store_card_params.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,6 +32,46 @@ namespace documentstest {
 namespace {
 
 using documents::TOutCardNewForm;
+
+// The stock card run for a choice: answers at once with one incoming line
+// and keeps what it was asked with.
+class ChosenIncomingLine : public views::TView
+{
+public:
+    ChosenIncomingLine(Token token, const QString &params, views::TStoreCardParams given, QVariantMap answer)
+        : TView(token, params)
+        , m_given(std::move(given))
+        , m_answer(std::move(answer))
+    {}
+
+    static views::TStoreCardParams &lastGiven()
+    {
+        static views::TStoreCardParams given;
+        return given;
+    }
+
+    [[nodiscard]] QString ViewName() const override { return QStringLiteral("Складская карточка для выбора"); }
+    void StoreSelection() override
+    {
+        lastGiven() = m_given;
+        for (auto it = m_answer.cbegin(); it != m_answer.cend(); ++it)
+            Values().SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
+    }
+
+protected:
+    std::unique_ptr<views::TViewForm> FormClass() override
+    {
+        viewstest::FormScript script;
+        script.onInit = [](views::TViewForm &form) {
+            QTimer::singleShot(0, &form, [&form] { form.setModalResult(1); });
+        };
+        return std::make_unique<viewstest::TestForm>(script);
+    }
+
+private:
+    views::TStoreCardParams m_given;
+    QVariantMap m_answer;
+};
 
 class OutCardFormTest : public OutCardTest
 {
@@ -146,22 +189,31 @@ TEST_F(OutCardFormTest, SendingCopiesTheInvoiceIntoTheReceivingFirmsIncomingOneO
     const struct
     {
         int buyer;
+        int buyerSign;          // the buyer's cdSignClient; 0: the demo's
+        bool employeesAreFirms; // GENERAL/EMPLOYEERSAREFIRM
         bool isReturn;
         const char *numberSetting; // GENERAL/CSDOCNUMBER_OUT
         const char *message;       // the last message; empty: a copy is made
         bool numbered;             // the copy keeps the number
     } cases[] = {
-        {1031, false, "2", "Для заданного получателя копирование невозможно.", false},
-        {1011, false, "2", "", false},
-        {1011, false, "0", "", true},
-        {1031, true, "2", "", true},
+        {1031, 0, false, false, "2", "Для заданного получателя копирование невозможно.", false},
+        {1011, 0, false, false, "2", "", false},
+        {1011, 0, false, false, "0", "", true},
+        {1031, 0, false, true, "2", "", true},
+        {1031, 1, false, false, "2", "Для заданного получателя копирование невозможно.", false},
+        {1031, 1, true, false, "2", "", false},
     };
+    const int retailSign = selectInt(QStringLiteral("select cdSignClient from ClientRef where cdClient = 1031"));
     int key = 9410;
     for (const auto &c : cases) {
         ++key;
         invoice(key, 2, 100, 0, 10003, 2);
         asOwner(QStringLiteral("update DocumRef set cdClient = %1 where cdDocum = %2").arg(c.buyer).arg(key));
+        asOwner(QStringLiteral("update ClientRef set cdSignClient = %1 where cdClient = 1031")
+                    .arg(c.buyerSign ? c.buyerSign : retailSign));
         setOption(1004, QStringLiteral("GENERAL"), QStringLiteral("CSDOCNUMBER_OUT"), QLatin1String(c.numberSetting));
+        setOption(1004, QStringLiteral("GENERAL"), QStringLiteral("EMPLOYEERSAREFIRM"),
+                  c.employeesAreFirms ? QStringLiteral("1") : QStringLiteral("0"));
         TOutCardNewForm *card = openOut(key);
         ASSERT_TRUE(card);
         answerer.answer(ui::Button::Yes);
@@ -190,7 +242,8 @@ TEST_F(OutCardFormTest, SendingCopiesTheInvoiceIntoTheReceivingFirmsIncomingOneO
                     .endsWith(QStringLiteral(" (Возврат продажи № %1 от %2)").arg(key).arg(card->HeaderDateText())));
         } else {
             EXPECT_EQ(selectInt(QStringLiteral("select cdClientSelf from DocumRef where cdDocum = %1").arg(copy)),
-                      1011);
+                      c.buyer)
+                << "the buyer receives it";
         }
         card->SendToMIClick(false);
         EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Документ уже был отправлен."));
@@ -368,6 +421,116 @@ TEST_F(OutCardFormTest, TheStockCheckRefusesGoodsWithoutRestButServicesAndTheLin
         card->ListQ->CancelUpdates();
         closeCard(card);
     }
+}
+
+TEST_F(OutCardFormTest, LinkingWritesTheChosenIncomingLineAndUnderLinkHowmanyNeedItsRestUnlessLess)
+{
+    const int stocked = invoice(9551, 1, 60, 3, 10003, 10);
+    const struct
+    {
+        bool linkNeed; // GENERAL/LinkHowmanyNeed
+        double quantity;
+        double expected; // the chosen rest 4 in units of 2: 8
+    } cases[] = {
+        {false, 5, 5}, {false, 0, 0}, {true, 5, 5}, {true, 0, 8}, {true, 9, 8},
+    };
+    views::TEntryPoints::instance().RegisterView(views::kStoreCardEntry, [stocked](const QVariantList &args) {
+        return views::TView::make<ChosenIncomingLine>(QStringLiteral("ID=-10000"),
+                                                      args.value(0).value<views::TStoreCardParams>(),
+                                                      QVariantMap{{QStringLiteral("cdMoveInSel"), stocked},
+                                                                  {QStringLiteral("RestInSel"), 4.0},
+                                                                  {QStringLiteral("AddPrmSel"), QStringLiteral("7")}});
+    });
+    const auto unregister = qScopeGuard([] { views::TEntryPoints::instance().Unregister(views::kStoreCardEntry); });
+    int key = 9560;
+    for (const auto &c : cases) {
+        const std::string label = std::to_string(c.linkNeed) + "/" + std::to_string(c.quantity);
+        ++key;
+        const int sold = invoice(key, 2, 100, 0, 10003, c.quantity);
+        asOwner(QStringLiteral("update MoveList set MshRate = 2 where cdMove = %1").arg(sold));
+        setOption(1004, QStringLiteral("GENERAL"), QStringLiteral("LinkHowmanyNeed"),
+                  c.linkNeed ? QStringLiteral("1") : QStringLiteral("0"));
+        TOutCardNewForm *card = openOut(key);
+        ASSERT_TRUE(card) << label;
+        if (!card->ShowFactLinesBtn->isChecked()) // the button's state is kept from the last card
+            card->ShowFactLinesBtn->click();
+        ASSERT_TRUE(card->PrcBtn->isEnabled()) << label;
+        int f9 = Qt::Key_F9;
+        card->KeyDown(f9, Qt::NoModifier);
+
+        const views::TStoreCardParams &given = ChosenIncomingLine::lastGiven();
+        EXPECT_EQ(given.cdMain, 10003);
+        EXPECT_EQ(given.cdClientSelf, 1010);
+        EXPECT_EQ(given.ToDate, card->HeaderDateText());
+        EXPECT_TRUE(given.UpToDate);
+        EXPECT_EQ(given.cdSignDocum, 2);
+        EXPECT_EQ(given.cdSignState, 100);
+        EXPECT_FALSE(card->IsModified()) << label << ": written at once";
+        data::Query q(db());
+        q.setSQL(QStringLiteral("select cdMoveParentNeed, AddPrm, HowManyVisible, SummaVisible, PriceVisible "
+                                "from MoveList where cdMove = %1")
+                     .arg(sold));
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("CDMOVEPARENTNEED"))->AsInteger(), stocked) << label;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("ADDPRM"))->AsInteger(), 7) << label;
+        EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("HOWMANYVISIBLE"))->AsFloat(), c.expected) << label;
+        EXPECT_NEAR(q.FieldByName(QStringLiteral("SUMMAVISIBLE"))->AsFloat(),
+                    c.expected * q.FieldByName(QStringLiteral("PRICEVISIBLE"))->AsFloat(), 1e-6)
+            << label << ": the sum follows the quantity";
+        q.Close();
+
+        // Linked now: F9 offers to unlink.
+        EXPECT_EQ(card->PrcBtn->toolTip(), QStringLiteral("Отменить связь (F9)")) << label;
+        answerer.answer(ui::Button::Yes);
+        f9 = Qt::Key_F9;
+        card->KeyDown(f9, Qt::NoModifier);
+        EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Отменить связь ?"));
+        EXPECT_EQ(selectInt(QStringLiteral("select cdMoveParentNeed from MoveList where cdMove = %1").arg(sold)), 0);
+        closeCard(card);
+    }
+}
+
+TEST_F(OutCardFormTest, ANewLineTakesTheLastPostedLinesOperationOrNone)
+{
+    invoice(9571, 2, 100, 0, 10004, 1);
+    TOutCardNewForm *card = openOut(9571);
+    ASSERT_TRUE(card);
+    // Other goods each time, so that no line is merged into an earlier one.
+    const auto add = [card](int cdMain) {
+        shell::TVariantMap values;
+        values.SetValue(QStringLiteral("cdMain"), rtl::Variant(cdMain));
+        values.SetValue(QStringLiteral("cdMSH"), rtl::Variant(796));
+        values.SetValue(QStringLiteral("Obozn"), rtl::Variant(QStringLiteral("Крупа")));
+        values.SetValue(QStringLiteral("cdSign"), rtl::Variant(2));
+        values.SetValue(QStringLiteral("HowManyRest"), rtl::Variant(5.0));
+        const documents::TTradeCardForm::LineInsertScope scope(*card);
+        card->AddChosenItem(values, 0);
+        ASSERT_TRUE(card->ListQ->isEditing());
+        ASSERT_EQ(value(card->ListQ, "CDMAIN").toInt(), cdMain);
+    };
+    const auto operation = [card] {
+        return std::make_pair(value(card->ListQ, "CDECONOMY").toInt(), value(card->ListQ, "ECONOMY").toString());
+    };
+    const QString sale = QStringLiteral("Реализация товаров покупателю");
+
+    add(10003);
+    EXPECT_EQ(operation(), std::make_pair(0, QStringLiteral("Нет"))) << "before any line was posted";
+    card->ListQ->FieldByName(QStringLiteral("CDECONOMY"))->setAsInteger(2);
+    card->ListQ->FieldByName(QStringLiteral("ECONOMY"))->setAsString(sale);
+    card->ListQ->Post();
+
+    add(10005);
+    EXPECT_EQ(operation(), std::make_pair(2, sale)) << "the posted line's operation";
+    card->ListQ->FieldByName(QStringLiteral("CDECONOMY"))->setAsInteger(0);
+    card->ListQ->FieldByName(QStringLiteral("ECONOMY"))->setAsString(QString());
+    card->ListQ->Post();
+
+    add(10006);
+    EXPECT_EQ(operation(), std::make_pair(0, QStringLiteral("Нет"))) << "after a line without one";
+    card->ListQ->Post();
+    ASSERT_TRUE(card->Save());
+    EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = 9571 and cdEconomy = 2")), 1);
+    closeCard(card);
 }
 
 TEST_F(OutCardFormTest, SendingToAFirmOutsideTheUsersRightsIsRefusedByTheDatabaseAndMakesNothing)

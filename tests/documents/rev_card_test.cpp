@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -159,6 +161,13 @@ TEST_F(RevCardTest, ANewCountTakesItsDefaultsAndKeepsTheTypesNameAsCaption)
     EXPECT_FALSE(card->RevisionBtn->isChecked());
     EXPECT_TRUE(card->CalcVisibleMnu->isChecked());
     EXPECT_TRUE(card->FirmE->isEnabled());
+    QStringList stateMenus;
+    for (QAction *menu : card->menuBar()->actions())
+        if (menu->isVisible() && menu->text() == QStringLiteral("Состояние"))
+            for (QAction *item : menu->menu()->actions())
+                stateMenus << item->text();
+    EXPECT_EQ(stateMenus, QStringList({QStringLiteral("Редактируемый"), QStringLiteral("Пересчет полей")}))
+        << "one state menu, without the invoices' price and VAT switches";
 }
 
 TEST_F(RevCardTest, ACountWithoutKeyOrFirmIsRefusedAndNothingIsWritten)
