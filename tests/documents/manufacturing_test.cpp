@@ -316,9 +316,13 @@ TEST_F(ManufacturingTest, TheDismantlingAsksAQuantityUpToTheRestAndBuildsTheLine
     EXPECT_EQ(card->ListQ->RecordCount(), 5);
     EXPECT_FALSE(card->NewBtn->isEnabled()) << "one source a dismantling";
 
-    // A line is not deleted here.
+    // A line is not deleted here, nor is the user asked about it.
     card->ListQ->First();
     EXPECT_THROW(card->ListQ->Delete(), data::Abort);
+    EXPECT_EQ(card->ListQ->RecordCount(), 5);
+    EXPECT_FALSE(card->ListKivGrid->DeleteRecord());
+    for (const auto &m : answerer.messages())
+        EXPECT_NE(m.text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(card->ListQ->RecordCount(), 5);
     EXPECT_FALSE(card->IsModified());
 
