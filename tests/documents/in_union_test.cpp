@@ -612,6 +612,9 @@ TEST_F(InUnionTest, ANewConveyorLineComesOnlyFromAChosenItem)
     EXPECT_DOUBLE_EQ(F(card->ListQ, "HOWMANYVISIBLE").AsFloat(), 1.0);
     EXPECT_EQ(card->ListKivGrid->selectedColumn(),
               card->ListKivGrid->IndexOfField(QStringLiteral("HOWMANYVISIBLE"), true));
+    // The quantity set next is taken.
+    EXPECT_NO_THROW(setField(card->ListQ, "HOWMANYVISIBLE", 5.0));
+    EXPECT_DOUBLE_EQ(F(card->ListQ, "HOWMANYVISIBLE").AsFloat(), 5.0);
     ui::guarded([&] { card->ListQ->Append(); }, card);
     EXPECT_EQ(card->ListQ->RecordCount(), 1);
     ASSERT_TRUE(card->Save());
