@@ -174,6 +174,8 @@ void TInCardNewForm::InitKind()
     // neither replaced nor deleted here.
     disconnect(EditBtn, &QAbstractButton::clicked, this, nullptr);
     ListQ->BeforeDelete = [](data::DataSet &) { data::abortSilently(); };
+    // Nor is the user asked about a deletion that will not happen.
+    ListKivGrid->SetOptions(ListKivGrid->Options() & ~controls::dgConfirmDelete);
     if (ListDBN)
         ListDBN->SetButtons(ListDBN->Buttons().without(controls::TobNavigateBtn::btDelete));
     NewBtn->setEnabled(ListQ->Active() && ListQ->IsEmpty());

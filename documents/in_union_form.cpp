@@ -162,6 +162,7 @@ TInUnionForm::TInUnionForm(QWidget *parent)
     DocDateE->SetDataSource(CardDS);
     DocDateE->SetFieldName(QStringLiteral("DOCDATE"));
     SummaE = edit("SummaE", "SUMMADOCUM", true);
+    SummaE->setDisplayFormat(QStringLiteral("0.00"));
     CodeE->setMaximumWidth(100);
     SummaE->setMaximumWidth(140);
     DocDateE->setMinimumWidth(130);
@@ -345,7 +346,11 @@ bool TInUnionForm::SaveIfModified()
 {
     if (!SaveBtn->isEnabled())
         return true;
-    return Save();
+    if (!Save())
+        return false;
+    // The total is the database's: what the saved links add up to is read back.
+    RefreshData();
+    return true;
 }
 
 void TInUnionForm::SaveBtnClick()

@@ -91,7 +91,8 @@ private:
     void CardQBeforePost();
     void ListQBeforePost();
     void DSDataChange();
-    // Saves when there is anything to save; false when that failed.
+    // Saves when there is anything to save, then reads the header and the
+    // links back; false when that failed.
     bool SaveIfModified();
     // The type of the journal the card was opened from; 0 when none.
     [[nodiscard]] int JournalType() const;

@@ -28,7 +28,7 @@ namespace {
 
 // A row is one linked document's lines of an item in a unit, with a
 // parameter and a VAT rate: the procedure spreads a changed sum over exactly
-// those lines.
+// those lines. The rows of one item keep their order over a save.
 const QString kInUnionMoveSelect = QStringLiteral(
     "select DL.cdDocumTo, L.cdMain, L.cdDocum, D.cdSignDocum, M.Obozn, L.AddPrm, L.NDS_P, L.cdMsh, Ms.Msh,\n"
     "  sum(L.DocHowManyVisible) DocHowManyVisible, sum(L.HowManyVisible) HowManyVisible,\n"
@@ -41,7 +41,7 @@ const QString kInUnionMoveSelect = QStringLiteral(
     "join MshRef Ms on Ms.cdMsh = L.cdMsh\n"
     "where DL.cdDocumTo = :cdDocumTo\n"
     "group by DL.cdDocumTo, L.cdMain, L.cdDocum, D.cdSignDocum, M.Obozn, L.AddPrm, L.NDS_P, L.cdMsh, Ms.Msh\n"
-    "order by M.Obozn, L.cdMain, Ms.Msh");
+    "order by M.Obozn, L.cdMain, Ms.Msh, L.cdDocum, L.AddPrm, L.NDS_P");
 
 struct InUnionMoveColumn
 {

@@ -12,6 +12,7 @@
 #include "documents/pipe_create_document.h"
 #include "documents/rev_card_new_doc.h"
 #include "views/document_factory.h"
+#include "views/document_list.h"
 #include "views/entry_points.h"
 
 namespace documents {
@@ -23,6 +24,9 @@ void RegisterDocuments()
     views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
     views::DocumentFactory().Register(85, views::documentClass<TInUnionDoc>());
     views::DocumentFactory().Register(86, views::documentClass<TPipeCreateDocument>());
+    // A combined incoming's total is its linked invoices' and acts'.
+    for (const int linked : {1, 40})
+        views::RegisterJournalFollows(85, linked);
     views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     entries.RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -372,6 +373,27 @@ void GetDocTypePluralName(int cdSignDocum, QString &Name)
                               {{QStringLiteral("K"), cdSignDocum}})
                ? value.toString()
                : QString();
+}
+
+namespace {
+
+QMultiHash<int, int> &journalFollowers()
+{
+    static QMultiHash<int, int> follows;
+    return follows;
+}
+
+} // namespace
+
+void RegisterJournalFollows(int Journal, int Source)
+{
+    if (!journalFollowers().contains(Journal, Source))
+        journalFollowers().insert(Journal, Source);
+}
+
+bool JournalFollows(int Journal, int Source)
+{
+    return journalFollowers().contains(Journal, Source);
 }
 
 // --- TDocumentListForm ----------------------------------------------------
@@ -1059,9 +1081,11 @@ void TDocumentListForm::ViewChanged(TViewForm *Sender)
     if (!Sender || Sender == this || !journal || !ListQ->Active())
         return;
     const TViewIdentity &sender = Sender->Identity();
-    if (journal->cdSignDocum() != 0 && sender.DocType != journal->cdSignDocum())
+    const int type = journal->cdSignDocum();
+    const bool own = type == 0 || sender.DocType == type;
+    if (!own && !JournalFollows(type, sender.DocType))
         return;
-    ReopenAt(sender.IsNew ? sender.ID : CurrentDocum());
+    ReopenAt(own && sender.IsNew ? sender.ID : CurrentDocum());
 }
 
 bool TDocumentListForm::eventFilter(QObject *watched, QEvent *event)

@@ -212,5 +212,10 @@ void RegisterDocumentJournal();
 void ShowDocumentList(int cdSignDocum, int Kind, const QString &Text);
 // The plural name of a type; empty when there is no such type.
 void GetDocTypePluralName(int cdSignDocum, QString &Name);
+// A journal of type Journal reopens also when a document of type Source is
+// saved: its rows show figures the database takes from those documents (a
+// combined incoming's total from its linked invoices).
+void RegisterJournalFollows(int Journal, int Source);
+[[nodiscard]] bool JournalFollows(int Journal, int Source);
 
 } // namespace views

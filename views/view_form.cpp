@@ -389,6 +389,16 @@ int TViewForm::execModal()
 {
     m_modalResult = 0;
     const QPointer<TViewForm> self(this);
+    // The window the choice was asked from takes the keyboard back: without
+    // a window manager nobody else hands it over, and the keys would go to
+    // whatever window lies under the pointer.
+    const QPointer<QWidget> caller = QApplication::activeWindow();
+    const auto giveBack = [&] {
+        if (caller && caller != self && caller->isVisible() && (!self || !self->isVisible())) {
+            caller->raise();
+            caller->activateWindow();
+        }
+    };
     PlaceForShow();
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -396,11 +406,14 @@ int TViewForm::execModal()
         QEventLoop loop;
         m_modalLoop = &loop;
         loop.exec(QEventLoop::DialogExec);
-        if (!self)
+        if (!self) {
+            giveBack();
             return 2; // destroyed while shown: as cancelled
+        }
         m_modalLoop = nullptr;
     }
     setWindowModality(Qt::NonModal);
+    giveBack();
     return m_modalResult;
 }
 

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace ui {
@@ -86,6 +87,14 @@ public:
     explicit QtAnswerer(QWidget *parent)
         : m_parent(parent)
     {}
+    // The window asked from takes the keyboard back when the box goes:
+    // without a window manager nothing else hands it over.
+    ~QtAnswerer() override
+    {
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (m_parent && m_parent->isVisible() && (!modal || modal == m_parent->window()))
+            m_parent->window()->activateWindow();
+    }
 
     Button message(const MessageRequest &request) override
     {
@@ -154,7 +163,7 @@ public:
     }
 
 private:
-    QWidget *m_parent;
+    QPointer<QWidget> m_parent;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/app/exception_hook.h"
 
 #include "platform/data/engine_fault.h"
+#include "platform/data/error.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 
@@ -99,8 +100,16 @@ QStringList fieldCaptionsOf(const std::exception *e)
     return error ? error->fieldCaptions() : QStringList();
 }
 
+// A before-event's abort cancels the operation and says nothing.
+bool isSilentAbort(const std::exception *e)
+{
+    return dynamic_cast<const data::Abort *>(e) != nullptr;
+}
+
 void guardedHandler(const std::exception *e, QObject *sender) noexcept
 {
+    if (isSilentAbort(e))
+        return;
     try {
         ExceptionHook::instance().OnException(messageOf(e), senderNameOf(sender), fieldCaptionsOf(e));
     } catch (const std::exception &inner) {
@@ -197,6 +206,8 @@ void InstallExceptionHook(ExceptionSink *window)
 
 void ExceptionHook::handle(const std::exception &e, QObject *sender)
 {
+    if (isSilentAbort(&e))
+        return;
     OnException(messageOf(&e), senderNameOf(sender), fieldCaptionsOf(&e));
 }
 

@@ -1,3 +1,4 @@
+#include "controls/db_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
@@ -15,6 +16,7 @@
 #include "tests/support/error_box_hook.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_factory.h"
+#include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list_form.h"
 #include "views/reference_collector.h"
@@ -248,6 +250,24 @@ TEST_F(InUnionTest, AddingALinkSavesFirstAndOffersOnlyUnlinkedIncomingDocumentsO
         number(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(card->DocumentKey())), 31000.0);
 }
 
+TEST_F(InUnionTest, TheHeaderShowsTheDatabasesTotalAfterEverySaveInKopecks)
+{
+    TInUnionForm *card = open<TInUnionForm>(85, -1, true);
+    ASSERT_NE(card, nullptr);
+    setField(card->CardQ, "CDCLIENT", kSupplier);
+    chooseDocument(kInvoice100);
+    card->AddLinkedDocument();
+    EXPECT_EQ(card->SummaE->text(), QStringLiteral("0,00"));
+    // The next link saves the first one before the choice, here cancelled.
+    chooseDocument(0);
+    card->AddLinkedDocument();
+    EXPECT_FALSE(card->IsModified());
+    EXPECT_DOUBLE_EQ(F(card->CardQ, "SUMMADOCUM").AsFloat(), 31000.0);
+    EXPECT_EQ(card->SummaE->text(), QStringLiteral("31000,00"));
+    ASSERT_TRUE(card->ListQ->Locate(QStringLiteral("cdDocum"), kInvoice100));
+    EXPECT_EQ(card->ListQ->RecordCount(), 1);
+}
+
 TEST_F(InUnionTest, ADocumentLinkedTwiceIsRefusedAndTheSaveKeepsTheCardsChanges)
 {
     TInUnionForm *card = open<TInUnionForm>(85, -1, true);
@@ -450,6 +470,39 @@ TEST_F(InUnionMoveTest, AChangedSumIsSpreadExactlyOverItsOwnDocumentsLinesOnly)
                 12500 + 500 + 1 + 1990, 1e-6);
 }
 
+TEST_F(InUnionMoveTest, AnOpenCombinedJournalShowsTheTotalTheLinkedSumsMake)
+{
+    views::ShowDocumentList(85, 0, QString());
+    viewstest::processEvents();
+    views::TDocumentListForm *journal = find<views::TDocumentListForm>();
+    ASSERT_NE(journal, nullptr);
+    const auto listed = [journal] {
+        return journal->ListQ->Locate(QStringLiteral("cdDocum"), kDemoUnion) ? F(journal->ListQ, "SUMMADOCUM").AsFloat()
+                                                                             : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(listed(), 12500.0 + 1990.0);
+    TInUnionMoveNewForm *list = openList();
+    ASSERT_NE(list, nullptr);
+    list->CalcVisibleMnu->trigger(); // the sum as typed
+    ASSERT_TRUE(locate(list, kInvoice101, kBread));
+    setField(list->ListQ, "SUMMAVISIBLE", F(list->ListQ, "SUMMAVISIBLE").AsFloat() + 25);
+    ASSERT_TRUE(list->Save());
+    viewstest::processEvents();
+    EXPECT_NEAR(listed(), 12500.0 + 1990.0 + 25, 1e-6) << "reopened without being asked";
+    // A journal of another type still keeps to its own documents' saves.
+    EXPECT_FALSE(views::JournalFollows(2, 1));
+
+    // The card's own save (code 4 of type 85) reopens it too.
+    TInUnionForm *card = open<TInUnionForm>(85, kDemoUnion);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->ListQ->Locate(QStringLiteral("cdDocum"), kInvoice101));
+    card->ListQ->Delete();
+    card->SaveBtnClick();
+    viewstest::processEvents();
+    EXPECT_NEAR(listed(), 1990.0, 1e-6);
+    EXPECT_NEAR(F(card->CardQ, "SUMMADOCUM").AsFloat(), 1990.0, 1e-6);
+}
+
 TEST_F(InUnionMoveTest, ALockedLinkedDocumentRefusesAndNothingOfTheSaveIsWritten)
 {
     asOwner(QStringLiteral("update DocumRef set UpdateState = 10 where cdDocum = 118"));
@@ -559,6 +612,9 @@ TEST_F(InUnionTest, ANewConveyorLineComesOnlyFromAChosenItem)
     EXPECT_DOUBLE_EQ(F(card->ListQ, "HOWMANYVISIBLE").AsFloat(), 1.0);
     EXPECT_EQ(card->ListKivGrid->selectedColumn(),
               card->ListKivGrid->IndexOfField(QStringLiteral("HOWMANYVISIBLE"), true));
+    // The quantity set next is taken.
+    EXPECT_NO_THROW(setField(card->ListQ, "HOWMANYVISIBLE", 5.0));
+    EXPECT_DOUBLE_EQ(F(card->ListQ, "HOWMANYVISIBLE").AsFloat(), 5.0);
     ui::guarded([&] { card->ListQ->Append(); }, card);
     EXPECT_EQ(card->ListQ->RecordCount(), 1);
     ASSERT_TRUE(card->Save());

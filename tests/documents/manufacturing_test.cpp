@@ -10,6 +10,7 @@
 #include "documents/divide_create.h"
 #include "platform/data/error.h"
 #include "platform/data/query.h"
+#include "shell/services/sql_utils.h"
 #include "tests/support/error_box_hook.h"
 #include "tests/views/test_views.h"
 #include "views/kiv_sql_list_form.h"
@@ -315,9 +316,13 @@ TEST_F(ManufacturingTest, TheDismantlingAsksAQuantityUpToTheRestAndBuildsTheLine
     EXPECT_EQ(card->ListQ->RecordCount(), 5);
     EXPECT_FALSE(card->NewBtn->isEnabled()) << "one source a dismantling";
 
-    // A line is not deleted here.
+    // A line is not deleted here, nor is the user asked about it.
     card->ListQ->First();
     EXPECT_THROW(card->ListQ->Delete(), data::Abort);
+    EXPECT_EQ(card->ListQ->RecordCount(), 5);
+    EXPECT_FALSE(card->ListKivGrid->DeleteRecord());
+    for (const auto &m : answerer.messages())
+        EXPECT_NE(m.text, QStringLiteral("Удалить запись?"));
     EXPECT_EQ(card->ListQ->RecordCount(), 5);
     EXPECT_FALSE(card->IsModified());
 
@@ -344,6 +349,30 @@ TEST_F(ManufacturingTest, TheWholeRestMayBeDismantled)
     ASSERT_TRUE(second);
     dismantle(second, kDesk, 0);
     EXPECT_TRUE(m_offered.isEmpty());
+}
+
+TEST_F(ManufacturingTest, ANewDismantlingOfTheWorkingFirmFindsTheFirmsDesks)
+{
+    // No firm changed by hand: the card proposes the working firm, and the
+    // desks of that firm are offered.
+    TInCardNewForm *card = open(-1, 2);
+    ASSERT_TRUE(card);
+    const int firm = value(card->CardQ, "CDCLIENTSELF").toInt();
+    ASSERT_EQ(firm, shell::StoreVars->cdClientSelf());
+    const int line = selectOne(QStringLiteral("select min(cdMove) from MoveList where cdMain = 14400 and "
+                                              "cdClientSelf = %1 and cdSignDocum = 1 and cdSignState = 60 and Rest > 0")
+                                   .arg(firm))
+                         .toInt();
+    ASSERT_GT(line, 0) << "the demo has desks in the working firm";
+    answerer.answerInput(QStringLiteral("1"));
+    dismantle(card, kDesk, line);
+    EXPECT_EQ(m_offered, QList<int>{line}) << "the firm's own line, not the warehouse's";
+    EXPECT_TRUE(answerer.messageTexts().isEmpty()) << answerer.messageTexts().join('|').toStdString();
+    EXPECT_GT(card->ListQ->RecordCount(), 1) << "the desk out, its parts in";
+    EXPECT_NEAR(
+        number(QStringLiteral("select sum(HowMany * Price) from MoveList where cdDocum = %1 and cdMain <> 14400")
+                   .arg(value(card->CardQ, "CDDOCUM").toInt())),
+        number(QStringLiteral("select Price from MoveList where cdMove = %1").arg(line)), 0.01);
 }
 
 TEST_F(ManufacturingTest, TheDismantlingProcedureRefusesWhatItCannotDo)
@@ -445,7 +474,13 @@ TEST_F(SplitTest, TheProposalPutsTheLineOnItsVersionAndOnlyQuantitiesChange)
 {
     TInCardNewForm *card = open(kManufacturing, 1);
     ASSERT_TRUE(card);
-    split(card, [](TDivideCreateF *form) {
+    // What an earlier window of this connection left is not proposed.
+    shell::ExecSQLStatement(QStringLiteral("insert into CreateVersions_GTT (cdDocum, cdMain, Howmany, cdMoveZakaz, "
+                                           "cdVersion) values (7801, 14400, 99, 0, 2)"),
+                            {});
+    ASSERT_EQ(stored(), 1);
+    split(card, [this](TDivideCreateF *form) {
+        EXPECT_EQ(stored(), 0) << "emptied on opening";
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Разбиение строки изготовления по версиям"));
         EXPECT_EQ(form->HowmanyL->text(), QStringLiteral("Всего для распределения: 10"));
         EXPECT_EQ(quantities(form), (QList<double>{10, 0}));
@@ -510,6 +545,35 @@ TEST_F(SplitTest, ASavedSplitMakesALinePerVersionAndTheRestStaysOnTheOldOne)
         form->SaveBtn->click();
     });
     EXPECT_EQ(desks(), (QMap<int, double>{{1, 8}, {2, 2}}));
+}
+
+TEST_F(SplitTest, TheNewLinesAreNumberedInTheReplacedLinesPlace)
+{
+    // Ties after the desks, as the document's second line.
+    asOwner(QStringLiteral("insert into MoveList (cdDocum, cdMain, cdMsh, MshRate, HowManyVisible, DocHowManyVisible, "
+                           "PriceVisible, SummaVisible, LinePos) select 7801, cdMain, cdMsh, 1, 5, 5, 10, 50, 2 "
+                           "from MainRef where cdMain = 14405"));
+    TInCardNewForm *card = open(kManufacturing, 1);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->ListQ->Locate(QStringLiteral("CDMAIN"), kDesk));
+    split(card, [](TDivideCreateF *form) {
+        setQuantities(form, {6, 3});
+        form->SaveBtn->click();
+    });
+    QStringList order;
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select LinePos, cdMain, cdCreateVersion, HowManyVisible from MoveList where cdDocum = "
+                            "7801 order by LinePos, cdMove"));
+    for (q.Open(); !q.Eof(); q.Next())
+        order << QStringLiteral("%1:%2/%3x%4")
+                     .arg(q.Fields(0)->AsInteger())
+                     .arg(q.Fields(1)->AsInteger())
+                     .arg(q.Fields(2)->AsInteger())
+                     .arg(q.Fields(3)->AsFloat());
+    // The version rows in order, then what stays of the old version, then the ties.
+    EXPECT_EQ(order, (QStringList{QStringLiteral("1:14400/1x6"), QStringLiteral("2:14400/2x3"),
+                                  QStringLiteral("3:14400/1x1"), QStringLiteral("4:14405/0x5")}))
+        << order.join(' ').toStdString();
 }
 
 TEST_F(SplitTest, AFailingProcedureIsRolledBackAndTheCardReopened)
@@ -596,10 +660,18 @@ TEST_F(ManufacturingTest, JournalsAndStatesFollowTheKind)
     // The card's look-up lists its kind's states.
     TInCardNewForm *card = open(kManufacturing, 1);
     ASSERT_TRUE(card);
-    QStringList shown;
-    for (int i = 0; i < card->SignStateCB->count(); ++i)
-        shown << card->SignStateCB->itemText(i);
-    EXPECT_EQ(shown, made);
+    const auto shownStates = [](TInCardNewForm *c) {
+        QStringList shown;
+        for (int i = 0; i < c->SignStateCB->count(); ++i)
+            shown << c->SignStateCB->itemText(i);
+        return shown;
+    };
+    EXPECT_EQ(shownStates(card), made);
+    card->close();
+    viewstest::processEvents();
+    TInCardNewForm *dismantling = open(-1, 2);
+    ASSERT_TRUE(dismantling);
+    EXPECT_EQ(shownStates(dismantling), dismantled);
 }
 
 } // namespace

@@ -192,6 +192,31 @@ TEST_F(ViewTest, ClosedModalWindowStillHeldByItsCallerNeitherStopsTheSearchNorIs
     EXPECT_EQ(Live::views(), 2);
 }
 
+TEST_F(ViewTest, AClosedChoiceGivesTheKeyboardBackToTheWindowItWasAskedFrom)
+{
+    // Another window behind, as the journal lies behind the card it opened.
+    ASSERT_TRUE(show(QStringLiteral("NAME=Журнал;ID=0")));
+    ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=7")));
+    TestForm *behind = formsNamed(QStringLiteral("Журнал")).front();
+    TestForm *card = formsNamed(QStringLiteral("Карточка")).front();
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen);
+        card->activateWindow();
+        QApplication::setActiveWindow(card);
+        ASSERT_EQ(QApplication::activeWindow(), card);
+        auto choice = TView::make<TestView>(QStringLiteral("NAME=Выбор;ID=1"));
+        whileModal([&] {
+            // The choice's own window had the keyboard, and the pointer is
+            // over the window behind.
+            QApplication::setActiveWindow(behind);
+            choice->Form()->setModalResult(chosen ? 1 : 2);
+        });
+        EXPECT_EQ(choice->Execute(), chosen);
+        viewstest::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), card);
+    }
+}
+
 TEST_F(ViewTest, ShowModalOfAViewWhoseTwinIsOpenReturnsZeroAndLeavesTheViewToItsCaller)
 {
     ASSERT_TRUE(show(QStringLiteral("NAME=Карточка;ID=7")));

@@ -1,4 +1,5 @@
 #include "platform/data/engine_fault.h"
+#include "platform/data/error.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/app/exception_hook.h"
@@ -137,6 +138,19 @@ TEST_F(ExceptionWindowTest, AGuardedSlotsExceptionIsShownAndItsSenderOnlyLogged)
     EXPECT_TRUE(log().contains(QStringLiteral("E-17 ")));
     EXPECT_TRUE(log().contains(QStringLiteral("SaveBtn")));
     EXPECT_FALSE(m_form.Memo2->isVisible());
+    EXPECT_TRUE(m_answers.messages().empty());
+}
+
+TEST_F(ExceptionWindowTest, ABeforeEventsAbortIsNeitherShownNorLogged)
+{
+    // A refused delete: the data set's before-event aborts, the grid's
+    // guarded call carries it here.
+    QObject grid;
+    grid.setObjectName(QStringLiteral("ListKivGrid"));
+    EXPECT_FALSE(ui::guarded([] { data::abortSilently(); }, &grid));
+    shell::ExceptionHook::instance().handle(data::Abort(), &grid);
+    EXPECT_EQ(m_shown, 0);
+    EXPECT_FALSE(log().contains(QStringLiteral("ListKivGrid")));
     EXPECT_TRUE(m_answers.messages().empty());
 }
 
