@@ -467,8 +467,9 @@ void TPayEmplForm::buildHeader(QWidget *central)
 
 void TPayEmplForm::buildGrid(QWidget *central)
 {
+    // The number comes back as stored: the choice's code has lost its zeroes.
     EmployeeC = peContext(this, "EmployeeC", {{"cdClientSelf", {CardQ, "CDCLIENTSELF"}}, {"Full_Mode", {CardQ, "1"}}},
-                          {QStringLiteral("CDCLIENT=cdClient")});
+                          {QStringLiteral("CDCLIENT=cdClient"), QStringLiteral("TABNOM=TabNom")});
     KindOfPayC = peContext(this, "KindOfPayC", {{"CDSIGNDOCUM", {CardQ, "CDSIGNDOCUM"}}},
                            {QStringLiteral("CDKINDOFPAY=cdKindOfPay")});
     DebetC = peContext(
@@ -493,11 +494,12 @@ void TPayEmplForm::buildGrid(QWidget *central)
     c.push_back(detail::refColumn("CLIENT", "Ф.И.О.", 200, "StaffEmployeeRef_TabNom", "TABNOM", "EmployeeC"));
     c.push_back(detail::editColumn("VALUEDP", "Значение", 90));
     c.back().DisplayFormat = QStringLiteral("0.0000");
-    c.push_back(detail::refColumn("INT_CODEPAY", "Код Н/У", 60, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
+    // The code is typed; the kind's name and key follow it through the
+    // reference of "Вид Н/У", which the choice is made from.
+    c.push_back(detail::editColumn("INT_CODEPAY", "Код Н/У", 60));
     c.push_back(detail::refColumn("KINDOFPAY", "Вид Н/У", 160, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
     c.push_back(detail::refColumn("DEBET", "Дебет", 70, "blnAccRef", "DEBET", "DebetC"));
     c.back().RefDirectInput = true;
-    c.back().RefValIsCdVal = true;
     c.push_back(detail::editColumn("DEBET_ANL", "Аналитика дебет", 90));
     c.push_back(detail::editColumn("COMMENT", "Комментарий", 120));
     c.push_back(detail::editColumn("DAYS", "Дней", 50));
