@@ -469,10 +469,10 @@ void TEmployeeCard::buildDocumentTab()
     edit(birth, "BRNCOUNTRY", "Страна");
     edit(birth, "LIVINDEX", "Индекс");
     edit(birth, "LIV", "Адрес");
-    // The document's kind is a reference with its name: that panel wants
-    // more of the width than the plain fields beside it.
+    // The panels with references and their names want more of the width
+    // than the plain fields beside them.
     columns->setStretch(0, 3);
-    columns->setStretch(1, 2);
+    columns->setStretch(1, 3);
     columns->setStretch(2, 2);
     PageControl->addTab(DocumentTS, QStringLiteral("Документ"));
 }
