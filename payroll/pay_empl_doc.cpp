@@ -744,8 +744,28 @@ void TPayEmplForm::RestoreDefaultOrderingSBtnClick()
 void TPayEmplForm::LoadSettings(const controls::XmlNode &Node)
 {
     TPayCardForm::LoadSettings(Node);
+    const std::vector<controls::TKivColumnDesc> own = ListG->layoutDesc().Columns;
     controls::GridLayoutDesc layout = ListG->layoutDesc();
     controls::LoadGridLayoutNode(Node, layout, ListQ, QStringLiteral("ListG"));
+    // A stored layout keeps the user's widths, order and visibility; what a
+    // column chooses from, and within what, stays this window's own, so that
+    // a layout stored by an older version brings back none of its faults.
+    for (controls::TKivColumnDesc &c : layout.Columns) {
+        const auto mine = std::find_if(own.begin(), own.end(), [&c](const controls::TKivColumnDesc &o) {
+            return o.FieldName.compare(c.FieldName, Qt::CaseInsensitive) == 0;
+        });
+        if (mine == own.end())
+            continue;
+        c.Kind = mine->Kind;
+        c.Reference = mine->Reference;
+        c.ReferenceKind = mine->ReferenceKind;
+        c.KeyFieldName = mine->KeyFieldName;
+        c.Context = mine->Context;
+        c.RefDirectInput = mine->RefDirectInput;
+        c.RefValNoUse = mine->RefValNoUse;
+        c.PickList = mine->PickList;
+        c.ReadOnly = mine->ReadOnly;
+    }
     ListG->applyLayoutDesc(layout);
 }
 

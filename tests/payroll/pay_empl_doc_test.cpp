@@ -431,11 +431,24 @@ TEST_F(PayEmplDocTest, EachTypeOpensWithItsCaptionAndKeepsItsOwnLayout)
     controls::GridLayoutDesc layout = c->ListG->layoutDesc();
     const int width = layout.Columns.at(1).Width;
     layout.Columns.at(1).Width = 33;
+    // An older version stored the code column as a reference.
+    const auto codeColumn = [](controls::GridLayoutDesc &d) {
+        return std::find_if(d.Columns.begin(), d.Columns.end(),
+                            [](const controls::TKivColumnDesc &x) { return x.FieldName == "INT_CODEPAY"; });
+    };
+    ASSERT_NE(codeColumn(layout), layout.Columns.end());
+    codeColumn(layout)->Kind = controls::ColumnKind::Reference;
+    codeColumn(layout)->Reference = QStringLiteral("KindOfPay_CodePayRef");
+    codeColumn(layout)->Width = 44;
     c->ListG->applyLayoutDesc(layout);
     closeUnchanged(c);
     c = openNew(1000);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->ListG->layoutDesc().Columns.at(1).Width, 33);
+    controls::GridLayoutDesc stored = c->ListG->layoutDesc();
+    ASSERT_NE(codeColumn(stored), stored.Columns.end());
+    EXPECT_EQ(codeColumn(stored)->Width, 44) << "the user's width stays";
+    EXPECT_NE(codeColumn(stored)->Kind, controls::ColumnKind::Reference) << "what it chooses from is the window's";
     closeUnchanged(c);
     c = openNew(1001);
     ASSERT_TRUE(c);
