@@ -83,6 +83,12 @@ void TBlnAccList::GetValue(int, QString &Val, bool &Accept, controls::TobContext
                 {QStringLiteral("TD"), detail::toDate(contextValue(Context, "ToDate"))},
                 {QStringLiteral("A"), account}},
                Val, Accept);
+    // A typed account comes without an analytic: the callers that copy the
+    // chosen one get an empty one, never the last choice's.
+    if (Accept && Context) {
+        Context->Values().Clear();
+        Context->Values().SetValue(QStringLiteral("Analytic"), QString());
+    }
 }
 
 void TBlnAccList::ZeroValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *Context)

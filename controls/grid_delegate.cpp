@@ -14,6 +14,7 @@
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTextLayout>
 
 namespace controls {
@@ -212,16 +213,20 @@ QWidget *GridDelegate::referenceEditor(QWidget *parent, const TKivColumnDesc &co
     line->setReadOnly(!column.RefDirectInput);
     const QString fieldName = column.FieldName;
     TKivDBGrid *grid = &m_grid;
-    auto run = [grid, line, fieldName](bool clear) {
+    // The choice may end the cell's editing (a written key refreshes the
+    // row), and the view then deletes this editor: it is written only while
+    // it still exists.
+    const QPointer<QLineEdit> editor(line);
+    auto run = [grid, editor, fieldName](bool clear) {
         const int index = grid->IndexOfField(fieldName, true);
         if (index < 0)
             return;
         const TKivColumnDesc column = grid->Columns()[size_t(index)];
         ui::guarded(
             [&] {
-                if (grid->ChooseReference(column, clear))
+                if (grid->ChooseReference(column, clear) && editor)
                     if (const data::Field *field = grid->dataSet()->FindField(fieldName))
-                        line->setText(field->AsString());
+                        editor->setText(field->AsString());
             },
             grid);
     };

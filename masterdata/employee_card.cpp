@@ -97,7 +97,8 @@ std::unique_ptr<views::TViewForm> TEmployee::FormClass()
 TEmployeeCardForm::TEmployeeCardForm(QWidget *parent)
     : TPersonCardForm("EmployeeCardForm", "Карточка сотрудника", parent)
 {
-    resize(720, 640);
+    // The registration address's eleven rows want the height.
+    resize(760, 800);
     CardQ->setSQL(QString::fromUtf8(kEmployeeSelect));
     const QStringList employee = internal::fieldList(kEmployeeFields);
     const QString detail = upsert("ClientDetailRef", {QStringLiteral("INN"), QStringLiteral("CDDOLG")});

@@ -469,6 +469,11 @@ void TEmployeeCard::buildDocumentTab()
     edit(birth, "BRNCOUNTRY", "Страна");
     edit(birth, "LIVINDEX", "Индекс");
     edit(birth, "LIV", "Адрес");
+    // The panels with references and their names want more of the width
+    // than the plain fields beside them.
+    columns->setStretch(0, 3);
+    columns->setStretch(1, 3);
+    columns->setStretch(2, 2);
     PageControl->addTab(DocumentTS, QStringLiteral("Документ"));
 }
 

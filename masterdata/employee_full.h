@@ -14,7 +14,8 @@ class QTabWidget;
 
 namespace controls {
 class TKivDBGrid;
-}
+class TobContext;
+} // namespace controls
 
 namespace masterdata {
 
@@ -116,6 +117,9 @@ public:
     controls::TKivDBGrid *SalaryG = nullptr;
     controls::TKivDBGrid *VacationG = nullptr;
     controls::TKivDBGrid *MoveG = nullptr;
+    // The debit account's choice: the row's department and date; the
+    // analytic comes back into DEBET_ANL.
+    controls::TobContext *MoveDebetC = nullptr;
     controls::TKivDBGrid *ContractG = nullptr;
     controls::TKivDBGrid *PensG = nullptr;
     controls::TKivDBGrid *SStagG = nullptr;

@@ -4,6 +4,8 @@
 
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
+#include "controls/ob_context_items.h"
 #include "controls/save_data_sets.h"
 #include "masterdata/employee_full.h"
 #include "masterdata/list_form_helpers_p.h"
@@ -336,13 +338,31 @@ void TEmployeeCard::buildMoveTab()
 
     controls::TKivColumnDesc staffList =
         referenceColumn("STAFF", "Должность по Ш/Р", 150, QStringLiteral("StaffListRef"), "CDSTAFFLIST");
+    // The section is chosen within the row's department; the debit account
+    // within the department and the row's date, bringing its analytic.
+    const auto moveContext = [this](const char *name,
+                                    std::initializer_list<std::pair<const char *, const char *>> items,
+                                    const QStringList &fields) {
+        auto *c = new controls::TobContext(this);
+        c->setObjectName(QLatin1String(name));
+        for (const auto &[item, field] : items) {
+            controls::TobContextItem &i = c->Items().Add(QLatin1String(item));
+            i.SetDataSet(MoveQ);
+            i.SetExpression(QLatin1String(field));
+        }
+        c->SetFieldList(fields);
+        return c;
+    };
+    moveContext("MoveSectionC", {{"CDCLIENTSELF", "CDCLIENTWHERE"}}, {});
+    MoveDebetC =
+        moveContext("MoveDebetC", {{"cdClientSelf", "CDCLIENTWHERE"}, {"FromDate", "FROMDATE"}, {"ToDate", "FROMDATE"}},
+                    {QStringLiteral("DEBET_ANL=Analytic")});
     controls::TKivColumnDesc section =
         referenceColumn("UCHASTOK", "Участок", 110, QStringLiteral("UchastokRef"), "CDUCHASTOK");
-    section.Context = QStringLiteral("CDCLIENTSELF=CDCLIENTWHERE");
+    section.Context = QStringLiteral("MoveSectionC");
     controls::TKivColumnDesc debet = referenceColumn("DEBET", "Дебет", 60, QStringLiteral("blnAccRef"), "DEBET");
     debet.RefDirectInput = true;
-    debet.RefValIsCdVal = true;
-    debet.Context = QStringLiteral("CDCLIENTSELF=CDCLIENTWHERE");
+    debet.Context = QStringLiteral("MoveDebetC");
     controls::TKivColumnDesc tarif = editColumn("TARIF", "Оклад/Тариф", 80);
     tarif.DisplayFormat = QStringLiteral("0.00");
     MoveG = addGrid(MoveTS, MoveQ, "MoveG",

@@ -7,6 +7,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
+#include "controls/ob_context_items.h"
 #include "controls/ob_db_navigator.h"
 #include "platform/data/field.h"
 #include "platform/data/stored_proc.h"
@@ -51,6 +52,9 @@ controls::TKivColumnDesc referenceColumn(const char *field, const char *title, i
 }
 
 const QString kEmployeeListSQL = QStringLiteral("select * from SELECT_EMPLOYEELIST(:CDCLIENTSELF, :SHOWCHILD)");
+
+// The client sign of a firm (a department has its own).
+constexpr int kEmplListFirmSign = 3;
 
 } // namespace
 
@@ -134,8 +138,10 @@ void TEmplListTabNom::GetValue(int cdVal, QString &Val, bool &Accept, controls::
     if (cdVal == 0) {
         Val.clear();
         Accept = true;
-        if (Context)
+        if (Context) {
             Context->Values().SetValue(QStringLiteral("cdClient"), 0);
+            Context->Values().SetValue(QStringLiteral("TabNom"), QString());
+        }
         return;
     }
     Accept = false;
@@ -143,7 +149,7 @@ void TEmplListTabNom::GetValue(int cdVal, QString &Val, bool &Accept, controls::
         return;
     data::Query q(shell::DrugDataModule->MainBase());
     // The number is typed as digits: "0123" and "123" are one number.
-    q.setSQL(QStringLiteral("select Client, cdClient from Select_EmployeeList(:FIRM, :MODE) "
+    q.setSQL(QStringLiteral("select Client, cdClient, TabNom from Select_EmployeeList(:FIRM, :MODE) "
                             "where TabNom similar to '0*' || :N"));
     q.ParamByName(QStringLiteral("FIRM")).setValue(ContextFirm(Context));
     q.ParamByName(QStringLiteral("MODE")).setValue(contextMode(Context));
@@ -151,10 +157,12 @@ void TEmplListTabNom::GetValue(int cdVal, QString &Val, bool &Accept, controls::
     q.Open();
     int rows = 0;
     QString name;
+    QString number;
     int client = 0;
     for (; !q.Eof() && rows < 2; q.Next(), ++rows) {
         name = q.Fields(0)->AsString();
         client = q.Fields(1)->AsInteger();
+        number = q.Fields(2)->AsString().trimmed();
     }
     q.Close();
     if (rows > 1) {
@@ -170,6 +178,8 @@ void TEmplListTabNom::GetValue(int cdVal, QString &Val, bool &Accept, controls::
         if (Context) {
             Context->Values().Clear();
             Context->Values().SetValue(QStringLiteral("cdClient"), client);
+            // The number as stored, leading zeroes kept: the code is its value.
+            Context->Values().SetValue(QStringLiteral("TabNom"), number);
         }
     }
 }
@@ -186,8 +196,11 @@ void TEmplListTabNom::InputValue(int &cdVal, QString &Val, bool &Accept, control
     if (!Accept)
         return;
     cdVal = Values().GetValue(QStringLiteral("TabNom")).toString().trimmed().toInt();
-    if (Context)
+    if (Context) {
         Context->Values().SetValue(QStringLiteral("cdClient"), Values().GetValue(QStringLiteral("cdClient")));
+        Context->Values().SetValue(QStringLiteral("TabNom"),
+                                   Values().GetValue(QStringLiteral("TabNom")).toString().trimmed());
+    }
 }
 
 // --- the window -----------------------------------------------------------------
@@ -225,11 +238,24 @@ TEmplListForm::TEmplListForm(QWidget *parent)
         GlbRec().cdMove = key;
     };
 
+    // The section and the debit account are chosen within the row's
+    // department; the account brings its analytic.
+    const auto rowContext = [this](const char *name, const QStringList &fields) {
+        auto *c = new controls::TobContext(this);
+        c->setObjectName(QLatin1String(name));
+        controls::TobContextItem &i = c->Items().Add(QStringLiteral("cdClientSelf"));
+        i.SetDataSet(ListQ);
+        i.SetExpression(QStringLiteral("CDCLIENTWHERE"));
+        c->SetFieldList(fields);
+        return c;
+    };
+    rowContext("RowDepC", {});
+    rowContext("RowDebetC", {QStringLiteral("DEBET_ANL=Analytic")});
     controls::TKivColumnDesc uchastok = referenceColumn("UCHASTOK", "Участок", 120, "UchastokRef", "CDUCHASTOK");
-    uchastok.Context = QStringLiteral("CDCLIENTSELF=CDCLIENTWHERE");
+    uchastok.Context = QStringLiteral("RowDepC");
     controls::TKivColumnDesc debet = referenceColumn("DEBET", "Дебет", 60, "BlnAccRef", "DEBET");
     debet.RefDirectInput = true;
-    debet.RefValIsCdVal = true;
+    debet.Context = QStringLiteral("RowDebetC");
     ListGr->SetColumns({column("CLIENT", "Ф.И.О.", 200),
                         column("CLIENTWHERE", "Подразделение", 140),
                         uchastok,
@@ -373,8 +399,10 @@ void TEmplListForm::RefreshList()
     StatusPanel0->setText(today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ")
                           + QLocale().dayName(today.dayOfWeek(), QLocale::LongFormat));
     StatusPanel1->setText(firm == 0 ? QStringLiteral("Сотрудники не в штате") : firmName);
+    // The caption names the firm the staff belongs to: a department's parent,
+    // a firm itself (its parent is the holding, whose staff this is not).
     QString parentName;
-    if (parent != 0)
+    if (parent != 0 && sign != kEmplListFirmSign)
         shell::GetClientName(parent, parentName);
     setWindowTitle(QStringLiteral("Штат ") + (parentName.isEmpty() ? firmName : parentName));
     if (ListQ->Active())

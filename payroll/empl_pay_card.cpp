@@ -102,7 +102,10 @@ TEmplPayCardForm::TEmplPayCardForm(QWidget *parent)
     MoveListQ->setSQL(kEpcMoveSelect);
     MoveListQ->setCachedUpdates(true);
     MoveListQ->setKeyField(QStringLiteral("CDEMPLOYEEMOVE"));
-    MoveListQ->setObOptions(applied);
+    // Corrections of the appointments wait for "Сохранить", which lights up
+    // once one is posted, and the close question guards them; a value of a
+    // kind of pay goes to its document as its row is posted.
+    MoveListQ->setObOptions(static_cast<int>(controls::TKivQueryOption::kqReopenAfterApply));
     MoveListUpd = new shell::TScriptUpdateSQL(this);
     MoveListUpd->setModifySQL({kEpcMoveModify});
     MoveListUpd->setDataSet(MoveListQ);
@@ -206,7 +209,6 @@ TEmplPayCardForm::TEmplPayCardForm(QWidget *parent)
     m.push_back(detail::refColumn("PAYFORM", "Форма оплаты труда", 120, "PayFormRef", "CDPAYFORM"));
     m.push_back(detail::refColumn("DEBET", "Дебет", 70, "BlnAccRef", "DEBET"));
     m.back().RefDirectInput = true;
-    m.back().RefValIsCdVal = true;
     m.push_back(detail::column("DEBET_ANL", "Аналитика дебет", 90));
     m.back().ReadOnly = false;
     m.push_back(detail::column("FACTQTY", "Кол-во ставок", 70));

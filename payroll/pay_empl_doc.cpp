@@ -467,8 +467,9 @@ void TPayEmplForm::buildHeader(QWidget *central)
 
 void TPayEmplForm::buildGrid(QWidget *central)
 {
+    // The number comes back as stored: the choice's code has lost its zeroes.
     EmployeeC = peContext(this, "EmployeeC", {{"cdClientSelf", {CardQ, "CDCLIENTSELF"}}, {"Full_Mode", {CardQ, "1"}}},
-                          {QStringLiteral("CDCLIENT=cdClient")});
+                          {QStringLiteral("CDCLIENT=cdClient"), QStringLiteral("TABNOM=TabNom")});
     KindOfPayC = peContext(this, "KindOfPayC", {{"CDSIGNDOCUM", {CardQ, "CDSIGNDOCUM"}}},
                            {QStringLiteral("CDKINDOFPAY=cdKindOfPay")});
     DebetC = peContext(
@@ -493,11 +494,12 @@ void TPayEmplForm::buildGrid(QWidget *central)
     c.push_back(detail::refColumn("CLIENT", "Ф.И.О.", 200, "StaffEmployeeRef_TabNom", "TABNOM", "EmployeeC"));
     c.push_back(detail::editColumn("VALUEDP", "Значение", 90));
     c.back().DisplayFormat = QStringLiteral("0.0000");
-    c.push_back(detail::refColumn("INT_CODEPAY", "Код Н/У", 60, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
+    // The code is typed; the kind's name and key follow it through the
+    // reference of "Вид Н/У", which the choice is made from.
+    c.push_back(detail::editColumn("INT_CODEPAY", "Код Н/У", 60));
     c.push_back(detail::refColumn("KINDOFPAY", "Вид Н/У", 160, "KindOfPay_CodePayRef", "INT_CODEPAY", "KindOfPayC"));
     c.push_back(detail::refColumn("DEBET", "Дебет", 70, "blnAccRef", "DEBET", "DebetC"));
     c.back().RefDirectInput = true;
-    c.back().RefValIsCdVal = true;
     c.push_back(detail::editColumn("DEBET_ANL", "Аналитика дебет", 90));
     c.push_back(detail::editColumn("COMMENT", "Комментарий", 120));
     c.push_back(detail::editColumn("DAYS", "Дней", 50));
@@ -742,8 +744,28 @@ void TPayEmplForm::RestoreDefaultOrderingSBtnClick()
 void TPayEmplForm::LoadSettings(const controls::XmlNode &Node)
 {
     TPayCardForm::LoadSettings(Node);
+    const std::vector<controls::TKivColumnDesc> own = ListG->layoutDesc().Columns;
     controls::GridLayoutDesc layout = ListG->layoutDesc();
     controls::LoadGridLayoutNode(Node, layout, ListQ, QStringLiteral("ListG"));
+    // A stored layout keeps the user's widths, order and visibility; what a
+    // column chooses from, and within what, stays this window's own, so that
+    // a layout stored by an older version brings back none of its faults.
+    for (controls::TKivColumnDesc &c : layout.Columns) {
+        const auto mine = std::find_if(own.begin(), own.end(), [&c](const controls::TKivColumnDesc &o) {
+            return o.FieldName.compare(c.FieldName, Qt::CaseInsensitive) == 0;
+        });
+        if (mine == own.end())
+            continue;
+        c.Kind = mine->Kind;
+        c.Reference = mine->Reference;
+        c.ReferenceKind = mine->ReferenceKind;
+        c.KeyFieldName = mine->KeyFieldName;
+        c.Context = mine->Context;
+        c.RefDirectInput = mine->RefDirectInput;
+        c.RefValNoUse = mine->RefValNoUse;
+        c.PickList = mine->PickList;
+        c.ReadOnly = mine->ReadOnly;
+    }
     ListG->applyLayoutDesc(layout);
 }
 

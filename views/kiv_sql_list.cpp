@@ -12,12 +12,14 @@
 #include "shell/services/db_ini_file.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
+#include "views/kiv_sql_list_form.h"
 #include "views/kiv_sql_view.h"
 #include "views/reference_collector.h"
 #include "views/view_form.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -187,6 +189,11 @@ bool TKivSQLList::Execute()
         made->SetFreeAfterInput(!m_useResident);
         view = made.get();
     }
+    // A kept window is shown again without its Init: it moves here.
+    if (m_locateValue.isValid())
+        if (auto *form = dynamic_cast<TKivSQLListForm *>(view->Form()))
+            form->LocateKey(m_locateValue);
+    const auto forget = qScopeGuard([this] { m_locateValue = QVariant(); });
     m_selected = view->Execute();
     if (m_selected)
         m_values = view->Values();

@@ -163,6 +163,10 @@ public:
     void SetUseResident(bool value) { m_useResident = value; }
 
     // --- opening
+    // The row the next choice opens on, by the key field's value; none (or
+    // not found): the row the user last stood on.
+    void SetLocateValue(const QVariant &Value) { m_locateValue = Value; }
+    [[nodiscard]] const QVariant &LocateValue() const { return m_locateValue; }
     // A choice in the modal window; on true Values holds the chosen row.
     bool Execute();
     void ShowModal();
@@ -223,6 +227,7 @@ private:
     shell::TVariantMap m_values;
     bool m_selected = false;
     bool m_useResident = false;
+    QVariant m_locateValue;
 };
 
 // The text a window parameter gets from a value (SetParam's rule).

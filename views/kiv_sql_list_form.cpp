@@ -23,6 +23,7 @@
 #include "shell/services/wait_window.h"
 #include "views/document_openers.h"
 #include "views/entry_points.h"
+#include "views/kiv_sql_list.h"
 #include "views/kiv_sql_view.h"
 
 #include <QAbstractButton>
@@ -419,8 +420,12 @@ void TKivSQLListForm::Init(bool SelectMode, bool &Cancel)
         return;
     const TKivSQLView *view = SQLView();
     const QString keyField = view ? view->KeyFieldName() : QString();
-    if (!ListQ->SQL().trimmed().isEmpty())
+    if (!ListQ->SQL().trimmed().isEmpty()) {
         shell::ReopenAndLocateValue(*ListQ, keyField, m_storedKey);
+        // A choice opens on the value it is asked about, when the list has it.
+        if (const TKivSQLList *list = view ? view->List() : nullptr; list && list->LocateValue().isValid())
+            LocateKey(list->LocateValue());
+    }
     ListCtx->Items().Clear();
     for (int i = 0; i < ListQ->FieldCount(); ++i) {
         const QString name = ListQ->Fields(i)->FieldName();
@@ -674,6 +679,14 @@ void TKivSQLListForm::ReopenQBtnClick()
     if (!key.isValid() || !view || !ListQ->Locate(view->KeyFieldName(), key))
         ListQ->First();
     UpdateActions();
+}
+
+void TKivSQLListForm::LocateKey(const QVariant &Value)
+{
+    const TKivSQLView *view = SQLView();
+    if (!view || view->KeyFieldName().trimmed().isEmpty() || !ListQ->Active() || ListQ->IsEmpty() || ListQ->isEditing())
+        return;
+    ListQ->Locate(view->KeyFieldName(), Value);
 }
 
 void TKivSQLListForm::DelBtnClick()

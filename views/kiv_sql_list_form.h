@@ -33,6 +33,8 @@ public:
     ~TKivSQLListForm() override;
 
     void Init(bool SelectMode, bool &Cancel) override;
+    // Moves to the row of the key field's value; stays when there is none.
+    void LocateKey(const QVariant &Value);
     void UpdateActions() override;
     [[nodiscard]] bool IsModified() override;
     void LoadSettings(const controls::XmlNode &Node) override;

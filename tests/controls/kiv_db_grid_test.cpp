@@ -19,9 +19,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <ostream>
 
@@ -448,6 +451,8 @@ public:
                     controls::TobContext *) override
     {
         asked << name + "/choose:" + QString::number(code) + ":" + text;
+        if (during)
+            during();
         code = 7;
         text = QStringLiteral("Семь");
         accept = this->accept;
@@ -470,6 +475,8 @@ public:
     QStringList asked;
     QStringList released;
     bool accept = true;
+    // Runs while the choice is open, as the window shown then may.
+    std::function<void()> during;
 };
 
 } // namespace
@@ -499,6 +506,18 @@ TEST_F(GridTest, ReferenceColumnsChooseAndClearThroughTheReference)
     clear->trigger();
     EXPECT_EQ(current(), QString());
     EXPECT_EQ(current("FLAG"), QStringLiteral("0"));
+    query->Cancel();
+    // A choice that ends the cell's editing, the view deleting its editor
+    // meanwhile, writes the row and leaves the gone editor alone.
+    auto *owner = new QWidget;
+    const QPointer<QLineEdit> dropped =
+        qobject_cast<QLineEdit *>(grid->itemDelegate()->createEditor(owner, QStyleOptionViewItem(), cell));
+    ASSERT_FALSE(dropped.isNull());
+    reference.during = [owner] { delete owner; };
+    dropped->findChild<QAction *>(QStringLiteral("chooseReference"))->trigger();
+    EXPECT_TRUE(dropped.isNull());
+    EXPECT_EQ(current("FLAG"), QStringLiteral("7"));
+    reference.during = nullptr;
     query->Cancel();
     reference.asked.clear();
 

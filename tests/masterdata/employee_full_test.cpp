@@ -1,4 +1,7 @@
+#include "controls/kiv_conditions.h"
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
 #include "masterdata/employee_full.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -6,17 +9,23 @@
 #include "tests/masterdata/saved_probe.h"
 #include "tests/views/logged_in_test.h"
 #include "views/entry_points.h"
+#include "views/kiv_sql_list.h"
+#include "views/reference_collector.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,6 +189,56 @@ TEST_F(EmployeeFullTest, MovementsNeedATypeTakeTodayCopyTheScheduleLineAndCopyAR
     EXPECT_EQ(form.MoveQ->RecordCount(), before + 2);
     EXPECT_NE(form.MoveQ->FieldByName(QStringLiteral("CDEMPLOYEEMOVE"))->AsInteger(), key);
     EXPECT_EQ(count(QStringLiteral("EmployeeMove where cdEmployee = 7701")), before + 2);
+
+    // The filter: the conditions switched on and off, the button following.
+    controls::TKivCondition *only = form.MoveQ->Conditions().Add();
+    only->SetFieldName(QStringLiteral("CDEMPLOYEEMOVE"));
+    only->SetIsNumeric(true);
+    only->SetValue(QString::number(key));
+    form.SwitchMoveFilter();
+    EXPECT_TRUE(form.MoveFilterBtn->isChecked());
+    EXPECT_EQ(form.MoveQ->RecordCount(), 1);
+    EXPECT_EQ(form.MoveQ->FieldByName(QStringLiteral("CDEMPLOYEEMOVE"))->AsInteger(), key);
+    form.SwitchMoveFilter();
+    EXPECT_FALSE(form.MoveFilterBtn->isChecked());
+    EXPECT_EQ(form.MoveQ->RecordCount(), before + 2);
+}
+
+TEST_F(EmployeeFullTest, TheDebitAccountIsChosenWithinTheRowsDepartmentAndDateAndBringsItsAnalytic)
+{
+    // The accounts' list stands in: it notes what it was asked within and
+    // answers an account with its analytic.
+    views::TKivSQLList accounts;
+    accounts.ReferenceNameValue = QStringLiteral("blnAccRef");
+    QVariant askedFirm;
+    QVariant askedFrom;
+    accounts.OnInputValue = [&](int &cdVal, QString &Val, bool &Accept, controls::TobContext *Context) {
+        ASSERT_TRUE(Context);
+        askedFirm = Context->GetValue(QStringLiteral("cdClientSelf")).toQVariant();
+        askedFrom = Context->GetValue(QStringLiteral("FromDate")).toQVariant();
+        Context->Values().Clear();
+        Context->Values().SetValue(QStringLiteral("Analytic"), QStringLiteral("07"));
+        cdVal = 0;
+        Val = QStringLiteral("26");
+        Accept = true;
+    };
+    views::ReferenceCollector().RegisterSQLList(&accounts);
+    const auto removed = qScopeGuard([&accounts] { views::ReferenceCollector().RemoveSQLList(&accounts); });
+
+    TEmployeeCard &form = open(7701);
+    ASSERT_FALSE(form.MoveQ->IsEmpty());
+    const int department = form.MoveQ->FieldByName(QStringLiteral("CDCLIENTWHERE"))->AsInteger();
+    const QDate date = storedDate(form.MoveQ->FieldByName(QStringLiteral("FROMDATE"))->Value());
+    const std::vector<controls::TKivColumnDesc> columns = form.MoveG->layoutDesc().Columns;
+    const auto debet = std::find_if(columns.begin(), columns.end(),
+                                    [](const controls::TKivColumnDesc &c) { return c.FieldName == "DEBET"; });
+    ASSERT_NE(debet, columns.end());
+    ASSERT_TRUE(form.MoveG->ChooseReference(*debet, false));
+    EXPECT_EQ(form.MoveQ->FieldByName(QStringLiteral("DEBET"))->AsString(), QStringLiteral("26"));
+    EXPECT_EQ(form.MoveQ->FieldByName(QStringLiteral("DEBET_ANL"))->AsString(), QStringLiteral("07"));
+    EXPECT_EQ(askedFirm.toInt(), department);
+    EXPECT_EQ(storedDate(askedFrom), date);
+    form.MoveQ->Cancel();
 }
 
 TEST_F(EmployeeFullTest, EarningsNeedAStoredJobAndAPensionIsFoundAgainAfterItsInsert)

@@ -1,3 +1,4 @@
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
 #include "masterdata/employee_full.h"
@@ -85,7 +86,13 @@ TEST_F(EmplListTest, TheWindowShowsTheFirmItsCountAndCaption)
     const int staff = count(QStringLiteral("select cdClient from SELECT_EMPLOYEELIST(1010, 1)"));
     EXPECT_EQ(form.StatusPanel2->text(), QStringLiteral("Сотрудников %1").arg(staff));
     EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral("ООО «Ромашка»"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Штат АО «Северная звезда»"));
+    // The caption names the staff's firm: a firm itself, not the holding
+    // above it; a department its firm.
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Штат ООО «Ромашка»"));
+    m_view->SetFirm(1022);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Штат ООО «Василёк»"));
+    EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral("Отдел продаж"));
+    m_view->SetFirm(1010);
     form.ShowNoFirmSubBClick();
     EXPECT_EQ(m_view->cdClientSelf(), 0);
     EXPECT_TRUE(form.ShowNoFirmSubB->isChecked());
@@ -172,6 +179,21 @@ TEST_F(EmplListTest, AnEditedSectionIsSavedIntoTheMove)
         2);
     EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("UCHASTOK"))->AsString(),
               QStringLiteral("Участок расчёта зарплаты"));
+
+    // The section and the debit account are chosen within the row's
+    // department, and the account brings its analytic back.
+    const int department = form.ListQ->FieldByName(QStringLiteral("CDCLIENTWHERE"))->AsInteger();
+    ASSERT_NE(department, 0);
+    for (const controls::TKivColumnDesc &c : form.ListGr->layoutDesc().Columns) {
+        if (c.FieldName != QStringLiteral("UCHASTOK") && c.FieldName != QStringLiteral("DEBET"))
+            continue;
+        controls::TobContext *context = controls::FindContextByName(form.ListGr, c.Context);
+        ASSERT_TRUE(context) << c.FieldName.toStdString();
+        EXPECT_EQ(context->GetValue(QStringLiteral("cdClientSelf")).toInt(), department);
+        if (c.FieldName == QStringLiteral("DEBET")) {
+            EXPECT_EQ(context->FieldList(), QStringList{QStringLiteral("DEBET_ANL=Analytic")});
+        }
+    }
 }
 
 TEST_F(EmplListTest, TheReferencesFindByKeyAndByNumber)
@@ -191,9 +213,12 @@ TEST_F(EmplListTest, TheReferencesFindByKeyAndByNumber)
     payroll::TEmplListTabNom::GetValue(12, text, accepted, &context);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(context.Values().GetValue(QStringLiteral("cdClient")).toInt(), who);
+    EXPECT_EQ(context.Values().GetValue(QStringLiteral("TabNom")).toString(), QStringLiteral("0012"))
+        << "the number as stored";
     payroll::TEmplListTabNom::GetValue(0, text, accepted, &context);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(context.Values().GetValue(QStringLiteral("cdClient")).toInt(), 0);
+    EXPECT_TRUE(context.Values().GetValue(QStringLiteral("TabNom")).toString().isEmpty());
 
     // Two employees share number 123.
     asOwner(QStringLiteral("update EmployeeRef set TabNom = '123' where cdClient in (%1, %2)")

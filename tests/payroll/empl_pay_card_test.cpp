@@ -127,7 +127,9 @@ TEST_F(EmplPayCardTest, TheMonthsKindsOfPayShowTheSalaryAndATypedValueBecomesALi
     EXPECT_EQ(c.PayRollQ->FieldByName(QStringLiteral("CDCLIENTDOC"))->AsInteger(), 0);
     c.PayRollQ->Edit();
     c.PayRollQ->FieldByName(QStringLiteral("SUMMA_CLIENTDOC"))->setAsFloat(1234.5);
+    EXPECT_TRUE(c.SaveBtn->isEnabled()) << "a value being typed is saved by the button";
     c.SaveMIClick();
+    EXPECT_FALSE(c.SaveBtn->isEnabled()) << "the value is written";
     EXPECT_EQ(selectOne(QStringLiteral("select count(*) from ClientDocList L join DocumRef D on D.cdDocum = L.cdDocum "
                                        "where L.cdClient = 7709 and L.cdKindOfPay = 7730 and L.ValueDP = 1234.5 "
                                        "and D.cdSignDocum = 1000 and D.DocNumber = 'Из карточки' "
@@ -178,11 +180,17 @@ TEST_F(EmplPayCardTest, ASavedCorrectionIsAnnouncedAndTheCloseQuestionDecides)
     EXPECT_FALSE(c.CanClose());
     EXPECT_EQ(answers.messages().back().text, QStringLiteral("Сохранить изменения"));
     EXPECT_EQ(answers.messages().back().caption, QStringLiteral("Справочник был изменен"));
-    // A posted correction is written at once; the save announces it.
+    // A posted correction waits for the save, which stays lit; the save
+    // writes and announces it.
     c.MoveListQ->Post();
-    EXPECT_EQ(selectOne(QStringLiteral("select Debet from EmployeeMove where cdEmployeeMove = 7709")).toString(),
+    EXPECT_TRUE(c.SaveBtn->isEnabled());
+    EXPECT_TRUE(c.SaveMI->isEnabled());
+    EXPECT_NE(selectOne(QStringLiteral("select Debet from EmployeeMove where cdEmployeeMove = 7709")).toString(),
               QStringLiteral("44"));
     c.SaveMIClick();
+    EXPECT_EQ(selectOne(QStringLiteral("select Debet from EmployeeMove where cdEmployeeMove = 7709")).toString(),
+              QStringLiteral("44"));
+    EXPECT_FALSE(c.SaveBtn->isEnabled());
     viewstest::processEvents();
     ASSERT_FALSE(listener.codes.empty());
     EXPECT_EQ(listener.codes.back(), payroll::kNotifyEmployeePayCard);

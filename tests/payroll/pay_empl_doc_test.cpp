@@ -15,10 +15,15 @@
 #include "views/catalogue/ref_module.h"
 #include "views/document_factory.h"
 #include "views/document_list.h"
+#include "views/kiv_sql_list.h"
+#include "views/reference_collector.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDate>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +183,61 @@ TEST_F(PayEmplDocTest, ANewPremiumFromItsJournalStoresItsLineAndHeaderOfThePerio
     EXPECT_EQ(selectOne(QStringLiteral("select cdSignState from DocumRef where cdDocum = %1").arg(key)).toInt(), 0);
     EXPECT_NE(std::find(listener.codes.begin(), listener.codes.end(), views::kNotifySaved), listener.codes.end());
     EXPECT_FALSE(c->SaveBtn->isEnabled());
+    closeCards();
+}
+
+TEST_F(PayEmplDocTest, ATypedKindCodeAndPersonnelNumberFillTheLineAsStored)
+{
+    TPayEmplForm *c = openNew(1004);
+    ASSERT_TRUE(c);
+    // The code is typed: a reference there would write the kind's name into
+    // the number.
+    const std::vector<controls::TKivColumnDesc> columns = c->ListG->layoutDesc().Columns;
+    const auto codeColumn = std::find_if(columns.begin(), columns.end(), [](const controls::TKivColumnDesc &d) {
+        return d.FieldName == QStringLiteral("INT_CODEPAY");
+    });
+    ASSERT_NE(codeColumn, columns.end());
+    EXPECT_NE(codeColumn->Kind, controls::ColumnKind::Reference);
+    EXPECT_FALSE(codeColumn->ReadOnly);
+
+    const int code = selectOne(QStringLiteral("select Int_CodePay from KindOfPayRef where cdKindOfPay = 7731")).toInt();
+    const QString number = selectOne(QStringLiteral("select TabNom from EmployeeRef where cdClient = 7701")).toString();
+    ASSERT_TRUE(number.startsWith(QLatin1Char('0')));
+    c->ListQ->Append();
+    L(c, "INT_CODEPAY").setAsInteger(code);
+    EXPECT_EQ(L(c, "INT_CODEPAY").AsInteger(), code);
+    EXPECT_EQ(L(c, "CDKINDOFPAY").AsInteger(), 7731);
+    EXPECT_EQ(L(c, "KINDOFPAY").AsString(), QStringLiteral("Премия ИТР"));
+    // The number typed as digits finds the employee and shows as stored.
+    L(c, "TABNOM").setAsInteger(number.toInt());
+    EXPECT_EQ(L(c, "CDCLIENT").AsInteger(), 7701);
+    EXPECT_EQ(L(c, "TABNOM").AsString(), number);
+
+    // The debit account is its own text, chosen within the document's firm
+    // and period, and brings its analytic.
+    views::TKivSQLList accounts;
+    accounts.ReferenceNameValue = QStringLiteral("blnAccRef");
+    int askedFirm = 0;
+    accounts.OnInputValue = [&askedFirm](int &cdVal, QString &Val, bool &Accept, controls::TobContext *Context) {
+        askedFirm = Context ? Context->GetValue(QStringLiteral("cdClientSelf")).toInt() : -1;
+        if (Context) {
+            Context->Values().Clear();
+            Context->Values().SetValue(QStringLiteral("Analytic"), QStringLiteral("03"));
+        }
+        cdVal = 0;
+        Val = QStringLiteral("26");
+        Accept = true;
+    };
+    views::ReferenceCollector().RegisterSQLList(&accounts);
+    const auto removed = qScopeGuard([&accounts] { views::ReferenceCollector().RemoveSQLList(&accounts); });
+    const auto debet = std::find_if(columns.begin(), columns.end(),
+                                    [](const controls::TKivColumnDesc &d) { return d.FieldName == "DEBET"; });
+    ASSERT_NE(debet, columns.end());
+    ASSERT_TRUE(c->ListG->ChooseReference(*debet, false));
+    EXPECT_EQ(L(c, "DEBET").AsString(), QStringLiteral("26"));
+    EXPECT_EQ(L(c, "DEBET_ANL").AsString(), QStringLiteral("03"));
+    EXPECT_EQ(askedFirm, 1010);
+    c->ListQ->Cancel();
     closeCards();
 }
 
@@ -371,11 +431,24 @@ TEST_F(PayEmplDocTest, EachTypeOpensWithItsCaptionAndKeepsItsOwnLayout)
     controls::GridLayoutDesc layout = c->ListG->layoutDesc();
     const int width = layout.Columns.at(1).Width;
     layout.Columns.at(1).Width = 33;
+    // An older version stored the code column as a reference.
+    const auto codeColumn = [](controls::GridLayoutDesc &d) {
+        return std::find_if(d.Columns.begin(), d.Columns.end(),
+                            [](const controls::TKivColumnDesc &x) { return x.FieldName == "INT_CODEPAY"; });
+    };
+    ASSERT_NE(codeColumn(layout), layout.Columns.end());
+    codeColumn(layout)->Kind = controls::ColumnKind::Reference;
+    codeColumn(layout)->Reference = QStringLiteral("KindOfPay_CodePayRef");
+    codeColumn(layout)->Width = 44;
     c->ListG->applyLayoutDesc(layout);
     closeUnchanged(c);
     c = openNew(1000);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->ListG->layoutDesc().Columns.at(1).Width, 33);
+    controls::GridLayoutDesc stored = c->ListG->layoutDesc();
+    ASSERT_NE(codeColumn(stored), stored.Columns.end());
+    EXPECT_EQ(codeColumn(stored)->Width, 44) << "the user's width stays";
+    EXPECT_NE(codeColumn(stored)->Kind, controls::ColumnKind::Reference) << "what it chooses from is the window's";
     closeUnchanged(c);
     c = openNew(1001);
     ASSERT_TRUE(c);

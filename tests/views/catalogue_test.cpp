@@ -504,6 +504,32 @@ TEST_F(BuiltInCatalogueTest, ClientDocumentsTakeTheCallersContract)
     EXPECT_EQ(list("ClientDocs").ParamText(QStringLiteral("cdDocumDog")), QStringLiteral("3200"));
 }
 
+TEST_F(BuiltInCatalogueTest, ThePeriodChoiceOpensOnThePeriodItIsAskedAbout)
+{
+    const int march = scalar(QStringLiteral("select max(cdPeriod) from PeriodRef where FromDate = '2025-03-01'"));
+    const int july = scalar(QStringLiteral("select max(cdPeriod) from PeriodRef where FromDate = '2026-07-01'"));
+    ASSERT_NE(march, 0);
+    ASSERT_NE(july, 0);
+    int shown = -1;
+    const auto seen = [&shown](views::TKivSQLListForm &form) {
+        shown = form.ListQ->FieldByName(QStringLiteral("CDPERIOD"))->AsInteger();
+        form.close();
+    };
+    const struct
+    {
+        int asked;
+        int expected;
+    } cases[] = {{march, march}, {july, july}, {march, march}};
+    for (const auto &c : cases) {
+        shown = -1;
+        (void)choose("PeriodKivL", {c.asked, QString(), false}, nullptr, seen);
+        EXPECT_EQ(shown, c.expected) << c.asked;
+    }
+    // A code the list lacks leaves the window on a row of its own.
+    (void)choose("PeriodKivL", {987654, QString(), false}, nullptr, seen);
+    EXPECT_NE(shown, -1);
+}
+
 TEST_F(BuiltInCatalogueTest, SectionsNameTheirFirmInTheCaption)
 {
     controls::TobContext context;

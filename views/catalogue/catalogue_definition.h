@@ -60,6 +60,8 @@ struct TCatalogueChoice
     bool None = false;
     QString KeyField = QStringLiteral("cdVal");
     bool KeepCode = false;
+    // The window opens on the row of the code it is asked about.
+    bool Locate = false;
     QString TextField = QStringLiteral("Val");
     bool ClearOnCancel = false;
     QString Required;

@@ -232,6 +232,8 @@ void TCatalogueList::InputValue(int &cdVal, QString &Val, bool &Accept, controls
     ApplyParams(c.Params, Context);
     if (!c.CaptionHook.isEmpty())
         catalogueCaptionHook(c.CaptionHook)(*this, Context);
+    if (c.Locate && cdVal != 0)
+        m_list->SetLocateValue(cdVal);
     if (!m_list->Execute()) {
         if (c.ClearOnCancel)
             Accept = false;

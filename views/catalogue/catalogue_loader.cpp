@@ -271,7 +271,7 @@ TCatalogueText text(Reader &r)
 
 TCatalogueChoice choice(Reader &r)
 {
-    r.allow({"none", "key", "keepCode", "text", "cancel", "required", "hook", "captionHook"});
+    r.allow({"none", "key", "keepCode", "text", "cancel", "required", "hook", "captionHook", "locate"});
     TCatalogueChoice c;
     c.Present = true;
     c.None = r.flag("none");
@@ -286,6 +286,7 @@ TCatalogueChoice choice(Reader &r)
     if (r.has("key"))
         c.KeyField = r.identifier("key", true);
     c.KeepCode = r.flag("keepCode");
+    c.Locate = r.flag("locate");
     if (c.KeepCode && r.has("key"))
         r.fail(QStringLiteral("одновременно \"key\" и \"keepCode\""));
     if (r.has("text"))
