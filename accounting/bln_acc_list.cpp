@@ -84,11 +84,10 @@ void TBlnAccList::GetValue(int, QString &Val, bool &Accept, controls::TobContext
                 {QStringLiteral("A"), account}},
                Val, Accept);
     // A typed account comes without an analytic: the callers that copy the
-    // chosen one get an empty one, never the last choice's.
-    if (Accept && Context) {
-        Context->Values().Clear();
+    // chosen one get an empty one, never the last choice's. The rest of the
+    // context is the caller's firm and date, and stays.
+    if (Accept && Context)
         Context->Values().SetValue(QStringLiteral("Analytic"), QString());
-    }
 }
 
 void TBlnAccList::ZeroValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *Context)

@@ -438,7 +438,12 @@ TEST_F(ClientCardTest, AFailingStockOrderInsertWritesNothingAndKeepsTheEdits)
 TEST_F(ClientCardTest, AutoNumbersAreAddedEditedAndDeletedByYear)
 {
     TClientONewForm &form = open(1010);
-    EXPECT_EQ(form.AutoNumQ->RecordCount(), 2);
+    const QString year = QString::number(QDate::currentDate().year());
+    // The demo numbers some of the firm's document types this year already.
+    const int demoRows =
+        count(QStringLiteral("select count(*) from DOCUM_AUTONUMBERS where CDCLIENT = 1010 and START_YEAR = ") + year);
+    ASSERT_GE(demoRows, 2);
+    EXPECT_EQ(form.AutoNumQ->RecordCount(), demoRows);
     masterdata::setAutoNumberEditor([](int &type, int &number, const QString &, bool choose, QString &lit) {
         if (choose)
             type = 5;
@@ -449,7 +454,6 @@ TEST_F(ClientCardTest, AutoNumbersAreAddedEditedAndDeletedByYear)
     });
     form.AutoNumAdd();
     EXPECT_EQ(form.AutoNumQ->FieldByName(QStringLiteral("CDSIGNDOCUM"))->AsInteger(), 5);
-    const QString year = QString::number(QDate::currentDate().year());
     EXPECT_EQ(count(QStringLiteral("select NUMBER from DOCUM_AUTONUMBERS where CDCLIENT = 1010 and CDSIGNDOCUM = 5 "
                                    "and START_YEAR = ")
                     + year),
@@ -461,7 +465,7 @@ TEST_F(ClientCardTest, AutoNumbersAreAddedEditedAndDeletedByYear)
     form.AutoNumDelete();
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from DOCUM_AUTONUMBERS where CDCLIENT = 1010 and START_YEAR = ") + year),
-        2);
+        demoRows);
     form.YearE->setValue(QDate::currentDate().year() - 1);
     EXPECT_TRUE(form.AutoNumQ->IsEmpty());
 }
