@@ -23,18 +23,6 @@ namespace {
 
 using accounting::TTrustCardForm;
 
-// The goods list runs modally: it is confirmed as soon as it shows (the card
-// saves first, which may take a while).
-void confirmModalList(int tries = 500)
-{
-    QTimer::singleShot(10, [tries] {
-        if (auto *list = qobject_cast<views::TViewForm *>(QApplication::activeModalWidget()))
-            list->setModalResult(1);
-        else if (tries > 0)
-            confirmModalList(tries - 1);
-    });
-}
-
 // The goods list as "Новый <F3>" runs it: answers with one kilogram-sold
 // item and keeps what it was made with.
 class TrustGoodsChoice : public viewstest::TestView
@@ -204,7 +192,7 @@ TEST_F(TrustTest, TheGoodsListIsAskedForTheCardsFirmTypeAndStateAndItsChoiceIsAL
     TTrustCardForm *c = newTrust(61);
     ASSERT_TRUE(c);
     H(c, "CDCLIENT").setAsInteger(1103);
-    confirmModalList();
+    viewstest::confirmModalList();
     c->NewFromGoodsClick();
     ASSERT_GT(c->DocumentKey(), 0) << "saved before the list is asked";
     ASSERT_EQ(TrustGoodsChoice::asked().size(), 2);

@@ -26,18 +26,6 @@ namespace {
 using documents::TActCardDoc;
 using documents::TActCardForm;
 
-// The goods list runs modally: it is confirmed as soon as it shows (the card
-// saves first, which may take a while).
-void confirmModalList(int tries = 500)
-{
-    QTimer::singleShot(10, [tries] {
-        if (auto *list = qobject_cast<views::TViewForm *>(QApplication::activeModalWidget()))
-            list->setModalResult(1);
-        else if (tries > 0)
-            confirmModalList(tries - 1);
-    });
-}
-
 // The goods list as the act's "Новый <F3>" runs it: answers with a service
 // at VAT 20 and its planned cost, and keeps what it was made with.
 class ActServiceChoice : public viewstest::TestView
@@ -426,7 +414,7 @@ TEST_F(ActCardTest, TheGoodsListsServiceTakesItsVatFirstAndThenThePreviousLinesR
     TActCardForm *card = openAct(41, -1);
     ASSERT_TRUE(card);
     setHeader(card, "CDCLIENT", 1030);
-    confirmModalList();
+    viewstest::confirmModalList();
     card->NewBtnClick();
     ASSERT_EQ(ActServiceChoice::asked().size(), 2);
     EXPECT_EQ(ActServiceChoice::asked().at(0).toString(),
@@ -440,7 +428,7 @@ TEST_F(ActCardTest, TheGoodsListsServiceTakesItsVatFirstAndThenThePreviousLinesR
     EXPECT_DOUBLE_EQ(value(card->ListQ, "PRICEBASEVISIBLE").toDouble(), 90);
     card->ListQ->FieldByName(QStringLiteral("NDS_P"))->setAsFloat(10);
     card->ListQ->Post();
-    confirmModalList();
+    viewstest::confirmModalList();
     answerer.answer(ui::Button::Yes); // the same service again: a new line
     card->NewBtnClick();
     ASSERT_TRUE(card->ListQ->isEditing());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -205,5 +206,17 @@ protected:
     StandInMainWindow mainWindow;
     ui::ScriptedAnswerer answerer;
 };
+
+// Accepts the next modal list window once it shows (the choice a test's
+// stand-in view answers), trying every 10 ms at most `tries` times.
+inline void confirmModalList(int tries = 500)
+{
+    QTimer::singleShot(10, [tries] {
+        if (auto *list = qobject_cast<views::TViewForm *>(QApplication::activeModalWidget()))
+            list->setModalResult(1);
+        else if (tries > 0)
+            confirmModalList(tries - 1);
+    });
+}
 
 } // namespace viewstest
