@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSizePolicy>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -322,7 +323,7 @@ void TAdvanceCardForm::buildLines(QWidget *central)
                        advSum("NDSVISIBLE", "НДС"), advColumn("DIN__DOCNUMBER", "Код прихода", 90, true)});
     lines->addWidget(ListG, 1);
     ListP->setMinimumHeight(150);
-    layout->addWidget(ListP, 1);
+    layout->addWidget(ListP, 2);
 }
 
 void TAdvanceCardForm::buildOrders(QWidget *central)
@@ -348,7 +349,11 @@ void TAdvanceCardForm::buildOrders(QWidget *central)
                         advColumn("SIGNDOCUM", "Тип", 160, true), advColumn("CLIENT", "Клиент", 180, true),
                         advColumn("CLIENTSELF", "Фирма", 140, true), advSum("SUMMADOCUM", "Сумма", true)});
     OrderG->onDblClick = [this](controls::TKivDBGrid &) { ui::guarded([this] { EditOrderClick(); }, this); };
-    layout->addWidget(OrderG);
+    // The orders are a handful; their grid's own size hint would otherwise
+    // take the height the spending lines need, leaving those one row.
+    OrderG->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    OrderG->setMinimumHeight(90);
+    layout->addWidget(OrderG, 1);
 }
 
 QString TAdvanceCardForm::ReportGroup() const

@@ -158,7 +158,7 @@ TVecselCardNewForm::TVecselCardNewForm(QWidget *parent)
     DCQ->setSQL(QStringLiteral("select E.Debet, E.Credit From EconomySingleList E Where (E.cdEconomy = :cdEconomy)"));
     buildForm();
     HelpMI->setText(QStringLiteral("Вексель"));
-    resize(640, 520);
+    resize(760, 520);
 }
 
 TVecselCardNewForm::~TVecselCardNewForm()

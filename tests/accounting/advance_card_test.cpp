@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QHeaderView>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -322,6 +323,19 @@ TEST_F(AdvanceTest, TheLayoutKeepsBothGridsAndTheLinesHeight)
     c->SaveSettings(node);
     EXPECT_TRUE(node.find(QStringLiteral("OrderG")));
     EXPECT_TRUE(node.find(QStringLiteral("ListPHeight")));
+    closeForms();
+}
+
+TEST_F(AdvanceTest, TheSpendingLinesGetTheHeightTheOrdersDoNotNeed)
+{
+    TAdvanceCardForm *c = showDocument<TAdvanceCardForm>(60, demoReport());
+    ASSERT_TRUE(c);
+    c->show();
+    viewstest::processEvents();
+    // The demo report's two lines and a new one show whole at the card's own size.
+    const int row = c->ListG->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(c->ListG->viewport()->height(), 3 * row);
+    EXPECT_GE(c->ListG->height(), c->OrderG->height());
     closeForms();
 }
 

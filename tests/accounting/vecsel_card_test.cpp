@@ -3,6 +3,7 @@
 // number, the basis of a note without one, the kind of expenses and the rate.
 #include "accounting/vecsel_card.h"
 #include "controls/db_edit.h"
+#include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_query.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
@@ -107,6 +108,12 @@ TEST_F(VecselTest, AnIssuedNoteIsOnlyTheCopyOfAReceivedOne)
     EXPECT_EQ(c->DebetL->text(), QStringLiteral("60.01"));
     EXPECT_EQ(c->CreditL->text(), QStringLiteral("62.01"));
     EXPECT_TRUE(H(c, "BASISNAME").AsString().contains(QStringLiteral("Вексель")));
+    c->show();
+    viewstest::processEvents();
+    // At the card's own size its dates and the term show whole.
+    EXPECT_GE(c->RealDateE->width(), c->RealDateE->sizeHint().width());
+    EXPECT_GE(c->DateE->width(), c->DateE->sizeHint().width());
+    EXPECT_GT(c->DocumentE->width(), c->DocumentE->fontMetrics().horizontalAdvance(H(c, "DOCUMENT").AsString()));
     closeForms();
 }
 
