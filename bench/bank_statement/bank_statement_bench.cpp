@@ -109,11 +109,22 @@ void editLines(accounting::TWriteCardNewForm &card, int round)
 }
 
 // The values the card's update object gives its modify statement, for each
-// edited line.
+// edited line, changed once more: replayed as they are, they would equal
+// what the card has just saved, and the database's triggers skip a row
+// whose sums did not change (no recount, no log entry), so the raw side
+// would do less work than the card for the same lines.
 std::vector<std::vector<QVariant>> capture(accounting::TWriteCardNewForm &card, data::Connection &db)
 {
     data::Query q(db);
     q.setSQL(card.ListUpd->ModifySQL());
+    int sumParam = -1;
+    int commentParam = -1;
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        if (q.params()[i].Name().compare(QStringLiteral("SUMMADOCUMVISIBLE"), Qt::CaseInsensitive) == 0)
+            sumParam = i;
+        else if (q.params()[i].Name().compare(QStringLiteral("COMMENT"), Qt::CaseInsensitive) == 0)
+            commentParam = i;
+    }
     std::vector<std::vector<QVariant>> rows;
     controls::TKivQuery &list = *card.ListQ;
     list.DisableControls();
@@ -124,6 +135,11 @@ std::vector<std::vector<QVariant>> capture(accounting::TWriteCardNewForm &card, 
         std::vector<QVariant> values;
         for (int i = 0; i < q.ParamCount(); ++i)
             values.push_back(q.params()[i].Value());
+        if (sumParam >= 0)
+            values[static_cast<size_t>(sumParam)] = values[static_cast<size_t>(sumParam)].toDouble() + 1;
+        if (commentParam >= 0)
+            values[static_cast<size_t>(commentParam)] =
+                values[static_cast<size_t>(commentParam)].toString() + QStringLiteral(" (прямо)");
         rows.push_back(std::move(values));
     }
     list.EnableControls();
