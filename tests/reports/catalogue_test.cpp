@@ -7,6 +7,7 @@
 #include "platform/report/module.h"
 #include "platform/report/report.h"
 #include "platform/report/variables.h"
+#include "reports/dialog_controls.h"
 #include "reports/menu_generator.h"
 #include "reports/report_crc.h"
 #include "reports/report_run.h"
@@ -269,6 +270,8 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
     db.setParams(p);
     db.Open();
     QTemporaryDir cache;
+    // The demo bodies hold the program's dialog controls.
+    reports::RegisterReportDialogControls();
     reports::TMenuGenerator generator(cache.path());
     QMenu menu;
     generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
@@ -277,7 +280,8 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
         items << (a->menu() ? a->text() + QLatin1Char('[') + a->menu()->actions().value(0)->text() + QLatin1Char(']')
                             : a->text());
     EXPECT_EQ(items, (QStringList{"Список фирм", "Справочники[Список клиентов]", "Документы[Платёжное поручение]",
-                                  "Бухгалтерия[Обороты по кредиту счетов]", "Склад[Остатки товаров]"}));
+                                  "Кадры[Штатные должности фирмы]", "Бухгалтерия[Обороты по кредиту счетов]",
+                                  "Склад[Остатки товаров]"}));
 
     QMenu orders;
     generator.BuildReportMenu(&orders, QStringLiteral("PlatCMain"));
