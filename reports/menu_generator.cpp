@@ -833,11 +833,16 @@ QWidget *TMenuGenerator::CreateParamControl(QWidget *panel, const report::Module
     // Setting a date or a box while the control is made must not reach the
     // session's values.
     control.Lock();
-    for (const QString &property : control.PublishedProperties()) {
-        const std::optional<QString> value = control.DescriptionValue(property);
-        if (!value || value->trimmed().isEmpty() || isBindingValue(*value))
-            continue;
-        control.SetFromDescription(property, *value);
+    try {
+        for (const QString &property : control.PublishedProperties()) {
+            const std::optional<QString> value = control.DescriptionValue(property);
+            if (!value || value->trimmed().isEmpty() || isBindingValue(*value))
+                continue;
+            control.SetFromDescription(property, *value);
+        }
+    } catch (...) {
+        control.Unlock();
+        throw;
     }
     control.Unlock();
     auto *picture = qobject_cast<TParamSpeedButton *>(made.get());
@@ -854,6 +859,7 @@ QWidget *TMenuGenerator::CreateParamControl(QWidget *panel, const report::Module
     }
     QWidget *widget = made.release();
     control.AttachTo(*panel);
+    control.LoadBindings();
     bindParamControl(widget, onClick);
     return widget;
 }

@@ -59,6 +59,23 @@ bool isStoredMark(const QString &value)
     return binding(value) == QString::fromUtf8(kStoredValue);
 }
 
+// Holds a control's lock for a scope, also when it is left by an exception.
+class Locked
+{
+public:
+    explicit Locked(TParamControl &control)
+        : m_control(control)
+    {
+        m_control.Lock();
+    }
+    ~Locked() { m_control.Unlock(); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+
+private:
+    TParamControl &m_control;
+};
+
 } // namespace
 
 TParamControl::TParamControl(QWidget &widget)
@@ -245,14 +262,8 @@ void TParamControl::updateGlobals()
                 shell::GetClientName(*firm, name);
                 // The control goes back to the firm the session works in.
                 if (shell::StoreVars) {
-                    Lock();
-                    try {
-                        SetPropertyText(b.property, QString::number(shell::StoreVars->cdClientSelf()));
-                    } catch (...) {
-                        Unlock();
-                        throw;
-                    }
-                    Unlock();
+                    const Locked locked(*this);
+                    SetPropertyText(b.property, QString::number(shell::StoreVars->cdClientSelf()));
                 }
                 throw rtl::Error(QStringLiteral("Нет права работать с фирмой «%1»").arg(name.trimmed()));
             }
@@ -326,12 +337,7 @@ void TParamControl::SaveState(controls::XmlNode &node) const
 
 void TParamControl::LoadState(const controls::XmlNode &node)
 {
-    Lock();
-    struct Unlocker
-    {
-        TParamControl *control;
-        ~Unlocker() { control->Unlock(); }
-    } unlock{this};
+    const Locked locked(*this);
     const QString name = nodeName();
     if (const controls::XmlNode *child = name.isEmpty() ? nullptr : node.find(name)) {
         for (const QString &line : Description) {
@@ -341,8 +347,14 @@ void TParamControl::LoadState(const controls::XmlNode &node)
             SetFromDescription(property, child->attribute(property));
         }
     }
+    LoadBindings();
+}
+
+void TParamControl::LoadBindings()
+{
     if (!shell::StoreVars)
         return;
+    const Locked locked(*this);
     for (const QString &line : Description) {
         const QString property = PublishedName(lineName(line));
         if (property.isEmpty())

@@ -83,6 +83,9 @@ public:
     // and no session value changes.
     void SaveState(controls::XmlNode &node) const;
     void LoadState(const controls::XmlNode &node);
+    // The properties bound to the session's firm and period take its values
+    // (under the lock: no report runs); a control shows them once made.
+    void LoadBindings();
 
     // Places the control on the panel: after a tool bar's or a box
     // layout's own widgets (Width and Height fixing its size), else at Left

@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +300,50 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
     generator.ReportClick(menu.actions().at(0));
     reports::setReportShower({});
     EXPECT_EQ(pages, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The report keys of a menu's generated items, at every depth.
+void collectKeys(QWidget *menu, QSet<int> &keys)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->menu())
+            collectKeys(a->menu(), keys);
+        else if (!a->property(shell::kHintProperty).toString().isEmpty())
+            keys.insert(a->property(shell::kTagProperty).toInt());
+    }
+}
+
+// A demo report whose module offers nothing (a report tagged neither 1 nor
+// 2) would be listed in its groups and never shown.
+TEST_F(DemoCatalogueTest, EveryDemoReportAppearsInTheMenusOfItsGroups)
+{
+    data::Connection db(shell::kMainDatabase);
+    data::ConnectionParams p;
+    p.database = databasePath();
+    db.setParams(p);
+    db.Open();
+    reports::RegisterReportDialogControls();
+    QTemporaryDir cache;
+    reports::TMenuGenerator generator(cache.path());
+    data::Query rows(db);
+    rows.setSQL(QStringLiteral("select GROUPNAME, CDON from REPORT_GROUPS where REPORTTYPE = 0 order by GROUPNAME"));
+    rows.Open();
+    std::map<QString, QSet<int>> groups;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        groups[rows.FieldByName(QStringLiteral("GROUPNAME"))->AsString().trimmed()].insert(
+            rows.FieldByName(QStringLiteral("CDON"))->AsInteger());
+    ASSERT_GT(groups.size(), 20u);
+    for (const auto &[group, keys] : groups) {
+        QMenu menu;
+        generator.BuildReportMenu(&menu, group);
+        QSet<int> shownKeys;
+        collectKeys(&menu, shownKeys);
+        EXPECT_EQ(shownKeys, keys) << group.toStdString();
+    }
 }
 
 } // namespace
