@@ -262,22 +262,30 @@ TEST_F(CatalogueTest, TheMainMenusCopyRecordsTheTenMostRecentReports)
 
 namespace {
 
+// The demo catalogue of a fresh database, its bodies with the program's
+// dialog controls, read into a cache of the test's own.
 class DemoCatalogueTest : public support::FreshDatabaseTest
-{};
+{
+protected:
+    void SetUp() override
+    {
+        data::ConnectionParams p;
+        p.database = databasePath();
+        db.setParams(p);
+        db.Open();
+        reports::RegisterReportDialogControls();
+        generator = std::make_unique<reports::TMenuGenerator>(cache.path());
+    }
+
+    data::Connection db{shell::kMainDatabase};
+    QTemporaryDir cache;
+    std::unique_ptr<reports::TMenuGenerator> generator;
+};
 
 TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
 {
-    data::Connection db(shell::kMainDatabase);
-    data::ConnectionParams p;
-    p.database = databasePath();
-    db.setParams(p);
-    db.Open();
-    QTemporaryDir cache;
-    // The demo bodies hold the program's dialog controls.
-    reports::RegisterReportDialogControls();
-    reports::TMenuGenerator generator(cache.path());
     QMenu menu;
-    generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
+    generator->BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
     QStringList items;
     for (QAction *a : menu.actions())
         items << (a->menu() ? a->text() + QLatin1Char('[') + a->menu()->actions().value(0)->text() + QLatin1Char(']')
@@ -287,7 +295,7 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
                                   "Склад[Остатки товаров]"}));
 
     QMenu orders;
-    generator.BuildReportMenu(&orders, QStringLiteral("PlatCMain"));
+    generator->BuildReportMenu(&orders, QStringLiteral("PlatCMain"));
     ASSERT_EQ(orders.actions().size(), 1);
     EXPECT_EQ(orders.actions().at(0)->property(shell::kTagProperty).toInt(), 3);
 
@@ -297,7 +305,7 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
         pages = int(r.preparedReport().pages().size());
         return prepared;
     });
-    generator.ReportClick(menu.actions().at(0));
+    generator->ReportClick(menu.actions().at(0));
     reports::setReportShower({});
     EXPECT_EQ(pages, 1);
 }
@@ -321,14 +329,6 @@ void collectKeys(QWidget *menu, QSet<int> &keys)
 // 2) would be listed in its groups and never shown.
 TEST_F(DemoCatalogueTest, EveryDemoReportAppearsInTheMenusOfItsGroups)
 {
-    data::Connection db(shell::kMainDatabase);
-    data::ConnectionParams p;
-    p.database = databasePath();
-    db.setParams(p);
-    db.Open();
-    reports::RegisterReportDialogControls();
-    QTemporaryDir cache;
-    reports::TMenuGenerator generator(cache.path());
     data::Query rows(db);
     rows.setSQL(QStringLiteral("select GROUPNAME, CDON from REPORT_GROUPS where REPORTTYPE = 0 order by GROUPNAME"));
     rows.Open();
@@ -339,7 +339,7 @@ TEST_F(DemoCatalogueTest, EveryDemoReportAppearsInTheMenusOfItsGroups)
     ASSERT_GT(groups.size(), 20u);
     for (const auto &[group, keys] : groups) {
         QMenu menu;
-        generator.BuildReportMenu(&menu, group);
+        generator->BuildReportMenu(&menu, group);
         QSet<int> shownKeys;
         collectKeys(&menu, shownKeys);
         EXPECT_EQ(shownKeys, keys) << group.toStdString();
