@@ -3,6 +3,7 @@
 #include "platform/report/component.h"
 #include "platform/report/value.h"
 #include "platform/ui/dialog_service.h"
+#include "reports/sql_list_opener.h"
 #include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/view.h"
@@ -36,7 +37,8 @@ DrillDownTargets::DrillDownTargets()
 void DrillDownTargets::Reset()
 {
     m_openers.clear();
-    m_sqlList = nullptr;
+    // The SQL lists of report modules are the view framework's list windows.
+    m_sqlList = OpenReportSqlList;
     // The document factory and the cost-postings load are reached through
     // the view framework, which every client links.
     Register(QStringLiteral("VIEWDOCUM"), [](const DrillDownParams &p) -> QVariant {

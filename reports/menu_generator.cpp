@@ -1,6 +1,10 @@
 #include "reports/menu_generator.h"
 
+#include "controls/glyphs.h"
+#include "controls/ob_speed_button.h"
+#include "controls/xml_node.h"
 #include "platform/data/connection.h"
+#include "platform/data/param.h"
 #include "platform/data/query.h"
 #include "platform/report/component.h"
 #include "platform/report/data_query_executor.h"
@@ -12,7 +16,15 @@
 #include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
+#include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "reports/dialog_controls.h"
+#include "reports/param_button.h"
+#include "reports/param_check_box.h"
+#include "reports/param_control.h"
+#include "reports/param_kiv_date_edit.h"
+#include "reports/param_ref_edit_spec.h"
+#include "reports/param_speed_button.h"
 #include "reports/preview_adv_form.h"
 #include "reports/rep_dm.h"
 #include "reports/report_cache.h"
@@ -21,7 +33,9 @@
 #include "reports/report_run.h"
 #include "shell/services/log_file.h"
 #include "shell/services/store_vars.h"
+#include "views/entry_points.h"
 #include "views/glb_rec.h"
+#include "views/kiv_sql_list_form.h"
 #include "views/tool_panels.h"
 #include "views/view_form.h"
 
@@ -31,7 +45,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,6 +142,14 @@ QWidget *ownerWindow(QObject *sender)
     return nullptr;
 }
 
+// The string holder of the parameter control that started the run in
+// progress (GETPARAM reads it), empty for menu items.
+QString &runParamSource()
+{
+    static QString name;
+    return name;
+}
+
 int hexByte(const QString &code, int from)
 {
     bool ok = false;
@@ -133,6 +157,48 @@ int hexByte(const QString &code, int from)
     if (!ok)
         throw rtl::ConvertError(QStringLiteral("'%1' - недопустимый код отчёта").arg(code));
     return value;
+}
+
+// What a module offers, menu item or panel control alike: each dialog
+// report paired with the printed reports after it (up to the first untitled
+// one), the cross-table builder run in place of any printed report; without
+// both kinds, each report on its own.
+struct ModuleEntry
+{
+    int first = kNoDialog;
+    int run = 0;
+    QString dialogTitle;
+    QString title;
+};
+
+std::vector<ModuleEntry> moduleEntries(const report::Module &module)
+{
+    const TMenuGenerator::Scan scan = TMenuGenerator::ScanReportModule(module);
+    // Codes hold two hexadecimal digits an index; 255 marks "no dialog".
+    const int count = std::min(module.count(), kNoDialog);
+    std::vector<ModuleEntry> entries;
+    if (scan.hasDialogReport && scan.hasPrintReport) {
+        for (int d = 0; d < count; ++d) {
+            const report::Report *dialog = reportAt(module, d);
+            if (!dialog || dialog->tag() != 1)
+                continue;
+            for (int p = 0; p < count; ++p) {
+                const report::Report *printed = reportAt(module, p);
+                if (!printed || printed->tag() != 2)
+                    continue;
+                entries.push_back({d, scan.crossIndex >= 0 ? scan.crossIndex : p, dialog->title(), printed->title()});
+                if (printed->title().isEmpty())
+                    break;
+            }
+        }
+        return entries;
+    }
+    for (int i = 0; i < count; ++i) {
+        const report::Report *r = reportAt(module, i);
+        if (r && (r->tag() == 1 || r->tag() == 2))
+            entries.push_back({kNoDialog, i, QString(), r->title()});
+    }
+    return entries;
 }
 
 } // namespace
@@ -286,33 +352,11 @@ TMenuGenerator::Scan TMenuGenerator::ScanReportModule(const report::Module &modu
 void TMenuGenerator::AddModuleReportsToMenu(const report::Module &module, QWidget *menu, const ClickHandler &onClick,
                                             int tag, const QString &path)
 {
-    const Scan scan = ScanReportModule(module);
-    // Codes hold two hexadecimal digits an index; 255 marks "no dialog".
-    const int count = std::min(module.count(), kNoDialog);
-    if (scan.hasDialogReport && scan.hasPrintReport) {
-        for (int d = 0; d < count; ++d) {
-            const report::Report *dialog = reportAt(module, d);
-            if (!dialog || dialog->tag() != 1)
-                continue;
-            for (int p = 0; p < count; ++p) {
-                const report::Report *printed = reportAt(module, p);
-                if (!printed || printed->tag() != 2)
-                    continue;
-                const int run = scan.crossIndex >= 0 ? scan.crossIndex : p;
-                if (printed->title().isEmpty()) {
-                    AddReportMenuItem(menu, path + dialog->title(), onClick, run, d, tag);
-                    break;
-                }
-                AddReportMenuItem(menu, path + dialog->title() + QLatin1Char('\\') + printed->title(), onClick, run, d,
-                                  tag);
-            }
-        }
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        const report::Report *r = reportAt(module, i);
-        if (r && (r->tag() == 1 || r->tag() == 2))
-            AddReportMenuItem(menu, path + r->title(), onClick, i, kNoDialog, tag);
+    for (const ModuleEntry &entry : moduleEntries(module)) {
+        QString caption = entry.title;
+        if (entry.first != kNoDialog)
+            caption = entry.title.isEmpty() ? entry.dialogTitle : entry.dialogTitle + QLatin1Char('\\') + entry.title;
+        AddReportMenuItem(menu, path + caption, onClick, entry.run, entry.first, tag);
     }
 }
 
@@ -364,8 +408,6 @@ void TMenuGenerator::SortMenuItemsByTag(QWidget *menu)
 {
     views::SortMenuItemsByTag(menu);
 }
-
-void TMenuGenerator::AddModuleParamControls(report::Module &, QWidget *, int, const QString &) {}
 
 void TMenuGenerator::beginProgress(int rows)
 {
@@ -464,9 +506,14 @@ void TMenuGenerator::BuildReportMenu(QWidget *menu, const QString &group)
 
 void TMenuGenerator::BuildReportPanel(QWidget *panel, const QString &group, QMenu *menu)
 {
+    BuildReportPanelAndMenu(panel, group, menu);
+}
+
+void TMenuGenerator::BuildReportPanelAndMenu(QWidget *panel, const QString &group, QWidget *menu)
+{
     build(group, 1, [&](report::Module &module, const Row &row) {
         if (panel)
-            AddModuleParamControls(module, panel, row.key, row.rootMenu);
+            AddModuleParamControls(module, panel, {}, row.key, row.rootMenu);
         if (menu)
             AddModuleReportsToMenu(module, menu, {}, row.key, row.rootMenu);
     });
@@ -636,6 +683,13 @@ void TMenuGenerator::runReport(QObject *sender, int key, const QString &code)
     globals.set(QStringLiteral("SQLListNameGlb"), context->SQLListName);
     for (int i = 0; i < context->Vars.Count(); ++i)
         globals.set(context->Vars.NameAt(i), context->Vars.ValueAt(i).toQVariant());
+    // From an SQL-list window its list's parameters are the report's variables.
+    if (auto *list = qobject_cast<views::TKivSQLListForm *>(ownerWindow(sender)))
+        if (auto *listQuery = list->findChild<data::Query *>(QStringLiteral("ListQ"))) {
+            const data::Params &params = listQuery->params();
+            for (int i = 0; i < params.Count(); ++i)
+                globals.set(params[i].Name(), params[i].IsNull() ? QVariant() : params[i].Value());
+        }
 
     if (auto *item = qobject_cast<QAction *>(sender))
         if (QMenu *recent = reportsRoot(item)) {
@@ -662,6 +716,13 @@ void TMenuGenerator::runReport(QObject *sender, int key, const QString &code)
         }
 
     shell::cdReportGlb = key;
+    struct ParamSource
+    {
+        QString saved = runParamSource();
+        ~ParamSource() { runParamSource() = saved; }
+    } paramSource;
+    const TParamControl *control = TParamControl::of(sender);
+    runParamSource() = control ? control->DescriptionName : QString();
     for (report::Report *r : module.reports())
         prepareForRun(*r, *context);
 
@@ -673,6 +734,216 @@ void TMenuGenerator::runReport(QObject *sender, int key, const QString &code)
         PreviewModuleReport(*static_cast<report::Report *>(run), dialog, {QStringLiteral("DefaultInt")}, {0}, {});
     }
 }
+
+// The report parameter controls of tool panels.
+namespace {
+
+// The kinds of "Вид", compared upper-cased; anything else is a push button.
+std::unique_ptr<QWidget> makeControl(const QString &kind)
+{
+    const QString k = kind.trimmed().toUpper();
+    if (k == QStringLiteral("ИКОНКА"))
+        return std::make_unique<TParamSpeedButton>();
+    if (k == QStringLiteral("ФЛАЖОК"))
+        return std::make_unique<TParamCheckBox>();
+    if (k == QStringLiteral("СПРАВОЧНИК"))
+        return std::make_unique<TParamRefEditSpec>();
+    if (k == QStringLiteral("ДАТА"))
+        return std::make_unique<TParamKivDateEdit>();
+    return std::make_unique<TParamButton>();
+}
+
+bool isBindingValue(const QString &value)
+{
+    const QString upper = value.trimmed().toUpper();
+    return upper == QLatin1String(kFirmGlb) || upper == QLatin1String(kStartDateGlb)
+           || upper == QLatin1String(kStopDateGlb) || upper == QString::fromUtf8(kStoredValue);
+}
+
+// A layout node is an XML element: a name no reader takes back would lose
+// the window's whole stored layout.
+bool isXmlName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.\\-]*$"));
+    return pattern.match(name).hasMatch() && !name.startsWith(QLatin1String("XML"), Qt::CaseInsensitive);
+}
+
+bool setPicture(TParamSpeedButton &control, const report::Module &module, const TParamControl &description)
+{
+    controls::TobSpeedButton &button = *control.Button();
+    const QString bmpName = description.DescriptionValue(QStringLiteral("BmpName")).value_or(QString()).trimmed();
+    if (!bmpName.isEmpty()) {
+        if (!controls::hasGlyph(bmpName))
+            return false;
+        button.setGlyph(controls::glyphByName(bmpName));
+        return true;
+    }
+    const std::optional<QString> listName = description.DescriptionValue(QStringLiteral("ImageList"));
+    const std::optional<QString> indexText = description.DescriptionValue(QStringLiteral("ImageIndex"));
+    if (!listName || !indexText || listName->trimmed().isEmpty() || indexText->trimmed().isEmpty())
+        return true;
+    const report::Component *list = module.find(listName->trimmed());
+    bool ok = false;
+    const int index = indexText->trimmed().toInt(&ok);
+    if (!list || list->kind() != report::ComponentKind::ImageList || !ok || index < 0 || index >= list->images().size())
+        return false;
+    QPixmap picture;
+    if (!picture.loadFromData(list->images().at(index)))
+        return false;
+    button.setGlyph(picture);
+    return true;
+}
+
+} // namespace
+
+void TMenuGenerator::bindParamControl(QWidget *control, const ParamClickHandler &onClick)
+{
+    TParamControl *param = TParamControl::of(control);
+    if (!param)
+        return;
+    QPointer<QWidget> sender(control);
+    param->OnClick = [this, sender, onClick] {
+        if (!sender)
+            return;
+        if (onClick)
+            onClick(sender);
+        else
+            ReportClick(sender);
+    };
+}
+
+QWidget *TMenuGenerator::CreateParamControl(QWidget *panel, const report::Module &module,
+                                            const report::Component &holder, const ParamClickHandler &onClick,
+                                            int secondIndex, int firstIndex, int tag, const QString &hint)
+{
+    QString kind;
+    for (const QString &line : holder.lines())
+        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("Вид"), Qt::CaseInsensitive) == 0) {
+            kind = line.section(QLatin1Char('='), 1);
+            break;
+        }
+    std::unique_ptr<QWidget> made = makeControl(kind);
+    TParamControl &control = *TParamControl::of(made.get());
+    control.Description = holder.lines();
+    const std::optional<QString> node = control.DescriptionValue(QStringLiteral("Узел"));
+    if (node && !node->trimmed().isEmpty() && !isXmlName(node->trimmed().toUpper()))
+        throw rtl::Error(QStringLiteral("Неверное имя узла «%1»: это не имя элемента XML").arg(node->trimmed()));
+    made->setProperty(shell::kTagProperty, tag);
+    made->setProperty(shell::kHintProperty, hexCode(firstIndex, secondIndex));
+    // Setting a date or a box while the control is made must not reach the
+    // session's values.
+    control.Lock();
+    try {
+        for (const QString &property : control.PublishedProperties()) {
+            const std::optional<QString> value = control.DescriptionValue(property);
+            if (!value || value->trimmed().isEmpty() || isBindingValue(*value))
+                continue;
+            control.SetFromDescription(property, *value);
+        }
+    } catch (...) {
+        control.Unlock();
+        throw;
+    }
+    control.Unlock();
+    auto *picture = qobject_cast<TParamSpeedButton *>(made.get());
+    if (picture) {
+        picture->setToolTip(hint);
+        if (!setPicture(*picture, module, control))
+            ui::DialogService::instance().MessageBox(QStringLiteral("Ошибка"),
+                                                     QStringLiteral("Не удалось получить картинку кнопки."),
+                                                     ui::MessageKind::Error, {ui::Button::Ok});
+        // A picture button has no description of its own: it only runs its report.
+        control.Description.clear();
+    } else {
+        control.DescriptionName = holder.name();
+    }
+    QWidget *widget = made.release();
+    control.AttachTo(*panel);
+    control.LoadBindings();
+    bindParamControl(widget, onClick);
+    return widget;
+}
+
+void TMenuGenerator::AddModuleParamControls(report::Module &module, QWidget *panel, const ParamClickHandler &onClick,
+                                            int tag, const QString &)
+{
+    if (!panel)
+        return;
+    const std::vector<ModuleEntry> entries = moduleEntries(module);
+    for (int h = 0; h < module.count(); ++h) {
+        const report::Component *holder = module.component(h);
+        if (holder->kind() != report::ComponentKind::StringHolder || holder->lines().isEmpty())
+            continue;
+        try {
+            for (const ModuleEntry &entry : entries)
+                CreateParamControl(panel, module, *holder, onClick, entry.run, entry.first, tag,
+                                   entry.title.isEmpty() ? entry.dialogTitle : entry.title);
+        } catch (const std::exception &e) {
+            ui::DialogService::instance().MessageBox(QStringLiteral("Параметры из ") + holder->name(),
+                                                     QStringLiteral("Ошибка в параметрах отчета\n")
+                                                         + QString::fromUtf8(e.what()),
+                                                     ui::MessageKind::Error, {ui::Button::Ok});
+        }
+    }
+}
+
+void TMenuGenerator::SetParamControlQuery(QObject *control, QObject *query)
+{
+    if (TParamControl *param = TParamControl::of(control))
+        param->SetQuery(qobject_cast<data::Query *>(query));
+}
+
+void TMenuGenerator::LoadParamControlState(QObject *control, const controls::XmlNode &node)
+{
+    if (TParamControl *param = TParamControl::of(control))
+        param->LoadState(node);
+}
+
+void TMenuGenerator::SaveParamControlState(QObject *control, controls::XmlNode &node)
+{
+    if (TParamControl *param = TParamControl::of(control))
+        param->SaveState(node);
+}
+
+namespace {
+
+TMenuGenerator *registeredGenerator()
+{
+    return shell::ReportCatalogueRegistered() ? dynamic_cast<TMenuGenerator *>(&shell::MenuGenerator()) : nullptr;
+}
+
+// The windows of the view layer and of every business subsystem reach the
+// catalogue through these calls, in both programs.
+void registerCatalogueCalls()
+{
+    shell::RegisterReportMenuCalls();
+    views::TEntryPoints &entries = views::TEntryPoints::instance();
+    entries.RegisterCall(QStringLiteral("TMenuGenerator.BuildReportPanel"), [](const QVariantList &args) {
+        auto *panel = qobject_cast<QWidget *>(args.value(0).value<QObject *>());
+        auto *menu = qobject_cast<QWidget *>(args.value(2).value<QObject *>());
+        if (TMenuGenerator *generator = registeredGenerator())
+            generator->BuildReportPanelAndMenu(panel, args.value(1).toString(), menu);
+        else
+            shell::MenuGenerator().BuildReportPanel(panel, args.value(1).toString(), qobject_cast<QMenu *>(menu));
+        return QVariant();
+    });
+    entries.RegisterCall(QStringLiteral("TMenuGenerator.SetParamControlQuery"), [](const QVariantList &args) {
+        shell::MenuGenerator().SetParamControlQuery(args.value(0).value<QObject *>(), args.value(1).value<QObject *>());
+        return QVariant();
+    });
+    entries.RegisterCall(QStringLiteral("TMenuGenerator.LoadParamControlState"), [](const QVariantList &args) {
+        if (const auto *node = static_cast<const controls::XmlNode *>(args.value(1).value<const void *>()))
+            shell::MenuGenerator().LoadParamControlState(args.value(0).value<QObject *>(), *node);
+        return QVariant();
+    });
+    entries.RegisterCall(QStringLiteral("TMenuGenerator.SaveParamControlState"), [](const QVariantList &args) {
+        if (auto *node = static_cast<controls::XmlNode *>(args.value(1).value<void *>()))
+            shell::MenuGenerator().SaveParamControlState(args.value(0).value<QObject *>(), *node);
+        return QVariant();
+    });
+}
+
+} // namespace
 
 void InstallReportCatalogue()
 {
@@ -686,10 +957,13 @@ void InstallReportCatalogue()
     addRunPreparer([](report::Report &report, const views::TGlbRec &context) {
         auto dm = std::make_unique<TRepDM>();
         dm->TakeContext(context);
+        dm->ParamSource = runParamSource();
         dm->attach(report);
         dataModules[&report] = std::move(dm);
     });
+    RegisterReportDialogControls();
     shell::RegisterReportCatalogue(std::make_unique<TMenuGenerator>());
+    registerCatalogueCalls();
 }
 
 } // namespace reports

@@ -20,9 +20,13 @@ class QProgressBar;
 class QTimer;
 class QWidget;
 
-namespace report {
-class Module;
+namespace controls {
+class XmlNode;
 }
+namespace report {
+class Component;
+class Module;
+} // namespace report
 
 namespace reports {
 
@@ -88,11 +92,27 @@ public:
                                int firstIndex, int tag);
     static QMenu *FindOrAddSubmenu(QWidget *parent, const QString &caption);
     static void SortMenuItemsByTag(QWidget *menu);
-    // The parameter controls of a panel report; nothing in this version.
-    virtual void AddModuleParamControls(report::Module &module, QWidget *panel, int tag, const QString &path);
+    // Report parameter controls: one per report of the module for each
+    // string holder that has lines, on the panel. A holder whose controls
+    // cannot be made says so ("Ошибка в параметрах отчета") and the next
+    // one is built. The handler runs instead of ReportClick when given.
+    using ParamClickHandler = std::function<void(QObject *control)>;
+    virtual void AddModuleParamControls(report::Module &module, QWidget *panel, const ParamClickHandler &onClick,
+                                        int tag, const QString &path);
+    // One control of the holder's description (throws rtl::Error for a
+    // property text that does not convert, naming the line, or a "Узел"
+    // that is no XML name).
+    QWidget *CreateParamControl(QWidget *panel, const report::Module &module, const report::Component &holder,
+                                const ParamClickHandler &onClick, int secondIndex, int firstIndex, int tag,
+                                const QString &hint);
+    void SetParamControlQuery(QObject *control, QObject *query) override;
+    void LoadParamControlState(QObject *control, const controls::XmlNode &node) override;
+    void SaveParamControlState(QObject *control, controls::XmlNode &node) override;
 
     void BuildReportMenu(QWidget *menu, const QString &group) override;
     void BuildReportPanel(QWidget *panel, const QString &group, QMenu *menu) override;
+    // The same with the menu items in any menu widget (a window's menu bar).
+    void BuildReportPanelAndMenu(QWidget *panel, const QString &group, QWidget *menu);
     void RemoveReportItems(QWidget *menu) override;
     void CopyReportMenu(QMenu *source, QMenu *destination) override;
     void ReportClick(QObject *sender) override;
@@ -110,6 +130,7 @@ private:
     void endProgress();
     void connectClick(QAction *item, const ClickHandler &onClick);
     void runReport(QObject *sender, int key, const QString &code);
+    void bindParamControl(QWidget *control, const ParamClickHandler &onClick);
 
     QString m_cacheFolder;
     std::unique_ptr<ReportCache> m_cache;
@@ -122,7 +143,12 @@ private:
     QTimer *m_showTimer = nullptr;
 };
 
-// The catalogue the clients register at start-up.
+// The catalogue the clients register at start-up, with the report dialog
+// controls ("frRefEdit", "frContext", "DateTimeControl"), the SQL lists of
+// report modules and the calls through which the windows reach the
+// catalogue ("TMenuGenerator.BuildReportMenu", ".BuildReportPanel",
+// ".RemoveReportItems", ".PrintTemplate", ".SetParamControlQuery",
+// ".LoadParamControlState", ".SaveParamControlState").
 void InstallReportCatalogue();
 
 } // namespace reports

@@ -56,9 +56,8 @@ int main(int argc, char **argv)
     {
         Catalogue()
         {
+            // The register's report menus and panels, as in erpdesk.
             reports::InstallReportCatalogue();
-            // The register's report menus, as in erpdesk.
-            shell::RegisterReportMenuCalls();
         }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;

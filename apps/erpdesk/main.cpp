@@ -62,10 +62,9 @@ int main(int argc, char **argv)
     {
         Catalogue()
         {
+            // With the calls through which the windows of the view layer and
+            // the business subsystems reach it.
             reports::InstallReportCatalogue();
-            // The windows of the view layer and the business subsystems add
-            // and remove their report items through these calls.
-            shell::RegisterReportMenuCalls();
         }
         ~Catalogue() { shell::RegisterReportCatalogue(nullptr); }
     } catalogue;

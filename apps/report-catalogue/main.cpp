@@ -15,6 +15,7 @@
 #include "platform/report/error.h"
 #include "platform/report/module.h"
 #include "platform/rtl/date_time.h"
+#include "reports/dialog_controls.h"
 #include "reports/report_cache.h"
 #include "reports/report_crc.h"
 #include "reports/report_functions.h"
@@ -138,6 +139,8 @@ int usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Bodies with the program's dialog controls load as the clients load them.
+    reports::RegisterReportDialogControls();
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args == QStringList{QStringLiteral("--functions")}) {
         // The report designer's function list: category, name, signature and

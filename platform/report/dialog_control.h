@@ -14,7 +14,9 @@
 
 namespace report {
 
+class DialogPage;
 class FunctionCall;
+class Report;
 
 // A control of a dialog page (the original engine's dialog controls):
 // geometry in pixels, properties by name without regard to case, scripts on
@@ -33,6 +35,16 @@ public:
     [[nodiscard]] const QString &className() const { return m_className; }
     [[nodiscard]] const QString &name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
+    // The report and dialog page holding the control (null until it is put
+    // on a page): add-ins find their page's other controls and evaluate in
+    // their report through them.
+    void setOwner(Report *report, DialogPage *page)
+    {
+        m_report = report;
+        m_page = page;
+    }
+    [[nodiscard]] Report *ownerReport() const { return m_report; }
+    [[nodiscard]] DialogPage *ownerPage() const { return m_page; }
     [[nodiscard]] QRect geometry() const { return m_geometry; }
     void setGeometry(const QRect &rect) { m_geometry = rect; }
 
@@ -73,6 +85,8 @@ private:
     QHash<QString, Script> m_events; // upper-cased event name
     QStringList m_eventNames;
     QPointer<QWidget> m_widget;
+    Report *m_report = nullptr;
+    DialogPage *m_page = nullptr;
 };
 
 } // namespace report

@@ -389,7 +389,10 @@ private:
 
     void dialog(Report &rep)
     {
-        auto d = std::make_unique<DialogPage>();
+        // In the report from the start: a control being read may look at
+        // the controls read before it (a reference edit's context).
+        rep.dialogs().push_back(std::make_unique<DialogPage>());
+        DialogPage *d = rep.dialogs().back().get();
         d->name = attr("name");
         d->caption = attr("caption");
         d->width = intAttr("width", 320, 50, 4000);
@@ -405,6 +408,7 @@ private:
             std::unique_ptr<DialogControl> c = ControlRegistry::create(className);
             if (!c)
                 bodyError(QStringLiteral("неизвестный класс элемента диалога %1").arg(className));
+            c->setOwner(&rep, d);
             for (const QXmlStreamAttribute &a : r.attributes()) {
                 if (a.name() == QLatin1String("class"))
                     continue;
@@ -420,7 +424,6 @@ private:
             c->setContent(content);
             d->controls().push_back(std::move(c));
         }
-        rep.dialogs().push_back(std::move(d));
     }
 
     Module &m_module;

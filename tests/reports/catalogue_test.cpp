@@ -7,6 +7,7 @@
 #include "platform/report/module.h"
 #include "platform/report/report.h"
 #include "platform/report/variables.h"
+#include "reports/dialog_controls.h"
 #include "reports/menu_generator.h"
 #include "reports/report_crc.h"
 #include "reports/report_run.h"
@@ -17,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -258,29 +262,40 @@ TEST_F(CatalogueTest, TheMainMenusCopyRecordsTheTenMostRecentReports)
 
 namespace {
 
+// The demo catalogue of a fresh database, its bodies with the program's
+// dialog controls, read into a cache of the test's own.
 class DemoCatalogueTest : public support::FreshDatabaseTest
-{};
+{
+protected:
+    void SetUp() override
+    {
+        data::ConnectionParams p;
+        p.database = databasePath();
+        db.setParams(p);
+        db.Open();
+        reports::RegisterReportDialogControls();
+        generator = std::make_unique<reports::TMenuGenerator>(cache.path());
+    }
+
+    data::Connection db{shell::kMainDatabase};
+    QTemporaryDir cache;
+    std::unique_ptr<reports::TMenuGenerator> generator;
+};
 
 TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
 {
-    data::Connection db(shell::kMainDatabase);
-    data::ConnectionParams p;
-    p.database = databasePath();
-    db.setParams(p);
-    db.Open();
-    QTemporaryDir cache;
-    reports::TMenuGenerator generator(cache.path());
     QMenu menu;
-    generator.BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
+    generator->BuildReportMenu(&menu, QStringLiteral("ReportMnu"));
     QStringList items;
     for (QAction *a : menu.actions())
         items << (a->menu() ? a->text() + QLatin1Char('[') + a->menu()->actions().value(0)->text() + QLatin1Char(']')
                             : a->text());
     EXPECT_EQ(items, (QStringList{"Список фирм", "Справочники[Список клиентов]", "Документы[Платёжное поручение]",
-                                  "Бухгалтерия[Обороты по кредиту счетов]", "Склад[Остатки товаров]"}));
+                                  "Кадры[Штатные должности фирмы]", "Бухгалтерия[Обороты по кредиту счетов]",
+                                  "Склад[Остатки товаров]"}));
 
     QMenu orders;
-    generator.BuildReportMenu(&orders, QStringLiteral("PlatCMain"));
+    generator->BuildReportMenu(&orders, QStringLiteral("PlatCMain"));
     ASSERT_EQ(orders.actions().size(), 1);
     EXPECT_EQ(orders.actions().at(0)->property(shell::kTagProperty).toInt(), 3);
 
@@ -290,9 +305,45 @@ TEST_F(DemoCatalogueTest, TheDemoGroupBuildsItsMenuAndTheFirmListPrepares)
         pages = int(r.preparedReport().pages().size());
         return prepared;
     });
-    generator.ReportClick(menu.actions().at(0));
+    generator->ReportClick(menu.actions().at(0));
     reports::setReportShower({});
     EXPECT_EQ(pages, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The report keys of a menu's generated items, at every depth.
+void collectKeys(QWidget *menu, QSet<int> &keys)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->menu())
+            collectKeys(a->menu(), keys);
+        else if (!a->property(shell::kHintProperty).toString().isEmpty())
+            keys.insert(a->property(shell::kTagProperty).toInt());
+    }
+}
+
+// A demo report whose module offers nothing (a report tagged neither 1 nor
+// 2) would be listed in its groups and never shown.
+TEST_F(DemoCatalogueTest, EveryDemoReportAppearsInTheMenusOfItsGroups)
+{
+    data::Query rows(db);
+    rows.setSQL(QStringLiteral("select GROUPNAME, CDON from REPORT_GROUPS where REPORTTYPE = 0 order by GROUPNAME"));
+    rows.Open();
+    std::map<QString, QSet<int>> groups;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        groups[rows.FieldByName(QStringLiteral("GROUPNAME"))->AsString().trimmed()].insert(
+            rows.FieldByName(QStringLiteral("CDON"))->AsInteger());
+    ASSERT_GT(groups.size(), 20u);
+    for (const auto &[group, keys] : groups) {
+        QMenu menu;
+        generator->BuildReportMenu(&menu, group);
+        QSet<int> shownKeys;
+        collectKeys(&menu, shownKeys);
+        EXPECT_EQ(shownKeys, keys) << group.toStdString();
+    }
 }
 
 } // namespace

@@ -167,8 +167,37 @@ TEST(ModuleTest, OldBinaryBodyIsRefusedWithItsOwnMessage)
     }
 }
 
+namespace {
+
+// The program's dialog controls stand in here as controls that take any
+// property: the engine reads bodies holding add-ins registered by name.
+class AddInStandIn final : public DialogControl
+{
+public:
+    using DialogControl::DialogControl;
+    bool setProperty(const QString &name, const QVariant &value) override
+    {
+        if (!DialogControl::setProperty(name, value))
+            m_values.insert(name.toUpper(), value);
+        return true;
+    }
+    void setContent(const QString &) override {}
+
+protected:
+    QWidget *makeWidget(QWidget *, const std::function<void(const QString &)> &) override { return nullptr; }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+} // namespace
+
 TEST(ModuleTest, DemoReportBodiesLoad)
 {
+    for (const char *addIn : {"frRefEdit", "frContext", "DateTimeControl"})
+        if (!ControlRegistry::contains(QLatin1String(addIn)))
+            ControlRegistry::registerClass(QLatin1String(addIn),
+                                           [addIn] { return std::make_unique<AddInStandIn>(QLatin1String(addIn)); });
     const QDir dir(QStringLiteral(ERP_REPORT_DEMO_DIR));
     const QStringList files = dir.entryList({QStringLiteral("*.xml")}, QDir::Files);
     ASSERT_GE(files.size(), 3);
@@ -345,6 +374,14 @@ TEST(ModuleTest, DemoReportsPrepareOverSampleRows)
 {
     auto clients = demo("client_list.xml");
     Report &list = reportNamed(*clients, "ClientList");
+    // The program's period functions feed the client's drill-down lines.
+    list.setUserFunction([](const FunctionCall &call, QVariant &result) {
+        const QString name = call.name().toUpper();
+        if (name != QLatin1String("STARTDATEGLB") && name != QLatin1String("STOPDATEGLB"))
+            return false;
+        result = QStringLiteral("01.03.2024");
+        return true;
+    });
     ASSERT_TRUE(list.prepare());
     const QStringList page = list.preparedReport().pageTexts(0);
     EXPECT_TRUE(page.contains(QStringLiteral("ООО Ромашка")));

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QVariant>
+
+namespace reports {
+
+struct SqlListRequest;
+
+// Shows an SQL list of a report module: a TKivSQLList described by the
+// component's properties (each through the list's writer of that name,
+// ReportGroup included), then the request's caption, SQL, UniqueID and
+// parameters; modeless, or Execute for a choice, whose Boolean it answers.
+// throws rtl::Error for a property no list has or a value it does not take
+QVariant OpenReportSqlList(const SqlListRequest &request);
+
+} // namespace reports
