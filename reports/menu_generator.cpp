@@ -1,5 +1,7 @@
 #include "reports/menu_generator.h"
 
+#include "reports/exchange/ro_main_form.h"
+
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/report/component.h"
@@ -13,6 +15,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
+#include "reports/exchange/ro_main_form.h"
 #include "reports/preview_adv_form.h"
 #include "reports/rep_dm.h"
 #include "reports/report_cache.h"
@@ -678,6 +681,8 @@ void InstallReportCatalogue()
 {
     RegisterReportFunctions();
     InstallPreviewAdvForm();
+    // The exchange windows of both clients' service menus.
+    RegisterExchangeWindows();
     // One data module per report: the report's handlers call into it for as
     // long as the report lives, and a later run of it takes a fresh one with
     // that run's window context.
