@@ -263,7 +263,7 @@ void TTradeCardForm::BuildEditorMenu()
         return;
     for (QAction *top : menuBar()->actions()) {
         QMenu *print = top->menu();
-        if (!print || print->title() != QLatin1String("Печать"))
+        if (!print || print->title() != QStringLiteral("Печать"))
             continue;
         QList<QAction *> items;
         templateItems(print, items, nullptr);

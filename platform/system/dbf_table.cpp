@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -66,27 +67,40 @@ QString decode(const QByteArray &bytes, int codePage)
     return QString::fromStdString(core::win1251ToUtf8(win));
 }
 
+// What a 1251 byte becomes in 866: the letters through the tables, the
+// quotes, dashes and no-break space 866 lacks as their plain forms (as the
+// DOS exchange files have them); -1 for a byte 866 has nothing for, which
+// the tables would bring back as another letter.
+const std::array<int, 256> &dosBytes()
+{
+    static const std::array<int, 256> table = [] {
+        std::array<int, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const std::string win(1, char(b));
+            const std::string plain = core::winToDosPlain(win);
+            const bool exact = core::dosToWin(plain) == win;
+            const bool replaced = plain != core::winToDos(win);
+            t[size_t(b)] = plain.size() == 1 && (exact || replaced) ? int(quint8(plain[0])) : -1;
+        }
+        return t;
+    }();
+    return table;
+}
+
 // The bytes of a text in the code page; false when a character has no byte
-// there (1251 lacks it), so that nothing is silently replaced.
+// there, so that nothing is silently replaced by another letter.
 bool encode(const QString &text, int codePage, QByteArray &out)
 {
-    std::string win;
-    win.reserve(size_t(text.size()));
+    out.clear();
+    out.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
-        const int b = core::win1251ByteOf(c);
+        int b = core::win1251ByteOf(c);
+        if (b >= 0 && codePage == 866)
+            b = dosBytes()[size_t(b)];
         if (b < 0)
             return false;
-        win.push_back(char(b));
+        out.append(char(b));
     }
-    if (codePage == 866) {
-        const std::string dos = core::winToDos(win);
-        // 866 has no byte for some 1251 characters (quotes, dashes): the
-        // tables would bring them back as other letters.
-        if (core::dosToWin(dos) != win)
-            return false;
-        win = dos;
-    }
-    out = QByteArray::fromStdString(win);
     return true;
 }
 

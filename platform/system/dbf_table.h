@@ -54,7 +54,9 @@ private:
 // The writer of such tables: a row's values come from Row(index, values),
 // one QVariant per field in order (invalid for a blank). A value that does
 // not fit its field refuses the whole table, naming row (from 1) and field;
-// nothing is ever cut. The code page is stamped into the header.
+// nothing is ever cut. In 866 the quotes, dashes and no-break space 866
+// lacks are written as their plain forms. The code page is stamped into the
+// header.
 class DbfWriter
 {
 public:

@@ -659,18 +659,18 @@ TRO_MainForm::Outcome TRO_MainForm::OutLoad(int Key)
         }
         for (const TQueryParamRow &row : rows) {
             data::Param &p = q.ParamByName(row.param);
-            if (row.type == QLatin1String("Число")) {
+            if (row.type == QStringLiteral("Число")) {
                 bool ok = false;
                 const int v = row.value.trimmed().toInt(&ok);
                 if (!ok)
                     return failed(QStringLiteral("параметр %1: «%2» не целое число").arg(row.caption, row.value));
                 p.setAsInteger(v);
-            } else if (row.type == QLatin1String("Дата")) {
+            } else if (row.type == QStringLiteral("Дата")) {
                 const QDate date = QDate::fromString(row.value.trimmed(), QStringLiteral("dd.MM.yyyy"));
                 if (!date.isValid())
                     return failed(QStringLiteral("параметр %1: «%2» не дата").arg(row.caption, row.value));
                 p.setAsDate(double(QDate(1899, 12, 30).daysTo(date)));
-            } else if (row.type == QLatin1String("Строка")) {
+            } else if (row.type == QStringLiteral("Строка")) {
                 p.setAsString(row.value);
             }
         }

@@ -117,7 +117,7 @@ TEST_F(InCardWordTest, PlaceholdersTakeTheCardsComponentsInBothFormats)
     const data::Field *summa = card->ListQ->FieldByName(QStringLiteral("SUMMAVISIBLE"));
     ASSERT_DOUBLE_EQ(summa->AsFloat(), 1234.5);
     const QString total =
-        summa->DisplayFormat().isEmpty() ? QStringLiteral("1296.5") : rtl::formatFloat(summa->DisplayFormat(), 1296.5);
+        summa->DisplayFormat().isEmpty() ? rtl::floatToStr(1284.5) : rtl::formatFloat(summa->DisplayFormat(), 1284.5);
     struct Case
     {
         const char *placeholder;
@@ -133,7 +133,7 @@ TEST_F(InCardWordTest, PlaceholdersTakeTheCardsComponentsInBothFormats)
         {"(_ListQ.$NOFIELD)", QStringLiteral("UndefinedField(NOFIELD)")},
         {"(_EmptyL.Caption)", QStringLiteral(" ")},
         {"(_InfoMemo.Lines)", QStringLiteral("первая\nвторая")},
-        {"(_ListQ.@SUMMAVISIBLE)", QStringLiteral("Одна тысяча двести тридцать четыре рубля 50 коп.")},
+        {"(_ListQ.@SUMMAVISIBLE)", QStringLiteral("Одна тысяча двести тридцать четыре рубля 50 копеек")},
         {"(_ListQ.@NOFIELD)", QStringLiteral(" ")},
         {"(_ListQ.$SUMMAVISIBLE)", total},
         {"(_CardQ.COMMENT)", QStringLiteral(" ")},
@@ -142,7 +142,7 @@ TEST_F(InCardWordTest, PlaceholdersTakeTheCardsComponentsInBothFormats)
     for (const bool docx : {false, true}) {
         QString body;
         for (const Case &c : cases)
-            body += reportstest::paragraph(docx, QString::fromUtf8(c.placeholder));
+            body += reportstest::paragraph(docx, QString::fromUtf8(c.placeholder).toHtmlEscaped());
         const QString file = extDocs.path() + (docx ? QStringLiteral("/Cases.docx") : QStringLiteral("/Cases.odt"));
         QFile::remove(extDocs.path() + QStringLiteral("/Cases.odt"));
         writeFile(file, docx ? reportstest::docxPackage(body) : reportstest::odtPackage(body));
@@ -155,7 +155,7 @@ TEST_F(InCardWordTest, PlaceholdersTakeTheCardsComponentsInBothFormats)
                                                                  << " gave " << texts.at(qsizetype(i)).toStdString();
     }
     // The lines are where the user left them, and the card's queries stay open.
-    EXPECT_TRUE(card->ListQ->Bof());
+    EXPECT_EQ(card->ListQ->RecNo(), 1);
     EXPECT_TRUE(card->CardQ->Active());
 }
 
@@ -185,8 +185,7 @@ TEST_F(InCardWordTest, TheEditorMenuFillsTheDemoTemplateIntoANewPrivateFileEachT
     for (const QString &path : opened) {
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("SimpleNaklIn-"))) << path.toStdString();
         EXPECT_TRUE(path.endsWith(QStringLiteral(".odt")));
-        EXPECT_EQ(QFile::permissions(path) & 0x0FFF,
-                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+        EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
             << path.toStdString();
     }
     EXPECT_EQ(readFile(file), demo) << "the template itself was written";
@@ -220,8 +219,13 @@ TEST_F(InCardWordTest, TheOutgoingDocxTemplateFillsItsBodyHeaderAndFooterOverThe
     const QStringList body = reportstest::paragraphTexts(p->entry(QStringLiteral("word/document.xml")));
     EXPECT_TRUE(body.first().startsWith(QStringLiteral("Расходная накладная № 9701 от ")))
         << body.first().toStdString();
-    EXPECT_EQ(body.count(QStringLiteral("3")), 1 + 1)
-        << body.join(QLatin1Char('|')).toStdString(); // the third line's number and quantity
+    // Three rows of lines after the header row, and the count in the totals.
+    const qsizetype third = body.indexOf(QStringLiteral("Рис круглозёрный длиннозёрный"));
+    ASSERT_GE(third, 0) << body.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(body.at(third + 2), QStringLiteral("3"));
+    EXPECT_TRUE(body.contains(QStringLiteral("Всего наименований 3 на сумму Одна тысяча двести восемьдесят четыре "
+                                             "рубля 50 копеек")))
+        << body.join(QLatin1Char('|')).toStdString();
     const QString footer = reportstest::paragraphTexts(p->entry(QStringLiteral("word/footer1.xml"))).join(QString());
     EXPECT_EQ(footer, QStringLiteral("Расходная накладная № 9701"));
     EXPECT_FALSE(reportstest::paragraphTexts(p->entry(QStringLiteral("word/header1.xml")))
