@@ -416,7 +416,7 @@ void TDBFImportVForm::DeleteBtnClick()
         return;
     if (ui::DialogService::instance().Confirm(
             QStringLiteral("Удалить запрос «%1»?").arg(RefsKivQ->FieldByName(QStringLiteral("NAME"))->AsString()))
-        != ui::Button::Ok)
+        != ui::Button::Yes)
         return;
     data::Connection &db = shell::DrugDataModule->MainBase();
     data::Transaction tr(db);

@@ -550,7 +550,7 @@ void TRO_MainForm::DeleteBtnClick()
     const int key = item->data(0, KeyRole).toInt();
     if (key > 0) {
         if (ui::DialogService::instance().Confirm(QStringLiteral("Удалить справочник «%1»?").arg(item->text(0)))
-            != ui::Button::Ok)
+            != ui::Button::Yes)
             return;
         data::Connection &db = shell::DrugDataModule->MainBase();
         data::Transaction tr(db);
@@ -727,7 +727,9 @@ QString TRO_MainForm::EnsureFolder(const QString &Folder)
 {
     if (QDir(Folder).exists())
         return Folder;
-    if (ui::DialogService::instance().Confirm(QStringLiteral("Каталог %1 не существует. Создать?").arg(Folder))
+    if (ui::DialogService::instance().MessageDlg(QStringLiteral("Каталог %1 не существует. Создать?").arg(Folder),
+                                                 ui::MessageKind::Confirmation, {ui::Button::Ok, ui::Button::Cancel},
+                                                 ui::Button::Ok)
         != ui::Button::Ok)
         return {};
     if (!QDir().mkpath(Folder)) {
