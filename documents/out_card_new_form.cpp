@@ -924,6 +924,12 @@ void TOutCardNewForm::FillContract(data::MemDataSet &Target)
     Target.First();
 }
 
+QString TOutCardNewForm::TemplateHint(QAction *Item) const
+{
+    return Item && Item->data().toString() == QLatin1String("SimpleNaklOut2") ? SimpleNaklTemplate()
+                                                                              : TTradeCardForm::TemplateHint(Item);
+}
+
 void TOutCardNewForm::PrintMIClick(QAction *Item)
 {
     const QString hint = Item == SimpleNaklOut2MI ? SimpleNaklTemplate() : Item->data().toString();

@@ -77,6 +77,9 @@ public:
     void FillContract(data::MemDataSet &Target);
     // The print form of "Простая накладная" for this header's discount.
     [[nodiscard]] QString SimpleNaklTemplate() const;
+    // The simple invoice's editable template follows the discount as its
+    // print form does.
+    [[nodiscard]] QString TemplateHint(QAction *Item) const override;
     // "НЕ ВКЛ в отчет": the header's parameter PS1 "1" when ticked, else "0".
     void ShowInRepCBClick();
     // "Вид расходов по НУ": 0 direct, 1 indirect, 2 ignored.

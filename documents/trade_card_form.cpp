@@ -22,6 +22,7 @@
 #include "views/view_form.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -226,6 +227,88 @@ void TTradeCardForm::Init(bool SelectMode, bool &Cancel)
     TDocumentForm::Init(SelectMode, Cancel);
     DSDataChange(CardDS);
     DSDataChange(ListDS);
+    BuildEditorMenu();
+}
+
+namespace {
+
+// ExtDocs holds <hint>.odt or <hint>.docx (a plain name only).
+bool templateInstalled(const QString &Hint)
+{
+    if (Hint.isEmpty() || Hint.contains(QLatin1Char('/')) || Hint.contains(QLatin1Char('\\')) || Hint.contains(QChar(0))
+        || Hint.startsWith(QLatin1Char('.')))
+        return false;
+    return QFileInfo(shell::ExtDocsPath + QLatin1Char('/') + Hint + QStringLiteral(".odt")).isFile()
+           || QFileInfo(shell::ExtDocsPath + QLatin1Char('/') + Hint + QStringLiteral(".docx")).isFile();
+}
+
+// The items of a print menu that name a template, submenus included.
+void templateItems(QMenu *Menu, QList<QAction *> &Items, const QMenu *Skip)
+{
+    for (QAction *a : Menu->actions()) {
+        if (QMenu *sub = a->menu()) {
+            if (sub != Skip)
+                templateItems(sub, Items, Skip);
+        } else if (!a->isSeparator() && !a->data().toString().isEmpty()) {
+            Items << a;
+        }
+    }
+}
+
+} // namespace
+
+void TTradeCardForm::BuildEditorMenu()
+{
+    if (EditorMI)
+        return;
+    for (QAction *top : menuBar()->actions()) {
+        QMenu *print = top->menu();
+        if (!print || print->title() != QStringLiteral("Печать"))
+            continue;
+        QList<QAction *> items;
+        templateItems(print, items, nullptr);
+        if (items.isEmpty())
+            continue;
+        EditorMI = print->addMenu(QStringLiteral("В текстовый редактор"));
+        EditorMI->setObjectName(QStringLiteral("EditorMI"));
+        EditorMI->setToolTipsVisible(true);
+        for (QAction *source : items) {
+            QAction *item = EditorMI->addAction(source->text());
+            item->setObjectName(source->objectName() + QStringLiteral("Editor"));
+            item->setData(source->data());
+            connect(item, &QAction::triggered, this, [this, item] { ui::guarded([&] { PrintToWord(item); }, this); });
+        }
+        connect(EditorMI, &QMenu::aboutToShow, this, [this] { ui::guarded([this] { RefreshEditorMenu(); }, this); });
+        RefreshEditorMenu();
+        return;
+    }
+}
+
+void TTradeCardForm::RefreshEditorMenu()
+{
+    if (!EditorMI)
+        return;
+    for (QAction *item : EditorMI->actions()) {
+        const QString hint = TemplateHint(item);
+        const bool installed = templateInstalled(hint);
+        item->setEnabled(installed);
+        item->setToolTip(installed ? QString()
+                                   : QStringLiteral("Шаблон не установлен: %1/%2.odt").arg(shell::ExtDocsPath, hint));
+    }
+}
+
+QString TTradeCardForm::TemplateHint(QAction *Item) const
+{
+    return Item ? Item->data().toString() : QString();
+}
+
+void TTradeCardForm::PrintToWord(QAction *Item)
+{
+    // What is being typed prints too.
+    CardQ->CheckBrowseMode();
+    ListQ->CheckBrowseMode();
+    views::TEntryPoints::instance().Invoke(QStringLiteral("TMenuGenerator.PrintToWord"),
+                                           {QVariant::fromValue<QObject *>(this), TemplateHint(Item)});
 }
 
 void TTradeCardForm::RefreshData()

@@ -95,6 +95,19 @@ public:
     // that the form shows what the card shows. throws rtl::Error "{*Недоступно в этой версии*}"
     // without the catalogue; what the report throws
     void PrintTemplate(QObject *Sender, const QString &Hint);
+    // "В текстовый редактор": an item of the print menu's template items
+    // (same caption and hint) fills the template ExtDocs holds for it and
+    // opens the copy for editing. Enabled when ExtDocs holds <hint>.odt or
+    // <hint>.docx, checked each time the menu opens, else disabled with
+    // the tool tip "Шаблон не установлен: <folder>/<hint>.odt".
+    QMenu *EditorMI = nullptr;
+    void RefreshEditorMenu();
+    // Fills the word-processor template of a print item. throws rtl::Error
+    // "{*Недоступно в этой версии*}" without the catalogue; what the fill throws
+    void PrintToWord(QAction *Item);
+    // The template an item prints: its hint, or a variant of it the card
+    // picks (the discount forms).
+    [[nodiscard]] virtual QString TemplateHint(QAction *Item) const;
     // The lines' sums by VAT rate, lowest rate first: NDS_P, SUMMASCF (without
     // VAT), SUMMNDS, SUMMA (with VAT). The current line stays current.
     void FillVatByRate(data::MemDataSet &Target);
@@ -319,6 +332,9 @@ protected:
     void FocusLineField(const QString &FieldName) override;
 
 private:
+    // Builds "В текстовый редактор" under the first print menu with
+    // template items; once.
+    void BuildEditorMenu();
     bool SyncingRate = false;
     // What the posted lines add up to; a line in edit changes it by the
     // difference of its values.

@@ -19,6 +19,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "reports/dialog_controls.h"
+#include "reports/exchange/ro_main_form.h"
 #include "reports/param_button.h"
 #include "reports/param_check_box.h"
 #include "reports/param_control.h"
@@ -949,6 +950,8 @@ void InstallReportCatalogue()
 {
     RegisterReportFunctions();
     InstallPreviewAdvForm();
+    // The exchange windows of both clients' service menus.
+    RegisterExchangeWindows();
     // One data module per report: the report's handlers call into it for as
     // long as the report lives, and a later run of it takes a fresh one with
     // that run's window context.

@@ -8,8 +8,6 @@ namespace sys {
 
 namespace {
 
-constexpr zip_uint64_t MaxEntrySize = 64ull * 1024 * 1024;
-
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -18,10 +16,21 @@ void setError(QString *error, const QString &text)
 
 QString zipErrorText(zip_error_t *err)
 {
-    return QString::fromUtf8(zip_error_strerror(err));
+    return QStringLiteral("не zip-архив (%1)").arg(QString::fromUtf8(zip_error_strerror(err)));
 }
 
+const QString mimetypeName = QStringLiteral("mimetype");
+
 } // namespace
+
+bool ZipPackage::isSafeName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QChar(0)) || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
+        return false;
+    const QStringList pieces = name.split(QLatin1Char('/'));
+    return !pieces.contains(QStringLiteral(".."));
+}
 
 std::optional<ZipPackage> ZipPackage::read(const QByteArray &bytes, QString *error)
 {
@@ -43,25 +52,50 @@ std::optional<ZipPackage> ZipPackage::read(const QByteArray &bytes, QString *err
     zip_error_fini(&err);
     ZipPackage package;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || count > MaxEntries) {
+        setError(error, QStringLiteral("в архиве больше %1 файлов").arg(MaxEntries));
+        zip_discard(archive);
+        return std::nullopt;
+    }
+    // The sizes the directory claims are summed before anything is unpacked;
+    // the reads below stop at each claimed size, so the claim is the bound.
+    zip_uint64_t unpacked = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
             || !(st.valid & ZIP_STAT_SIZE)) {
-            setError(error, QStringLiteral("unreadable entry %1").arg(i));
+            setError(error, QStringLiteral("не читается файл архива № %1").arg(i + 1));
+            zip_discard(archive);
+            return std::nullopt;
+        }
+        if (st.size > zip_uint64_t(MaxUnpackedSize) || (unpacked += st.size) > zip_uint64_t(MaxUnpackedSize)) {
+            setError(error, QStringLiteral("в распакованном виде больше 64 МиБ"));
             zip_discard(archive);
             return std::nullopt;
         }
         const QString name = QString::fromUtf8(st.name);
-        if (st.size > MaxEntrySize) {
-            setError(error, QStringLiteral("entry %1 is too large").arg(name));
+        if (!isSafeName(name)) {
+            setError(error, QStringLiteral("недопустимое имя файла в архиве «%1»").arg(name));
             zip_discard(archive);
             return std::nullopt;
         }
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
+            || !(st.valid & ZIP_STAT_SIZE)) {
+            setError(error, QStringLiteral("не читается файл архива № %1").arg(i + 1));
+            zip_discard(archive);
+            return std::nullopt;
+        }
+        const QString name = QString::fromUtf8(st.name);
         QByteArray data(qsizetype(st.size), Qt::Uninitialized);
         zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
         if (!file) {
-            setError(error, QString::fromUtf8(zip_strerror(archive)));
+            setError(error, QStringLiteral("не читается файл архива «%1» (%2)")
+                                .arg(name, QString::fromUtf8(zip_strerror(archive))));
             zip_discard(archive);
             return std::nullopt;
         }
@@ -75,7 +109,7 @@ std::optional<ZipPackage> ZipPackage::read(const QByteArray &bytes, QString *err
         const bool whole = got == zip_int64_t(st.size);
         zip_fclose(file);
         if (!whole) {
-            setError(error, QStringLiteral("entry %1 cannot be read").arg(name));
+            setError(error, QStringLiteral("не читается файл архива «%1»").arg(name));
             zip_discard(archive);
             return std::nullopt;
         }
@@ -122,12 +156,18 @@ QByteArray ZipPackage::write(QString *error) const
     }
     zip_error_fini(&err);
     bool ok = true;
-    for (const QString &name : m_order) {
+    QStringList order = m_order;
+    if (order.removeOne(mimetypeName))
+        order.prepend(mimetypeName);
+    for (const QString &name : order) {
         const QByteArray &data = m_entries.at(name);
         zip_source_t *s = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
         const QByteArray utf8 = name.toUtf8();
-        if (!s || zip_file_add(archive, utf8.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (s)
+        const zip_int64_t index =
+            s ? zip_file_add(archive, utf8.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0
+            || (name == mimetypeName && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0)) {
+            if (s && index < 0)
                 zip_source_free(s);
             setError(error, QString::fromUtf8(zip_strerror(archive)));
             ok = false;

@@ -145,7 +145,7 @@ std::vector<MenuCommandRow> makeTable()
         own("RebuildReportsItem", "RebuildReports"),
         own("FixCursorItem", "FixCursor"),
         shownBy(call("DeleteFirmItem", "ShowDeleteClient", "shell"), Visibility::Administrators),
-        shownBy(call("ReferenceExportItem", "ShowReferenceExport", R), Visibility::Never),
+        shownBy(call("ReferenceExportItem", "ShowReferenceExport", R), Visibility::Administrators),
         shownBy(call("AlcPricesItem", "RunSetAlcPricesReport", M), Visibility::Never),
         shownBy(call("LossesItem", "ExecuteCreateLosses2", M), Visibility::Never),
         shownBy(call("BottleLossItem", "ShowBottleLossLoad", M), Visibility::Never),

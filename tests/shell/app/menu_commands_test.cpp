@@ -157,8 +157,8 @@ TEST_F(MenuCommandsTest, EveryItemAndButtonBelongsToARowAndSaysWhenItIsUnavailab
         }
     }
     // Hidden for good, whoever logs in.
-    for (const char *name : {"SettingsItem", "OldOptionsItem", "ReferenceExportItem", "AlcPricesItem", "LossesItem",
-                             "BottleLossItem", "MarketOutItem", "MarketLoadItem", "MarketPricesItem"})
+    for (const char *name : {"SettingsItem", "OldOptionsItem", "AlcPricesItem", "LossesItem", "BottleLossItem",
+                             "MarketOutItem", "MarketLoadItem", "MarketPricesItem"})
         EXPECT_FALSE(item(name)->isVisible()) << name;
     // A sub menu is offered when one of its items is.
     EXPECT_FALSE(item("TaxRegistersItem")->isEnabled());
@@ -490,15 +490,18 @@ TEST_F(MenuCommandsTest, VisibilityFollowsTheUserTheSettingsAndTheAlcoholMode)
     form->FormActivate();
     EXPECT_TRUE(item("BankImportItem")->isVisible());
 
+    // Deleting a firm and the reference export (stored SQL) are the administrators'.
     const auto deletion = [this] {
-        return item("DeleteFirmItem")->isVisible() && item("DeleteFirmSeparator")->isVisible();
+        return item("DeleteFirmItem")->isVisible() && item("DeleteFirmSeparator")->isVisible()
+               && item("ReferenceExportItem")->isVisible();
     };
     shell::cdClientUserGroupGlb = 73958;
     form->FormActivate();
     EXPECT_TRUE(deletion());
     shell::cdClientUserGroupGlb = 101;
     form->FormActivate();
-    EXPECT_FALSE(item("DeleteFirmItem")->isVisible() || item("DeleteFirmSeparator")->isVisible());
+    EXPECT_FALSE(item("DeleteFirmItem")->isVisible() || item("DeleteFirmSeparator")->isVisible()
+                 || item("ReferenceExportItem")->isVisible());
 
     QMenu *vodka = form->findChild<QMenu *>(QStringLiteral("VodkaMI"));
     EXPECT_FALSE(vodka->menuAction()->isVisible());

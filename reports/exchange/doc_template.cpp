@@ -1,0 +1,678 @@
+#include "reports/exchange/doc_template.h"
+
+#include "platform/system/zip_package.h"
+
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace reports {
+
+namespace {
+
+// Deeper than any word processor nests its parts; the walks below recurse.
+constexpr int MaxDepth = 256;
+
+const QString odfTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString odfTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QString wordNs = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+
+// The parts are kept as they were written (prefixes, namespace declarations,
+// spacing-only text): the word processors read prefixes inside attribute
+// values (mc:Ignorable) and the blanks between runs are the document's text.
+struct Node
+{
+    enum class Kind { Element, Text, Comment, Instruction };
+    Kind kind = Kind::Element;
+    QString name; // the element's qualified name, or the instruction's target
+    std::vector<std::pair<QString, QString>> attributes;
+    QString text; // text, comment or instruction data
+    Node *parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+
+    [[nodiscard]] QString attribute(const QString &n) const
+    {
+        for (const auto &[key, value] : attributes)
+            if (key == n)
+                return value;
+        return {};
+    }
+    void setAttribute(const QString &n, const QString &v)
+    {
+        for (auto &[key, value] : attributes)
+            if (key == n) {
+                value = v;
+                return;
+            }
+        attributes.emplace_back(n, v);
+    }
+    Node *append(std::unique_ptr<Node> child)
+    {
+        child->parent = this;
+        children.push_back(std::move(child));
+        return children.back().get();
+    }
+    [[nodiscard]] int indexOf(const Node *child) const
+    {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i].get() == child)
+                return int(i);
+        return -1;
+    }
+};
+
+std::unique_ptr<Node> makeNode(Node::Kind kind, const QString &name = {}, const QString &text = {})
+{
+    auto n = std::make_unique<Node>();
+    n->kind = kind;
+    n->name = name;
+    n->text = text;
+    return n;
+}
+
+std::unique_ptr<Node> cloneNode(const Node &n)
+{
+    auto c = std::make_unique<Node>();
+    c->kind = n.kind;
+    c->name = n.name;
+    c->attributes = n.attributes;
+    c->text = n.text;
+    for (const auto &child : n.children)
+        c->append(cloneNode(*child));
+    return c;
+}
+
+struct XmlPart
+{
+    QString versionText;
+    bool standalone = false;
+    std::unique_ptr<Node> root; // the document node: its children are the top level
+    QByteArray original;
+    bool changed = false;
+};
+
+// None with the reason when the bytes are no well-formed XML, declare a
+// document type (whose entities could expand without bound) or nest too deep.
+std::optional<XmlPart> parseXml(const QByteArray &bytes, QString *why)
+{
+    XmlPart part;
+    part.original = bytes;
+    part.root = makeNode(Node::Kind::Element);
+    QXmlStreamReader r(bytes);
+    r.setNamespaceProcessing(false);
+    Node *current = part.root.get();
+    int depth = 0;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            part.versionText = r.documentVersion().toString();
+            part.standalone = r.isStandaloneDocument();
+            break;
+        case QXmlStreamReader::DTD:
+            *why = QStringLiteral("объявление типа документа (DOCTYPE) не допускается");
+            return std::nullopt;
+        case QXmlStreamReader::EntityReference:
+            *why = QStringLiteral("ссылка на сущность «%1» не допускается").arg(r.name().toString());
+            return std::nullopt;
+        case QXmlStreamReader::StartElement: {
+            if (++depth > MaxDepth) {
+                *why = QStringLiteral("слишком глубокая вложенность элементов");
+                return std::nullopt;
+            }
+            auto e = makeNode(Node::Kind::Element, r.qualifiedName().toString());
+            for (const QXmlStreamNamespaceDeclaration &ns : r.namespaceDeclarations()) {
+                const QString key =
+                    ns.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix().toString();
+                e->setAttribute(key, ns.namespaceUri().toString());
+            }
+            for (const QXmlStreamAttribute &a : r.attributes())
+                e->setAttribute(a.qualifiedName().toString(), a.value().toString());
+            current = current->append(std::move(e));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            current = current->parent;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!current->children.empty() && current->children.back()->kind == Node::Kind::Text)
+                current->children.back()->text += r.text();
+            else
+                current->append(makeNode(Node::Kind::Text, {}, r.text().toString()));
+            break;
+        case QXmlStreamReader::Comment:
+            current->append(makeNode(Node::Kind::Comment, {}, r.text().toString()));
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            current->append(makeNode(Node::Kind::Instruction, r.processingInstructionTarget().toString(),
+                                     r.processingInstructionData().toString()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (r.hasError()) {
+        *why = QStringLiteral("строка %1: %2").arg(r.lineNumber()).arg(r.errorString());
+        return std::nullopt;
+    }
+    return part;
+}
+
+void writeNode(QXmlStreamWriter &w, const Node &n)
+{
+    switch (n.kind) {
+    case Node::Kind::Text:
+        if (!n.text.isEmpty()) // a run emptied by a fill stays an empty element
+            w.writeCharacters(n.text);
+        return;
+    case Node::Kind::Comment:
+        w.writeComment(n.text);
+        return;
+    case Node::Kind::Instruction:
+        w.writeProcessingInstruction(n.name, n.text);
+        return;
+    case Node::Kind::Element:
+        break;
+    }
+    if (n.children.empty())
+        w.writeEmptyElement(n.name);
+    else
+        w.writeStartElement(n.name);
+    for (const auto &[key, value] : n.attributes)
+        w.writeAttribute(key, value);
+    for (const auto &child : n.children)
+        writeNode(w, *child);
+    if (!n.children.empty())
+        w.writeEndElement();
+}
+
+QByteArray serialize(const XmlPart &part)
+{
+    if (!part.changed)
+        return part.original;
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(false);
+    w.writeStartDocument(part.versionText.isEmpty() ? QStringLiteral("1.0") : part.versionText, part.standalone);
+    for (const auto &child : part.root->children)
+        writeNode(w, *child);
+    w.writeEndDocument();
+    return bytes;
+}
+
+Node *firstElement(const Node &root)
+{
+    for (const auto &c : root.children)
+        if (c->kind == Node::Kind::Element)
+            return c.get();
+    return nullptr;
+}
+
+// The prefix (with its colon) the part's root gives a namespace, else the
+// usual one.
+QString prefixOf(const XmlPart &part, const QString &uri, const QString &usual)
+{
+    if (const Node *root = firstElement(*part.root))
+        for (const auto &[key, value] : root->attributes) {
+            if (value != uri)
+                continue;
+            if (key == QLatin1String("xmlns"))
+                return QString();
+            if (key.startsWith(QLatin1String("xmlns:")))
+                return key.mid(6) + QLatin1Char(':');
+        }
+    return usual + QLatin1Char(':');
+}
+
+// Text a value may bring into XML: line ends as "\n", no other control
+// characters, which XML 1.0 cannot carry.
+QString cleanValue(QString value)
+{
+    value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value)
+        if (c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            if (c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+                out.append(c);
+    return out;
+}
+
+// One part's filling: which names are paragraphs, rows and text runs.
+class PartFiller
+{
+public:
+    PartFiller(XmlPart &part, TDocTemplate::Format format, TTemplateData &data)
+        : m_part(part)
+        , m_data(data)
+    {
+        if (format == TDocTemplate::Format::Odt) {
+            const QString text = prefixOf(part, odfTextNs, QStringLiteral("text"));
+            m_paragraphs = {text + QLatin1String("p"), text + QLatin1String("h")};
+            m_row = prefixOf(part, odfTableNs, QStringLiteral("table")) + QLatin1String("table-row");
+            m_lineBreak = text + QLatin1String("line-break");
+        } else {
+            const QString w = prefixOf(part, wordNs, QStringLiteral("w"));
+            m_paragraphs = {w + QLatin1String("p")};
+            m_row = w + QLatin1String("tr");
+            m_textRun = w + QLatin1String("t");
+            m_lineBreak = w + QLatin1String("br");
+        }
+    }
+
+    void fill() { walk(*m_part.root, false); }
+
+private:
+    [[nodiscard]] bool isParagraph(const Node &n) const
+    {
+        return n.kind == Node::Kind::Element && m_paragraphs.contains(n.name);
+    }
+    [[nodiscard]] bool isRow(const Node &n) const { return n.kind == Node::Kind::Element && n.name == m_row; }
+
+    // The text nodes of a paragraph in order, without those of paragraphs
+    // nested in it (notes, text boxes), which are paragraphs of their own.
+    void collect(Node &n, std::vector<Node *> &segments) const
+    {
+        for (const auto &c : n.children) {
+            if (c->kind == Node::Kind::Text) {
+                if (m_textRun.isEmpty() || n.name == m_textRun)
+                    segments.push_back(c.get());
+            } else if (c->kind == Node::Kind::Element && !isParagraph(*c)) {
+                collect(*c, segments);
+            }
+        }
+    }
+    [[nodiscard]] static QString joined(const std::vector<Node *> &segments)
+    {
+        QString text;
+        for (const Node *s : segments)
+            text += s->text;
+        return text;
+    }
+
+    // The paragraphs that belong to a row itself, not to rows nested in it.
+    void rowParagraphs(Node &n, std::vector<Node *> &out) const
+    {
+        for (const auto &c : n.children) {
+            if (c->kind != Node::Kind::Element || isRow(*c))
+                continue;
+            if (isParagraph(*c))
+                out.push_back(c.get());
+            rowParagraphs(*c, out);
+        }
+    }
+    // The first "(_#…)" of a row's own paragraphs; null when it has none.
+    [[nodiscard]] QString hashPlaceholder(Node &row) const
+    {
+        std::vector<Node *> paragraphs;
+        rowParagraphs(row, paragraphs);
+        for (Node *p : paragraphs) {
+            std::vector<Node *> segments;
+            collect(*p, segments);
+            const QString text = joined(segments);
+            const int start = text.indexOf(QLatin1String("(_#"));
+            if (start < 0)
+                continue;
+            const int end = text.indexOf(QLatin1Char(')'), start + 3);
+            if (end > start)
+                return text.mid(start, end - start + 1);
+        }
+        return {};
+    }
+
+    void walk(Node &n, bool inRow)
+    {
+        for (size_t i = 0; i < n.children.size(); ++i) {
+            Node &c = *n.children[i];
+            if (c.kind != Node::Kind::Element)
+                continue;
+            if (!inRow && isRow(c)) {
+                const QString hash = hashPlaceholder(c);
+                if (!hash.isNull()) {
+                    i = expandRow(n, i, hash);
+                    continue;
+                }
+            }
+            if (isParagraph(c))
+                fillParagraph(c, inRow);
+            walk(c, inRow);
+        }
+    }
+
+    // Repeats the row at index per record of the data set its placeholder
+    // names; the filled copies stand where it stood. The index of the last
+    // copy.
+    size_t expandRow(Node &parent, size_t index, const QString &hash)
+    {
+        const Node &row = *parent.children[index];
+        std::vector<std::unique_ptr<Node>> copies;
+        const auto fillCopy = [&] {
+            std::unique_ptr<Node> copy = cloneNode(row);
+            walk(*copy, true);
+            copies.push_back(std::move(copy));
+        };
+        const int dot = hash.indexOf(QLatin1Char('.'));
+        // Without a data set the row stays once, its placeholders telling why.
+        if (dot >= 0)
+            m_data.ForEachRecord(hash.mid(3, dot - 3), fillCopy);
+        if (copies.empty())
+            fillCopy();
+        m_part.changed = true;
+        parent.children.erase(parent.children.begin() + qsizetype(index));
+        const size_t count = copies.size();
+        for (size_t k = 0; k < count; ++k) {
+            copies[k]->parent = &parent;
+            parent.children.insert(parent.children.begin() + qsizetype(index + k), std::move(copies[k]));
+        }
+        return index + count - 1;
+    }
+
+    // One pass from the paragraph's start: each placeholder is replaced in
+    // the text node where it starts, its rest cut from the nodes after, and
+    // the search goes on after the inserted value.
+    void fillParagraph(Node &p, bool inRow)
+    {
+        int pos = 0;
+        for (;;) {
+            std::vector<Node *> segments;
+            collect(p, segments);
+            const QString text = joined(segments);
+            const int start = text.indexOf(QLatin1String("(_"), pos);
+            if (start < 0)
+                return;
+            const int end = text.indexOf(QLatin1Char(')'), start + 2);
+            if (end < 0)
+                return;
+            const bool hash = text.mid(start, 3) == QLatin1String("(_#");
+            if (hash && !inRow) {
+                pos = start + 3; // outside a repeated row it stays as it is
+                continue;
+            }
+            const int specStart = start + (hash ? 3 : 2);
+            const QString value = cleanValue(m_data.Value(text.mid(specStart, end - specStart)));
+            replace(segments, start, end + 1, value);
+            m_part.changed = true;
+            pos = start + int(QString(value).remove(QLatin1Char('\n')).size());
+        }
+    }
+
+    void replace(const std::vector<Node *> &segments, int from, int to, const QString &value)
+    {
+        int offset = 0;
+        size_t i = 0;
+        while (i < segments.size() && offset + segments[i]->text.size() <= from)
+            offset += int(segments[i++]->text.size());
+        if (i == segments.size())
+            return;
+        Node *first = segments[i];
+        const int local = from - offset;
+        int remaining = to - from;
+        const int inFirst = std::min(remaining, int(first->text.size()) - local);
+        const QString tail = first->text.mid(local + inFirst);
+        remaining -= inFirst;
+        first->text.truncate(local);
+        for (size_t j = i + 1; j < segments.size() && remaining > 0; ++j) {
+            const int cut = std::min(remaining, int(segments[j]->text.size()));
+            segments[j]->text.remove(0, cut);
+            remaining -= cut;
+        }
+        const QStringList pieces = value.split(QLatin1Char('\n'));
+        first->text += pieces.first();
+        preserveSpaces(*first);
+        Node *last = first;
+        for (qsizetype k = 1; k < pieces.size(); ++k)
+            last = breakAfter(*last, pieces.at(k));
+        last->text += tail;
+    }
+
+    // Word drops leading and trailing blanks of a run unless told not to.
+    void preserveSpaces(Node &textNode) const
+    {
+        if (!m_textRun.isEmpty() && textNode.parent)
+            textNode.parent->setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    }
+
+    // A line break after a text node and a new text node after it, in the
+    // same run; the new text node.
+    Node *breakAfter(Node &textNode, const QString &text)
+    {
+        // In a .docx part the text sits in <w:t> inside <w:r>: the break and
+        // the next <w:t> are the run's children.
+        Node *anchor = m_textRun.isEmpty() ? &textNode : textNode.parent;
+        Node *holder = anchor->parent;
+        if (!holder)
+            return &textNode;
+        int at = holder->indexOf(anchor) + 1;
+        auto br = makeNode(Node::Kind::Element, m_lineBreak);
+        br->parent = holder;
+        holder->children.insert(holder->children.begin() + at++, std::move(br));
+        std::unique_ptr<Node> next = makeNode(Node::Kind::Text, {}, text);
+        Node *result = next.get();
+        if (m_textRun.isEmpty()) {
+            next->parent = holder;
+            holder->children.insert(holder->children.begin() + at, std::move(next));
+        } else {
+            auto run = makeNode(Node::Kind::Element, m_textRun);
+            run->parent = holder;
+            run->append(std::move(next));
+            holder->children.insert(holder->children.begin() + at, std::move(run));
+            preserveSpaces(*result);
+        }
+        return result;
+    }
+
+    XmlPart &m_part;
+    TTemplateData &m_data;
+    QStringList m_paragraphs;
+    QString m_row;
+    QString m_textRun; // empty for ODF, whose text nodes sit in paragraphs and spans
+    QString m_lineBreak;
+};
+
+QString brokenText(const QString &file, const QString &why)
+{
+    return QStringLiteral("Шаблон «%1» повреждён: %2").arg(file, why);
+}
+
+// The folder part of a package name, with its slash; empty at the top.
+QString folderOf(const QString &name)
+{
+    const int slash = int(name.lastIndexOf(QLatin1Char('/')));
+    return slash < 0 ? QString() : name.left(slash + 1);
+}
+
+// A relationship's target as a package name: relative to the source's
+// folder, or from the package root when it starts with "/". Null when it
+// leaves the package.
+QString resolveTarget(const QString &sourceFolder, const QString &target)
+{
+    QStringList pieces;
+    const QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : sourceFolder + target;
+    for (const QString &piece : path.split(QLatin1Char('/'))) {
+        if (piece.isEmpty() || piece == QLatin1String("."))
+            continue;
+        if (piece == QLatin1String("..")) {
+            if (pieces.isEmpty())
+                return {};
+            pieces.removeLast();
+        } else {
+            pieces.append(piece);
+        }
+    }
+    const QString name = pieces.join(QLatin1Char('/'));
+    return sys::ZipPackage::isSafeName(name) ? name : QString();
+}
+
+} // namespace
+
+QString oldWordTemplateText(const QString &FileName)
+{
+    return QStringLiteral("Шаблон «%1» в формате .doc эта версия не читает: сохраните его как .odt или .docx")
+        .arg(FileName);
+}
+
+class TDocTemplate::Private
+{
+public:
+    Format format = Format::Odt;
+    sys::ZipPackage package;
+    QStringList names;
+    std::map<QString, XmlPart> parts;
+    bool loaded = false;
+};
+
+TDocTemplate::TDocTemplate()
+    : d(std::make_unique<Private>())
+{}
+
+TDocTemplate::~TDocTemplate() = default;
+
+bool TDocTemplate::Load(const QByteArray &Bytes, const QString &FileName, QString *Error)
+{
+    d = std::make_unique<Private>();
+    const QString file = QFileInfo(FileName).fileName();
+    const QString suffix = QFileInfo(FileName).suffix().toLower();
+    const auto fail = [&](const QString &text) {
+        if (Error)
+            *Error = text;
+        d = std::make_unique<Private>();
+        return false;
+    };
+    // The old binary format is a compound file: refused, never misread.
+    if (suffix == QLatin1String("doc") || Bytes.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return fail(oldWordTemplateText(file));
+    QString why;
+    std::optional<sys::ZipPackage> package = sys::ZipPackage::read(Bytes, &why);
+    if (!package)
+        return fail(brokenText(file, why));
+    d->package = std::move(*package);
+    const sys::ZipPackage &p = d->package;
+    if (suffix == QLatin1String("odt") || suffix == QLatin1String("ott"))
+        d->format = Format::Odt;
+    else if (suffix == QLatin1String("docx") || suffix == QLatin1String("dotx"))
+        d->format = Format::Docx;
+    else
+        d->format = p.has(QStringLiteral("content.xml")) ? Format::Odt : Format::Docx;
+
+    const auto loadPart = [&](const QString &name) -> XmlPart * {
+        if (!p.has(name)) {
+            why = QStringLiteral("нет части «%1»").arg(name);
+            return nullptr;
+        }
+        QString parseWhy;
+        std::optional<XmlPart> part = parseXml(p.entry(name), &parseWhy);
+        if (!part) {
+            why = QStringLiteral("часть «%1» не разбирается: %2").arg(name, parseWhy);
+            return nullptr;
+        }
+        return &(d->parts[name] = std::move(*part));
+    };
+
+    if (d->format == Format::Odt) {
+        if (p.has(QStringLiteral("mimetype"))
+            && !p.entry(QStringLiteral("mimetype")).startsWith("application/vnd.oasis.opendocument.text"))
+            return fail(brokenText(file, QStringLiteral("это не текстовый документ ODF")));
+        if (!loadPart(QStringLiteral("content.xml")))
+            return fail(brokenText(file, why));
+        d->names << QStringLiteral("content.xml");
+        if (p.has(QStringLiteral("styles.xml"))) {
+            if (!loadPart(QStringLiteral("styles.xml")))
+                return fail(brokenText(file, why));
+            d->names << QStringLiteral("styles.xml");
+        }
+    } else {
+        QString main;
+        if (p.has(QStringLiteral("_rels/.rels"))) {
+            QString parseWhy;
+            const std::optional<XmlPart> rels = parseXml(p.entry(QStringLiteral("_rels/.rels")), &parseWhy);
+            if (!rels)
+                return fail(brokenText(file, QStringLiteral("часть «_rels/.rels» не разбирается: ") + parseWhy));
+            if (const Node *root = firstElement(*rels->root))
+                for (const auto &r : root->children)
+                    if (r->kind == Node::Kind::Element
+                        && r->attribute(QStringLiteral("Type")).endsWith(QLatin1String("/officeDocument"))) {
+                        main = resolveTarget(QString(), r->attribute(QStringLiteral("Target")));
+                        break;
+                    }
+        }
+        if (main.isEmpty() && p.has(QStringLiteral("word/document.xml")))
+            main = QStringLiteral("word/document.xml");
+        if (main.isEmpty())
+            return fail(brokenText(file, QStringLiteral("нет основной части документа")));
+        if (!loadPart(main))
+            return fail(brokenText(file, why));
+        d->names << main;
+        const QString folder = folderOf(main);
+        const QString relsName = folder + QStringLiteral("_rels/") + main.mid(folder.size()) + QStringLiteral(".rels");
+        if (p.has(relsName)) {
+            QString parseWhy;
+            const std::optional<XmlPart> rels = parseXml(p.entry(relsName), &parseWhy);
+            if (!rels)
+                return fail(brokenText(file, QStringLiteral("часть «%1» не разбирается: %2").arg(relsName, parseWhy)));
+            if (const Node *root = firstElement(*rels->root))
+                for (const auto &r : root->children) {
+                    if (r->kind != Node::Kind::Element
+                        || r->attribute(QStringLiteral("TargetMode")) == QLatin1String("External"))
+                        continue;
+                    const QString type = r->attribute(QStringLiteral("Type"));
+                    if (!type.endsWith(QLatin1String("/header")) && !type.endsWith(QLatin1String("/footer")))
+                        continue;
+                    const QString target = resolveTarget(folder, r->attribute(QStringLiteral("Target")));
+                    if (target.isEmpty())
+                        return fail(brokenText(file, QStringLiteral("ссылка «%1» ведёт за пределы архива")
+                                                         .arg(r->attribute(QStringLiteral("Target")))));
+                    if (d->parts.count(target))
+                        continue;
+                    if (!loadPart(target))
+                        return fail(brokenText(file, why));
+                    d->names << target;
+                }
+        }
+    }
+    d->loaded = true;
+    return true;
+}
+
+TDocTemplate::Format TDocTemplate::format() const
+{
+    return d->format;
+}
+
+void TDocTemplate::Fill(TTemplateData &Data)
+{
+    for (const QString &name : d->names)
+        PartFiller(d->parts.at(name), d->format, Data).fill();
+}
+
+QStringList TDocTemplate::Parts() const
+{
+    return d->names;
+}
+
+QByteArray TDocTemplate::Part(const QString &Name) const
+{
+    const auto it = d->parts.find(Name);
+    return it == d->parts.end() ? QByteArray() : serialize(it->second);
+}
+
+QByteArray TDocTemplate::Save(QString *Error) const
+{
+    if (!d->loaded) {
+        if (Error)
+            *Error = QStringLiteral("Шаблон не загружен");
+        return {};
+    }
+    sys::ZipPackage package = d->package;
+    for (const auto &[name, part] : d->parts)
+        if (part.changed)
+            package.setEntry(name, serialize(part));
+    return package.write(Error);
+}
+
+} // namespace reports
