@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace reports::analytic {
@@ -78,6 +79,14 @@ QSize SeparateChartSize(int scrollBoxWidth, int chartsPerRow)
     const int width = (scrollBoxWidth - 20) / perRow;
     const int height = perRow == 1 ? 200 : width * 9 / 16;
     return {width, height};
+}
+
+QColor SeriesColor(int n)
+{
+    static const QColor palette[] = {QColor(0, 0, 128),   QColor(0, 128, 0),    QColor(128, 0, 0), QColor(0, 128, 128),
+                                     QColor(128, 0, 128), QColor(128, 128, 0),  QColor(255, 0, 0), QColor(0, 0, 255),
+                                     QColor(255, 0, 255), QColor(128, 128, 128)};
+    return palette[(n < 0 ? 0 : n) % static_cast<int>(std::size(palette))];
 }
 
 QString PointValueText(double value)
@@ -159,7 +168,11 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
         if (!labels.empty())
             axisX->setRange(labels.begin()->first, labels.rbegin()->first);
         axisX->setTitleText(m_bottomTitle);
+        // Small charts turn their labels, so that each shows whole.
+        if (!main && m_chartsPerRow > 1)
+            axisX->setLabelsAngle(-90);
         axisY = new QValueAxis;
+        axisY->setLabelFormat(QStringLiteral("%.0f"));
         axisY->setTitleText(m_leftTitle);
         chart->addAxis(axisX, Qt::AlignBottom);
         chart->addAxis(axisY, Qt::AlignLeft);
@@ -229,6 +242,7 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
             auto *categoryAxis = new QBarCategoryAxis;
             categoryAxis->append(categories);
             auto *valueAxis = new QValueAxis;
+            valueAxis->setLabelFormat(QStringLiteral("%.0f"));
             valueAxis->setTitleText(m_leftTitle);
             const bool vertical = s.kind == TSeriesKind::Bar;
             chart->addAxis(categoryAxis, vertical ? Qt::AlignBottom : Qt::AlignLeft);

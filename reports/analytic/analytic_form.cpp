@@ -47,6 +47,23 @@ QString rightOn(const char *column)
     return QString::fromLatin1(kRightOnElement).arg(QLatin1String(column));
 }
 
+controls::TKivColumnDesc column(const char *field, const char *title, int width)
+{
+    controls::TKivColumnDesc c;
+    c.FieldName = QLatin1String(field);
+    c.TitleCaption = QString::fromUtf8(title);
+    c.Width = width;
+    return c;
+}
+
+controls::TKivColumnDesc hiddenColumn(const char *field)
+{
+    controls::TKivColumnDesc c;
+    c.FieldName = QLatin1String(field);
+    c.Visible = false;
+    return c;
+}
+
 // A page: its tool column at the left, then what it shows.
 QWidget *newPage(QWidget *parent, const char *name)
 {
@@ -105,6 +122,7 @@ TAnalyticForm::TAnalyticForm(QWidget *parent)
         views::TKivSQLList list;
         list.SetSQL({QStringLiteral("select e.cdElement, e.Name from Analytic_Elements e where e.cdElement > 0 and ")
                      + rightOn("e.cdElement") + QStringLiteral(" order by e.Name")});
+        list.SetColumns({hiddenColumn("CDELEMENT"), column("NAME", "Шаблон", 420)});
         list.SetKeyField(QStringLiteral("cdElement"));
         list.SetViewField(QStringLiteral("Name"));
         list.SetFormCaption(QStringLiteral("Шаблоны аналитики"));
@@ -119,6 +137,7 @@ TAnalyticForm::TAnalyticForm(QWidget *parent)
         views::TKivSQLList list;
         list.SetSQL({QStringLiteral("select cdAnalyticGroup, GroupName from Analytic_Prepared_GroupRef "
                                     "order by GroupName")});
+        list.SetColumns({hiddenColumn("CDANALYTICGROUP"), column("GROUPNAME", "Группировка аналитики", 360)});
         list.SetKeyField(QStringLiteral("cdAnalyticGroup"));
         list.SetViewField(QStringLiteral("GroupName"));
         list.SetFormCaption(QStringLiteral("Группировки аналитики"));
@@ -140,7 +159,11 @@ TAnalyticForm::TAnalyticForm(QWidget *parent)
     };
 }
 
-TAnalyticForm::~TAnalyticForm() = default;
+TAnalyticForm::~TAnalyticForm()
+{
+    // The chart grid shows this window's chart: it goes first.
+    delete m_chartGridForm.data();
+}
 
 void TAnalyticForm::createTemplatesPage()
 {
@@ -292,6 +315,23 @@ void TAnalyticForm::createAnalyticPage()
     });
     connect(TeeChartLB, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *) { ui::guarded([this] { EditChartBtnClick(); }, this); });
+    connect(ChartGridBtn, &QAbstractButton::clicked, this, [this] {
+        ui::guarded(
+            [this] {
+                // The grid window takes the main chart; one is open at most.
+                if (m_chartGridForm) {
+                    m_chartGridForm->raise();
+                    m_chartGridForm->activateWindow();
+                    return;
+                }
+                views::ViewPtr<views::TView> grid = views::TEntryPoints::instance().MakeView(
+                    QStringLiteral("TChartGrid"), {QVariant::fromValue<QObject *>(MainChart())});
+                views::TView *view = grid.get();
+                if (views::TView::Show(std::move(grid))) // the window owns its view now
+                    m_chartGridForm = view->Form();
+            },
+            this);
+    });
     // "Значения аналитики" opens the chart grid once that window is part of
     // the program.
     const bool grid = views::TEntryPoints::instance().HasView(QStringLiteral("TChartGrid"));
@@ -899,6 +939,9 @@ bool TAnalyticForm::DrawArray(const QString &FuncName)
                 throw rtl::ConvertError(InQuotes(key.left(underscore)) + QStringLiteral(" не является целым числом"));
             series.points.push_back({x, underscore < 0 ? QString() : key.mid(underscore + 1), value});
         }
+        // A colour of its own, the same in the main chart and its own one.
+        if (!series.color.isValid())
+            series.color = SeriesColor(static_cast<int>(m_series.size()));
         m_series.push_back(std::move(series));
         drawn = true;
     }

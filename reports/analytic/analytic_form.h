@@ -81,6 +81,8 @@ struct TFunctionRow
 
 // The size of each separate chart in a scroll box of that width.
 [[nodiscard]] QSize SeparateChartSize(int scrollBoxWidth, int chartsPerRow);
+// The colour the n-th series of a window takes when its analytic has none.
+[[nodiscard]] QColor SeriesColor(int n);
 // The value as the point box shows it ("### ### ### ##0.00", trimmed).
 [[nodiscard]] QString PointValueText(double value);
 
@@ -111,6 +113,8 @@ public:
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
     void RefreshData() override;
+    // Opens filling the free area below the main window, as a list does.
+    [[nodiscard]] bool FillsFreeArea() const override { return true; }
 
     // The buttons.
     void PrepareBtnClick();
@@ -237,6 +241,7 @@ private:
     int m_chartHeight = 266;
     int m_optionsPage = 0;
     bool m_filling = false;
+    QPointer<views::TViewForm> m_chartGridForm; // "Значения аналитики", at most one
 };
 
 void RegisterAnalytic();

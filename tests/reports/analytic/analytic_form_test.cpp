@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableWidget>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -77,6 +78,7 @@ TEST_F(AnalyticFormTest, TheDemoGroupsBuildIntoOneChartTitledWithTheGroup)
     EXPECT_EQ(form->Groups()[0].name, QStringLiteral("Продажи"));
     EXPECT_EQ(form->Groups()[1].name, QStringLiteral("Склад"));
     EXPECT_FALSE(form->ChartGridBtn->isEnabled());
+    EXPECT_TRUE(form->findChild<QMenu *>(QStringLiteral("ServiceMI"))->menuAction()->isVisible());
 
     build(*form, QStringLiteral("Склад"), false);
     EXPECT_TRUE(answerer.messageTexts().isEmpty()) << answerer.messageTexts().join("\n").toStdString();
@@ -312,6 +314,7 @@ TEST_F(AnalyticFormTest, TemplatesOfAnyLengthAreKeptAndOnlyAdministratorsWriteTh
     TAnalyticForm *form = open();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Groups().size(), 2u);
+    EXPECT_FALSE(form->findChild<QMenu *>(QStringLiteral("ServiceMI"))->menuAction()->isVisible());
     form->SelectGroupRow(groupRow(*form, QStringLiteral("Склад")));
     form->SelectPrepared(1);
     form->CopyPreparedBtnClick();
