@@ -203,16 +203,20 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
                 xy->setMarkerSize(2);
             }
             QAbstractSeries *added = xy;
+            QAreaSeries *area = nullptr;
             if (s.kind == TSeriesKind::Area) {
-                auto *area = new QAreaSeries(static_cast<QLineSeries *>(xy));
-                if (s.color.isValid())
-                    area->setColor(s.color);
+                area = new QAreaSeries(static_cast<QLineSeries *>(xy));
                 added = area;
-            } else if (s.color.isValid()) {
-                xy->setColor(s.color);
             }
             added->setName(s.title);
             chart->addSeries(added);
+            // After adding: the chart gives a new series its theme's colour.
+            if (s.color.isValid()) {
+                if (area)
+                    area->setColor(s.color);
+                else
+                    xy->setColor(s.color);
+            }
             added->attachAxis(axisX);
             added->attachAxis(axisY);
             connect(xy, &QXYSeries::clicked, this, [this, seriesIndex](const QPointF &point) {
@@ -232,13 +236,13 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
                 *set << p.y;
                 categories << p.label;
             }
-            if (s.color.isValid())
-                set->setColor(s.color);
             QAbstractBarSeries *bars = s.kind == TSeriesKind::Bar ? static_cast<QAbstractBarSeries *>(new QBarSeries)
                                                                   : new QHorizontalBarSeries;
             bars->append(set);
             bars->setName(s.title);
             chart->addSeries(bars);
+            if (s.color.isValid())
+                set->setColor(s.color);
             auto *categoryAxis = new QBarCategoryAxis;
             categoryAxis->append(categories);
             auto *valueAxis = new QValueAxis;

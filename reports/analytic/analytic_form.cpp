@@ -607,6 +607,7 @@ void TAnalyticForm::BuildPreparedBtnClick()
             continue;
         SelectPrepared(cdPrepared);
         m_buildPrepared = cdPrepared;
+        m_colorUsed = false;
         runTemplate(row->cdElement);
     }
     chartsChanged();
@@ -929,8 +930,12 @@ bool TAnalyticForm::DrawArray(const QString &FuncName)
         TSeriesData series;
         series.title = title;
         series.arrayName = array.name;
-        if (row && row->color >= 0 && !drawn)
+        // The analytic's own colour goes to its first series; the others
+        // take the window's next ones.
+        if (row && row->color >= 0 && !m_colorUsed) {
+            m_colorUsed = true;
             series.color = QColor(row->color & 0xFF, (row->color >> 8) & 0xFF, (row->color >> 16) & 0xFF);
+        }
         for (const auto &[key, value] : array.points) {
             const qsizetype underscore = key.indexOf(QLatin1Char('_'));
             bool ok = false;

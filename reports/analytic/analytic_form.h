@@ -236,6 +236,7 @@ private:
     int m_prepareElement = 0;
     int m_prepareGroup = 0;
     int m_buildPrepared = 0;
+    bool m_colorUsed = false;
     bool m_showLegend = false;
     bool m_showDots = true;
     int m_chartHeight = 266;
