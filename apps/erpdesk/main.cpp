@@ -6,6 +6,7 @@
 #include "payroll/registration.h"
 #include "platform/system/cash_reg_drv.h"
 #include "platform/ui/dialog_service.h"
+#include "reports/analytic/analytic_form.h"
 #include "reports/menu_generator.h"
 #include "shell/app/erp_application.h"
 #include "shell/app/exception_hook.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
             // The asset references the inventory card edits.
             assets::RegisterAssets(assets::Program::ErpDesk);
             payroll::RegisterPayroll();
+            reports::analytic::RegisterAnalytic();
             shell::RegisterSettingsWindows();
             controls::InstallFilterEditor();
         }
