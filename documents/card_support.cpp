@@ -1,11 +1,18 @@
 #include "documents/card_support.h"
 
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/save_data_sets.h"
 #include "controls/xml_node.h"
 #include "platform/data/data_source.h"
+#include "platform/data/error.h"
+#include "platform/data/field.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
+#include "shell/services/sql_utils.h"
+#include "views/document.h"
 #include "views/entry_points.h"
 #include "views/view_form.h"
 
@@ -97,6 +104,63 @@ void OnDataChange(views::TViewForm &Form, data::DataSource *Source, const std::f
     QObject::connect(Source, &data::DataSource::dataSetChanged, &Form, changed);
     QObject::connect(Source, &data::DataSource::dataSetScrolled, &Form, changed);
     QObject::connect(Source, &data::DataSource::stateChanged, &Form, changed);
+}
+
+QString MoveListInsertSql(const QStringList &Columns)
+{
+    QStringList values;
+    for (const QString &c : Columns)
+        values << QLatin1Char(':') + c;
+    return QStringLiteral("insert into MoveList (") + Columns.join(QStringLiteral(", ")) + QStringLiteral(")\nvalues (")
+           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString MoveListUpdateSql(const QStringList &Columns)
+{
+    QStringList sets;
+    for (const QString &c : Columns)
+        sets << c + QStringLiteral(" = :") + c;
+    return QStringLiteral("update MoveList set ") + sets.join(QStringLiteral(", "))
+           + QStringLiteral("\nwhere CDMOVE = :OLD_CDMOVE");
+}
+
+int TakeHeaderKey(views::TViewForm &Form, data::Field &Key,
+                  std::initializer_list<std::pair<controls::TKivQuery *, QString>> Params)
+{
+    if (!Key.IsNull() && Key.AsInteger() > 0)
+        return Key.AsInteger();
+    const int value = shell::NextKey(QStringLiteral("DocumRef"));
+    Key.setAsInteger(value);
+    if (auto *document = dynamic_cast<views::TDocument *>(Form.View()))
+        document->SetID(value);
+    Form.Identity().ID = value;
+    for (const auto &[query, name] : Params)
+        query->ParamByName(name).setAsInteger(value);
+    Form.GlbRec().SetcdDocum(value);
+    return value;
+}
+
+bool SaveShowingError(views::TViewForm &Form, const std::vector<data::DataSet *> &DataSets)
+{
+    bool saved = false;
+    bool success = false;
+    ui::guarded([&] { saved = controls::SaveDataSets(DataSets, success); }, &Form);
+    return saved && success;
+}
+
+void AnnounceSaved(views::TViewForm &Form, int cdDocum, int DocType)
+{
+    if (Form.View())
+        Form.View()->SetSaved(true);
+    Form.Identity().ID = cdDocum;
+    Form.Identity().DocType = DocType;
+    shell::BroadcastToViewForms(ui::WM_VIEWNOTIFY, views::kNotifySaved, ui::windowPayload(&Form));
+}
+
+void InsertPermit::Check() const
+{
+    if (!m_allowed)
+        data::abortSilently();
 }
 
 } // namespace documents

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -14,9 +17,14 @@ namespace controls {
 class TKivDBGrid;
 class XmlNode;
 } // namespace controls
-namespace data {
-class DataSource;
+namespace controls {
+class TKivQuery;
 }
+namespace data {
+class DataSet;
+class DataSource;
+class Field;
+} // namespace data
 namespace views {
 class TViewForm;
 }
@@ -54,6 +62,60 @@ struct SaveCommands
     QAction *item = nullptr;
 };
 SaveCommands AddSaveCommands(views::TViewForm &Form, const std::function<void()> &Click);
+
+// What the plain cards (plans, combined plans) share: a header over a plain
+// join of DocumRef, lines or links made only by the card's own commands,
+// all written in one transaction.
+
+// "insert into MoveList" of the columns, each from its parameter.
+[[nodiscard]] QString MoveListInsertSql(const QStringList &Columns);
+// "update MoveList set" each column from its parameter, for the old key.
+[[nodiscard]] QString MoveListUpdateSql(const QStringList &Columns);
+
+// The key of a new header as it is posted: while Key is empty, the next key
+// of DocumRef, which the document, the window's identity, the report
+// context and each named parameter of the queries take too. The header's
+// key. throws data::Error
+int TakeHeaderKey(views::TViewForm &Form, data::Field &Key,
+                  std::initializer_list<std::pair<controls::TKivQuery *, QString>> Params);
+
+// Writes the data sets in one transaction: true when something was saved.
+// A failure goes to the exception hook and leaves every change as it was
+// typed: false, with nothing refreshed.
+[[nodiscard]] bool SaveShowingError(views::TViewForm &Form, const std::vector<data::DataSet *> &DataSets);
+
+// A saved document: the view marked saved, the window's identity set and
+// every view window told (code 4).
+void AnnounceSaved(views::TViewForm &Form, int cdDocum, int DocType);
+
+// Rows of a data set are appended only while one of the window's commands
+// holds a scope; any other insert is aborted silently (Check in
+// BeforeInsert).
+class InsertPermit
+{
+public:
+    class Scope
+    {
+    public:
+        explicit Scope(InsertPermit &permit)
+            : m_permit(permit)
+        {
+            m_permit.m_allowed = true;
+        }
+        ~Scope() { m_permit.m_allowed = false; }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        InsertPermit &m_permit;
+    };
+
+    [[nodiscard]] bool Allowed() const { return m_allowed; }
+    void Check() const;
+
+private:
+    bool m_allowed = false;
+};
 
 // Changed runs, through the exception guard, on every change the source
 // reports (record, data set, scroll, state); the connections end with Form.

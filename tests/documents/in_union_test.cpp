@@ -123,7 +123,7 @@ protected:
         viewstest::processEvents();
         m_journal.reset();
         // Every type the documents register, so the next case registers them afresh.
-        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115})
+        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 140, 141, 142, 143, 144, 146, 147, 148})
             views::DocumentFactory().Unregister(type);
         views::TEntryPoints::instance().Unregister(QStringLiteral("ShowInUnionMove"));
         DocumentsTest::TearDown();
