@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <initializer_list>
@@ -27,12 +28,19 @@ class Field;
 } // namespace data
 namespace views {
 class TViewForm;
-}
+class TVisibleCalculator;
+} // namespace views
 
 namespace documents {
 
 // What the cards of the combined incoming, its combined list and the
 // conveyor manufacturing share beside the trade card base.
+
+// Selects the grid's model column of the field and gives the grid the
+// focus (a description's index is no model column: the model shows the
+// query's fields in their own order); the column stays when the grid shows
+// no such field.
+void FocusGridField(controls::TKivDBGrid &Grid, const QString &FieldName);
 
 // The question on closing a window with unsaved changes ("Сохранить
 // изменения", caption "Документ был изменен", Yes/No/Cancel): Yes saves and,
@@ -78,6 +86,47 @@ SaveCommands AddSaveCommands(views::TViewForm &Form, const std::function<void()>
 // key. throws data::Error
 int TakeHeaderKey(views::TViewForm &Form, data::Field &Key,
                   std::initializer_list<std::pair<controls::TKivQuery *, QString>> Params);
+
+// Where a new plain header starts: the period and firm of the journal the
+// card was opened from, else the session's.
+struct NewHeaderContext
+{
+    double StartDate = 0;
+    double StopDate = 0;
+    int cdClientSelf = 0;
+};
+[[nodiscard]] NewHeaderContext NewHeaderContextOf(const views::TViewForm &Form);
+
+// A client's name; an empty value when there is no such client. throws
+// data::Error
+[[nodiscard]] QVariant ClientName(int cdClient);
+
+// A goods item's base unit and its name; both empty when there is no such
+// item. throws data::Error
+struct GoodsUnit
+{
+    QVariant cdMsh;
+    QVariant Msh;
+};
+[[nodiscard]] GoodsUnit GoodsUnitOf(int cdMain);
+
+// A line the card fills itself is not recalculated field by field: the
+// calculator (when there is one) is off while the scope lives and as it
+// was afterwards.
+class CalculatorPause
+{
+public:
+    explicit CalculatorPause(views::TVisibleCalculator *Calculator);
+    ~CalculatorPause();
+    CalculatorPause(const CalculatorPause &) = delete;
+    CalculatorPause &operator=(const CalculatorPause &) = delete;
+    // Whether the calculator ran before the pause.
+    [[nodiscard]] bool WasActive() const { return m_active; }
+
+private:
+    views::TVisibleCalculator *m_calculator;
+    bool m_active = false;
+};
 
 // Writes the data sets in one transaction: true when something was saved.
 // A failure goes to the exception hook and leaves every change as it was
