@@ -19,7 +19,6 @@
 #include "platform/data/query.h"
 #include "platform/data/stored_proc.h"
 #include "platform/data/update_sql.h"
-#include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
@@ -28,7 +27,6 @@
 #include "shell/services/script_update_sql.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
-#include "views/document_list.h"
 #include "views/reference_collector.h"
 #include "views/visible_calculator.h"
 
@@ -42,7 +40,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace documents {
@@ -320,26 +317,6 @@ void TPlanF::BuildHeader(QWidget *parent)
         }
         return e;
     };
-    // A period end the user may empty again.
-    const auto clearButton = [&](const char *name, const char *field) {
-        auto *b = new QToolButton(header);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QStringLiteral("×"));
-        b->setToolTip(QStringLiteral("Очистить"));
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, [this, field] {
-            ui::guarded(
-                [&] {
-                    if (!CardQ->Active() || CardQ->IsEmpty())
-                        return;
-                    if (!CardQ->isEditing())
-                        CardQ->Edit();
-                    planField(CardQ, field).Clear();
-                },
-                this);
-        });
-        return b;
-    };
     DocNumberE = edit("DocNumberE", "DOCNUMBER", false);
     DocDateE = date("DocDateE", "DOCDATE");
     SignState = new TSignStateLookup(*CardQ, header);
@@ -371,10 +348,8 @@ void TPlanF::BuildHeader(QWidget *parent)
     auto *period = new QHBoxLayout;
     period->addWidget(new QLabel(QStringLiteral("с"), header));
     period->addWidget(StartUnloadE);
-    period->addWidget(clearButton("StartUnloadClearBtn", "STARTUNLOAD"));
     period->addWidget(new QLabel(QStringLiteral("по"), header));
     period->addWidget(StopUnloadE);
-    period->addWidget(clearButton("StopUnloadClearBtn", "STOPUNLOAD"));
     period->addStretch();
     grid->addLayout(period, 1, 4, 1, 5);
     auto *store = new QHBoxLayout;
@@ -565,28 +540,12 @@ void TPlanF::AskPeriod()
 void TPlanF::CardQAfterInsert()
 {
     const views::TDocument *document = Document();
-    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
-    double start = 0;
-    double stop = 0;
-    int firm = 0;
-    if (journal) {
-        start = journal->StartDate();
-        stop = journal->StopDate();
-        firm = journal->cdClientSelf();
-    } else if (shell::StoreVars) {
-        const double today = rtl::toDate(QDate::currentDate());
-        start = rtl::tryStrToDate(shell::StoreVars->StartDate()).value_or(today);
-        stop = rtl::tryStrToDate(shell::StoreVars->StopDate()).value_or(today);
-        firm = shell::StoreVars->cdClientSelf();
-    }
-    planField(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(stop));
-    planField(CardQ, "STARTUNLOAD").setAsDateTime(rtl::truncDate(start));
-    planField(CardQ, "STOPUNLOAD").setAsDateTime(rtl::truncDate(stop));
-    planField(CardQ, "CDCLIENTSELF").setAsInteger(firm);
-    QVariant name;
-    if (shell::SelectValue(QStringLiteral("select Client from ClientRef where cdClient = :K"), name,
-                           {{QStringLiteral("K"), firm}}))
-        planField(CardQ, "CLIENTSELF").setValue(name);
+    const NewHeaderContext context = NewHeaderContextOf(*this);
+    planField(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(context.StopDate));
+    planField(CardQ, "STARTUNLOAD").setAsDateTime(rtl::truncDate(context.StartDate));
+    planField(CardQ, "STOPUNLOAD").setAsDateTime(rtl::truncDate(context.StopDate));
+    planField(CardQ, "CDCLIENTSELF").setAsInteger(context.cdClientSelf);
+    planField(CardQ, "CLIENTSELF").setValue(ClientName(context.cdClientSelf));
     planField(CardQ, "CDSIGNDOCUM").setAsInteger(document ? document->DocType() : 0);
     planField(CardQ, "CDSIGNSTATE").setAsInteger(100);
     planField(CardQ, "ORDEROPTIONS").setAsInteger(kPeriodPending);
@@ -597,10 +556,7 @@ void TPlanF::CardQAfterInsert()
     // The author manages the plan until someone else takes it over.
     planField(CardQ, "CDCLIENTEMPLOYEE").setAsInteger(shell::cdClientUserGlb);
     planField(CardQ, "CDCLIENTEMPLOYEECOMPLETE").setAsInteger(shell::cdClientUserGlb);
-    QVariant employee;
-    if (shell::SelectValue(QStringLiteral("select Client from ClientRef where cdClient = :K"), employee,
-                           {{QStringLiteral("K"), shell::cdClientUserGlb}}))
-        planField(CardQ, "EMPLOYEE").setValue(employee);
+    planField(CardQ, "EMPLOYEE").setValue(ClientName(shell::cdClientUserGlb));
     SignState->Reopen();
 }
 
@@ -752,14 +708,7 @@ void TPlanF::NewLine()
                                            QString(), key, text, accept, nullptr);
     if (!accept)
         return;
-    // The line is filled as it was chosen, not recalculated field by field.
-    const bool active = LineCalculator && LineCalculator->Active();
-    if (LineCalculator)
-        LineCalculator->setActive(false);
-    const auto restore = qScopeGuard([&] {
-        if (LineCalculator)
-            LineCalculator->setActive(active);
-    });
+    const CalculatorPause pause(LineCalculator.get());
     try {
         const InsertPermit::Scope scope(LineInsertAllowed);
         ListQ->Append();
@@ -767,7 +716,7 @@ void TPlanF::NewLine()
         planField(ListQ, "HOWMANYVISIBLE").setAsFloat(0);
         planField(ListQ, "CDCREATEVERSION").setAsInteger(0);
         planField(ListQ, "CDMANUFACTURER").setAsInteger(0);
-        planField(ListQ, "LINEPOS").setAsInteger(ListQ->RecordCount());
+        planField(ListQ, "LINEPOS").setAsInteger(ListQ->RecordCount() + 1);
         if (m_kind.money()) {
             planField(ListQ, "CDMAIN").setAsInteger(0);
             planField(ListQ, "OBOZN").setAsString(QStringLiteral("Нет"));
@@ -778,17 +727,12 @@ void TPlanF::NewLine()
             planField(ListQ, "HOWMANY_WANT").setAsFloat(0);
             planField(ListQ, "PRICEVISIBLE").setAsFloat(1);
         } else {
-            QVariant unit = 0;
-            QVariant unitName;
-            shell::SelectValue(QStringLiteral("select cdMsh from MainRef where cdMain = :K"), unit,
-                               {{QStringLiteral("K"), key}});
-            shell::SelectValue(QStringLiteral("select Msh from MshRef where cdMsh = :K"), unitName,
-                               {{QStringLiteral("K"), unit}});
+            const GoodsUnit unit = GoodsUnitOf(key);
             planField(ListQ, "CDMAIN").setAsInteger(key);
             planField(ListQ, "OBOZN").setAsString(text);
-            planField(ListQ, "CDMSH").setValue(unit);
-            planField(ListQ, "CDMSHMAIN").setValue(unit);
-            planField(ListQ, "MSH").setValue(unitName);
+            planField(ListQ, "CDMSH").setValue(unit.cdMsh);
+            planField(ListQ, "CDMSHMAIN").setValue(unit.cdMsh);
+            planField(ListQ, "MSH").setValue(unit.Msh);
             planField(ListQ, "CDCLIENTNEED").setAsInteger(0);
             planField(ListQ, "CLIENT").setAsString(QStringLiteral("Нет"));
             planField(ListQ, "HOWMANY_WANT").setAsFloat(1);
@@ -804,10 +748,7 @@ void TPlanF::NewLine()
 
 void TPlanF::FocusLineField(const QString &FieldName)
 {
-    const int column = ListGr->IndexOfField(FieldName, true);
-    if (column >= 0)
-        ListGr->setSelectedColumn(column);
-    ListGr->setFocus();
+    FocusGridField(*ListGr, FieldName);
 }
 
 void TPlanF::ClientNeedBtnClick()

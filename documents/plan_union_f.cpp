@@ -13,7 +13,6 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/update_sql.h"
-#include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
@@ -21,13 +20,11 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
-#include "views/document_list.h"
 #include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
 
 #include <QAction>
-#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -298,22 +295,10 @@ void TPlanUnionF::Init(bool SelectMode, bool &Cancel)
 void TPlanUnionF::CardQAfterInsert()
 {
     const views::TDocument *document = Document();
-    const auto *journal = document ? dynamic_cast<const views::TDocumentList *>(document->OwnerList()) : nullptr;
-    double stop = rtl::toDate(QDate::currentDate());
-    int firm = 0;
-    if (journal) {
-        stop = journal->StopDate();
-        firm = journal->cdClientSelf();
-    } else if (shell::StoreVars) {
-        stop = rtl::tryStrToDate(shell::StoreVars->StopDate()).value_or(stop);
-        firm = shell::StoreVars->cdClientSelf();
-    }
-    unionField(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(stop));
-    unionField(CardQ, "CDCLIENTSELF").setAsInteger(firm);
-    QVariant name;
-    if (shell::SelectValue(QStringLiteral("select Client from ClientRef where cdClient = :K"), name,
-                           {{QStringLiteral("K"), firm}}))
-        unionField(CardQ, "CLIENTSELF").setValue(name);
+    const NewHeaderContext context = NewHeaderContextOf(*this);
+    unionField(CardQ, "DOCDATE").setAsDateTime(rtl::truncDate(context.StopDate));
+    unionField(CardQ, "CDCLIENTSELF").setAsInteger(context.cdClientSelf);
+    unionField(CardQ, "CLIENTSELF").setValue(ClientName(context.cdClientSelf));
     unionField(CardQ, "CDSIGNDOCUM").setAsInteger(document ? document->DocType() : 0);
     unionField(CardQ, "CDSIGNSTATE").setAsInteger(100);
     SignState->Reopen();

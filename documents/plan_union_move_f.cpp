@@ -354,27 +354,16 @@ void TPlanUnionMoveF::NewUnprovedLine()
     views::ReferenceCollector().InputValue(QStringLiteral("MainRef"), QString(), cdMain, obozn, accept, nullptr);
     if (!accept || cdMain <= 0)
         return;
-    QVariant unit = 0;
-    QVariant unitName;
-    shell::SelectValue(QStringLiteral("select cdMsh from MainRef where cdMain = :K"), unit,
-                       {{QStringLiteral("K"), cdMain}});
-    shell::SelectValue(QStringLiteral("select Msh from MshRef where cdMsh = :K"), unitName,
-                       {{QStringLiteral("K"), unit}});
-    const bool active = LineCalculator && LineCalculator->Active();
-    if (LineCalculator)
-        LineCalculator->setActive(false);
-    const auto restore = qScopeGuard([&] {
-        if (LineCalculator)
-            LineCalculator->setActive(active);
-    });
+    const GoodsUnit unit = GoodsUnitOf(cdMain);
+    const CalculatorPause pause(LineCalculator.get());
     try {
         const InsertPermit::Scope scope(LineInsertAllowed);
         UnprovedQ->Append();
         moveField(UnprovedQ, "CDMAIN").setAsInteger(cdMain);
         moveField(UnprovedQ, "OBOZN").setAsString(obozn);
-        moveField(UnprovedQ, "CDMSH").setValue(unit);
-        moveField(UnprovedQ, "CDMSHMAIN").setValue(unit);
-        moveField(UnprovedQ, "MSH").setValue(unitName);
+        moveField(UnprovedQ, "CDMSH").setValue(unit.cdMsh);
+        moveField(UnprovedQ, "CDMSHMAIN").setValue(unit.cdMsh);
+        moveField(UnprovedQ, "MSH").setValue(unit.Msh);
         moveField(UnprovedQ, "CDCLIENTNEED").setAsInteger(0);
         moveField(UnprovedQ, "CLIENT").setAsString(QStringLiteral("Нет"));
         moveField(UnprovedQ, "CDCREATEVERSION").setAsInteger(0);
@@ -390,10 +379,7 @@ void TPlanUnionMoveF::NewUnprovedLine()
 
 void TPlanUnionMoveF::FocusLineField(const QString &FieldName)
 {
-    const int column = UnprovedG->IndexOfField(FieldName, true);
-    if (column >= 0)
-        UnprovedG->setSelectedColumn(column);
-    UnprovedG->setFocus();
+    FocusGridField(*UnprovedG, FieldName);
 }
 
 void TPlanUnionMoveF::FillUnprovedBtnClick()
@@ -425,16 +411,13 @@ void TPlanUnionMoveF::FillFromMembers()
 {
     ListQ->DisableControls();
     UnprovedQ->DisableControls();
-    // Lines the fill makes are recalculated once each, not field by field.
-    const bool calculate = LineCalculator && LineCalculator->Active();
-    if (LineCalculator)
-        LineCalculator->setActive(false);
-    const auto restore = qScopeGuard([&] {
-        if (LineCalculator)
-            LineCalculator->setActive(calculate);
+    const auto enable = qScopeGuard([&] {
         UnprovedQ->EnableControls();
         ListQ->EnableControls();
     });
+    // Lines the fill makes are recalculated once each, not field by field.
+    const CalculatorPause pause(LineCalculator.get());
+    const bool calculate = pause.WasActive();
     // The old lines go in the same transaction as the new ones come.
     while (!UnprovedQ->IsEmpty()) {
         UnprovedQ->First();

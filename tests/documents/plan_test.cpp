@@ -211,7 +211,8 @@ TEST_F(PlanTest, AMoneyPlansNewLineHasTheClientNoItemAndPriceOne)
     EXPECT_EQ(F(card->ListQ, "OBOZN").AsString(), QStringLiteral("Нет"));
     EXPECT_DOUBLE_EQ(F(card->ListQ, "PRICEVISIBLE").AsFloat(), 1.0);
     EXPECT_DOUBLE_EQ(F(card->ListQ, "HOWMANY_WANT").AsFloat(), 0.0);
-    EXPECT_EQ(card->ListGr->selectedColumn(), card->ListGr->IndexOfField(QStringLiteral("HOWMANY_WANT"), true));
+    ASSERT_NE(card->ListGr->selectedField(), nullptr);
+    EXPECT_EQ(card->ListGr->selectedField()->FieldName().toUpper(), QStringLiteral("HOWMANY_WANT"));
     setField(card->ListQ, "SUMMA_WANT", 5000.0);
     ASSERT_TRUE(card->Save());
     EXPECT_EQ(number(QStringLiteral("select count(*) from MoveList where cdDocum = %1 and cdClientNeed = 1030 and "
