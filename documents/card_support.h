@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -14,17 +18,29 @@ namespace controls {
 class TKivDBGrid;
 class XmlNode;
 } // namespace controls
-namespace data {
-class DataSource;
+namespace controls {
+class TKivQuery;
 }
+namespace data {
+class DataSet;
+class DataSource;
+class Field;
+} // namespace data
 namespace views {
 class TViewForm;
-}
+class TVisibleCalculator;
+} // namespace views
 
 namespace documents {
 
 // What the cards of the combined incoming, its combined list and the
 // conveyor manufacturing share beside the trade card base.
+
+// Selects the grid's model column of the field and gives the grid the
+// focus (a description's index is no model column: the model shows the
+// query's fields in their own order); the column stays when the grid shows
+// no such field.
+void FocusGridField(controls::TKivDBGrid &Grid, const QString &FieldName);
 
 // The question on closing a window with unsaved changes ("Сохранить
 // изменения", caption "Документ был изменен", Yes/No/Cancel): Yes saves and,
@@ -54,6 +70,101 @@ struct SaveCommands
     QAction *item = nullptr;
 };
 SaveCommands AddSaveCommands(views::TViewForm &Form, const std::function<void()> &Click);
+
+// What the plain cards (plans, combined plans) share: a header over a plain
+// join of DocumRef, lines or links made only by the card's own commands,
+// all written in one transaction.
+
+// "insert into MoveList" of the columns, each from its parameter.
+[[nodiscard]] QString MoveListInsertSql(const QStringList &Columns);
+// "update MoveList set" each column from its parameter, for the old key.
+[[nodiscard]] QString MoveListUpdateSql(const QStringList &Columns);
+
+// The key of a new header as it is posted: while Key is empty, the next key
+// of DocumRef, which the document, the window's identity, the report
+// context and each named parameter of the queries take too. The header's
+// key. throws data::Error
+int TakeHeaderKey(views::TViewForm &Form, data::Field &Key,
+                  std::initializer_list<std::pair<controls::TKivQuery *, QString>> Params);
+
+// Where a new plain header starts: the period and firm of the journal the
+// card was opened from, else the session's.
+struct NewHeaderContext
+{
+    double StartDate = 0;
+    double StopDate = 0;
+    int cdClientSelf = 0;
+};
+[[nodiscard]] NewHeaderContext NewHeaderContextOf(const views::TViewForm &Form);
+
+// A client's name; an empty value when there is no such client. throws
+// data::Error
+[[nodiscard]] QVariant ClientName(int cdClient);
+
+// A goods item's base unit and its name; both empty when there is no such
+// item. throws data::Error
+struct GoodsUnit
+{
+    QVariant cdMsh;
+    QVariant Msh;
+};
+[[nodiscard]] GoodsUnit GoodsUnitOf(int cdMain);
+
+// A line the card fills itself is not recalculated field by field: the
+// calculator (when there is one) is off while the scope lives and as it
+// was afterwards.
+class CalculatorPause
+{
+public:
+    explicit CalculatorPause(views::TVisibleCalculator *Calculator);
+    ~CalculatorPause();
+    CalculatorPause(const CalculatorPause &) = delete;
+    CalculatorPause &operator=(const CalculatorPause &) = delete;
+    // Whether the calculator ran before the pause.
+    [[nodiscard]] bool WasActive() const { return m_active; }
+
+private:
+    views::TVisibleCalculator *m_calculator;
+    bool m_active = false;
+};
+
+// Writes the data sets in one transaction: true when something was saved.
+// A failure goes to the exception hook and leaves every change as it was
+// typed: false, with nothing refreshed.
+[[nodiscard]] bool SaveShowingError(views::TViewForm &Form, const std::vector<data::DataSet *> &DataSets);
+
+// A saved document: the view marked saved, the window's identity set and
+// every view window told (code 4).
+void AnnounceSaved(views::TViewForm &Form, int cdDocum, int DocType);
+
+// Rows of a data set are appended only while one of the window's commands
+// holds a scope; any other insert is aborted silently (Check in
+// BeforeInsert).
+class InsertPermit
+{
+public:
+    class Scope
+    {
+    public:
+        explicit Scope(InsertPermit &permit)
+            : m_permit(permit)
+        {
+            m_permit.m_allowed = true;
+        }
+        ~Scope() { m_permit.m_allowed = false; }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        InsertPermit &m_permit;
+    };
+
+    [[nodiscard]] bool Allowed() const { return m_allowed; }
+    void Check() const;
+
+private:
+    bool m_allowed = false;
+};
 
 // Changed runs, through the exception guard, on every change the source
 // reports (record, data set, scroll, state); the connections end with Form.

@@ -10,6 +10,9 @@
 #include "documents/order_service.h"
 #include "documents/out_card_new_doc.h"
 #include "documents/pipe_create_document.h"
+#include "documents/plan_document.h"
+#include "documents/plan_union_document.h"
+#include "documents/plan_union_move.h"
 #include "documents/rev_card_new_doc.h"
 #include "views/document_factory.h"
 #include "views/document_list.h"
@@ -45,6 +48,18 @@ void RegisterDocuments()
     });
     for (const int act : {40, 41, 80, 81})
         views::DocumentFactory().Register(act, views::documentClass<TActCardDoc>());
+    views::DocumentFactory().Register(140, views::documentClass<TInPlan>());
+    views::DocumentFactory().Register(146, views::documentClass<TOutPlan>());
+    views::DocumentFactory().Register(144, views::documentClass<TInPlanMoney>());
+    views::DocumentFactory().Register(148, views::documentClass<TOutPlanMoney>());
+    views::DocumentFactory().Register(142, views::documentClass<TPlanCreate>());
+    views::DocumentFactory().Register(141, views::documentClass<TInPlanUnion>());
+    views::DocumentFactory().Register(147, views::documentClass<TOutPlanUnion>());
+    views::DocumentFactory().Register(143, views::documentClass<TPlanCreateUnion>());
+    entries.RegisterCall(QStringLiteral("ShowPlanUnionMove"), [](const QVariantList &args) {
+        ShowPlanUnionMove(args.value(0).toInt());
+        return QVariant();
+    });
     RegisterDiscountCardReader();
     // The act the copy path of a parent document made: (Mode, ID).
     views::TEntryPoints::instance().RegisterView(

@@ -3,6 +3,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/save_data_sets.h"
+#include "documents/card_support.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -588,10 +589,7 @@ void TTradeCardForm::DSDataChange(data::DataSource *Source)
 
 void TTradeCardForm::FocusLineField(const QString &FieldName)
 {
-    const int column = ListKivGrid->IndexOfField(FieldName, true);
-    if (column >= 0)
-        ListKivGrid->setSelectedColumn(column);
-    ListKivGrid->setFocus();
+    FocusGridField(*ListKivGrid, FieldName);
 }
 
 } // namespace documents

@@ -10,6 +10,7 @@
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
 #include "controls/ob_db_navigator.h"
+#include "documents/card_support.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -720,20 +721,12 @@ QString TTradeCardForm::LineModifySql(const QString &ParentNeed, bool LineParams
 
 QString TTradeCardForm::LineInsertSql(const QStringList &Columns)
 {
-    QStringList values;
-    for (const QString &c : Columns)
-        values << QLatin1Char(':') + c;
-    return QStringLiteral("insert into MoveList (") + Columns.join(QStringLiteral(", ")) + QStringLiteral(")\nvalues (")
-           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return MoveListInsertSql(Columns);
 }
 
 QString TTradeCardForm::LineUpdateSql(const QStringList &Columns)
 {
-    QStringList sets;
-    for (const QString &c : Columns)
-        sets << c + QStringLiteral(" = :") + c;
-    return QStringLiteral("update MoveList set ") + sets.join(QStringLiteral(", "))
-           + QStringLiteral("\nwhere CDMOVE = :OLD_CDMOVE");
+    return MoveListUpdateSql(Columns);
 }
 
 QStringList TTradeCardForm::DeliveryColumns()

@@ -123,7 +123,7 @@ protected:
         viewstest::processEvents();
         m_journal.reset();
         // Every type the documents register, so the next case registers them afresh.
-        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115})
+        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 140, 141, 142, 143, 144, 146, 147, 148})
             views::DocumentFactory().Unregister(type);
         views::TEntryPoints::instance().Unregister(QStringLiteral("ShowInUnionMove"));
         DocumentsTest::TearDown();
@@ -610,11 +610,17 @@ TEST_F(InUnionTest, ANewConveyorLineComesOnlyFromAChosenItem)
     ASSERT_EQ(card->ListQ->RecordCount(), 1);
     EXPECT_EQ(F(card->ListQ, "CDMAIN").AsInteger(), 10001);
     EXPECT_DOUBLE_EQ(F(card->ListQ, "HOWMANYVISIBLE").AsFloat(), 1.0);
-    EXPECT_EQ(card->ListKivGrid->selectedColumn(),
-              card->ListKivGrid->IndexOfField(QStringLiteral("HOWMANYVISIBLE"), true));
-    // The quantity set next is taken.
-    EXPECT_NO_THROW(setField(card->ListQ, "HOWMANYVISIBLE", 5.0));
+    ASSERT_NE(card->ListKivGrid->selectedField(), nullptr);
+    EXPECT_EQ(card->ListKivGrid->selectedField()->FieldName().toUpper(), QStringLiteral("HOWMANYVISIBLE"));
+    // The quantity typed next into the cell the card chose is taken, with
+    // the chosen goods' own unit.
+    const QModelIndex cell = card->ListKivGrid->currentIndex();
+    ASSERT_TRUE(cell.isValid());
+    EXPECT_TRUE(card->ListKivGrid->model()->setData(cell, 5.0, Qt::EditRole));
+    EXPECT_NO_THROW(card->ListQ->Post());
     EXPECT_DOUBLE_EQ(F(card->ListQ, "HOWMANYVISIBLE").AsFloat(), 5.0);
+    EXPECT_EQ(F(card->ListQ, "CDMSH").AsInteger(),
+              number(QStringLiteral("select cdMsh from MainRef where cdMain = 10001")));
     ui::guarded([&] { card->ListQ->Append(); }, card);
     EXPECT_EQ(card->ListQ->RecordCount(), 1);
     ASSERT_TRUE(card->Save());
