@@ -1,6 +1,7 @@
 #include "documents/registration.h"
 
 #include "documents/act_card_doc.h"
+#include "documents/calc_need.h"
 #include "documents/copy_docum.h"
 #include "documents/discount_card_dm.h"
 #include "documents/in_card_new_doc.h"
@@ -11,6 +12,7 @@
 #include "documents/out_card_new_doc.h"
 #include "documents/pipe_create_document.h"
 #include "documents/rev_card_new_doc.h"
+#include "documents/zakaz_to_create.h"
 #include "views/document_factory.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
@@ -28,6 +30,8 @@ void RegisterDocuments()
     for (const int linked : {1, 40})
         views::RegisterJournalFollows(85, linked);
     views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
+    views::DocumentFactory().Register(150, views::documentClass<TZakazToCreate>());
+    views::DocumentFactory().Register(160, views::documentClass<TCalcNeed>());
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     entries.RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
         ShowInUnionMove(args.value(0).toInt());
