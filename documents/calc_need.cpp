@@ -8,7 +8,6 @@
 #include "controls/save_data_sets.h"
 #include "documents/card_support.h"
 #include "documents/grid_columns.h"
-#include "documents/view_card_rules.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -91,18 +90,13 @@ void DefaultDeliveryDates(int cdDocum, int cdClientSelf, double Today, double &S
 }
 
 TCalcNeedF::TCalcNeedF(QWidget *parent)
-    : TDocumentForm(parent)
+    : TViewCardForm(parent)
 {
     setObjectName(QStringLiteral("CalcNeedF"));
     setWindowTitle(QStringLiteral("Расчет потребностей"));
     resize(820, 560);
-    data::Connection *db = shell::DrugDataModule ? &shell::DrugDataModule->MainBase() : nullptr;
-    for (controls::TKivQuery **q : {&CardQ, &ListQ}) {
-        *q = db ? new controls::TKivQuery(*db, this) : new controls::TKivQuery(this);
-        (*q)->setCachedUpdates(true);
-    }
-    CardQ->setObjectName(QStringLiteral("CardQ"));
-    ListQ->setObjectName(QStringLiteral("ListQ"));
+    CardQ = MakeQuery("CardQ", true);
+    ListQ = MakeQuery("ListQ", true);
     CardQ->setSQL(QStringLiteral(
         "select DR.cdDocum, DR.DocDate, DR.DocNumber, DR.cdClientSelf, DR.cdGoodsOut, DR.cdSignDocum, DR.cdGoodsIn,\n"
         "  CRSelf.Client ClientSelf, CRGoodsOut.Client GoodsOut, CRGoodsIn.Client GoodsIn, DR.Comment,\n"
@@ -148,12 +142,12 @@ TCalcNeedF::TCalcNeedF(QWidget *parent)
     DataSets() << CardQ << ListQ;
 
     CardQ->AfterInsert = [this](data::DataSet &) { CardQAfterInsert(); };
-    CardQ->BeforePost = [this](data::DataSet &) { TakeNewDocumentKey(*this, *CardQ, {ListQ}); };
+    CardQ->BeforePost = [this](data::DataSet &) { TakeNewKey(*CardQ, {ListQ}); };
     // Lines come only from the calculation.
     ListQ->BeforeInsert = [](data::DataSet &) { data::abortSilently(); };
     ListQ->BeforeDelete = [](data::DataSet &) { data::abortSilently(); };
-    OnDataChange(*this, CardDS, [this] { DataChange(); });
-    OnDataChange(*this, ListDS, [this] { DataChange(); });
+    OnDataChange(*this, CardDS, [this] { UpdateSaveCommands(); });
+    OnDataChange(*this, ListDS, [this] { UpdateSaveCommands(); });
     BuildControls();
 }
 
@@ -173,47 +167,27 @@ void TCalcNeedF::BuildControls()
     MainP->setObjectName(QStringLiteral("MainP"));
     auto *grid = new QGridLayout(MainP);
     grid->setContentsMargins(4, 2, 4, 2);
-    const auto edit = [&](const char *name, const char *field, bool readOnly) {
-        auto *e = new controls::TDBEdit(MainP);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(CardDS);
-        e->setDataField(QLatin1String(field));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    const auto date = [&](const char *name, const char *field) {
-        auto *e = new controls::TKivDBDateEdit(MainP);
-        e->setObjectName(QLatin1String(name));
-        e->SetDataSource(CardDS);
-        e->SetFieldName(QLatin1String(field));
-        return e;
-    };
-    const auto firm = [&](const char *name, const QString &caption, const char *key, const char *value) {
-        auto *e = new controls::TKivDBRefEdit(MainP);
-        e->setObjectName(QLatin1String(name));
-        e->SetCaption(caption);
-        e->SetReferenceName(QStringLiteral("FirmRef"));
-        e->SetDataSource(CardDS);
-        e->SetKeyField(QLatin1String(key));
-        e->SetValueField(QLatin1String(value));
-        return e;
-    };
     grid->addWidget(new QLabel(QStringLiteral("Дата"), MainP), 0, 0);
-    grid->addWidget(date("DocDateE", "DOCDATE"), 0, 1);
+    grid->addWidget(MakeDateEdit(MainP, CardDS, "DocDateE", "DOCDATE"), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Докум. №"), MainP), 0, 2);
-    grid->addWidget(edit("DocNumberE", "DOCNUMBER", false), 0, 3);
+    grid->addWidget(MakeEdit(MainP, CardDS, "DocNumberE", "DOCNUMBER", false), 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("Код док"), MainP), 0, 4);
-    grid->addWidget(edit("CodeE", "CDDOCUM", true), 0, 5);
-    grid->addWidget(edit("ClientEmployeeE", "CLIENTEMPLOYEE", true), 0, 6);
-    grid->addWidget(firm("ClientSelfRE", QStringLiteral("Пранел "), "CDCLIENTSELF", "CLIENTSELF"), 1, 0, 1, 7);
+    grid->addWidget(MakeEdit(MainP, CardDS, "CodeE", "CDDOCUM", true), 0, 5);
+    grid->addWidget(MakeEdit(MainP, CardDS, "ClientEmployeeE", "CLIENTEMPLOYEE", true), 0, 6);
+    grid->addWidget(
+        MakeFirmEdit(MainP, CardDS, "ClientSelfRE", QStringLiteral("Пранел "), "CDCLIENTSELF", "CLIENTSELF"), 1, 0, 1,
+        7);
     grid->addWidget(new QLabel(QStringLiteral("Дата довоза"), MainP), 2, 0);
-    grid->addWidget(date("T2BDE", "STARTUNLOAD"), 2, 1);
+    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2BDE", "STARTUNLOAD"), 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Дата довоза сл."), MainP), 2, 2);
-    grid->addWidget(date("T2NextBDE", "STOPUNLOAD"), 2, 3);
+    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2NextBDE", "STOPUNLOAD"), 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("Корр. коэфф."), MainP), 2, 4);
-    grid->addWidget(edit("KKorDE", "CUSTOM_PERCENT", false), 2, 5);
-    grid->addWidget(firm("GoodsOutRE", QStringLiteral("Основной склад "), "CDGOODSOUT", "GOODSOUT"), 3, 0, 1, 7);
-    grid->addWidget(firm("GoodsInRE", QStringLiteral("Склад ГП "), "CDGOODSIN", "GOODSIN"), 4, 0, 1, 7);
+    grid->addWidget(MakeEdit(MainP, CardDS, "KKorDE", "CUSTOM_PERCENT", false), 2, 5);
+    grid->addWidget(
+        MakeFirmEdit(MainP, CardDS, "GoodsOutRE", QStringLiteral("Основной склад "), "CDGOODSOUT", "GOODSOUT"), 3, 0, 1,
+        7);
+    grid->addWidget(MakeFirmEdit(MainP, CardDS, "GoodsInRE", QStringLiteral("Склад ГП "), "CDGOODSIN", "GOODSIN"), 4, 0,
+                    1, 7);
     MainP->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(MainP);
 
@@ -242,10 +216,6 @@ void TCalcNeedF::BuildControls()
     ListG->SetColumns(columns);
     layout->addWidget(ListG, 1);
     setCentralWidget(central);
-
-    const SaveCommands save = AddSaveCommands(*this, [this] { SaveBtnClick(); });
-    SaveBtn = save.button;
-    SaveMI = save.item;
 }
 
 int TCalcNeedF::DocumentKey() const
@@ -255,14 +225,14 @@ int TCalcNeedF::DocumentKey() const
 
 void TCalcNeedF::Init(bool SelectMode, bool &Cancel)
 {
-    OpenCardHeader(*this, *CardQ);
+    OpenHeader(*CardQ);
     ListQ->Close();
     ListQ->ParamByName(QStringLiteral("cdDocum")).setAsInteger(Document()->ID());
     ListQ->Open();
     GlbRec().SetcdDocum(Document()->ID());
     TDocumentForm::Init(SelectMode, Cancel);
     UpdateCaption();
-    DataChange();
+    UpdateSaveCommands();
 }
 
 void TCalcNeedF::CardQAfterInsert()
@@ -288,13 +258,6 @@ void TCalcNeedF::CardQAfterInsert()
     NF(CardQ, "CDCLIENTEMPLOYEE").setAsInteger(shell::cdClientUserGlb);
 }
 
-void TCalcNeedF::DataChange()
-{
-    const bool modified = CardQ->Active() && IsModified();
-    SaveBtn->setEnabled(modified);
-    SaveMI->setEnabled(modified);
-}
-
 void TCalcNeedF::RefreshData()
 {
     const QVariant line =
@@ -306,36 +269,12 @@ void TCalcNeedF::RefreshData()
     if (line.isValid())
         ListQ->Locate(QStringLiteral("cdMove"), line);
     UpdateCaption();
-    DataChange();
+    UpdateSaveCommands();
 }
 
-bool TCalcNeedF::IsModified()
+std::vector<data::DataSet *> TCalcNeedF::SavedDataSets()
 {
-    return CardQ->HasChanges() || ListQ->HasChanges() || CardQ->isEditing() || ListQ->isEditing();
-}
-
-bool TCalcNeedF::Save()
-{
-    bool success = false;
-    controls::SaveDataSets({CardQ, ListQ}, success);
-    if (success) {
-        TDocumentForm::Save();
-        if (View())
-            View()->SetSaved(true);
-    }
-    DataChange();
-    return success;
-}
-
-void TCalcNeedF::SaveBtnClick()
-{
-    if (Save())
-        Refresh(true);
-}
-
-bool TCalcNeedF::CanClose()
-{
-    return AskSaveOnClose(*this, IsModified());
+    return {CardQ, ListQ};
 }
 
 void TCalcNeedF::UpdateCaption()

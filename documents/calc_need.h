@@ -1,10 +1,8 @@
 #pragma once
 
+#include "documents/view_card_form.h"
 #include "views/document.h"
-#include "views/document_form.h"
 
-class QAbstractButton;
-class QAction;
 class QPushButton;
 
 namespace controls {
@@ -47,7 +45,7 @@ void DefaultDeliveryDates(int cdDocum, int cdClientSelf, double Today, double &S
 // main and finished-goods stores) and the lines CALC_TO_CREATE_ALL writes,
 // of which only "Требуется" is edited. "Пересчитать потребности" saves
 // first and calculates with what was saved.
-class TCalcNeedF : public views::TDocumentForm
+class TCalcNeedF : public TViewCardForm
 {
     Q_OBJECT
 
@@ -58,16 +56,11 @@ public:
     // throws rtl::Error "Не задан код документа!", "Нет документа с кодом N"
     void Init(bool SelectMode, bool &Cancel) override;
     void RefreshData() override;
-    // The header or a line changed and not saved; closing asks then.
-    [[nodiscard]] bool IsModified() override;
-    bool Save() override;
-    [[nodiscard]] bool CanClose() override;
     void UpdateCaption() override;
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
 
     [[nodiscard]] int DocumentKey() const;
-    void SaveBtnClick();
     // Saves (a failed save stops), then runs the calculation; the card
     // reopens afterwards, also when the calculation fails.
     void RecalcBtnClick();
@@ -79,15 +72,16 @@ public:
     data::DataSource *CardDS = nullptr;
     data::DataSource *ListDS = nullptr;
     controls::TKivDBGrid *ListG = nullptr;
-    QAbstractButton *SaveBtn = nullptr;
-    QAction *SaveMI = nullptr;
     QPushButton *RecalcBtn = nullptr;
     QWidget *MainP = nullptr;
+
+protected:
+    // The header, then the lines.
+    [[nodiscard]] std::vector<data::DataSet *> SavedDataSets() override;
 
 private:
     void BuildControls();
     void CardQAfterInsert();
-    void DataChange();
 };
 
 } // namespace documents

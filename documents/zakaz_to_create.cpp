@@ -84,15 +84,6 @@ data::Field &ZF(const controls::TKivQuery *q, const char *name)
     return *q->FieldByName(QLatin1String(name));
 }
 
-controls::TKivQuery *makeQuery(QObject *owner, const char *name, bool cached)
-{
-    data::Connection *db = shell::DrugDataModule ? &shell::DrugDataModule->MainBase() : nullptr;
-    auto *q = db ? new controls::TKivQuery(*db, owner) : new controls::TKivQuery(owner);
-    q->setObjectName(QLatin1String(name));
-    q->setCachedUpdates(cached);
-    return q;
-}
-
 data::Query *makeStateQuery(QObject *owner, const char *name)
 {
     auto *q = new data::Query(owner);
@@ -126,13 +117,13 @@ std::unique_ptr<views::TViewForm> TZakazToCreate::FormClass()
 }
 
 TZakazToCreateF::TZakazToCreateF(QWidget *parent)
-    : TDocumentForm(parent)
+    : TViewCardForm(parent)
 {
     setObjectName(QStringLiteral("ZakazToCreateF"));
     setWindowTitle(QStringLiteral("Заказ-наряд"));
     resize(980, 680);
 
-    CardQ = makeQuery(this, "CardQ", true);
+    CardQ = MakeQuery("CardQ", true);
     CardQ->setSQL(kHeaderSelect);
     CardUS = new shell::TScriptUpdateSQL(this);
     CardUS->setObjectName(QStringLiteral("CardUS"));
@@ -155,7 +146,7 @@ TZakazToCreateF::TZakazToCreateF(QWidget *parent)
          QStringLiteral("insert into MoveOrderRef (cdDocum, StartUnLoad, StopUnLoad, PlaceHowmany)"),
          QStringLiteral("values (:cdDocum, :StartUnload, :StopUnload, :PlaceHowmany)")});
 
-    NaryadListQ = makeQuery(this, "NaryadListQ", true);
+    NaryadListQ = MakeQuery("NaryadListQ", true);
     NaryadListQ->setSQL(kProductsSelect);
     NaryadListUpd = new shell::TScriptUpdateSQL(this);
     NaryadListUpd->setObjectName(QStringLiteral("NaryadListUpd"));
@@ -173,14 +164,14 @@ TZakazToCreateF::TZakazToCreateF(QWidget *parent)
     // handler); an unsaved one only leaves the cache.
     NaryadListUpd->setDeleteSQL({QStringLiteral("execute procedure DocumDelete(:OLD_cdDocum)")});
 
-    ListQ = makeQuery(this, "ListQ", false);
+    ListQ = MakeQuery("ListQ", false);
     ListQ->setSQL(QStringLiteral(
         "select CDMOVE, CDMAINSTEP, OBOZNSTEP, ARTICULSTEP, SIGNSTEP, SIGNSUBSTEP, HOWMANYNEED, HOWMANY,\n"
         "  CDCLIENTSELFSTEP, CDGOODSINSTEP, GOODSINSTEP, CDGOODSOUTSTEP, GOODSOUTSTEP, CLIENTSELFSTEP, HowmanyPassed,\n"
         "  HowmanyFictive, HowmanyInWork, cdVersion, FitDate\n"
         "from SELECT_ZAKAZTOCREATE_LIST(:CDDOCUM, :flAll)"));
     ListQ->setReadOnly(true);
-    RestQ = makeQuery(this, "RestQ", false);
+    RestQ = MakeQuery("RestQ", false);
     RestQ->setSQL(QStringLiteral("select cdMain, Obozn, HowmanyNeed, HowmanyGot, HMPrev\n"
                                  "from SELECT_PREV_STEPS_REST (:cdMove, :OnDate, :flAll, :cdDocum, :cdClientSelf)"));
     RestQ->setReadOnly(true);
@@ -195,7 +186,7 @@ TZakazToCreateF::TZakazToCreateF(QWidget *parent)
 
     CardQ->AfterInsert = [this](data::DataSet &) { CardQAfterInsert(); };
     CardQ->AfterOpen = [this](data::DataSet &) { CardQAfterOpen(); };
-    CardQ->BeforePost = [this](data::DataSet &) { TakeNewDocumentKey(*this, *CardQ, {NaryadListQ}); };
+    CardQ->BeforePost = [this](data::DataSet &) { TakeNewKey(*CardQ, {NaryadListQ}); };
     NaryadListQ->BeforeInsert = [this](data::DataSet &) { NaryadListBeforeInsert(); };
     NaryadListQ->AfterInsert = [this](data::DataSet &) { NaryadListAfterInsert(); };
     NaryadListQ->BeforePost = [this](data::DataSet &) { NaryadListBeforePost(); };
@@ -235,44 +226,24 @@ void TZakazToCreateF::BuildControls()
     MainP->setObjectName(QStringLiteral("MainP"));
     auto *grid = new QGridLayout(MainP);
     grid->setContentsMargins(4, 2, 4, 2);
-    const auto edit = [&](const char *name, const char *field, bool readOnly) {
-        auto *e = new controls::TDBEdit(MainP);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(CardDS);
-        e->setDataField(QLatin1String(field));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto *date = new controls::TKivDBDateEdit(MainP);
-    date->setObjectName(QStringLiteral("DocDateE"));
-    date->SetDataSource(CardDS);
-    date->SetFieldName(QStringLiteral("DOCDATE"));
     grid->addWidget(new QLabel(QStringLiteral("Докум. №"), MainP), 0, 0);
-    grid->addWidget(edit("DocNumberE", "DOCNUMBER", false), 0, 1);
+    grid->addWidget(MakeEdit(MainP, CardDS, "DocNumberE", "DOCNUMBER", false), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Дата"), MainP), 0, 2);
-    grid->addWidget(date, 0, 3);
-    grid->addWidget(edit("ClientEmployeeE", "CLIENTEMPLOYEE", true), 0, 4);
+    grid->addWidget(MakeDateEdit(MainP, CardDS, "DocDateE", "DOCDATE"), 0, 3);
+    grid->addWidget(MakeEdit(MainP, CardDS, "ClientEmployeeE", "CLIENTEMPLOYEE", true), 0, 4);
     grid->addWidget(new QLabel(QStringLiteral("Код"), MainP), 0, 5);
-    grid->addWidget(edit("CodeE", "CDDOCUM", true), 0, 6);
+    grid->addWidget(MakeEdit(MainP, CardDS, "CodeE", "CDDOCUM", true), 0, 6);
     grid->addWidget(new QLabel(QStringLiteral("Состояние"), MainP), 1, 0);
     SignStateCB = new QComboBox(MainP);
     SignStateCB->setObjectName(QStringLiteral("SignStateCB"));
     connect(SignStateCB, &QComboBox::activated, this,
             [this](int index) { ui::guarded([&] { SignStateCBChange(index); }, this); });
     grid->addWidget(SignStateCB, 1, 1);
-    const auto firm = [&](const char *name, const QString &caption, const char *key, const char *value) {
-        auto *e = new controls::TKivDBRefEdit(MainP);
-        e->setObjectName(QLatin1String(name));
-        e->SetCaption(caption);
-        e->SetReferenceName(QStringLiteral("FirmRef"));
-        e->SetDataSource(CardDS);
-        e->SetKeyField(QLatin1String(key));
-        e->SetValueField(QLatin1String(value));
-        return e;
-    };
-    ClientSelfRE = firm("ClientSelfRE", QStringLiteral("Изготовитель "), "CDCLIENTSELF", "CLIENTSELF");
-    GoodsInRE = firm("GoodsInRE", QStringLiteral("Получатель "), "CDGOODSIN", "GOODSIN");
-    GoodsOutRE = firm("GoodsOutRE", QStringLiteral("Склад комплектующих "), "CDGOODSOUT", "GOODSOUT");
+    ClientSelfRE =
+        MakeFirmEdit(MainP, CardDS, "ClientSelfRE", QStringLiteral("Изготовитель "), "CDCLIENTSELF", "CLIENTSELF");
+    GoodsInRE = MakeFirmEdit(MainP, CardDS, "GoodsInRE", QStringLiteral("Получатель "), "CDGOODSIN", "GOODSIN");
+    GoodsOutRE =
+        MakeFirmEdit(MainP, CardDS, "GoodsOutRE", QStringLiteral("Склад комплектующих "), "CDGOODSOUT", "GOODSOUT");
     grid->addWidget(ClientSelfRE, 2, 0, 1, 7);
     grid->addWidget(GoodsInRE, 3, 0, 1, 7);
     grid->addWidget(GoodsOutRE, 4, 0, 1, 7);
@@ -387,10 +358,6 @@ void TZakazToCreateF::BuildControls()
     splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
-
-    const SaveCommands save = AddSaveCommands(*this, [this] { SaveBtnClick(); });
-    SaveBtn = save.button;
-    SaveMI = save.item;
 }
 
 int TZakazToCreateF::DocumentKey() const
@@ -405,7 +372,7 @@ bool TZakazToCreateF::StepOptionsAll() const
 
 void TZakazToCreateF::Init(bool SelectMode, bool &Cancel)
 {
-    OpenCardHeader(*this, *CardQ);
+    OpenHeader(*CardQ);
     BuildReportGroup(*this, menuBar()->addMenu(QStringLiteral("Печать")), QStringLiteral("ZakazToCreateMain"));
     BuildReportGroup(*this, nullptr, QStringLiteral("ZakazToCreateSBP"), StepButtonsP,
                      QStringLiteral("ZakazToCreateList"));
@@ -663,9 +630,7 @@ QVariant TZakazToCreateF::StepValue(const char *Field) const
 
 void TZakazToCreateF::DataChange()
 {
-    const bool modified = CardQ->Active() && IsModified();
-    SaveBtn->setEnabled(modified);
-    SaveMI->setEnabled(modified);
+    UpdateSaveCommands();
     // The firms the steps were derived for stay while there are products.
     const bool noProducts = !NaryadListQ->Active() || NaryadListQ->IsEmpty();
     for (controls::TKivDBRefEdit *e : {ClientSelfRE, GoodsInRE, GoodsOutRE})
@@ -703,33 +668,9 @@ void TZakazToCreateF::RefreshData()
     DataChange();
 }
 
-bool TZakazToCreateF::IsModified()
+std::vector<data::DataSet *> TZakazToCreateF::SavedDataSets()
 {
-    return CardQ->HasChanges() || NaryadListQ->HasChanges();
-}
-
-bool TZakazToCreateF::Save()
-{
-    bool success = false;
-    controls::SaveDataSets({CardQ, NaryadListQ}, success);
-    if (success) {
-        TDocumentForm::Save();
-        if (View())
-            View()->SetSaved(true);
-    }
-    DataChange();
-    return success;
-}
-
-void TZakazToCreateF::SaveBtnClick()
-{
-    if (Save())
-        Refresh(true);
-}
-
-bool TZakazToCreateF::CanClose()
-{
-    return AskSaveOnClose(*this, IsModified());
+    return {CardQ, NaryadListQ};
 }
 
 void TZakazToCreateF::CreateBtnClick()

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "documents/view_card_rules.h"
+#include "documents/view_card_form.h"
 #include "views/document.h"
-#include "views/document_form.h"
 
 class QAbstractButton;
 class QAction;
@@ -45,7 +44,7 @@ protected:
 // manufacturing documents ("Количество в изготовление") and transfers from
 // the previous step ("Передача в изготовление"); the steps of the current
 // product or, with "для всех изделий" down, of every product.
-class TZakazToCreateF : public views::TDocumentForm
+class TZakazToCreateF : public TViewCardForm
 {
     Q_OBJECT
 
@@ -58,11 +57,6 @@ public:
     // The header and the products again (on the product of the same item),
     // then the data-saved notification's receivers are told by Refresh.
     void RefreshData() override;
-    [[nodiscard]] bool IsModified() override;
-    // Header and products in one transaction; false, keeping the typed
-    // changes, when nothing was saved. throws what the database throws
-    bool Save() override;
-    [[nodiscard]] bool CanClose() override;
     void UpdateCaption() override;
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
@@ -72,7 +66,6 @@ public:
     // The steps again, on the step of the same maker and item.
     void ReopenSteps();
 
-    void SaveBtnClick();
     // A product of the item chosen from the goods list ("MainRef" of kind
     // "ZakazToCreateNomList"), quantity 1, left for its quantity to be typed;
     // the card is saved first, so that the work order has its key.
@@ -107,8 +100,6 @@ public:
     controls::TKivDBRefEdit *GoodsInRE = nullptr;
     controls::TKivDBRefEdit *GoodsOutRE = nullptr;
     QComboBox *SignStateCB = nullptr;
-    QAbstractButton *SaveBtn = nullptr;
-    QAction *SaveMI = nullptr;
     QPushButton *CreateBtn = nullptr;
     QPushButton *EditBtn = nullptr;
     QPushButton *RecreateListBtn = nullptr;
@@ -119,6 +110,10 @@ public:
     QPushButton *MovesBtn = nullptr;
     QWidget *MainP = nullptr;
     QWidget *StepButtonsP = nullptr;
+
+protected:
+    // The header, then the products.
+    [[nodiscard]] std::vector<data::DataSet *> SavedDataSets() override;
 
 private:
     void BuildControls();
