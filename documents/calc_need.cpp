@@ -178,9 +178,9 @@ void TCalcNeedF::BuildControls()
         MakeFirmEdit(MainP, CardDS, "ClientSelfRE", QStringLiteral("Пранел "), "CDCLIENTSELF", "CLIENTSELF"), 1, 0, 1,
         7);
     grid->addWidget(new QLabel(QStringLiteral("Дата довоза"), MainP), 2, 0);
-    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2BDE", "STARTUNLOAD"), 2, 1);
+    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2BDE", "STARTUNLOAD", true), 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Дата довоза сл."), MainP), 2, 2);
-    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2NextBDE", "STOPUNLOAD"), 2, 3);
+    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2NextBDE", "STOPUNLOAD", true), 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("Корр. коэфф."), MainP), 2, 4);
     grid->addWidget(MakeEdit(MainP, CardDS, "KKorDE", "CUSTOM_PERCENT", false), 2, 5);
     grid->addWidget(

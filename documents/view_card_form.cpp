@@ -120,12 +120,13 @@ controls::TDBEdit *TViewCardForm::MakeEdit(QWidget *Panel, data::DataSource *Sou
 }
 
 controls::TKivDBDateEdit *TViewCardForm::MakeDateEdit(QWidget *Panel, data::DataSource *Source, const char *Name,
-                                                      const char *Field)
+                                                      const char *Field, bool WithTime)
 {
     auto *e = new controls::TKivDBDateEdit(Panel);
     e->setObjectName(QLatin1String(Name));
     e->SetDataSource(Source);
     e->SetFieldName(QLatin1String(Field));
+    e->SetEditTime(WithTime);
     return e;
 }
 

@@ -68,8 +68,9 @@ protected:
     // The header's data-aware editors.
     static controls::TDBEdit *MakeEdit(QWidget *Panel, data::DataSource *Source, const char *Name, const char *Field,
                                        bool ReadOnly = false);
+    // WithTime: the hours and minutes too.
     static controls::TKivDBDateEdit *MakeDateEdit(QWidget *Panel, data::DataSource *Source, const char *Name,
-                                                  const char *Field);
+                                                  const char *Field, bool WithTime = false);
     // A firm or department ("FirmRef") with its caption.
     static controls::TKivDBRefEdit *MakeFirmEdit(QWidget *Panel, data::DataSource *Source, const char *Name,
                                                  const QString &Caption, const char *Key, const char *Value);

@@ -281,8 +281,10 @@ void TZakazToCreateF::BuildControls()
     stepsLayout->setContentsMargins(0, 0, 0, 0);
     StepButtonsP = new QWidget(steps);
     StepButtonsP->setObjectName(QStringLiteral("StepButtonsP"));
-    auto *bar = new QHBoxLayout(StepButtonsP);
+    // Two rows, so that every caption shows whole.
+    auto *bar = new QGridLayout(StepButtonsP);
     bar->setContentsMargins(0, 0, 0, 0);
+    int placed = 0;
     const auto button = [&](const char *name, const QString &caption, void (TZakazToCreateF::*click)()) {
         auto *b = new QPushButton(caption, StepButtonsP);
         b->setObjectName(QLatin1String(name));
@@ -290,7 +292,8 @@ void TZakazToCreateF::BuildControls()
         b->setFocusPolicy(Qt::NoFocus);
         if (click)
             connect(b, &QPushButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
-        bar->addWidget(b);
+        bar->addWidget(b, placed / 4, placed % 4);
+        ++placed;
         return b;
     };
     CreateBtn = button("CreateBtn", QStringLiteral("Создать изготовление"), &TZakazToCreateF::CreateBtnClick);
@@ -307,7 +310,7 @@ void TZakazToCreateF::BuildControls()
     CreateMoveBtn = button("CreateMoveBtn", QStringLiteral("Создать передачу с предыдущей ступени изготовления"),
                            &TZakazToCreateF::CreateMoveBtnClick);
     MovesBtn = button("MovesBtn", QStringLiteral("Просмотреть перемещения"), &TZakazToCreateF::MovesBtnClick);
-    bar->addStretch();
+    bar->setColumnStretch(4, 1);
     stepsLayout->addWidget(StepButtonsP);
     ListGr = new controls::TKivDBGrid(steps);
     ListGr->setObjectName(QStringLiteral("ListGr"));

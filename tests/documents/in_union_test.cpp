@@ -83,7 +83,7 @@ protected:
         viewstest::processEvents();
         m_journal.reset();
         // Every type the documents register, so the next case registers them afresh.
-        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115})
+        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 150, 160})
             views::DocumentFactory().Unregister(type);
         views::TEntryPoints::instance().Unregister(QStringLiteral("ShowInUnionMove"));
         DocumentsTest::TearDown();
