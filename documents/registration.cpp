@@ -1,6 +1,7 @@
 #include "documents/registration.h"
 
 #include "documents/act_card_doc.h"
+#include "documents/calc_need.h"
 #include "documents/copy_docum.h"
 #include "documents/discount_card_dm.h"
 #include "documents/in_card_new_doc.h"
@@ -14,6 +15,7 @@
 #include "documents/plan_union_document.h"
 #include "documents/plan_union_move.h"
 #include "documents/rev_card_new_doc.h"
+#include "documents/zakaz_to_create.h"
 #include "views/document_factory.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
@@ -31,6 +33,8 @@ void RegisterDocuments()
     for (const int linked : {1, 40})
         views::RegisterJournalFollows(85, linked);
     views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
+    views::DocumentFactory().Register(150, views::documentClass<TZakazToCreate>());
+    views::DocumentFactory().Register(160, views::documentClass<TCalcNeed>());
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     entries.RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
         ShowInUnionMove(args.value(0).toInt());

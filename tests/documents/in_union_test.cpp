@@ -13,6 +13,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/ui/guarded.h"
+#include "tests/documents/scripted_reference.h"
 #include "tests/support/error_box_hook.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_factory.h"
@@ -51,47 +52,6 @@ constexpr int kInvoice103 = 118; // П-103
 constexpr int kInvoice100 = 102; // П-100, not linked
 constexpr int kBread = 1;
 
-// A reference the cards ask by name: answers a choice as told, a key's text
-// as "<name> <key>".
-class ScriptedReference : public views::TSQLListReference
-{
-public:
-    explicit ScriptedReference(QString name)
-        : m_name(std::move(name))
-    {}
-    QString ReferenceName() const override { return m_name; }
-    QString ReferenceKind() const override { return {}; }
-    void SetReferenceKind(const QString &) override {}
-    void SetAskedWithoutContext(bool) override {}
-    void GetValue(int cdVal, QString &Val, bool &Accept, controls::TobContext *) override
-    {
-        Val = m_name + QLatin1Char(' ') + QString::number(cdVal);
-        Accept = true;
-    }
-    void InputValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *) override
-    {
-        ++asked;
-        Accept = chosen > 0;
-        if (Accept) {
-            cdVal = chosen;
-            Val = QStringLiteral("Выбранный товар");
-        }
-    }
-    void ZeroValue(int &cdVal, QString &Val, bool &Accept, controls::TobContext *) override
-    {
-        cdVal = 0;
-        Val = QStringLiteral("Нет");
-        Accept = true;
-    }
-    views::ViewPtr<views::TView> CreateView() override { return nullptr; }
-
-    int chosen = 0;
-    int asked = 0;
-
-private:
-    QString m_name;
-};
-
 // The demo database with the documents subsystem registered, the working
 // period this month up to today (the demo documents' days) and helpers that
 // open the cards as the journals do.
@@ -123,7 +83,7 @@ protected:
         viewstest::processEvents();
         m_journal.reset();
         // Every type the documents register, so the next case registers them afresh.
-        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 140, 141, 142, 143, 144, 146, 147, 148})
+        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 140, 141, 142, 143, 144, 146, 147, 148, 150, 160})
             views::DocumentFactory().Unregister(type);
         views::TEntryPoints::instance().Unregister(QStringLiteral("ShowInUnionMove"));
         DocumentsTest::TearDown();
