@@ -1,12 +1,15 @@
 #include "documents/registration.h"
 
 #include "documents/act_card_doc.h"
+#include "documents/bill_card_new_doc.h"
 #include "documents/copy_docum.h"
 #include "documents/discount_card_dm.h"
 #include "documents/in_card_new_doc.h"
 #include "documents/in_union_doc.h"
 #include "documents/in_union_move.h"
 #include "documents/order_card_doc.h"
+#include "documents/order_in_document.h"
+#include "documents/order_new_document.h"
 #include "documents/order_service.h"
 #include "documents/out_card_new_doc.h"
 #include "documents/pipe_create_document.h"
@@ -21,6 +24,7 @@ void RegisterDocuments()
 {
     views::DocumentFactory().Register(1, views::documentClass<TInCardNewDoc>());
     views::DocumentFactory().Register(2, views::documentClass<TOutCardNewDoc>());
+    views::DocumentFactory().Register(3, views::documentClass<TBillCardNewDoc>());
     views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
     views::DocumentFactory().Register(85, views::documentClass<TInUnionDoc>());
     views::DocumentFactory().Register(86, views::documentClass<TPipeCreateDocument>());
@@ -28,6 +32,8 @@ void RegisterDocuments()
     for (const int linked : {1, 40})
         views::RegisterJournalFollows(85, linked);
     views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
+    views::DocumentFactory().Register(116, views::documentClass<TOrderNewDocument>());
+    views::DocumentFactory().Register(119, views::documentClass<TOrderInDocument>());
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     entries.RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
         ShowInUnionMove(args.value(0).toInt());
