@@ -51,6 +51,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace documents {
 
 namespace {
@@ -135,6 +137,17 @@ QStringList actHeaderModify()
 data::Field &AF(const controls::TKivQuery *q, const char *name)
 {
     return *q->FieldByName(QLatin1String(name));
+}
+
+// A state's name as the look-ups show it ("Нет" for none).
+QString stateName(int state)
+{
+    QVariant name;
+    if (shell::SelectValue(QStringLiteral("select SignState from SignStateRef where cdSignState = :S"), name,
+                           {{QStringLiteral("S"), state}})
+        && !name.toString().trimmed().isEmpty())
+        return name.toString().trimmed();
+    return QStringLiteral("Нет");
 }
 
 } // namespace
@@ -460,6 +473,10 @@ void TActCardForm::Init(bool SelectMode, bool &Cancel)
     BuildReportMenus();
     FillPriceKinds();
     RefreshSignStates();
+    // A new act's header was never opened with a row: its payment states
+    // are listed here.
+    if (CardQ->State() == data::DataSetState::Insert)
+        FillMoneyStates();
     BuildPanelsMenu();
 
     // The report mark: outgoing acts of a firm that shows it, set by administrators.
@@ -567,6 +584,12 @@ void TActCardForm::CardQAfterInsert()
     const int type = SignDocum();
     if (type != 0)
         AF(CardQ, "CDSIGNDOCUM").setAsInteger(type);
+    // The look-ups show what the new act holds: its type's default state
+    // for the firm (none unless set) and no payment state.
+    const int state = shell::GetDocumStateDefault(type, HeaderFirm(), 0, AF(CardQ, "DOCDATE").AsDateTime());
+    AF(CardQ, "CDSIGNSTATE").setAsInteger(state);
+    AF(CardQ, "SIGNSTATE").setAsString(stateName(state));
+    AF(CardQ, "SIGNSTATEMONEY").setAsString(stateName(0));
     QString firmName;
     shell::GetClientName(HeaderFirm(), firmName);
     AF(CardQ, "CLIENTSELF").setAsString(firmName);
@@ -659,17 +682,22 @@ void TActCardForm::CardQAfterOpen()
         }
     }
     ShowInRepCB->setChecked(AF(CardQ, "PS0").AsString().trimmed() == QLatin1String("1"));
+    FillMoneyStates();
+    RefreshStateMenus();
+}
+
+void TActCardForm::FillMoneyStates()
+{
     SignStateMoneyQ->Close();
     SignStateMoneyQ->ParamByName(QStringLiteral("T")).setAsInteger(AF(CardQ, "CDSIGNDOCUM").AsInteger());
     SignStateMoneyQ->Open();
-    {
-        const QSignalBlocker quiet(SignStateMoneyCB);
-        SignStateMoneyCB->clear();
-        SignStateMoneyCB->addItem(QString(), 0);
-        for (SignStateMoneyQ->First(); !SignStateMoneyQ->Eof(); SignStateMoneyQ->Next())
-            SignStateMoneyCB->addItem(SignStateMoneyQ->Fields(1)->AsString(), SignStateMoneyQ->Fields(0)->AsInteger());
-    }
-    RefreshStateMenus();
+    const QSignalBlocker quiet(SignStateMoneyCB);
+    SignStateMoneyCB->clear();
+    SignStateMoneyCB->addItem(stateName(0), 0);
+    for (SignStateMoneyQ->First(); !SignStateMoneyQ->Eof(); SignStateMoneyQ->Next())
+        SignStateMoneyCB->addItem(SignStateMoneyQ->Fields(1)->AsString(), SignStateMoneyQ->Fields(0)->AsInteger());
+    const int money = AF(CardQ, "CDSIGNSTATEMONEY").AsInteger();
+    SignStateMoneyCB->setCurrentIndex(std::max(0, SignStateMoneyCB->findData(money)));
 }
 
 void TActCardForm::OpenActText()

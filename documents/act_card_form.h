@@ -113,6 +113,8 @@ private:
     // The header defaults of a new act, and of one the copy path made.
     void FillHeaderDefaults();
     void OpenActText();
+    // The payment-state look-up of the act's type, on the header's state.
+    void FillMoneyStates();
     void OpenActTextRow(int Key);
     // The act's text into DocumBlobT before a save.
     void PostActText();

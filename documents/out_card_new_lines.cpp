@@ -151,14 +151,7 @@ void TOutCardNewForm::BuildLineControls()
     ListQ->Ordering().Clear();
     ListQ->Ordering().Add(QStringLiteral("cdMove"));
     ListQ->Ordering().EndUpdate();
-    // The print forms' line amounts before and of the discount.
-    ListQ->AddField(QStringLiteral("SUMMABASE"), data::FieldType::Float);
-    ListQ->AddField(QStringLiteral("SUMMADISCOUNT"), data::FieldType::Float);
-    ListQ->OnCalcFields = [this](data::DataSet &) {
-        const double base = F(ListQ, "PRICEBASEVISIBLE").AsFloat() * F(ListQ, "HOWMANYVISIBLE").AsFloat();
-        F(ListQ, "SUMMABASE").setAsFloat(base);
-        F(ListQ, "SUMMADISCOUNT").setAsFloat(base - F(ListQ, "SUMMAVISIBLE").AsFloat());
-    };
+    AddDiscountFields();
 }
 
 void TOutCardNewForm::WriteNewLineParams()

@@ -2,12 +2,16 @@
 
 #include "documents/act_card_doc.h"
 #include "documents/calc_need.h"
+
+#include "documents/bill_card_new_doc.h"
 #include "documents/copy_docum.h"
 #include "documents/discount_card_dm.h"
 #include "documents/in_card_new_doc.h"
 #include "documents/in_union_doc.h"
 #include "documents/in_union_move.h"
 #include "documents/order_card_doc.h"
+#include "documents/order_in_document.h"
+#include "documents/order_new_document.h"
 #include "documents/order_service.h"
 #include "documents/out_card_new_doc.h"
 #include "documents/pipe_create_document.h"
@@ -26,6 +30,7 @@ void RegisterDocuments()
 {
     views::DocumentFactory().Register(1, views::documentClass<TInCardNewDoc>());
     views::DocumentFactory().Register(2, views::documentClass<TOutCardNewDoc>());
+    views::DocumentFactory().Register(3, views::documentClass<TBillCardNewDoc>());
     views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
     views::DocumentFactory().Register(85, views::documentClass<TInUnionDoc>());
     views::DocumentFactory().Register(86, views::documentClass<TPipeCreateDocument>());
@@ -35,6 +40,9 @@ void RegisterDocuments()
     views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
     views::DocumentFactory().Register(150, views::documentClass<TZakazToCreate>());
     views::DocumentFactory().Register(160, views::documentClass<TCalcNeed>());
+
+    views::DocumentFactory().Register(116, views::documentClass<TOrderNewDocument>());
+    views::DocumentFactory().Register(119, views::documentClass<TOrderInDocument>());
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     entries.RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
         ShowInUnionMove(args.value(0).toInt());

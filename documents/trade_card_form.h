@@ -46,6 +46,8 @@ class TVariantMap;
 
 namespace documents {
 
+struct IssueRequest;
+
 // The card pattern the trade documents share: the header query CardQ (one
 // row of Get_Docum, written back through CardUpd into the header and its
 // delivery row) and the lines query ListQ (written back through ListUpd),
@@ -284,6 +286,27 @@ protected:
     [[nodiscard]] static QStringList HeaderModifySql(const QStringList &Columns, const QStringList &Delivery);
     [[nodiscard]] static QStringList HeaderInsertSql(const QStringList &Columns, const QStringList &Delivery);
     [[nodiscard]] static QStringList HeaderDeleteSql();
+    // A line with something left to execute (HOWMANYVISIBLE above
+    // DOCHOWMANYVISIBLE): a service's when Services, else a goods item's.
+    [[nodiscard]] bool HasLineToExecute(bool Services);
+    // Saves and rereads the card, then issues the executing document of
+    // the request from it (its Source and open-line test are the card's);
+    // the card rereads what the new document executed. The new key, 0 when
+    // nothing was made. throws what the save and the copy throw
+    int IssueFromCard(IssueRequest &Request, bool Services);
+    // The parameter context whose field list is Fields ("a=b"), or for the
+    // contract reference (no Fields) the header's type, date, client and firm.
+    controls::TobContext *MakeContext(const char *Name, const QString &Fields = {});
+    // An item of Menu running Click through the exception guard.
+    QAction *AddMenuItem(QMenu *Menu, const char *Name, const QString &Caption, std::function<void()> Click);
+    // The print forms' line amounts before and of the discount, calculated
+    // fields of the lines: SUMMABASE (base price times quantity) and
+    // SUMMADISCOUNT (what the discount takes of it).
+    void AddDiscountFields();
+    // The goods list in its line-entry mode ("TMainList.LineEntry"), which
+    // writes the chosen items into the card's lines itself, the lines'
+    // inserts allowed meanwhile; false when it was not confirmed.
+    bool RunGoodsLineEntry(const QString &Params, int Kind);
     // Runs the goods list for a choice with the parameter text and the
     // list's kind; empty when none was chosen.
     [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params, int Kind = 0);

@@ -9,8 +9,11 @@
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/ob_context.h"
 #include "controls/ob_db_navigator.h"
 #include "documents/card_support.h"
+
+#include "documents/issue_documents.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -775,6 +778,79 @@ QStringList TTradeCardForm::HeaderDeleteSql()
 {
     return {QStringLiteral("DELETE FROM MoveOrderRef WHERE cdDocum = :OLD_cdDocum"), QStringLiteral("^"),
             QStringLiteral("DELETE FROM DocumRef WHERE cdDocum = :OLD_cdDocum")};
+}
+
+bool TTradeCardForm::HasLineToExecute(bool Services)
+{
+    bool open = false;
+    ForEachLine([&] {
+        const double left = F(ListQ, "HOWMANYVISIBLE").AsFloat() - F(ListQ, "DOCHOWMANYVISIBLE").AsFloat();
+        // An invoice takes the goods, an act the services: a line of the
+        // other kind leaves nothing for the document to carry.
+        if (left > 1e-9 && (F(ListQ, "CDSIGN").AsInteger() == 1) == Services)
+            open = true;
+    });
+    return open;
+}
+
+int TTradeCardForm::IssueFromCard(IssueRequest &Request, bool Services)
+{
+    if (!Save() && IsModified())
+        return 0;
+    // What the lines executed is the database's count, not what an edit
+    // left in the card.
+    RefreshData();
+    Request.Source = DocumentKey();
+    Request.HasOpenLine = [this, Services] { return HasLineToExecute(Services); };
+    const int created = IssueDocument(Request);
+    if (created != 0)
+        RefreshData();
+    return created;
+}
+
+controls::TobContext *TTradeCardForm::MakeContext(const char *Name, const QString &Fields)
+{
+    auto *c = new controls::TobContext(this);
+    c->setObjectName(QLatin1String(Name));
+    if (!Fields.isEmpty()) {
+        c->SetFieldList({Fields});
+        return c;
+    }
+    for (const char *field : {"CDSIGNDOCUM", "DOCDATE", "CDCLIENT", "CDCLIENTSELF"}) {
+        controls::TobContextItem &i = c->Items().Add(QLatin1String(field));
+        i.SetDataSet(CardQ);
+        i.SetExpression(QLatin1String(field));
+    }
+    return c;
+}
+
+QAction *TTradeCardForm::AddMenuItem(QMenu *Menu, const char *Name, const QString &Caption, std::function<void()> Click)
+{
+    auto *a = Menu->addAction(Caption);
+    a->setObjectName(QLatin1String(Name));
+    connect(a, &QAction::triggered, this, [this, click = std::move(Click)] { ui::guarded(click, this); });
+    return a;
+}
+
+void TTradeCardForm::AddDiscountFields()
+{
+    ListQ->AddField(QStringLiteral("SUMMABASE"), data::FieldType::Float);
+    ListQ->AddField(QStringLiteral("SUMMADISCOUNT"), data::FieldType::Float);
+    ListQ->OnCalcFields = [this](data::DataSet &) {
+        const double base = F(ListQ, "PRICEBASEVISIBLE").AsFloat() * F(ListQ, "HOWMANYVISIBLE").AsFloat();
+        F(ListQ, "SUMMABASE").setAsFloat(base);
+        F(ListQ, "SUMMADISCOUNT").setAsFloat(base - F(ListQ, "SUMMAVISIBLE").AsFloat());
+    };
+}
+
+bool TTradeCardForm::RunGoodsLineEntry(const QString &Params, int Kind)
+{
+    const LineInsertScope scope(*this);
+    return views::TEntryPoints::instance()
+        .Invoke(QStringLiteral("TMainList.LineEntry"),
+                {Params, Kind, QVariant::fromValue<QObject *>(CardQ), QVariant::fromValue<QObject *>(ListQ),
+                 QVariant::fromValue(reinterpret_cast<quintptr>(LineCalculator.get()))})
+        .toBool();
 }
 
 QVariantMap TTradeCardForm::ChooseFromGoodsList(const QString &Params, int Kind)

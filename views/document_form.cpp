@@ -284,11 +284,15 @@ void TDocumentForm::fillNewLine(data::DataSet &Lines, data::DataSet &Header, she
     field(Lines, "Designer").setValue(value(Values, "Designer"));
     field(Lines, "cdMoney").setValue(field(Header, "cdMoney").Value());
     field(Lines, "MoneyRate").setValue(field(Header, "MoneyRate").Value());
+    // A list that names no rate of its own (the price list) leaves the rate
+    // to the document's rule; reading the missing name would give 0 %.
+    rtl::Variant listedVat;
+    const QVariant vat = Values.Find(QStringLiteral("NDS"), listedVat) ? listedVat.toQVariant() : QVariant();
     field(Lines, "NDS_P")
         .setAsFloat(shell::GetNDSRate(
             field(Header, "cdClient").AsInteger(), field(Header, "cdClientSelf").AsInteger(),
-            field(Header, "cdClientParent").AsInteger(), field(Header, "cdClientSelfParent").AsInteger(),
-            value(Values, "NDS"), value(Values, "NDS_Prev").toDouble(), field(Header, "DocDate").AsDateTime(), true));
+            field(Header, "cdClientParent").AsInteger(), field(Header, "cdClientSelfParent").AsInteger(), vat,
+            value(Values, "NDS_Prev").toDouble(), field(Header, "DocDate").AsDateTime(), true));
     field(Lines, "cdMoveParentNeed").setAsInteger(cdMoveParentNeed);
 
     const double ratio =

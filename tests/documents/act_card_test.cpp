@@ -438,5 +438,56 @@ TEST_F(ActCardTest, TheGoodsListsServiceTakesItsVatFirstAndThenThePreviousLinesR
     closeCard(card);
 }
 
+// A new act's look-ups show what the act holds: its type's default state
+// for the firm (none unless the firm sets one) and no payment state, with
+// the type's payment states listed.
+TEST_F(ActCardTest, ANewActShowsItsStateAndItsPaymentState)
+{
+    TActCardForm *card = openAct(41, -1);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(header(card, "CDSIGNSTATE").toInt(), 0);
+    EXPECT_EQ(card->SignStateCB->currentText(), QStringLiteral("Нет"));
+    EXPECT_EQ(card->SignStateMoneyCB->currentText(), QStringLiteral("Нет"));
+    EXPECT_GT(card->SignStateMoneyCB->count(), 1) << "the payment states are listed";
+    closeCard(card);
+
+    setOption(1004, QStringLiteral("DOCUMSTATEDEF"), QStringLiteral("41"), QStringLiteral("60"));
+    card = openAct(41, -1);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(header(card, "CDSIGNSTATE").toInt(), 60);
+    EXPECT_EQ(card->SignStateCB->currentText(), QStringLiteral("Обычный"));
+    closeCard(card);
+}
+
+// The price list answers with the item's row and no VAT of its own (it
+// lists none): the service takes the act's rate.
+TEST_F(ActCardTest, AServiceFromThePriceListTakesTheActsVat)
+{
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("TPriceList.Select"), [](const QVariantList &) {
+        QVariantMap row;
+        row[QStringLiteral("cdMain")] = 10292;
+        row[QStringLiteral("Obozn")] = QStringLiteral("Сборка мебели");
+        row[QStringLiteral("cdMsh")] = 356;
+        row[QStringLiteral("Msh")] = QStringLiteral("усл");
+        row[QStringLiteral("cdSign")] = 1;
+        row[QStringLiteral("cdSignSub")] = 102;
+        row[QStringLiteral("cdMoveInSel")] = 0;
+        row[QStringLiteral("PricePlanOutLay")] = 0;
+        return QVariant(row);
+    });
+    for (const int key : {-1, 110}) {
+        TActCardForm *card = openAct(key == -1 ? 41 : 40, key);
+        ASSERT_TRUE(card);
+        if (key == -1)
+            setHeader(card, "CDCLIENT", 1030);
+        ASSERT_DOUBLE_EQ(header(card, "NDS_P").toDouble(), 20);
+        card->NewMainBtnClick();
+        ASSERT_TRUE(card->ListQ->isEditing()) << key;
+        EXPECT_DOUBLE_EQ(value(card->ListQ, "NDS_P").toDouble(), 20) << key;
+        card->ListQ->Cancel();
+        closeCard(card);
+    }
+}
+
 } // namespace
 } // namespace documentstest
