@@ -149,10 +149,11 @@ TEST(SchemaTest, OlderMovesKeepTheirEmployeeAndDateUnderTheNewNames)
 
     dbtest::RawConnection raw(file.toStdString(), "SYSDBA", "");
     EXPECT_EQ(
-        scalar(raw,
-               "select cdClient || ' ' || (extract(year from DateStart) * 10000 + extract(month from DateStart) * 100 "
-               "+ extract(day from DateStart)) || ' ' || cast(Tarif as integer) from EmployeeMove "
-               "where cdEmployeeMove = 90002"),
+        scalar(
+            raw,
+            "select cdClient || ' ' || cast(extract(year from DateStart) * 10000 + extract(month from DateStart) * 100 "
+            "+ extract(day from DateStart) as integer) || ' ' || cast(Tarif as integer) from EmployeeMove "
+            "where cdEmployeeMove = 90002"),
         "90001 20240301 1234");
     EXPECT_EQ(scalar(raw, "select count(*) from rdb$relation_fields where rdb$relation_name = 'EMPLOYEEMOVE' "
                           "and trim(rdb$field_name) in ('CDEMPLOYEE', 'FROMDATE')"),
