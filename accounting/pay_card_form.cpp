@@ -115,8 +115,8 @@ TPayCardForm::TPayCardForm(QWidget *parent)
     ClientWhereQ = db ? new controls::TKivQuery(*db, this) : new controls::TKivQuery(this);
     ClientWhereQ->setObjectName(QStringLiteral("ClientWhereQ"));
     ClientWhereQ->setSQL(QStringLiteral(
-        "select EM.cdClientWhere, max(EM.FromDate), C.Client from EmployeeMove EM, ClientRef C\n"
-        "where EM.cdEmployee = :cdClientWill and EM.cdClientWhere = C.cdClient and EM.FromDate <= :DocDate\n"
+        "select EM.cdClientWhere, max(EM.DateStart), C.Client from EmployeeMove EM, ClientRef C\n"
+        "where EM.cdClient = :cdClientWill and EM.cdClientWhere = C.cdClient and EM.DateStart <= :DocDate\n"
         "group by EM.cdClientWhere, C.Client"));
     buildHeader();
     HelpMI->setText(QStringLiteral("Платёжное поручение"));

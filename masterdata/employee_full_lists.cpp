@@ -80,8 +80,8 @@ controls::TKivColumnDesc checkColumn(const char *field, const char *title, int w
 }
 
 const QStringList kMoveFields = {
-    QStringLiteral("CDEMPLOYEE"),    QStringLiteral("CDCLIENTSELF"), QStringLiteral("CDEMPLOYEEMOVETYPE"),
-    QStringLiteral("FROMDATE"),      QStringLiteral("TODATE"),       QStringLiteral("CDSTAFFPOST"),
+    QStringLiteral("CDCLIENT"),      QStringLiteral("CDCLIENTSELF"), QStringLiteral("CDEMPLOYEEMOVETYPE"),
+    QStringLiteral("DATESTART"),     QStringLiteral("TODATE"),       QStringLiteral("CDSTAFFPOST"),
     QStringLiteral("CDCLIENTWHERE"), QStringLiteral("CDUCHASTOK"),   QStringLiteral("CDCATEG"),
     QStringLiteral("CDCLASS"),       QStringLiteral("CDTARIF"),      QStringLiteral("TARIF"),
     QStringLiteral("TABNOM"),        QStringLiteral("CAUSE"),        QStringLiteral("CDPAYGRAPH"),
@@ -302,8 +302,8 @@ void TEmployeeCard::buildMoveTab()
             "  left join EmployeeMoveTypeRef T on T.cdEmployeeMoveType = M.cdEmployeeMoveType\n"
             "  left join PayGraphRef G on G.cdPayGraph = M.cdPayGraph\n"
             "  left join PayFormRef PF on PF.cdPayForm = M.cdPayForm\n"
-            "where M.cdEmployee = :cdClient\n"
-            "order by M.FromDate, M.cdEmployeeMoveType"),
+            "where M.cdClient = :cdClient\n"
+            "order by M.DateStart, M.cdEmployeeMoveType"),
         kMoveFields, true);
     MoveQ->BeforePost = [this](data::DataSet &) { MoveBeforePost(); };
     MoveQ->AfterOpen = [this](data::DataSet &set) {
@@ -354,9 +354,9 @@ void TEmployeeCard::buildMoveTab()
         return c;
     };
     moveContext("MoveSectionC", {{"CDCLIENTSELF", "CDCLIENTWHERE"}}, {});
-    MoveDebetC =
-        moveContext("MoveDebetC", {{"cdClientSelf", "CDCLIENTWHERE"}, {"FromDate", "FROMDATE"}, {"ToDate", "FROMDATE"}},
-                    {QStringLiteral("DEBET_ANL=Analytic")});
+    MoveDebetC = moveContext("MoveDebetC",
+                             {{"cdClientSelf", "CDCLIENTWHERE"}, {"FromDate", "DATESTART"}, {"ToDate", "DATESTART"}},
+                             {QStringLiteral("DEBET_ANL=Analytic")});
     controls::TKivColumnDesc section =
         referenceColumn("UCHASTOK", "Участок", 110, QStringLiteral("UchastokRef"), "CDUCHASTOK");
     section.Context = QStringLiteral("MoveSectionC");
@@ -366,7 +366,7 @@ void TEmployeeCard::buildMoveTab()
     controls::TKivColumnDesc tarif = editColumn("TARIF", "Оклад/Тариф", 80);
     tarif.DisplayFormat = QStringLiteral("0.00");
     MoveG = addGrid(MoveTS, MoveQ, "MoveG",
-                    {editColumn("FROMDATE", "Дата", 80), staffList, listColumn("SHOP", "П/р", 120), section,
+                    {editColumn("DATESTART", "Дата", 80), staffList, listColumn("SHOP", "П/р", 120), section,
                      referenceColumn("CLASS", "Класс/разряд", 90, QStringLiteral("EmplClassRef"), "CDCLASS"),
                      referenceColumn("CATEG", "Категория", 90, QStringLiteral("CategRef"), "CDCATEG"),
                      referenceColumn("EMPLOYEEMOVETYPE", "Тип движения", 150, QStringLiteral("EmplMoveTypeRef"),
@@ -383,9 +383,9 @@ void TEmployeeCard::MoveBeforePost()
 {
     if (internal::fieldInt(*MoveQ, "CDEMPLOYEEMOVETYPE") == 0)
         throw rtl::Error(QStringLiteral("Ошибка! Не задан тип перемещения"));
-    if (data::Field *date = MoveQ->FieldByName(QStringLiteral("FROMDATE")); date->IsNull())
+    if (data::Field *date = MoveQ->FieldByName(QStringLiteral("DATESTART")); date->IsNull())
         date->setAsDateTime(todayDays());
-    MoveQ->FieldByName(QStringLiteral("CDEMPLOYEE"))->setAsInteger(ClientKey());
+    MoveQ->FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(ClientKey());
     for (const char *name : kMoveZeroKeys)
         if (data::Field *f = MoveQ->FindField(QLatin1String(name)); f && f->IsNull())
             f->setAsInteger(0);
@@ -447,11 +447,11 @@ void TEmployeeCard::CopyMoveClick()
     const shell::Hourglass hourglass;
     const int key = shell::NextKey(QStringLiteral("EmployeeMove"));
     shell::Bindings values{{QStringLiteral("K"), key}};
-    const QStringList copied = {QStringLiteral("CDEMPLOYEE"), QStringLiteral("CDCLIENTSELF"),
-                                QStringLiteral("FROMDATE"),   QStringLiteral("CDCLIENTWHERE"),
-                                QStringLiteral("CDCATEG"),    QStringLiteral("CDTARIF"),
-                                QStringLiteral("TARIF"),      QStringLiteral("CAUSE"),
-                                QStringLiteral("CDCLASS"),    QStringLiteral("CDEMPLOYEEMOVETYPE"),
+    const QStringList copied = {QStringLiteral("CDCLIENT"),  QStringLiteral("CDCLIENTSELF"),
+                                QStringLiteral("DATESTART"), QStringLiteral("CDCLIENTWHERE"),
+                                QStringLiteral("CDCATEG"),   QStringLiteral("CDTARIF"),
+                                QStringLiteral("TARIF"),     QStringLiteral("CAUSE"),
+                                QStringLiteral("CDCLASS"),   QStringLiteral("CDEMPLOYEEMOVETYPE"),
                                 QStringLiteral("CDUCHASTOK")};
     for (const QString &f : copied)
         values.push_back({f, MoveQ->FieldByName(f)->Value()});

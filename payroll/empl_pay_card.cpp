@@ -40,7 +40,7 @@ namespace payroll {
 namespace {
 
 const QString kEpcMoveSelect = QStringLiteral(
-    "select EM.cdEmployeeMove, EM.FromDate DateStart, EM.cdClientWhere, W.Client ClientWhere, W.cdClientParent, "
+    "select EM.cdEmployeeMove, EM.DateStart, EM.cdClientWhere, W.Client ClientWhere, W.cdClientParent, "
     "MT.EmployeeMoveType, MS.EmployeeMoveSign, EM.cdPayGraph, PG.Name PayGraph, EM.cdClass, CL.Class, "
     "EM.cdUchastok, U.Client Uchastok, EM.cdPayForm, PF.Name PayForm, EM.FactQty, EM.Debet, EM.Debet_Anl, "
     "EM.cdCateg, CG.Categ, EM.cdStaffPost, SP.Name StaffPost "
@@ -54,13 +54,13 @@ const QString kEpcMoveSelect = QStringLiteral(
     "left join PayFormRef PF on PF.cdPayForm = EM.cdPayForm "
     "left join CategRef CG on CG.cdCateg = EM.cdCateg "
     "left join StaffPostRef SP on SP.cdStaffPost = EM.cdStaffPost "
-    "where EM.cdEmployee = :cdClient and (W.cdClientParent = :cdClientFirm or :cdClientFirm2 = 1004) "
+    "where EM.cdClient = :cdClient and (W.cdClientParent = :cdClientFirm or :cdClientFirm2 = 1004) "
     "and MS.cdEmployeeMoveSign in (1, 2, 3, 4, 5, 6, 7, 8, 10) "
-    "order by EM.FromDate desc, EM.cdEmployeeMove desc");
+    "order by EM.DateStart desc, EM.cdEmployeeMove desc");
 
 const QString kEpcMoveModify = QStringLiteral(
     "update EmployeeMove EM set EM.cdPayGraph = :cdPayGraph, EM.cdUchastok = :cdUchastok, "
-    "EM.cdPayForm = :cdPayForm, EM.Debet = :Debet, EM.FromDate = :DateStart, EM.cdCateg = :cdCateg, "
+    "EM.cdPayForm = :cdPayForm, EM.Debet = :Debet, EM.DateStart = :DateStart, EM.cdCateg = :cdCateg, "
     "EM.cdStaffPost = :cdStaffPost, EM.Debet_Anl = :Debet_Anl where EM.cdEmployeeMove = :OLD_cdEmployeeMove");
 
 const QString kEpcPaySet =

@@ -1,6 +1,7 @@
 #include "payroll/ndfl2_statement.h"
 
 #include "payroll/ndfl2.h"
+#include "payroll/payroll_common.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/rtl/date_parsing.h"
@@ -24,17 +25,6 @@ namespace {
 QDate dayDate(double days)
 {
     return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days)));
-}
-
-// The working period's start, whatever the date format in force.
-QDate periodStart()
-{
-    if (!shell::StoreVars)
-        return QDate::currentDate();
-    if (const std::optional<double> days = rtl::tryStrToDate(shell::StoreVars->StartDate()))
-        return dayDate(*days);
-    const QDate plain = QDate::fromString(shell::StoreVars->StartDate(), QStringLiteral("dd.MM.yyyy"));
-    return plain.isValid() ? plain : QDate::currentDate();
 }
 
 std::unique_ptr<data::Query> open(const QString &sql, const shell::Bindings &bindings)
@@ -73,7 +63,7 @@ QString Ndfl2Folder()
 QString ShowNdfl2(const Ndfl2Employee &employee)
 {
     ui::DialogService &dialogs = ui::DialogService::instance();
-    const QDate start = periodStart();
+    const QDate start = detail::workingPeriodStart();
     QString year = QString::number(start.year());
     if (!dialogs.InputQuery(QStringLiteral("Задайте год"), QStringLiteral("Год:"), year))
         return {};

@@ -1,13 +1,17 @@
 #include "payroll/payroll_common.h"
 
 #include "controls/kiv_query.h"
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_parsing.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 
 #include <QDate>
+
+#include <cmath>
 
 namespace payroll::detail {
 
@@ -74,6 +78,32 @@ bool displayHidden(const char *key, int firm)
     return shell::DBIni->GetOptInteger(firm, 0, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
                                        QStringLiteral("Display_Modes"), QLatin1String(key), 0)
            != 0;
+}
+
+QDate workingPeriodStart()
+{
+    if (!shell::StoreVars)
+        return QDate::currentDate();
+    if (const std::optional<double> days = rtl::tryStrToDate(shell::StoreVars->StartDate()))
+        return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(*days)));
+    const QDate plain = QDate::fromString(shell::StoreVars->StartDate(), QStringLiteral("dd.MM.yyyy"));
+    return plain.isValid() ? plain : QDate::currentDate();
+}
+
+void inOwnTransaction(data::Connection *db, const std::function<void()> &body)
+{
+    const bool own = db && !db->InTransaction();
+    if (own)
+        db->StartTransaction();
+    try {
+        body();
+        if (own)
+            db->Commit();
+    } catch (...) {
+        if (own)
+            db->Rollback();
+        throw;
+    }
 }
 
 } // namespace payroll::detail

@@ -2,7 +2,10 @@
 
 #include "controls/grid_layout_desc.h"
 
+#include <QDate>
 #include <QString>
+
+#include <functional>
 
 class QObject;
 
@@ -10,8 +13,9 @@ namespace controls {
 class TKivQuery;
 }
 namespace data {
+class Connection;
 class DataSet;
-}
+} // namespace data
 
 namespace payroll::detail {
 
@@ -37,5 +41,14 @@ namespace payroll::detail {
 
 // The firm's setting key of section Display_Modes as of today is not 0.
 [[nodiscard]] bool displayHidden(const char *key, int firm);
+
+// The session's working period start, whatever the date format in force
+// (today without a session).
+[[nodiscard]] QDate workingPeriodStart();
+
+// Runs body in a transaction of its own, committed when it returns and
+// rolled back when it throws, unless the connection is in one already
+// (then the caller's transaction decides).
+void inOwnTransaction(data::Connection *db, const std::function<void()> &body);
 
 } // namespace payroll::detail

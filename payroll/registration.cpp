@@ -2,8 +2,10 @@
 
 #include "payroll/empl_list.h"
 #include "payroll/empl_pay_card.h"
+#include "payroll/input_hours_form.h"
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
+#include "payroll/pay_roll_all.h"
 
 namespace payroll {
 
@@ -14,6 +16,8 @@ void RegisterPayroll()
     RegisterPayCalend();
     RegisterPayEmplDocs();
     RegisterEmplPayCard();
+    RegisterPayRollAll();
+    RegisterInputHours();
 }
 
 } // namespace payroll

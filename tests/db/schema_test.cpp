@@ -114,3 +114,54 @@ TEST_F(NextKeyTest, RegisteredGeneratorThatDoesNotExistIsRefused)
     m_db->execute("insert into key_generators (table_name, generator_name) values ('GHOSTREF', 'GEN_GHOST')");
     EXPECT_THROW(m_db->select("select res from next_key('GhostRef')"), std::runtime_error);
 }
+
+// A database made before the moves named their employee CDCLIENT and their
+// date DATESTART keeps its moves: the update scripts carry them over.
+TEST(SchemaTest, OlderMovesKeepTheirEmployeeAndDateUnderTheNewNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The schema scripts up to the moves' change, a move written as the
+    // older scripts stored it, then the rest of the schema.
+    const QString db = dir.filePath(QStringLiteral("db"));
+    ASSERT_TRUE(QDir().mkpath(db + QStringLiteral("/schema")));
+    const QString source = support::sourceDir() + QStringLiteral("/db");
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("/build-database"), db + QStringLiteral("/build-database")));
+    QFile::setPermissions(db + QStringLiteral("/build-database"),
+                          QFile::permissions(source + QStringLiteral("/build-database")));
+    for (const QString &name : QDir(source + QStringLiteral("/schema")).entryList({QStringLiteral("*.sql")}))
+        ASSERT_TRUE(QFile::link(source + QStringLiteral("/schema/") + name, db + QStringLiteral("/schema/") + name));
+    QFile old(db + QStringLiteral("/schema/8849_zz_old_move.sql"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (90001, 'Old', 1, 0);\n"
+              "INSERT INTO EMPLOYEEMOVE (CDEMPLOYEEMOVE, CDEMPLOYEE, CDCLIENTSELF, CDEMPLOYEEMOVETYPE, FROMDATE, "
+              "CDCLIENTWHERE, TARIF) VALUES (90002, 90001, 0, 0, '2024-03-01', 0, 1234);\n"
+              "COMMIT;\n");
+    old.close();
+
+    const QString file = dir.filePath(QStringLiteral("old.fdb"));
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(db + QStringLiteral("/build-database"),
+               {QStringLiteral("--schema-only"), QStringLiteral("--no-forced-writes"), file});
+    ASSERT_TRUE(tool.waitForFinished(300000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+
+    dbtest::RawConnection raw(file.toStdString(), "SYSDBA", "");
+    EXPECT_EQ(
+        scalar(
+            raw,
+            "select cdClient || ' ' || cast(extract(year from DateStart) * 10000 + extract(month from DateStart) * 100 "
+            "+ extract(day from DateStart) as integer) || ' ' || cast(Tarif as integer) from EmployeeMove "
+            "where cdEmployeeMove = 90002"),
+        "90001 20240301 1234");
+    EXPECT_EQ(scalar(raw, "select count(*) from rdb$relation_fields where rdb$relation_name = 'EMPLOYEEMOVE' "
+                          "and trim(rdb$field_name) in ('CDEMPLOYEE', 'FROMDATE')"),
+              "0");
+    // The readers of the moves work on them.
+    EXPECT_EQ(scalar(raw, "select cdEmployeeMove from Get_Employee_Activity('2024-03-05', '2024-03-05', 0, -1, 90001)"),
+              "90002");
+    // The employee's moves go with him.
+    raw.execute("delete from ClientRef where cdClient = 90001");
+    EXPECT_EQ(scalar(raw, "select count(*) from EmployeeMove where cdEmployeeMove = 90002"), "0");
+}

@@ -181,14 +181,14 @@ TEST_F(EmployeeFullTest, MovementsNeedATypeTakeTodayCopyTheScheduleLineAndCopyAR
     EXPECT_EQ(form.MoveQ->State(), data::DataSetState::Browse);
     EXPECT_EQ(form.MoveQ->RecordCount(), before + 1);
     EXPECT_EQ(
-        storedDate(selectOne(QStringLiteral("select FromDate from EmployeeMove where cdEmployeeMove = %1").arg(key))),
+        storedDate(selectOne(QStringLiteral("select DateStart from EmployeeMove where cdEmployeeMove = %1").arg(key))),
         QDate::currentDate());
     EXPECT_FALSE(form.IsModified()) << "movements are written at once";
 
     form.CopyMoveClick();
     EXPECT_EQ(form.MoveQ->RecordCount(), before + 2);
     EXPECT_NE(form.MoveQ->FieldByName(QStringLiteral("CDEMPLOYEEMOVE"))->AsInteger(), key);
-    EXPECT_EQ(count(QStringLiteral("EmployeeMove where cdEmployee = 7701")), before + 2);
+    EXPECT_EQ(count(QStringLiteral("EmployeeMove where cdClient = 7701")), before + 2);
 
     // The filter: the conditions switched on and off, the button following.
     controls::TKivCondition *only = form.MoveQ->Conditions().Add();
@@ -228,7 +228,7 @@ TEST_F(EmployeeFullTest, TheDebitAccountIsChosenWithinTheRowsDepartmentAndDateAn
     TEmployeeCard &form = open(7701);
     ASSERT_FALSE(form.MoveQ->IsEmpty());
     const int department = form.MoveQ->FieldByName(QStringLiteral("CDCLIENTWHERE"))->AsInteger();
-    const QDate date = storedDate(form.MoveQ->FieldByName(QStringLiteral("FROMDATE"))->Value());
+    const QDate date = storedDate(form.MoveQ->FieldByName(QStringLiteral("DATESTART"))->Value());
     const std::vector<controls::TKivColumnDesc> columns = form.MoveG->layoutDesc().Columns;
     const auto debet = std::find_if(columns.begin(), columns.end(),
                                     [](const controls::TKivColumnDesc &c) { return c.FieldName == "DEBET"; });

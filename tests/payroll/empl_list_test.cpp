@@ -50,7 +50,7 @@ protected:
 TEST_F(EmplListTest, TheListCountsEachFirmsStaffByMode)
 {
     const int dismissed =
-        selectOne(QStringLiteral("select M.cdEmployee from EmployeeMove M where M.cdEmployeeMoveType = 3")).toInt();
+        selectOne(QStringLiteral("select M.cdClient from EmployeeMove M where M.cdEmployeeMoveType = 3")).toInt();
     ASSERT_NE(dismissed, 0);
     const struct
     {
@@ -72,7 +72,7 @@ TEST_F(EmplListTest, TheListCountsEachFirmsStaffByMode)
               count(QStringLiteral("select cdClient from ClientRef where cdSignClient = 1")));
     // The release from a combination leaves the main job in force.
     const int combined =
-        selectOne(QStringLiteral("select cdEmployee from EmployeeMove where cdEmployeeMoveType = 9")).toInt();
+        selectOne(QStringLiteral("select cdClient from EmployeeMove where cdEmployeeMoveType = 9")).toInt();
     EXPECT_EQ(
         selectOne(
             QStringLiteral("select MOVESIGNDESC from SELECT_EMPLOYEELIST(1004, 1) where cdClient = %1").arg(combined))
@@ -131,8 +131,8 @@ TEST_F(EmplListTest, DeletionNeedsTheRightAndAnEmployeeWithoutHistory)
     ASSERT_NE(paid, 0);
     ASSERT_NE(free, 0);
     asOwner(QStringLiteral("insert into PayRoll (cdClientSelf, cdClient, cdKindOfPay, DateStart, SummaPay) "
-                           "select M.cdClientSelf, M.cdEmployee, 1, '01.01.2025', 1000 from EmployeeMove M "
-                           "where M.cdEmployee = %1")
+                           "select M.cdClientSelf, M.cdClient, 1, '01.01.2025', 1000 from EmployeeMove M "
+                           "where M.cdClient = %1")
                 .arg(paid));
     EXPECT_THROW(asOwner(QStringLiteral("execute procedure DELETE_EMPLOYEE %1").arg(paid)), std::exception);
     EXPECT_EQ(count(QStringLiteral("select cdClient from ClientRef where cdClient = %1").arg(paid)), 1);
@@ -152,7 +152,7 @@ TEST_F(EmplListTest, DeletionNeedsTheRightAndAnEmployeeWithoutHistory)
     ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCLIENT"), free));
     EXPECT_TRUE(form.DelSBtnClick());
     EXPECT_EQ(count(QStringLiteral("select cdClient from ClientRef where cdClient = %1").arg(free)), 0);
-    EXPECT_EQ(count(QStringLiteral("select cdEmployeeMove from EmployeeMove where cdEmployee = %1").arg(free)), 0);
+    EXPECT_EQ(count(QStringLiteral("select cdEmployeeMove from EmployeeMove where cdClient = %1").arg(free)), 0);
 
     answerer.answer(ui::Button::Yes);
     ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCLIENT"), paid));
@@ -233,7 +233,7 @@ TEST_F(EmplListTest, TheReferencesFindByKeyAndByNumber)
 
     // The dismissed only with Full_Mode 1.
     const int dismissed =
-        selectOne(QStringLiteral("select M.cdEmployee from EmployeeMove M where M.cdEmployeeMoveType = 3")).toInt();
+        selectOne(QStringLiteral("select M.cdClient from EmployeeMove M where M.cdEmployeeMoveType = 3")).toInt();
     const int number = selectOne(QStringLiteral("select TabNom from EmployeeRef where cdClient = %1").arg(dismissed))
                            .toString()
                            .toInt();

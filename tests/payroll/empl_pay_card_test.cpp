@@ -88,13 +88,13 @@ TEST_F(EmplPayCardTest, TheAppointmentsFollowTheFirmAndTheMoveSignNewestFirst)
 {
     // 7701 also works in the other firm; 7706 was released from a
     // combination (sign 9) and took an external part-time job (sign 10).
-    asOwner(QStringLiteral("insert into EmployeeMove (cdEmployeeMove, cdEmployee, cdClientSelf, cdEmployeeMoveType, "
-                           "FromDate, cdStaffPost, cdClientWhere, Tarif, TabNom, Cause) "
+    asOwner(QStringLiteral("insert into EmployeeMove (cdEmployeeMove, cdClient, cdClientSelf, cdEmployeeMoveType, "
+                           "DateStart, cdStaffPost, cdClientWhere, Tarif, TabNom, Cause) "
                            "values (97790, 7701, 1011, 4, '2024-05-01', 2, 1022, 10000, '0100', 'Приказ № 5-к')"));
     asOwner(QStringLiteral("insert into EmployeeMoveTypeRef (cdEmployeeMoveType, EmployeeMoveType, "
                            "cdEmployeeMoveSign) values (10, 'Приём по внешнему совместительству', 10)"));
-    asOwner(QStringLiteral("insert into EmployeeMove (cdEmployeeMove, cdEmployee, cdClientSelf, cdEmployeeMoveType, "
-                           "FromDate, cdStaffPost, cdClientWhere, Tarif, TabNom, Cause) "
+    asOwner(QStringLiteral("insert into EmployeeMove (cdEmployeeMove, cdClient, cdClientSelf, cdEmployeeMoveType, "
+                           "DateStart, cdStaffPost, cdClientWhere, Tarif, TabNom, Cause) "
                            "values (97791, 7706, 1011, 10, '2025-03-01', 2, 1022, 15000, '0105', 'Приказ № 21-к')"));
     const auto has = [](const std::vector<int> &keys, int key) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -224,7 +224,7 @@ TEST_F(EmplPayCardTest, ACopyAsksFirstAndReturnsOnTheCopy)
     const int copy = c.MoveListQ->FieldByName(QStringLiteral("CDEMPLOYEEMOVE"))->AsInteger();
     EXPECT_NE(copy, 7709);
     EXPECT_EQ(
-        epcDayOf(selectOne(QStringLiteral("select FromDate from EmployeeMove where cdEmployeeMove = %1").arg(copy))),
+        epcDayOf(selectOne(QStringLiteral("select DateStart from EmployeeMove where cdEmployeeMove = %1").arg(copy))),
         QDate::currentDate());
     EXPECT_EQ(moves(c).size(), 2u);
 }

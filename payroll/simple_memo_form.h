@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QPlainTextEdit;
+
+namespace report {
+class Report;
+}
+
+namespace payroll {
+
+// A read-only text with a print button: the employees whose pay was not
+// calculated, a payslip when no outside text program is set. "Печать"
+// previews the text through the report engine, one report line a line.
+class TSimpleMemoForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TSimpleMemoForm(QWidget *parent = nullptr);
+
+    void SetText(const QString &text);
+    [[nodiscard]] QString Text() const;
+    void PrintSBtnClick();
+
+    // Tests look at the report instead of a preview window; empty restores
+    // the preview.
+    using Previewer = std::function<void(report::Report &)>;
+    static void SetPreviewer(Previewer previewer);
+
+    QPlainTextEdit *Memo = nullptr;
+    QAbstractButton *PrintSBtn = nullptr;
+};
+
+} // namespace payroll
