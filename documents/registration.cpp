@@ -40,7 +40,6 @@ void RegisterDocuments()
     views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
     views::DocumentFactory().Register(150, views::documentClass<TZakazToCreate>());
     views::DocumentFactory().Register(160, views::documentClass<TCalcNeed>());
-
     views::DocumentFactory().Register(116, views::documentClass<TOrderNewDocument>());
     views::DocumentFactory().Register(119, views::documentClass<TOrderInDocument>());
     views::TEntryPoints &entries = views::TEntryPoints::instance();
