@@ -43,10 +43,13 @@ TEST_F(InvoiceDatabaseTest, GetDocumGivesTheHeaderInTheCardsColumnOrder)
     q.setSQL(QStringLiteral("select * from Get_Docum (100, '')"));
     q.Open();
     ASSERT_FALSE(q.IsEmpty());
-    ASSERT_EQ(q.FieldCount(), 189);
+    ASSERT_EQ(q.FieldCount(), 194);
     EXPECT_EQ(q.Fields(0)->FieldName(), QStringLiteral("CDDOCUM"));
     EXPECT_EQ(q.Fields(185)->FieldName(), QStringLiteral("DOCDATE2"));
     EXPECT_EQ(q.Fields(188)->FieldName(), QStringLiteral("CDACCOUNTCLIENTWILL"));
+    // The orders' own columns come last.
+    EXPECT_EQ(q.Fields(189)->FieldName(), QStringLiteral("ORDEROPTIONS"));
+    EXPECT_EQ(q.Fields(193)->FieldName(), QStringLiteral("CLIENTSELFGROUP"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ITEM1"))->AsString(), QStringLiteral("рубль"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("PS0"))->AsString(), QString());
     EXPECT_EQ(q.FieldByName(QStringLiteral("SIGNSTATE"))->AsString(), QStringLiteral("Обычный"));
