@@ -243,14 +243,23 @@ INSERT INTO CLIENTDOLIST (CDCLIENT, CDDO, CDON) VALUES (1104, 94, 1);
 INSERT INTO CLIENTDOLIST (CDCLIENT, CDDO, CDON) VALUES (1104, 94, 2);
 COMMIT;
 
-/* Invoice headers of the eleven months before this one, the 15th of each,
-   for both demo firms; keys from the generator. */
+/* Invoices of the eleven months before this one, the 15th of each, for
+   both demo firms; keys from the generator. Each has one line of a service
+   (no stock moves), whose sum its header follows. */
 SET TERM ^ ;
 EXECUTE BLOCK AS
 DECLARE M INTEGER;
 DECLARE F DATE;
 DECLARE D DATE;
 DECLARE K INTEGER;
+DECLARE I INTEGER;
+DECLARE T INTEGER;
+DECLARE FIRM INTEGER;
+DECLARE C INTEGER;
+DECLARE U INTEGER;
+DECLARE N VARCHAR(30);
+DECLARE S DOUBLE PRECISION;
+DECLARE V DOUBLE PRECISION;
 BEGIN
   F = CAST('TODAY' AS DATE);
   F = F - EXTRACT(DAY FROM F) + 1;
@@ -258,18 +267,34 @@ BEGIN
   WHILE (M <= 11) DO
   BEGIN
     D = DATEADD(-M MONTH TO F) + 14;
-    K = GEN_ID(GEN_DOCUMREF, 1);
-    INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDSIGNSTATE, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT, SUMMADOCUM,
-                          CDCLIENTUSER)
-      VALUES (:K, 1, 60, 'АП-' || :M, :D, 1010, 1030, 3000000 + 400000 * MOD(:M * 7, 11), 1102);
-    K = GEN_ID(GEN_DOCUMREF, 1);
-    INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDSIGNSTATE, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT, SUMMADOCUM,
-                          CDCLIENTUSER)
-      VALUES (:K, 2, 60, 'АР-' || :M, :D, 1010, 1031, 2500000 + 350000 * MOD(:M * 5, 9), 1103);
-    K = GEN_ID(GEN_DOCUMREF, 1);
-    INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDSIGNSTATE, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT, SUMMADOCUM,
-                          CDCLIENTUSER)
-      VALUES (:K, 1, 60, 'АП-В' || :M, :D, 1011, 1030, 2000000 + 300000 * MOD(:M * 3, 7), 1102);
+    I = 1;
+    WHILE (I <= 3) DO
+    BEGIN
+      IF (I = 1) THEN
+      BEGIN
+        T = 1; FIRM = 1010; C = 1030; U = 1102; N = 'АП-' || M; S = 3000000 + 400000 * MOD(M * 7, 11);
+      END
+      ELSE IF (I = 2) THEN
+      BEGIN
+        T = 2; FIRM = 1010; C = 1031; U = 1103; N = 'АР-' || M; S = 2500000 + 350000 * MOD(M * 5, 9);
+      END
+      ELSE
+      BEGIN
+        T = 1; FIRM = 1011; C = 1030; U = 1102; N = 'АП-В' || M; S = 2000000 + 300000 * MOD(M * 3, 7);
+      END
+      K = GEN_ID(GEN_DOCUMREF, 1);
+      INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDSIGNSTATE, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT,
+                            SUMMADOCUM, CDCLIENTUSER)
+        VALUES (:K, :T, 60, :N, :D, :FIRM, :C, :S, :U);
+      V = ROUND(S * 20 / 120, 2);
+      INSERT INTO MOVELIST (CDDOCUM, CDMAIN, CDMSH, CDMSHMAIN, MSHRATE, DOCHOWMANYVISIBLE, HOWMANYVISIBLE,
+                            PRICEVISIBLE, PRICEBASEVISIBLE, PRICESCFVISIBLE, NDS_P, NDSVISIBLE, SUMMAVISIBLE,
+                            SUMMASCFVISIBLE, SUMMNDSVISIBLE, CDMONEY, MONEYRATE, LINEPOS, OPTIONS, CDECONOMY,
+                            CDSIGNMOVE)
+        SELECT :K, CDMAIN, CDMSH, CDMSH, 1, 0, 1, :S, :S, :S - :V, 20, :V, :S, :S - :V, :V, 1, 1, 1, 256, 0, 2
+          FROM MAINREF WHERE CDMAIN = 10287;
+      I = I + 1;
+    END
     M = M + 1;
   END
 END^

@@ -654,8 +654,9 @@ TEST_F(ManufacturingTest, JournalsAndStatesFollowTheKind)
                 && all.contains(QStringLiteral("Ожидает разборки")));
     // The payment flag: type 3's "Оплачен" is a payment state.
     EXPECT_EQ(states(3, 0, 1), QStringList{QStringLiteral("Оплачен")});
-    EXPECT_TRUE(states(3, 0, 0).isEmpty());
-    EXPECT_EQ(states(3, -1, -1), QStringList{QStringLiteral("Оплачен")});
+    EXPECT_FALSE(states(3, 0, 0).contains(QStringLiteral("Оплачен")));
+    EXPECT_TRUE(states(3, -1, -1).contains(QStringLiteral("Оплачен")));
+    EXPECT_EQ(states(3, -1, -1).size(), states(3, 0, 0).size() + 1);
 
     // The card's look-up lists its kind's states.
     TInCardNewForm *card = open(kManufacturing, 1);

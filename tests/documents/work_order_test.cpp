@@ -459,10 +459,12 @@ TEST_F(WorkOrderTest, AnEmptyTransferListClosesWithCancelAndAFailedSaveSaysSo)
         EXPECT_EQ(form->RowCount(), 0) << "nothing made yet";
         form->SetBtn->click();
     });
+    const auto transfers = [this] {
+        return selectOne(QStringLiteral("select count(*) from DocumRef where cdSignDocum = 2")).toInt();
+    };
+    const int before = transfers();
     card->CreateMoveBtnClick();
-    EXPECT_EQ(
-        selectOne(QStringLiteral("select count(*) from DocumRef where cdSignDocum = 2 and cdDocum > 88220")).toInt(),
-        0);
+    EXPECT_EQ(transfers(), before) << "an empty list makes no transfer";
 
     manufacture(kDoor, 4, 60);
     asOwner(QStringLiteral("create exception E_TEST_MOVE 'refused'"));

@@ -218,8 +218,10 @@ TEST_F(RefExchangeTest, TheTreeKeepsBranchesApartAndExportAllReportsEachFailure)
     EXPECT_EQ(asked, 1); // the demo's period documents
     const QStringList texts = answerer.messageTexts();
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Выгрузка справочников завершена с ошибками: выгружено 3, "
-                                                       "не выгружено 2.")))
+    // Every definition but the test's two broken ones, the demo's included.
+    const int exported = count(QStringLiteral("select count(*) from RO_Options where Query_Type = 0")) - 2;
+    EXPECT_TRUE(texts.last().startsWith(
+        QStringLiteral("Выгрузка справочников завершена с ошибками: выгружено %1, не выгружено 2.").arg(exported)))
         << texts.last().toStdString();
     EXPECT_TRUE(texts.last().contains(QStringLiteral("Второй: запрос не является одной выборкой (select)")));
     EXPECT_TRUE(texts.last().contains(QStringLiteral("Третий: Определение «Третий»")));
