@@ -114,7 +114,9 @@ long wrongRests(data::Connection &db)
             const bool noRow = q.Fields(3)->IsNull();
             const double stored = q.Fields(3)->AsFloat();
             const double lines = q.Fields(4)->AsFloat();
-            if (!noRow && std::abs(stored - lines) < 1e-6)
+            // Goods that only plans, orders or work orders name have lines
+            // and no stock figures: nothing posted, nothing to keep.
+            if (noRow ? sql == allFirms && std::abs(lines) < 1e-6 : std::abs(stored - lines) < 1e-6)
                 continue;
             if (++wrong <= 10)
                 say(QStringLiteral("rest wrong: goods %1 firm %2 manufacturer %3: stored %4, by its lines %5")

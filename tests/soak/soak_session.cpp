@@ -67,11 +67,15 @@ bool isConnectionLoss(const std::exception &e)
 }
 
 // The stock figures' own refusal when another session is saving the same
-// goods for the same firm: expected under load, and nothing is lost.
+// goods for the same firm, or writing off the same incoming line: expected
+// under load, and nothing is lost.
 bool isStockBusy(const std::exception &e)
 {
     const auto *error = dynamic_cast<const data::Error *>(&e);
-    return error && error->exceptionName().trimmed() == QStringLiteral("E_STOCK_BUSY")
+    if (!error)
+        return false;
+    const QString name = error->exceptionName().trimmed();
+    return (name == QStringLiteral("E_STOCK_BUSY") || name == QStringLiteral("E_WRITEOFF_BUSY"))
            && error->message().contains(QStringLiteral("другой пользователь"));
 }
 
