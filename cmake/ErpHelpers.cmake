@@ -33,6 +33,7 @@ set(ERP_UNITY_SKIP
   documents/in_card_new_header.cpp
   documents/in_card_new_lines.cpp
   documents/out_card_new_form.cpp
+  documents/order_new_card_lines.cpp
   documents/out_card_new_lines.cpp
   documents/rev_card_new_form.cpp
   documents/revision_select_card.cpp
@@ -56,6 +57,11 @@ set(ERP_UNITY_SKIP
   shell/app/menu_commands.cpp
   shell/app/opt_const_form.cpp
   views/kiv_sql_list_form.cpp
+  reports/analytic/param_insert.cpp
+  documents/bill_card_new_form.cpp
+  documents/in_card_new_form.cpp
+  documents/order_in_card_form.cpp
+  documents/order_new_card_form.cpp
 )
 set(ERP_UNITY_SKIP_TARGETS reports)
 function(_erp_unity target)

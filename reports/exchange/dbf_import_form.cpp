@@ -35,10 +35,11 @@ namespace reports {
 
 namespace {
 
-const QString kRefsSelect = QStringLiteral("  select cdRO_Options, Name, FileName, QueryPath, Ord, B, Query_Type\n"
-                                           "    From RO_Options\n"
-                                           "   where query_type = 1 /* запросы загрузки в базу */\n"
-                                           "Order By QueryPath, Ord");
+const QString kImportRefsSelect =
+    QStringLiteral("  select cdRO_Options, Name, FileName, QueryPath, Ord, B, Query_Type\n"
+                   "    From RO_Options\n"
+                   "   where query_type = 1 /* запросы загрузки в базу */\n"
+                   "Order By QueryPath, Ord");
 
 // The installation's service user ([Menu] HistoryUser), who alone may run
 // stored SQL from this window.
@@ -150,7 +151,7 @@ TDBFImportVForm::TDBFImportVForm(QWidget *parent)
     RefsKivQ = new controls::TKivQuery(this);
     RefsKivQ->setObjectName(QStringLiteral("RefsKivQ"));
     RefsKivQ->setDatabaseName(QStringLiteral("DURVABASE"));
-    RefsKivQ->setSQL(kRefsSelect);
+    RefsKivQ->setSQL(kImportRefsSelect);
     RefsKivDBG = new controls::TKivDBGrid(right);
     RefsKivDBG->setObjectName(QStringLiteral("RefsKivDBG"));
     SQLMemo = new QPlainTextEdit(right);
