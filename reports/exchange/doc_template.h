@@ -10,7 +10,7 @@
 namespace reports {
 
 // What the placeholders of a word-processor template read: the text of one
-// placeholder text, and the walk of a data set for a repeated table row.
+// placeholder, and the walk of a data set for a repeated table row.
 class TTemplateData
 {
 public:
