@@ -15,8 +15,8 @@ class TTemplateData
 {
 public:
     virtual ~TTemplateData() = default;
-    // The text "(_" + Spec + ")" becomes; "\n" in it is a line break.
-    [[nodiscard]] virtual QString Value(const QString &Spec) = 0;
+    // The text "(_" + Placeholder + ")" becomes; "\n" in it is a line break.
+    [[nodiscard]] virtual QString Value(const QString &Placeholder) = 0;
     // Calls Fill once per record of the named data set, the set positioned
     // on it, and once for an empty set; false, Fill not called, when Name is
     // no data set the template can walk.

@@ -106,12 +106,12 @@ void TFormTemplateData::EnsureOpen(controls::TKivQuery &Query)
     m_opened.insert(&Query);
 }
 
-QString TFormTemplateData::Value(const QString &Spec)
+QString TFormTemplateData::Value(const QString &Placeholder)
 {
-    const int dot = int(Spec.indexOf(QLatin1Char('.')));
+    const int dot = int(Placeholder.indexOf(QLatin1Char('.')));
     if (dot < 0)
         return QStringLiteral("FieldMissed");
-    const QString name = Spec.left(dot);
+    const QString name = Placeholder.left(dot);
     QObject *component = nullptr;
     controls::TKivQuery *query = name.isEmpty() ? nullptr : Query(name, &component);
     if (!component)
@@ -132,7 +132,7 @@ QString TFormTemplateData::Value(const QString &Spec)
     EnsureOpen(*query);
     if (query->IsEmpty())
         return blank;
-    return FieldValue(*query, Spec.mid(dot + 1));
+    return FieldValue(*query, Placeholder.mid(dot + 1));
 }
 
 QString TFormTemplateData::FieldValue(controls::TKivQuery &Query, const QString &FieldPart)

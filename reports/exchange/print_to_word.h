@@ -27,7 +27,7 @@ public:
     explicit TFormTemplateData(QWidget *Form);
     ~TFormTemplateData() override;
 
-    QString Value(const QString &Spec) override;
+    QString Value(const QString &Placeholder) override;
     bool ForEachRecord(const QString &Name, const std::function<void()> &Fill) override;
     // Closes the queries the fill opened.
     void Finish();

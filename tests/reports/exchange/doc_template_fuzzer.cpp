@@ -16,17 +16,17 @@ namespace {
 class FixedData : public reports::TTemplateData
 {
 public:
-    QString Value(const QString &Spec) override
+    QString Value(const QString &Placeholder) override
     {
-        if (Spec == QLatin1String("CardQ.COMMENT"))
+        if (Placeholder == QLatin1String("CardQ.COMMENT"))
             return QStringLiteral("первая\nвторая\r\nтретья\x01");
-        if (Spec == QLatin1String("CardQ.TRAP"))
+        if (Placeholder == QLatin1String("CardQ.TRAP"))
             return QStringLiteral("(_CardQ.TRAP)(_#ListQ.X)");
-        if (Spec.startsWith(QLatin1String("ListQ.")))
-            return m_record < 0 ? QStringLiteral(" ") : QString::number(m_record) + Spec;
-        if (!Spec.contains(QLatin1Char('.')))
+        if (Placeholder.startsWith(QLatin1String("ListQ.")))
+            return m_record < 0 ? QStringLiteral(" ") : QString::number(m_record) + Placeholder;
+        if (!Placeholder.contains(QLatin1Char('.')))
             return QStringLiteral("FieldMissed");
-        return QStringLiteral("Undefined(%1)").arg(Spec.left(int(Spec.indexOf(QLatin1Char('.')))));
+        return QStringLiteral("Undefined(%1)").arg(Placeholder.left(int(Placeholder.indexOf(QLatin1Char('.')))));
     }
     bool ForEachRecord(const QString &Name, const std::function<void()> &Fill) override
     {

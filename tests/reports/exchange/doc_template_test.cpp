@@ -18,16 +18,16 @@ using reports::TDocTemplate;
 class FakeData : public reports::TTemplateData
 {
 public:
-    QString Value(const QString &Spec) override
+    QString Value(const QString &Placeholder) override
     {
-        asked << Spec;
-        const int dot = int(Spec.indexOf(QLatin1Char('.')));
-        const QString set = Spec.left(dot);
+        asked << Placeholder;
+        const int dot = int(Placeholder.indexOf(QLatin1Char('.')));
+        const QString set = Placeholder.left(dot);
         if (const auto it = sets.find(set); it != sets.end() && current >= 0)
-            return it->second.at(size_t(current)).value(Spec.mid(dot + 1), QStringLiteral(" "));
+            return it->second.at(size_t(current)).value(Placeholder.mid(dot + 1), QStringLiteral(" "));
         if (sets.count(set))
             return QStringLiteral(" ");
-        return values.value(Spec, QStringLiteral("Undefined(%1)").arg(set));
+        return values.value(Placeholder, QStringLiteral("Undefined(%1)").arg(set));
     }
     bool ForEachRecord(const QString &Name, const std::function<void()> &Fill) override
     {
