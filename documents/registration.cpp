@@ -24,24 +24,60 @@
 #include "views/document_list.h"
 #include "views/entry_points.h"
 
+#include <vector>
+
 namespace documents {
+
+namespace {
+
+struct DocumentCard
+{
+    int type;
+    const views::TDocumentClass *cls;
+};
+
+// Every document type this subsystem opens, in one table, so that what is
+// registered is exactly what UnregisterDocuments takes back.
+std::vector<DocumentCard> documentCards()
+{
+    std::vector<DocumentCard> cards = {
+        {1, views::documentClass<TInCardNewDoc>()},
+        {2, views::documentClass<TOutCardNewDoc>()},
+        {3, views::documentClass<TBillCardNewDoc>()},
+        {9, views::documentClass<TRevCardNewDoc>()},
+        {85, views::documentClass<TInUnionDoc>()},
+        {86, views::documentClass<TPipeCreateDocument>()},
+        {115, views::documentClass<TOrderCardDoc>()},
+        {150, views::documentClass<TZakazToCreate>()},
+        {160, views::documentClass<TCalcNeed>()},
+        {116, views::documentClass<TOrderNewDocument>()},
+        {119, views::documentClass<TOrderInDocument>()},
+        {140, views::documentClass<TInPlan>()},
+        {146, views::documentClass<TOutPlan>()},
+        {144, views::documentClass<TInPlanMoney>()},
+        {148, views::documentClass<TOutPlanMoney>()},
+        {142, views::documentClass<TPlanCreate>()},
+        {141, views::documentClass<TInPlanUnion>()},
+        {147, views::documentClass<TOutPlanUnion>()},
+        {143, views::documentClass<TPlanCreateUnion>()},
+    };
+    for (const int act : {40, 41, 80, 81})
+        cards.push_back({act, views::documentClass<TActCardDoc>()});
+    return cards;
+}
+
+const char *const kDocumentEntries[] = {"ShowInUnionMove", "ShowOrderService", "RunCopyDocum", "ShowPlanUnionMove",
+                                        "TActCardDoc.CreateCopy"};
+
+} // namespace
 
 void RegisterDocuments()
 {
-    views::DocumentFactory().Register(1, views::documentClass<TInCardNewDoc>());
-    views::DocumentFactory().Register(2, views::documentClass<TOutCardNewDoc>());
-    views::DocumentFactory().Register(3, views::documentClass<TBillCardNewDoc>());
-    views::DocumentFactory().Register(9, views::documentClass<TRevCardNewDoc>());
-    views::DocumentFactory().Register(85, views::documentClass<TInUnionDoc>());
-    views::DocumentFactory().Register(86, views::documentClass<TPipeCreateDocument>());
+    for (const DocumentCard &card : documentCards())
+        views::DocumentFactory().Register(card.type, card.cls);
     // A combined incoming's total is its linked invoices' and acts'.
     for (const int linked : {1, 40})
         views::RegisterJournalFollows(85, linked);
-    views::DocumentFactory().Register(115, views::documentClass<TOrderCardDoc>());
-    views::DocumentFactory().Register(150, views::documentClass<TZakazToCreate>());
-    views::DocumentFactory().Register(160, views::documentClass<TCalcNeed>());
-    views::DocumentFactory().Register(116, views::documentClass<TOrderNewDocument>());
-    views::DocumentFactory().Register(119, views::documentClass<TOrderInDocument>());
     views::TEntryPoints &entries = views::TEntryPoints::instance();
     entries.RegisterCall(QStringLiteral("ShowInUnionMove"), [](const QVariantList &args) {
         ShowInUnionMove(args.value(0).toInt());
@@ -57,26 +93,24 @@ void RegisterDocuments()
         RunCopyDocum();
         return QVariant();
     });
-    for (const int act : {40, 41, 80, 81})
-        views::DocumentFactory().Register(act, views::documentClass<TActCardDoc>());
-    views::DocumentFactory().Register(140, views::documentClass<TInPlan>());
-    views::DocumentFactory().Register(146, views::documentClass<TOutPlan>());
-    views::DocumentFactory().Register(144, views::documentClass<TInPlanMoney>());
-    views::DocumentFactory().Register(148, views::documentClass<TOutPlanMoney>());
-    views::DocumentFactory().Register(142, views::documentClass<TPlanCreate>());
-    views::DocumentFactory().Register(141, views::documentClass<TInPlanUnion>());
-    views::DocumentFactory().Register(147, views::documentClass<TOutPlanUnion>());
-    views::DocumentFactory().Register(143, views::documentClass<TPlanCreateUnion>());
     entries.RegisterCall(QStringLiteral("ShowPlanUnionMove"), [](const QVariantList &args) {
         ShowPlanUnionMove(args.value(0).toInt());
         return QVariant();
     });
     RegisterDiscountCardReader();
     // The act the copy path of a parent document made: (Mode, ID).
-    views::TEntryPoints::instance().RegisterView(
-        QStringLiteral("TActCardDoc.CreateCopy"), [](const QVariantList &args) -> views::ViewPtr<views::TView> {
-            return TActCardDoc::CreateCopy(args.value(0, 0).toInt(), args.value(1, 0).toInt());
-        });
+    entries.RegisterView(QStringLiteral("TActCardDoc.CreateCopy"),
+                         [](const QVariantList &args) -> views::ViewPtr<views::TView> {
+                             return TActCardDoc::CreateCopy(args.value(0, 0).toInt(), args.value(1, 0).toInt());
+                         });
+}
+
+void UnregisterDocuments()
+{
+    for (const DocumentCard &card : documentCards())
+        views::DocumentFactory().Unregister(card.type);
+    for (const char *name : kDocumentEntries)
+        views::TEntryPoints::instance().Unregister(QLatin1String(name));
 }
 
 } // namespace documents

@@ -6,4 +6,8 @@ namespace documents {
 // entry points. Called once at start-up, before any window opens.
 void RegisterDocuments();
 
+// Takes back every document type and entry point RegisterDocuments gave, so
+// that it can run again in the same process.
+void UnregisterDocuments();
+
 } // namespace documents

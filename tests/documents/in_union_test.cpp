@@ -82,10 +82,8 @@ protected:
             delete form;
         viewstest::processEvents();
         m_journal.reset();
-        // Every type the documents register, so the next case registers them afresh.
-        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 140, 141, 142, 143, 144, 146, 147, 148, 150, 160})
-            views::DocumentFactory().Unregister(type);
-        views::TEntryPoints::instance().Unregister(QStringLiteral("ShowInUnionMove"));
+        // So that the next case registers them afresh.
+        documents::UnregisterDocuments();
         DocumentsTest::TearDown();
     }
 

@@ -102,8 +102,8 @@ protected:
             delete form;
         viewstest::processEvents();
         m_journal.reset();
-        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 140, 141, 142, 143, 144, 146, 147, 148})
-            views::DocumentFactory().Unregister(type);
+        // So that the next case registers them afresh.
+        documents::UnregisterDocuments();
         DocumentsTest::TearDown();
     }
 

@@ -78,10 +78,8 @@ protected:
         for (views::TViewForm *form : viewstest::openForms())
             delete form;
         viewstest::processEvents();
-        for (int type : {1, 2, 9, 40, 41, 80, 81, 85, 86, 115, 150, 160})
-            views::DocumentFactory().Unregister(type);
-        for (const char *name : {"ShowInUnionMove", "ShowOrderService", "RunCopyDocum", "TActCardDoc.CreateCopy"})
-            views::TEntryPoints::instance().Unregister(QLatin1String(name));
+        // So that the next case registers them afresh.
+        documents::UnregisterDocuments();
         DocumentsTest::TearDown();
     }
 
