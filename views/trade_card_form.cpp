@@ -1,4 +1,4 @@
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
@@ -37,7 +37,7 @@
 #include <map>
 #include <vector>
 
-namespace documents {
+namespace views {
 
 namespace {
 
@@ -511,4 +511,4 @@ void TTradeCardForm::FocusLineField(const QString &FieldName)
     ListKivGrid->setFocus();
 }
 
-} // namespace documents
+} // namespace views

@@ -2,7 +2,7 @@
 // switches and the lock item, the state look-up, the currency's rate, the
 // price kind, the lines' navigator and totals, the tool panels and their
 // "Панели" menu, and the pricing of a chosen goods item.
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include "controls/db_edit.h"
 #include "controls/kiv_db_date_edit.h"
@@ -46,7 +46,7 @@
 
 #include <algorithm>
 
-namespace documents {
+namespace views {
 
 namespace {
 
@@ -878,4 +878,4 @@ controls::TKivDBRefEdit *TTradeCardForm::MakeReference(QWidget *Panel, const cha
     return e;
 }
 
-} // namespace documents
+} // namespace views

@@ -44,7 +44,7 @@ namespace shell {
 class TVariantMap;
 }
 
-namespace documents {
+namespace views {
 
 // The card pattern the trade documents share: the header query CardQ (one
 // row of Get_Docum, written back through CardUpd into the header and its
@@ -162,6 +162,12 @@ public:
     // kind; empty for a kind the list does not know.
     [[nodiscard]] QString PriceField() const;
     [[nodiscard]] QString HeaderDateText() const;
+    // Runs the goods list for a choice with the parameter text and the
+    // list's kind; empty when none was chosen.
+    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params, int Kind = 0);
+    // A value of such a choice, whatever the case of its name: the lists
+    // hand their values over under upper-case names.
+    [[nodiscard]] static QVariant ChosenValue(const QVariantMap &Chosen, const QString &Name);
     // Adds the goods item of a choice (its row's values) as a priced line.
     virtual void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
 
@@ -271,12 +277,6 @@ protected:
     [[nodiscard]] static QStringList HeaderModifySql(const QStringList &Columns, const QStringList &Delivery);
     [[nodiscard]] static QStringList HeaderInsertSql(const QStringList &Columns, const QStringList &Delivery);
     [[nodiscard]] static QStringList HeaderDeleteSql();
-    // Runs the goods list for a choice with the parameter text and the
-    // list's kind; empty when none was chosen.
-    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params, int Kind = 0);
-    // A value of such a choice, whatever the case of its name: the lists
-    // hand their values over under upper-case names.
-    [[nodiscard]] static QVariant ChosenValue(const QVariantMap &Chosen, const QString &Name);
     // A new header's date and firm: the owner journal's period end and firm,
     // else the working period's end and the current firm; the firm's key.
     int NewHeaderFirmAndDate();
@@ -343,4 +343,4 @@ private:
     void ListQBeforeInsert();
 };
 
-} // namespace documents
+} // namespace views

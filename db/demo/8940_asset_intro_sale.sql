@@ -1,0 +1,68 @@
+/* Lines of the demo acts of putting into operation АВ-1, АВ-2 and АВ-3 and of
+   the demo sale ПР-1. Each act takes one unit of a posted incoming batch of
+   its firm (ACTINTOOPERATION_INS_MOVELIST makes the goods line, a low-value
+   card and the act's line), АВ-1 with the cost of mounting added and the demo act of
+   services АУ-1 linked. ПР-1 sells the storage racks at their residual value;
+   it stays in its state of the journal's demo, so the card is not
+   liquidated before the user posts the sale. */
+
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE DOC INTEGER;
+DECLARE SELF INTEGER;
+DECLARE BATCH INTEGER;
+DECLARE GOODS INTEGER;
+DECLARE UNIT INTEGER;
+DECLARE PRICE DOUBLE PRECISION;
+DECLARE ADDED DOUBLE PRECISION;
+DECLARE N INTEGER;
+BEGIN
+  /* Goods of a few roubles become low-value assets, as a card would ask. */
+  N = RDB$SET_CONTEXT('USER_SESSION', 'CDSIGNINV', '2');
+  N = 0;
+  FOR SELECT CDDOCUM, CDCLIENTSELF FROM DOCUMREF WHERE CDDOCUM IN (8500, 8501, 8510) ORDER BY CDDOCUM
+      INTO :DOC, :SELF
+  DO
+  BEGIN
+    N = N + 1;
+    BATCH = NULL;
+    SELECT FIRST 1 L.CDMOVE, L.CDMAIN, L.CDMSH, L.PRICEVISIBLE
+      FROM MOVELIST L JOIN DOCUMREF D ON D.CDDOCUM = L.CDDOCUM
+      WHERE D.CDSIGNDOCUM = 1 AND D.CDSIGNSTATE = 60 AND L.REST >= 1 AND L.CDMAIN <> 0
+      ORDER BY IIF(D.CDCLIENTSELF = :SELF, 0, 1), L.CDMAIN + :N, L.CDMOVE
+      INTO :BATCH, :GOODS, :UNIT, :PRICE;
+    IF (BATCH IS NOT NULL) THEN
+    BEGIN
+      ADDED = IIF(N = 1, 1500, 0);
+      EXECUTE PROCEDURE ACTINTOOPERATION_INS_MOVELIST(:DOC, :GOODS, :UNIT, :UNIT, 2, 1, 1, ROUND(:PRICE, 2), NULL,
+                                                      :ADDED, 0, :SELF, 0, :BATCH, 'Нет', NULL, 0);
+    END
+  END
+  N = RDB$SET_CONTEXT('USER_SESSION', 'CDSIGNINV', NULL);
+  UPDATE EQUIPREF SET CDEQUIPKIND = 1 WHERE CDMAIN IN (SELECT CDMAIN FROM MOVELIST WHERE CDDOCUM IN (8500, 8501, 8510));
+  /* The mounting of АВ-1 was done by the act of services АУ-1. */
+  DOC = NULL;
+  SELECT FIRST 1 CDDOCUM FROM DOCUMREF WHERE CDSIGNDOCUM IN (40, 41) AND DOCNUMBER = 'АУ-1' INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    UPDATE DOCUMREF SET COMMENT = CAST(:DOC AS VARCHAR(12)) || ' ' WHERE CDDOCUM = 8500;
+
+  /* ПР-1: the racks at cost less wear, VAT on top; the act of services
+     linked as the sale's expense. */
+  SELECT COSTBALANS FROM EQUIPREF WHERE CDMAIN = 6509 INTO :PRICE;
+  PRICE = ROUND(COALESCE(:PRICE, 0) - COALESCE((SELECT WEAR FROM OS_GET_WEAR(6509, CAST('TODAY' AS DATE))), 0), 2);
+  BATCH = GEN_ID(GEN_MOVELIST, 1);
+  INSERT INTO MOVELIST (CDMOVE, CDDOCUM, CDMAIN, CDMSH, CDMSHMAIN, HOWMANYVISIBLE, DOCHOWMANYVISIBLE, PRICEVISIBLE,
+                        PRICEBASEVISIBLE, PRICESCFVISIBLE, NDS_P, SUMMASCFVISIBLE, SUMMNDSVISIBLE, SUMMAVISIBLE,
+                        CDMONEY, MONEYRATE, LINEPOS, CDSIGNDOCUM)
+    VALUES (:BATCH, 8507, 6509, 796, 796, 1, 1, ROUND(:PRICE * 1.2, 2), ROUND(:PRICE * 1.2, 2), :PRICE, 20, :PRICE,
+            ROUND(:PRICE * 0.2, 2), ROUND(:PRICE * 1.2, 2), 1, 1, 1, 112);
+  IF (DOC IS NOT NULL) THEN
+    INSERT INTO DOCUMMOVELINK (CDDOCUMMOVELINK, CDDOCUMFROM, CDMOVETO)
+      VALUES (GEN_ID(GEN_DOCUMMOVELINK, 1), :DOC, :BATCH);
+END^
+SET TERM ; ^
+COMMIT;
+
+/* A sample load file's old kind codes: the other system's "01" is buildings. */
+UPDATE EQUIPKINDREF SET TMP_CODE = '0' || CAST(CDEQUIPKIND AS VARCHAR(5)) WHERE CDEQUIPKIND BETWEEN 1 AND 9;
+COMMIT;
