@@ -298,6 +298,15 @@ void TOSOutCardNewForm::buildMenus()
     TDiffConstMI = diff("TDiffConstMI", QStringLiteral("Прямые"), 0);
     TDiffTempMI = diff("TDiffTempMI", QStringLiteral("Косвенные"), 1);
     TDiffIgnoreMI = diff("TDiffIgnoreMI", QStringLiteral("Не учитывать НУ"), 2);
+    // The card's menus after the first one in this order, the help last.
+    QMenuBar *bar = menuBar();
+    for (QAction *menu : {refs->menuAction(), StateMI->menuAction(), SetKursMI, TemporaryDiffMI->menuAction(),
+                          PanelsMI->menuAction(), HelpMainMI ? HelpMainMI->menuAction() : nullptr}) {
+        if (!menu || !bar->actions().contains(menu))
+            continue;
+        bar->removeAction(menu);
+        bar->addAction(menu);
+    }
 }
 
 void TOSOutCardNewForm::buildHeader()
