@@ -1,45 +1,43 @@
 /* Lines of the demo acts of putting into operation АВ-1, АВ-2 and АВ-3 and of
-   the demo sale ПР-1. Each act takes one unit of a posted incoming batch of
-   its firm (ACTINTOOPERATION_INS_MOVELIST makes the goods line, a low-value
-   card and the act's line), АВ-1 with the cost of mounting added and the demo act of
-   services АУ-1 linked. ПР-1 sells the storage racks at their residual value;
-   it stays in its state of the journal's demo, so the card is not
-   liquidated before the user posts the sale. */
+   the demo sale ПР-1. Each act put one piece of office furniture into
+   operation as a low-value card of its department (the rows an act's save
+   makes through ACTINTOOPERATION_INS_MOVELIST, written here without taking
+   goods off the demo invoices, whose rests other demos count), АВ-1 with the
+   cost of mounting added and the demo act of services АУ-1 linked. ПР-1
+   sells the storage racks at their residual value; it stays in its state of
+   the journal's demo, so the card is not liquidated before the user posts
+   the sale. */
 
 SET TERM ^ ;
 EXECUTE BLOCK AS
 DECLARE DOC INTEGER;
 DECLARE SELF INTEGER;
-DECLARE BATCH INTEGER;
-DECLARE GOODS INTEGER;
-DECLARE UNIT INTEGER;
+DECLARE D DATE;
+DECLARE NAME VARCHAR(150);
 DECLARE PRICE DOUBLE PRECISION;
 DECLARE ADDED DOUBLE PRECISION;
-DECLARE N INTEGER;
+DECLARE ASSET INTEGER;
+DECLARE NAMED VARCHAR(200);
+DECLARE BATCH INTEGER;
 BEGIN
-  /* Goods of a few roubles become low-value assets, as a card would ask. */
-  N = RDB$SET_CONTEXT('USER_SESSION', 'CDSIGNINV', '2');
-  N = 0;
-  FOR SELECT CDDOCUM, CDCLIENTSELF FROM DOCUMREF WHERE CDDOCUM IN (8500, 8501, 8510) ORDER BY CDDOCUM
-      INTO :DOC, :SELF
+  FOR SELECT D.CDDOCUM, D.CDCLIENTSELF, D.DOCDATE, X.NAME, X.PRICE, X.ADDED FROM (
+        SELECT 8500 AS DOC, 'Шкаф для документов' AS NAME, 6200.00 AS PRICE, 1500.00 AS ADDED FROM RDB$DATABASE
+        UNION ALL SELECT 8501, 'Стеллаж архивный', 4800.00, 0 FROM RDB$DATABASE
+        UNION ALL SELECT 8510, 'Кресло офисное', 7300.00, 0 FROM RDB$DATABASE) X
+      JOIN DOCUMREF D ON D.CDDOCUM = X.DOC
+      ORDER BY D.CDDOCUM
+      INTO :DOC, :SELF, :D, :NAME, :PRICE, :ADDED
   DO
   BEGIN
-    N = N + 1;
-    BATCH = NULL;
-    SELECT FIRST 1 L.CDMOVE, L.CDMAIN, L.CDMSH, L.PRICEVISIBLE
-      FROM MOVELIST L JOIN DOCUMREF D ON D.CDDOCUM = L.CDDOCUM
-      WHERE D.CDSIGNDOCUM = 1 AND D.CDSIGNSTATE = 60 AND L.REST >= 1 AND L.CDMAIN <> 0
-      ORDER BY IIF(D.CDCLIENTSELF = :SELF, 0, 1), L.CDMAIN + :N, L.CDMOVE
-      INTO :BATCH, :GOODS, :UNIT, :PRICE;
-    IF (BATCH IS NOT NULL) THEN
-    BEGIN
-      ADDED = IIF(N = 1, 1500, 0);
-      EXECUTE PROCEDURE ACTINTOOPERATION_INS_MOVELIST(:DOC, :GOODS, :UNIT, :UNIT, 2, 1, 1, ROUND(:PRICE, 2), NULL,
-                                                      :ADDED, 0, :SELF, 0, :BATCH, 'Нет', NULL, 0);
-    END
+    SELECT NAMED FROM OS_NEXT_INV_NUMBER(2) INTO :NAMED;
+    ASSET = GEN_ID(GEN_MAINREF, 1);
+    INSERT INTO MAINREF (CDMAIN, OBOZN, NAMED, CDSIGN, CDMSH) VALUES (:ASSET, :NAME, :NAMED, 245, 796);
+    INSERT INTO EQUIPREF (CDMAIN, CDSIGNINV, CDCLIENT, CDEQUIPKIND, COSTBALANS, COST_VIRGIN, DATEINTRO)
+      VALUES (:ASSET, 2, :SELF, 1, :PRICE + :ADDED, :PRICE + :ADDED, :D);
+    INSERT INTO MOVELIST (CDMOVE, CDDOCUM, CDMAIN, CDMSH, CDMSHMAIN, HOWMANYVISIBLE, DOCHOWMANYVISIBLE, PRICEVISIBLE,
+                          PRICESCFVISIBLE, EXTENDED_ATTR, CD2, CDSIGNDOCUM)
+      VALUES (GEN_ID(GEN_MOVELIST, 1), :DOC, :ASSET, 796, 796, 1, 1, :PRICE, :ADDED, 'Нет', 0, 105);
   END
-  N = RDB$SET_CONTEXT('USER_SESSION', 'CDSIGNINV', NULL);
-  UPDATE EQUIPREF SET CDEQUIPKIND = 1 WHERE CDMAIN IN (SELECT CDMAIN FROM MOVELIST WHERE CDDOCUM IN (8500, 8501, 8510));
   /* The mounting of АВ-1 was done by the act of services АУ-1. */
   DOC = NULL;
   SELECT FIRST 1 CDDOCUM FROM DOCUMREF WHERE CDSIGNDOCUM IN (40, 41) AND DOCNUMBER = 'АУ-1' INTO :DOC;
