@@ -10,6 +10,7 @@
 #include "shell/services/store_vars.h"
 #include "views/reference_collector.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -54,6 +55,44 @@ std::unique_ptr<data::Query> openQuery(const QString &sql, const std::vector<std
 void execSql(const QString &sql, const std::vector<std::pair<QString, QVariant>> &values)
 {
     prepared(sql, values)->ExecSQL();
+}
+
+std::optional<OsWear> wearOn(int cdMain, const QDate &onDate)
+{
+    try {
+        std::unique_ptr<data::Query> q =
+            openQuery(QStringLiteral("select WEAR, COSTREST, CDECONOMY from OS_GET_WEAR(:CDMAIN, :ONDATE)"),
+                      {{QStringLiteral("CDMAIN"), cdMain}, {QStringLiteral("ONDATE"), onDate}});
+        if (q->IsEmpty())
+            return std::nullopt;
+        return OsWear{q->FieldByName(QStringLiteral("WEAR"))->AsFloat(),
+                      q->FieldByName(QStringLiteral("COSTREST"))->AsFloat(),
+                      q->FieldByName(QStringLiteral("CDECONOMY"))->AsInteger()};
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("OS_GET_WEAR(%1): %2").arg(cdMain).arg(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+void zeroNulls(data::DataSet &set, const QStringList &columns)
+{
+    for (const QString &name : columns) {
+        data::Field *f = set.FindField(name);
+        if (!f || !f->IsNull())
+            continue;
+        switch (f->DataType()) {
+        case data::FieldType::SmallInt:
+        case data::FieldType::Integer:
+        case data::FieldType::BigInt:
+            f->setAsInteger(0);
+            break;
+        case data::FieldType::Float:
+            f->setAsFloat(name.compare(QLatin1String("MoneyRate"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 int fieldInt(const data::DataSet &set, const char *name)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +38,9 @@ namespace assets::detail {
                                                      const std::vector<std::pair<QString, QVariant>> &values);
 // The statement with its values bound, run and committed. throws data::Error
 void execSql(const QString &sql, const std::vector<std::pair<QString, QVariant>> &values);
+// An explicit null overrides the table's default: the keys and sums a card
+// leaves empty among the columns it writes are set to 0, a rate to 1.
+void zeroNulls(data::DataSet &set, const QStringList &columns);
 // The field's integer, 0 when the set is closed or the field null or absent.
 [[nodiscard]] int fieldInt(const data::DataSet &set, const char *name);
 // The session's firm, 0 without a session.
@@ -46,6 +52,16 @@ void execSql(const QString &sql, const std::vector<std::pair<QString, QVariant>>
                                               bool visible = true);
 // The two status panels of an asset list: the firm's name, the row count.
 void addStatusPanels(QMainWindow &window, QLabel *&firm, QLabel *&count);
+// An asset's wear, residual cost and amortisation operation on a date
+// (OS_GET_WEAR); empty when the procedure fails or answers nothing, which is
+// logged.
+struct OsWear
+{
+    double wear = 0;
+    double costRest = 0;
+    int cdEconomy = 0;
+};
+[[nodiscard]] std::optional<OsWear> wearOn(int cdMain, const QDate &onDate);
 // The asset kind's suffix: " ОС", " НА", " МЦ".
 [[nodiscard]] QString kindSuffix(int kind);
 

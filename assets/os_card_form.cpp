@@ -72,29 +72,6 @@ QString osInsert(const char *table, const QStringList &columns)
         .arg(QLatin1String(table), columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")));
 }
 
-// An explicit null overrides the table's default: the keys and sums the
-// card leaves empty are written as 0, a rate as 1.
-void osZeroNulls(controls::TKivQuery *q, const QStringList &columns)
-{
-    for (const QString &name : columns) {
-        data::Field *f = q->FindField(name);
-        if (!f || !f->IsNull())
-            continue;
-        switch (f->DataType()) {
-        case data::FieldType::SmallInt:
-        case data::FieldType::Integer:
-        case data::FieldType::BigInt:
-            f->setAsInteger(0);
-            break;
-        case data::FieldType::Float:
-            f->setAsFloat(name.compare(QLatin1String("MoneyRate"), Qt::CaseInsensitive) == 0 ? 1 : 0);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 } // namespace
 
 TOsCardDoc::TOsCardDoc(Token token, const QString &params, int Mode)
@@ -149,6 +126,7 @@ TOsCardFormNew::TOsCardFormNew(QWidget *parent)
     CardQ->BeforePost = [this](data::DataSet &) { headerBeforePost(); };
     ListQ->BeforePost = [this](data::DataSet &) { ListQBeforePost(); };
     ListQ->AfterPost = [this](data::DataSet &) { ListQAfterPost(); };
+    ListQ->AfterInsert = [this](data::DataSet &) { ListQAfterInsert(); };
     ListQ->AfterEdit = [this](data::DataSet &) { ListQAfterEdit(); };
     ListQ->AfterOpen = [this](data::DataSet &) {
         if (InvCardSB)
@@ -176,7 +154,7 @@ TOsCardFormNew::~TOsCardFormNew()
     for (data::DataSource *source : m_sources)
         disconnect(source, nullptr, this, nullptr);
     CardQ->AfterInsert = CardQ->AfterOpen = CardQ->BeforePost = nullptr;
-    ListQ->BeforePost = ListQ->AfterPost = ListQ->AfterEdit = ListQ->AfterOpen = nullptr;
+    ListQ->BeforePost = ListQ->AfterPost = ListQ->AfterEdit = ListQ->AfterOpen = ListQ->AfterInsert = nullptr;
     ListQ->OnUpdateRecord = nullptr;
     if (CardQ->Active())
         for (const char *name : {"DOCDATE", "CDECONOMY"})
@@ -374,10 +352,10 @@ void TOsCardFormNew::SetUpCard()
                                  + QStringLiteral(" where cdDocum = :OLD_cdDocum")});
     CardScriptUPD->setDeleteSQL({QStringLiteral("delete from DocumRef where cdDocum = :OLD_cdDocum")});
     ListQ->setSQL(LinesSelect());
-    CardUpd->setInsertSQL(osInsert("MoveList", LineInsertColumns()));
+    CardUpd->setInsertSQL(LineInsertSql());
     CardUpd->setModifySQL(QStringLiteral("update MoveList set ") + LineUpdateSet()
                           + QStringLiteral(" where cdMove = :OLD_cdMove"));
-    CardUpd->setDeleteSQL(QStringLiteral("delete from MoveList where CDMOVE = :OLD_CDMOVE"));
+    CardUpd->setDeleteSQL(LineDeleteSql());
     std::vector<controls::TKivColumnDesc> columns = LineColumns();
     for (controls::TKivColumnDesc &c : columns)
         if (c.DisplayFormat.isEmpty() && c.FieldName.endsWith(QLatin1String("VISIBLE")))
@@ -446,7 +424,7 @@ QString TOsCardFormNew::LinesSelect() const
                           "where L.cdDocum = :cdDocum order by L.cdMove");
 }
 
-QStringList TOsCardFormNew::LineInsertColumns() const
+QStringList AssetLineColumns()
 {
     return {QStringLiteral("CDMOVE"),
             QStringLiteral("CDDOCUM"),
@@ -490,6 +468,21 @@ QStringList TOsCardFormNew::LineInsertColumns() const
             QStringLiteral("ADDPRM"),
             QStringLiteral("CDECONOMY"),
             QStringLiteral("CDSIGNDOCUM")};
+}
+
+QStringList TOsCardFormNew::LineInsertColumns() const
+{
+    return AssetLineColumns();
+}
+
+QString TOsCardFormNew::LineInsertSql() const
+{
+    return osInsert("MoveList", LineInsertColumns());
+}
+
+QString TOsCardFormNew::LineDeleteSql() const
+{
+    return QStringLiteral("delete from MoveList where CDMOVE = :OLD_CDMOVE");
 }
 
 QString TOsCardFormNew::LineUpdateSet() const
@@ -536,33 +529,45 @@ void TOsCardFormNew::Init(bool SelectMode, bool &Cancel)
     DSDataChange();
 }
 
-void TOsCardFormNew::PublishReportSets()
+void PublishCardReportSets(data::DataSet &Header, data::DataSet &Lines, qint64 &Bookmark)
 {
     report::WindowDataSets &sets = report::WindowDataSets::instance();
-    sets.publish(ReportHeaderName, *CardQ);
+    sets.publish(TOsCardFormNew::ReportHeaderName, Header);
     // A print walks the lines: what is being typed is posted first, and the
     // user's line is current again afterwards.
+    data::DataSet *lines = &Lines;
+    qint64 *bookmark = &Bookmark;
     sets.publish(
-        ReportLinesName, *ListQ,
-        [this] {
-            ListQ->CheckBrowseMode();
-            m_reportLine = ListQ->Active() ? ListQ->GetBookmark() : 0;
-            ListQ->DisableControls();
+        TOsCardFormNew::ReportLinesName, Lines,
+        [lines, bookmark] {
+            lines->CheckBrowseMode();
+            *bookmark = lines->Active() ? lines->GetBookmark() : 0;
+            lines->DisableControls();
         },
-        [this] {
-            if (ListQ->Active() && ListQ->BookmarkValid(m_reportLine))
-                ListQ->GotoBookmark(m_reportLine);
-            ListQ->EnableControls();
+        [lines, bookmark] {
+            if (lines->Active() && lines->BookmarkValid(*bookmark))
+                lines->GotoBookmark(*bookmark);
+            lines->EnableControls();
         });
+}
+
+void WithdrawCardReportSets(const data::DataSet &Header, const data::DataSet &Lines)
+{
+    report::WindowDataSets &sets = report::WindowDataSets::instance();
+    if (sets.find(TOsCardFormNew::ReportHeaderName) == &Header)
+        sets.withdraw(TOsCardFormNew::ReportHeaderName);
+    if (sets.find(TOsCardFormNew::ReportLinesName) == &Lines)
+        sets.withdraw(TOsCardFormNew::ReportLinesName);
+}
+
+void TOsCardFormNew::PublishReportSets()
+{
+    PublishCardReportSets(*CardQ, *ListQ, m_reportLine);
 }
 
 void TOsCardFormNew::withdrawReportSets()
 {
-    report::WindowDataSets &sets = report::WindowDataSets::instance();
-    if (sets.find(ReportHeaderName) == CardQ)
-        sets.withdraw(ReportHeaderName);
-    if (sets.find(ReportLinesName) == ListQ)
-        sets.withdraw(ReportLinesName);
+    WithdrawCardReportSets(*CardQ, *ListQ);
 }
 
 bool TOsCardFormNew::event(QEvent *event)
@@ -570,6 +575,14 @@ bool TOsCardFormNew::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate && CardQ->Active())
         PublishReportSets();
     return TDocumentForm::event(event);
+}
+
+void TOsCardFormNew::FocusLineField(const QString &FieldName)
+{
+    const int column = ListG->IndexOfField(FieldName, true);
+    if (column >= 0)
+        ListG->setSelectedColumn(column);
+    ListG->setFocus();
 }
 
 int TOsCardFormNew::HeaderPickingFirm() const
@@ -643,7 +656,7 @@ void TOsCardFormNew::CardQAfterInsert()
 
 void TOsCardFormNew::headerBeforePost()
 {
-    osZeroNulls(CardQ, HeaderInsertColumns());
+    detail::zeroNulls(*CardQ, HeaderInsertColumns());
     data::Field &key = osField(CardQ, "CDDOCUM");
     if (key.IsNull() || key.AsInteger() <= 0) {
         const int value = shell::NextKey(QStringLiteral("DocumRef"));
@@ -675,7 +688,7 @@ void TOsCardFormNew::ListQBeforePost()
         type->setAsInteger(osField(CardQ, "CDSIGNDOCUM").AsInteger());
     if (data::Field *unit = ListQ->FindField(QStringLiteral("CDMSH")); unit && unit->IsNull())
         unit->setAsInteger(796);
-    osZeroNulls(ListQ, LineInsertColumns());
+    detail::zeroNulls(*ListQ, LineInsertColumns());
 }
 
 void TOsCardFormNew::ListQAfterEdit()
@@ -770,11 +783,59 @@ bool TOsCardFormNew::Save()
     return guardedSave();
 }
 
-void TOsCardFormNew::setContext(const QString &wearDoc, const QString &wear)
+namespace {
+
+void setWearContext(const QString &wearDoc, const QString &wear, const QString &kind)
 {
     QVariant result;
     shell::SetSessionContext(QStringLiteral("USER_SESSION"), QStringLiteral("CALC_WEAR_DOC"), wearDoc, result);
     shell::SetSessionContext(QStringLiteral("USER_SESSION"), QStringLiteral("CALC_WEAR"), wear, result);
+    // The kind of the cards the server makes of the lines (the act's).
+    shell::SetSessionContext(QStringLiteral("USER_SESSION"), QStringLiteral("CDSIGNINV"), kind, result);
+}
+
+} // namespace
+
+bool SaveWithWearContext(int &CalcWear, int &CalcWearDoc, int Kind, const std::function<bool()> &Save)
+{
+    setWearContext(QString::number(CalcWearDoc), QString::number(CalcWear), QString::number(Kind));
+    // Whatever the save did, the next one starts from unset flags, and no
+    // other statement of this connection reads them as set.
+    const auto reset = qScopeGuard([&] {
+        CalcWear = 0;
+        CalcWearDoc = 0;
+        try {
+            setWearContext(QStringLiteral("0"), QStringLiteral("0"), QString::number(Kind));
+        } catch (const std::exception &) {
+            // The connection that failed the save fails this too; the next
+            // save sets both again before it writes.
+        }
+    });
+    return Save();
+}
+
+bool AskSaveOnClose(QWidget *Card, const std::function<void()> &Save)
+{
+    switch (ui::DialogService::instance().MessageBox(
+        QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,
+        {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
+    case ui::Button::Yes: {
+        // The save of the save button, context values included; a failure
+        // is shown and keeps the card open with its changes.
+        bool saved = false;
+        ui::guarded(
+            [&] {
+                Save();
+                saved = true;
+            },
+            Card);
+        return saved;
+    }
+    case ui::Button::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TOsCardFormNew::guardedSave()
@@ -784,24 +845,13 @@ bool TOsCardFormNew::guardedSave()
         showViewOnlyNotice();
         return false;
     }
-    setContext(QString::number(CALC_WEAR_DOC), QString::number(CALC_WEAR));
-    // Whatever the save did, the next one starts from unset flags, and no
-    // other statement of this connection reads them as set.
-    const auto reset = qScopeGuard([this] {
-        CALC_WEAR = 0;
-        CALC_WEAR_DOC = 0;
-        try {
-            setContext(QStringLiteral("0"), QStringLiteral("0"));
-        } catch (const std::exception &) {
-            // The connection that failed the save fails this too; the next
-            // save sets both again before it writes.
-        }
+    return SaveWithWearContext(CALC_WEAR, CALC_WEAR_DOC, cdSignInv(), [this] {
+        bool success = false;
+        const bool wrote = SaveData(success);
+        if (success)
+            Refresh(true);
+        return wrote;
     });
-    bool success = false;
-    const bool wrote = SaveData(success);
-    if (success)
-        Refresh(true);
-    return wrote;
 }
 
 void TOsCardFormNew::SaveBtnClick()
@@ -816,26 +866,7 @@ bool TOsCardFormNew::CanClose()
         return true;
     if (!SaveBtn->isEnabled() && !IsModified())
         return true;
-    switch (ui::DialogService::instance().MessageBox(
-        QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,
-        {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
-    case ui::Button::Yes: {
-        // The save of the save button, context values included; a failure
-        // is shown and keeps the card open with its changes.
-        bool saved = false;
-        ui::guarded(
-            [this, &saved] {
-                guardedSave();
-                saved = true;
-            },
-            this);
-        return saved;
-    }
-    case ui::Button::No:
-        return true;
-    default:
-        return false;
-    }
+    return AskSaveOnClose(this, [this] { guardedSave(); });
 }
 
 void TOsCardFormNew::showViewOnlyNotice() const
@@ -925,28 +956,39 @@ void TOsCardFormNew::InvCardSBClick()
     if (!ListQ->Active() || ListQ->IsEmpty())
         return;
     const int cdMain = osField(ListQ, "CDMAIN").AsInteger();
-    const views::TEntryPoints &entries = views::TEntryPoints::instance();
-    const QString entry = QStringLiteral("TInvCard.CreateByMain");
-    if (!entries.HasView(entry))
-        throw rtl::Error(QStringLiteral("Недоступно в этой версии"));
-    views::ViewPtr<views::TView> card = entries.MakeView(entry, {cdMain});
-    if (!card)
-        return;
-    auto *invCard = dynamic_cast<TInvCard *>(card.get());
-    if (invCard)
-        invCard->SetCheckCard(true);
-    card->ShowModal();
-    if (!card->Saved())
+    bool amortDependent = false;
+    if (!ShowInventoryCard(QStringLiteral("TInvCard.CreateByMain"), cdMain, amortDependent))
         return;
     ReopenLines();
     ListQ->Locate(QStringLiteral("CDMAIN"), cdMain);
-    if (invCard && invCard->AmortDependent()) {
+    if (amortDependent) {
         if (ListQ->State() == data::DataSetState::Browse)
             ListQ->Edit();
         osField(ListQ, "CDMAIN").setAsInteger(cdMain);
     }
     if (OffersWearRefresh())
         offerWearRefresh();
+}
+
+bool ShowInventoryCard(const QString &Entry, int cdMain, bool &AmortDependent)
+{
+    AmortDependent = false;
+    const views::TEntryPoints &entries = views::TEntryPoints::instance();
+    if (!entries.HasView(Entry))
+        throw rtl::Error(QStringLiteral("Недоступно в этой версии"));
+    views::ViewPtr<views::TView> card = entries.MakeView(Entry, {cdMain, true});
+    if (!card)
+        return false;
+    if (auto *invCard = dynamic_cast<TInvCard *>(card.get()))
+        invCard->SetCheckCard(true);
+    card->ShowModal();
+    if (!card->Saved())
+        return false;
+    if (auto *invCard = dynamic_cast<TInvCard *>(card.get()))
+        AmortDependent = invCard->AmortDependent();
+    else
+        AmortDependent = card->Values().GetValue(QStringLiteral("AmortDependent")).toQVariant().toBool();
+    return true;
 }
 
 void TOsCardFormNew::offerWearRefresh()

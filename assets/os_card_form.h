@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class QAbstractButton;
@@ -15,6 +16,7 @@ class QAction;
 class QWidget;
 
 namespace data {
+class DataSet;
 class DataSource;
 class UpdateSql;
 } // namespace data
@@ -58,6 +60,27 @@ void SetAssetCardsViewOnly(bool ViewOnly);
 // What a view-only card says when asked to pick.
 [[nodiscard]] QString ViewOnlyNotice();
 
+// What the asset cards share with the sale card, which is a trade card.
+// The MoveList columns an asset card's new line writes.
+[[nodiscard]] QStringList AssetLineColumns();
+// Runs Save with the session's CALC_WEAR_DOC, CALC_WEAR (from the flags)
+// and CDSIGNINV (the cards' kind) telling the database what to recalculate;
+// afterwards, whatever happened, both flags and both values are 0 again.
+bool SaveWithWearContext(int &CalcWear, int &CalcWearDoc, int Kind, const std::function<bool()> &Save);
+// "Документ был изменен": true when the card may close (Yes and a save that
+// went through, or No); a failing save is shown and keeps the card.
+[[nodiscard]] bool AskSaveOnClose(QWidget *Card, const std::function<void()> &Save);
+// Lends the card's header and lines to its print forms (the lines posted
+// and their current line kept around a print), replacing another card's.
+void PublishCardReportSets(data::DataSet &Header, data::DataSet &Lines, qint64 &Bookmark);
+void WithdrawCardReportSets(const data::DataSet &Header, const data::DataSet &Lines);
+// The inventory card the entry makes of the key (TInvCard.CreateByMain,
+// TInvGrCardOS.Create) shown modally with the required-field check; true
+// when it was saved. AmortDependent tells whether the change affects the
+// amortisation. throws rtl::Error "Недоступно в этой версии" while the
+// entry is missing
+bool ShowInventoryCard(const QString &Entry, int cdMain, bool &AmortDependent);
+
 // The card of an asset document: the DocumRef header and its MoveList lines
 // in cached updates, saved in one transaction with the session's CALC_WEAR
 // and CALC_WEAR_DOC telling the database whether amortisation must be
@@ -95,9 +118,9 @@ public:
     // The context values from the flags, the save, then flags and values 0.
     void SaveBtnClick();
     void NewListSBtnClick();
-    void InvCardSBClick();
+    virtual void InvCardSBClick();
     // The navigator's append: one asset chosen in the register.
-    void obDBNavigatorAppendClick();
+    virtual void obDBNavigatorAppendClick();
 
     [[nodiscard]] TOsCardDoc *OsDocument() const;
     [[nodiscard]] int cdSignInv() const;
@@ -131,6 +154,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void FocusLineField(const QString &FieldName) override;
 
     // Builds the queries, update statements and columns of the concrete
     // card; called by the card's constructor once its own members stand.
@@ -142,6 +166,10 @@ protected:
     [[nodiscard]] virtual QStringList HeaderUpdateColumns() const;
     [[nodiscard]] virtual QString LinesSelect() const;
     [[nodiscard]] virtual QStringList LineInsertColumns() const;
+    // The lines' insert and delete statements; by default plain statements
+    // on MoveList.
+    [[nodiscard]] virtual QString LineInsertSql() const;
+    [[nodiscard]] virtual QString LineDeleteSql() const;
     // The columns a stored line's update writes; the update's own SET text
     // when it is not a plain list.
     [[nodiscard]] virtual QString LineUpdateSet() const;
@@ -171,6 +199,7 @@ protected:
     virtual void CardQAfterInsert();
     virtual void CardQAfterOpen() {}
     virtual void ListQBeforePost();
+    virtual void ListQAfterInsert() {}
     virtual void ListQAfterPost() {}
     virtual void ListQAfterEdit();
     virtual void DSDataChange();
@@ -194,7 +223,6 @@ private:
     void showViewOnlyNotice() const;
     void offerWearRefresh();
     bool guardedSave();
-    void setContext(const QString &wearDoc, const QString &wear);
     void withdrawReportSets();
 
     int m_pickingFirm = 0;

@@ -1,6 +1,8 @@
 #include "assets/os_cards.h"
 
+#include "assets/act_into_operation.h"
 #include "assets/asset_common.h"
+#include "assets/os_out_card.h"
 #include "assets/reference_module.h"
 #include "controls/db_edit.h"
 #include "controls/grid_layout_desc.h"
@@ -452,17 +454,12 @@ protected:
         data::Field &wear = cardField(ListQ, "PRICESCFVISIBLE");
         data::Field &rest = cardField(ListQ, "PRICEBASEVISIBLE");
         data::Field &economy = cardField(ListQ, "CD2");
-        try {
-            std::unique_ptr<data::Query> q =
-                detail::openQuery(QStringLiteral("select WEAR, COSTREST, CDECONOMY from OS_GET_WEAR(:CDMAIN, :ONDATE)"),
-                                  {{QStringLiteral("CDMAIN"), cardField(ListQ, "CDMAIN").AsInteger()},
-                                   {QStringLiteral("ONDATE"), DocumentDate()}});
-            if (q->IsEmpty())
-                throw rtl::Error(QStringLiteral("Нет износа"));
-            wear.setValue(q->FieldByName(QStringLiteral("WEAR"))->Value());
-            rest.setValue(q->FieldByName(QStringLiteral("COSTREST"))->Value());
-            economy.setAsInteger(q->FieldByName(QStringLiteral("CDECONOMY"))->AsInteger());
-        } catch (const std::exception &) {
+        if (const std::optional<detail::OsWear> w =
+                detail::wearOn(cardField(ListQ, "CDMAIN").AsInteger(), DocumentDate())) {
+            wear.setAsFloat(w->wear);
+            rest.setAsFloat(w->costRest);
+            economy.setAsInteger(w->cdEconomy);
+        } else {
             // The line is added without wear; the user may fill it in.
             wear.Clear();
             rest.Clear();
@@ -542,10 +539,12 @@ void RegisterAssetCards(Program program)
         if (!factory.IsRegistered(type))
             factory.Register(type, cls);
     };
+    add(105, views::documentClass<TActIntoOperationCardDoc>());
     add(106, views::documentClass<TInternalMoveCardDoc>());
     add(108, views::documentClass<TOverestimationCardDoc>());
     add(111, views::documentClass<TWriteOffCardDoc>());
     add(113, views::documentClass<TOsRestCardDoc>());
+    RegisterOsOutCard();
     if (!assetDesk)
         return;
     add(109, views::documentClass<TConservCardDoc>());

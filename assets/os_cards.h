@@ -83,8 +83,8 @@ protected:
 };
 
 // Registers the asset documents with the document factory: in assetdesk
-// 106, 108, 109, 110, 111 and 113; in erpdesk 106, 108, 111 and 113, whose
-// cards pick nothing there.
+// 105, 106, 108, 109, 110, 111, 112 and 113; in erpdesk 105, 106, 108, 111,
+// 112 and 113, whose cards pick nothing there.
 void RegisterAssetCards(Program program);
 
 } // namespace assets

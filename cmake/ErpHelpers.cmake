@@ -37,7 +37,7 @@ set(ERP_UNITY_SKIP
   documents/out_card_new_lines.cpp
   documents/rev_card_new_form.cpp
   documents/revision_select_card.cpp
-  documents/trade_card_parts.cpp
+  views/trade_card_parts.cpp
   masterdata/client_list_form.cpp
   masterdata/client_o_new_form.cpp
   masterdata/client_report_persons.cpp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include <utility>
 #include <vector>
@@ -30,7 +30,7 @@ class TActCardDoc;
 // delivery panel, both calculators under "Пересчет полей", the rate and
 // its inverse, the client's price kind, and the discount of a card read by
 // the reader on an outgoing act.
-class TActCardForm : public TTradeCardForm
+class TActCardForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

@@ -499,7 +499,7 @@ int TBillCardNewForm::CreateOutMIClick()
     r.StateWithRight = 100;
     r.StateWithout = 80;
     r.Failure = QStringLiteral("Ошибка создания расхода !!!  (CopyDocum returned 0)");
-    return IssueFromCard(r, false);
+    return IssueFromCard(IssueCallOf(r), false);
 }
 
 int TBillCardNewForm::CreateActMIClick()
@@ -511,7 +511,7 @@ int TBillCardNewForm::CreateActMIClick()
     r.StateWithRight = 100;
     r.StateWithout = 10;
     r.Failure = QStringLiteral("Ошибка создания актв услуг !!!");
-    return IssueFromCard(r, true);
+    return IssueFromCard(IssueCallOf(r), true);
 }
 
 QString TBillCardNewForm::SimpleBillTemplate() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include <utility>
 #include <vector>
@@ -24,7 +24,7 @@ namespace documents {
 // kind of expenses for tax accounting, the simple bill's print form and the
 // two documents issued from it: the outgoing invoice of what is not shipped
 // yet and the outgoing act of the services not rendered yet.
-class TBillCardNewForm : public TTradeCardForm
+class TBillCardNewForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

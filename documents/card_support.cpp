@@ -30,16 +30,6 @@
 
 namespace documents {
 
-void FocusGridField(controls::TKivDBGrid &Grid, const QString &FieldName)
-{
-    const data::DataSet *lines = Grid.dataSet();
-    const data::Field *field = lines ? lines->FindField(FieldName) : nullptr;
-    const int column = field && Grid.dataModel() ? Grid.dataModel()->columnOf(field) : -1;
-    if (column >= 0)
-        Grid.setSelectedColumn(column);
-    Grid.setFocus();
-}
-
 bool AskSaveOnClose(views::TViewForm &Form, bool Modified)
 {
     if (!Modified)
@@ -121,24 +111,6 @@ void OnDataChange(views::TViewForm &Form, data::DataSource *Source, const std::f
     QObject::connect(Source, &data::DataSource::dataSetChanged, &Form, changed);
     QObject::connect(Source, &data::DataSource::dataSetScrolled, &Form, changed);
     QObject::connect(Source, &data::DataSource::stateChanged, &Form, changed);
-}
-
-QString MoveListInsertSql(const QStringList &Columns)
-{
-    QStringList values;
-    for (const QString &c : Columns)
-        values << QLatin1Char(':') + c;
-    return QStringLiteral("insert into MoveList (") + Columns.join(QStringLiteral(", ")) + QStringLiteral(")\nvalues (")
-           + values.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-QString MoveListUpdateSql(const QStringList &Columns)
-{
-    QStringList sets;
-    for (const QString &c : Columns)
-        sets << c + QStringLiteral(" = :") + c;
-    return QStringLiteral("update MoveList set ") + sets.join(QStringLiteral(", "))
-           + QStringLiteral("\nwhere CDMOVE = :OLD_CDMOVE");
 }
 
 int TakeHeaderKey(views::TViewForm &Form, data::Field &Key,

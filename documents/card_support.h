@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/card_helpers.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,14 +35,12 @@ class TVisibleCalculator;
 
 namespace documents {
 
+using views::FocusGridField;
+using views::MoveListInsertSql;
+using views::MoveListUpdateSql;
+
 // What the cards of the combined incoming, its combined list and the
 // conveyor manufacturing share beside the trade card base.
-
-// Selects the grid's model column of the field and gives the grid the
-// focus (a description's index is no model column: the model shows the
-// query's fields in their own order); the column stays when the grid shows
-// no such field.
-void FocusGridField(controls::TKivDBGrid &Grid, const QString &FieldName);
 
 // The question on closing a window with unsaved changes ("Сохранить
 // изменения", caption "Документ был изменен", Yes/No/Cancel): Yes saves and,
@@ -73,12 +73,8 @@ SaveCommands AddSaveCommands(views::TViewForm &Form, const std::function<void()>
 
 // What the plain cards (plans, combined plans) share: a header over a plain
 // join of DocumRef, lines or links made only by the card's own commands,
-// all written in one transaction.
-
-// "insert into MoveList" of the columns, each from its parameter.
-[[nodiscard]] QString MoveListInsertSql(const QStringList &Columns);
-// "update MoveList set" each column from its parameter, for the old key.
-[[nodiscard]] QString MoveListUpdateSql(const QStringList &Columns);
+// all written in one transaction (their line statements: views' card
+// helpers).
 
 // The key of a new header as it is posted: while Key is empty, the next key
 // of DocumRef, which the document, the window's identity, the report

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include <QVariantMap>
 
@@ -40,7 +40,7 @@ namespace documents {
 // menu (bits 1, 128, 256 and 1024 of OPTIONS, copied into every line), new
 // lines from the goods and price lists reached through the entry points
 // "TMainList.Choose" and "TPriceList.Choose".
-class TInCardNewForm : public TTradeCardForm
+class TInCardNewForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QVariant>
 
+#include <utility>
+
 namespace documents {
 
 namespace {
@@ -59,6 +61,15 @@ int IssueDocument(const IssueRequest &Request)
     }
     views::OpenDocument(created, 0, 0, false);
     return created;
+}
+
+std::function<int(int, std::function<bool()>)> IssueCallOf(IssueRequest &Request)
+{
+    return [&Request](int Source, std::function<bool()> HasOpenLine) {
+        Request.Source = Source;
+        Request.HasOpenLine = std::move(HasOpenLine);
+        return IssueDocument(Request);
+    };
 }
 
 } // namespace documents

@@ -37,4 +37,9 @@ struct IssueRequest
 // what the copy throws (the session value already cleared)
 int IssueDocument(const IssueRequest &Request);
 
+// The request as a trade card's issue call: the card gives the source key
+// and the open-line test, the request the rest. Request must outlive the
+// call.
+[[nodiscard]] std::function<int(int, std::function<bool()>)> IssueCallOf(IssueRequest &Request);
+
 } // namespace documents

@@ -355,7 +355,7 @@ int TOrderInCardForm::CreateInMIClick()
     r.StateWithRight = 100;
     r.StateWithout = 60;
     r.Failure = QStringLiteral("Ошибка создания прихода !!!");
-    return IssueFromCard(r, false);
+    return IssueFromCard(IssueCallOf(r), false);
 }
 
 int TOrderInCardForm::CreateActMIClick()
@@ -367,7 +367,7 @@ int TOrderInCardForm::CreateActMIClick()
     r.StateWithRight = 100;
     r.StateWithout = 10;
     r.Failure = QStringLiteral("Ошибка создания актв услуг !!!");
-    return IssueFromCard(r, true);
+    return IssueFromCard(IssueCallOf(r), true);
 }
 
 void TOrderInCardForm::ViewChanged(views::TViewForm *Sender)

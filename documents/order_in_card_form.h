@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 class QCheckBox;
 
@@ -16,7 +16,7 @@ namespace documents {
 // recipient still to choose, 8 money may be paid out), the lines from the
 // goods list, and the incoming invoice and incoming act issued for what is
 // still to be received.
-class TOrderInCardForm : public TTradeCardForm
+class TOrderInCardForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include <memory>
 
@@ -26,7 +26,7 @@ namespace documents {
 // the order on the server, the supply order made for what nothing provides
 // yet, stock linked to a line from the stock card, and the bill written out
 // for what is not billed yet.
-class TOrderNewCardForm : public TTradeCardForm
+class TOrderNewCardForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

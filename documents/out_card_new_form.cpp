@@ -382,22 +382,7 @@ void TOutCardNewForm::BuildHeader()
                           "MAINADD", nullptr);
     delivery.addWide(MainAddRE);
     delivery.add(QStringLiteral("Документ"), edit(DeliveryP, CardDS, "DocumentE", "DOCUMENT"), true);
-    SignSupplyCB = new QComboBox(DeliveryP);
-    SignSupplyCB->setObjectName(QStringLiteral("SignSupplyCB"));
-    SignSupplyCB->addItems({QStringLiteral("Самовывоз"), QStringLiteral("Центродоставка")});
-    connect(SignSupplyCB, &QComboBox::activated, this, [this](int index) {
-        ui::guarded(
-            [&] {
-                if (!CardQ->Active() || CardQ->IsEmpty() || F(CardQ, "CDSIGNSUPPLY").AsInteger() == index)
-                    return;
-                if (!CardQ->isEditing())
-                    CardQ->Edit();
-                m_settingSupply = true;
-                const auto done = qScopeGuard([this] { m_settingSupply = false; });
-                F(CardQ, "CDSIGNSUPPLY").setAsInteger(index);
-            },
-            this);
-    });
+    SignSupplyCB = MakeSignSupplyCombo(DeliveryP, m_settingSupply);
     delivery.add(QStringLiteral("Вид доставки"), SignSupplyCB);
     AutoFirmRE = reference(DeliveryP, "AutoFirmRE", QStringLiteral("Автопредпр.      "), "ClientRef", "",
                            "CDCLIENTAUTOFIRM", "CLIENTAUTOFIRM", nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include <QVariantMap>
 
@@ -38,7 +38,7 @@ namespace documents {
 // and the return, the loads from an order and from the mirror incoming
 // invoice, the print forms, the links of lines to incoming lines and the
 // corrections of the write-off chain.
-class TOutCardNewForm : public TTradeCardForm
+class TOutCardNewForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 namespace controls {
 class TobContext;
@@ -15,7 +15,7 @@ namespace documents {
 // chosen through "Новый <F3>". The card base gives the keys on post, the
 // save in one transaction and the keys; a conveyor document has no lock
 // and no calculation switches.
-class TPipeCreateCardForm : public TTradeCardForm
+class TPipeCreateCardForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

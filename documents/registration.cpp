@@ -41,24 +41,15 @@ struct DocumentCard
 std::vector<DocumentCard> documentCards()
 {
     std::vector<DocumentCard> cards = {
-        {1, views::documentClass<TInCardNewDoc>()},
-        {2, views::documentClass<TOutCardNewDoc>()},
-        {3, views::documentClass<TBillCardNewDoc>()},
-        {9, views::documentClass<TRevCardNewDoc>()},
-        {85, views::documentClass<TInUnionDoc>()},
-        {86, views::documentClass<TPipeCreateDocument>()},
-        {115, views::documentClass<TOrderCardDoc>()},
-        {150, views::documentClass<TZakazToCreate>()},
-        {160, views::documentClass<TCalcNeed>()},
-        {116, views::documentClass<TOrderNewDocument>()},
-        {119, views::documentClass<TOrderInDocument>()},
-        {140, views::documentClass<TInPlan>()},
-        {146, views::documentClass<TOutPlan>()},
-        {144, views::documentClass<TInPlanMoney>()},
-        {148, views::documentClass<TOutPlanMoney>()},
-        {142, views::documentClass<TPlanCreate>()},
-        {141, views::documentClass<TInPlanUnion>()},
-        {147, views::documentClass<TOutPlanUnion>()},
+        {1, views::documentClass<TInCardNewDoc>()},      {2, views::documentClass<TOutCardNewDoc>()},
+        {3, views::documentClass<TBillCardNewDoc>()},    {9, views::documentClass<TRevCardNewDoc>()},
+        {85, views::documentClass<TInUnionDoc>()},       {86, views::documentClass<TPipeCreateDocument>()},
+        {115, views::documentClass<TOrderCardDoc>()},    {150, views::documentClass<TZakazToCreate>()},
+        {160, views::documentClass<TCalcNeed>()},        {116, views::documentClass<TOrderNewDocument>()},
+        {119, views::documentClass<TOrderInDocument>()}, {140, views::documentClass<TInPlan>()},
+        {146, views::documentClass<TOutPlan>()},         {144, views::documentClass<TInPlanMoney>()},
+        {148, views::documentClass<TOutPlanMoney>()},    {142, views::documentClass<TPlanCreate>()},
+        {141, views::documentClass<TInPlanUnion>()},     {147, views::documentClass<TOutPlanUnion>()},
         {143, views::documentClass<TPlanCreateUnion>()},
     };
     for (const int act : {40, 41, 80, 81})

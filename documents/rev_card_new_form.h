@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include <functional>
 
@@ -27,7 +27,7 @@ struct RevisionRows;
 // applies the differences) or 10 (rolls them back) for the next save; an
 // applied count refuses changes but to its state. Lines come one by one from
 // the goods list (with the system rest) or in bulk from the selection list.
-class TRevCardNewForm : public TTradeCardForm
+class TRevCardNewForm : public views::TTradeCardForm
 {
     Q_OBJECT
 

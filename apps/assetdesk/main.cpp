@@ -1,5 +1,6 @@
 #include "accounting/registration.h"
 #include "assetdesk/asset_desk_main.h"
+#include "assetdesk/load_os_form.h"
 #include "assets/registration.h"
 #include "controls/forms/kiv_filter_edit.h"
 #include "documents/registration.h"
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
             // dialog chooses from, and the asset windows and references.
             accounting::RegisterAccounting();
             assets::RegisterAssets(assets::Program::AssetDesk);
+            // "Сервис"/"Загрузка карточек".
+            assetdesk::RegisterLoadOSForm();
             shell::RegisterSettingsWindows();
             // The lists' selection conditions: "Добавить список" loads what
             // the register shows, so a chosen few are picked by them.

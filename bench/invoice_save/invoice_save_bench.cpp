@@ -72,7 +72,7 @@ views::ViewPtr<views::TDocument> filledCard(const std::vector<Goods> &items)
     views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(1, 0, -1);
     document->CreateForm(false);
     auto *card = qobject_cast<documents::TInCardNewForm *>(document->Form());
-    const documents::TTradeCardForm::LineInsertScope scope(*card);
+    const views::TTradeCardForm::LineInsertScope scope(*card);
     for (int i = 0; i < Lines; ++i) {
         const Goods &g = items[i % items.size()];
         shell::TVariantMap values;

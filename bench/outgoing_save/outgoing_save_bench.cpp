@@ -73,7 +73,7 @@ views::ViewPtr<views::TDocument> filledCard()
     views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(2, 0, -1);
     document->CreateForm(false);
     auto *card = qobject_cast<documents::TOutCardNewForm *>(document->Form());
-    const documents::TTradeCardForm::LineInsertScope scope(*card);
+    const views::TTradeCardForm::LineInsertScope scope(*card);
     for (int i = 0; i < Lines; ++i) {
         shell::TVariantMap values;
         values.SetValue(QStringLiteral("cdMain"), rtl::Variant(FirstItem + i));

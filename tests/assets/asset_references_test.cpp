@@ -215,7 +215,9 @@ TEST_F(AssetReferencesTest, FailedWearReadGivesZerosAndClearedFields)
 TEST_F(AssetReferencesTest, DeleteAsksRefusesAndStandsOnTheNextRow)
 {
     data::Query cards(db());
-    cards.setSQL(QStringLiteral("select CDMAIN from SELECT_INVLIST (1010, 2, 102, 0, 0, 0, 0)"));
+    // The cards no document names (those the demo's acts made are kept).
+    cards.setSQL(QStringLiteral("select CDMAIN from SELECT_INVLIST (1010, 2, 102, 0, 0, 0, 0) "
+                                "where CDMAIN not in (select cdMain from MoveList)"));
     cards.Open();
     std::vector<int> order;
     for (; !cards.Eof(); cards.Next())

@@ -18,7 +18,7 @@
 #include "reports/report_functions.h"
 #include "reports/report_run.h"
 #include "shell/services/store_vars.h"
-#include "tests/assets/assets_fixture.h"
+#include "tests/assets/os_cards_fixture.h"
 #include "tests/support/error_box_hook.h"
 #include "views/document_factory.h"
 #include "views/document_list.h"
@@ -40,127 +40,7 @@ constexpr int kWriteOff = 8506; // СП-1, the loader 6513
 constexpr int kMove = 8502;     // ПМ-1, the copier 6506
 constexpr int kRest = 8508;     // НО-1 of ООО «Ромашка»
 
-class OsCardsTest : public assetstest::AssetsTest
-{
-protected:
-    void TearDown() override
-    {
-        for (const int type : {106, 108, 109, 110, 111, 113})
-            views::DocumentFactory().Unregister(type);
-        assets::SetAssetCardsViewOnly(false);
-        AssetsTest::TearDown();
-    }
-
-    static TOsCardFormNew *card()
-    {
-        for (views::TViewForm *form : viewstest::openForms())
-            if (auto *c = qobject_cast<TOsCardFormNew *>(form); c && c->isVisible())
-                return c;
-        return nullptr;
-    }
-
-    TOsCardFormNew *open(int type, int key, views::TView *journal = nullptr, int mode = 3)
-    {
-        views::ViewPtr<views::TDocument> document = views::DocumentFactory().CreateDocument(type, mode, key);
-        if (!document)
-            return nullptr;
-        if (journal)
-            document->setOwnerList(journal);
-        views::TView::Show(std::move(document));
-        viewstest::processEvents();
-        return card();
-    }
-
-    static void closeAll()
-    {
-        for (views::TViewForm *form : viewstest::openForms())
-            if (qobject_cast<TOsCardFormNew *>(form))
-                delete form;
-        viewstest::processEvents();
-    }
-
-    static data::Field &H(TOsCardFormNew *c, const char *name) { return *c->CardQ->FieldByName(QLatin1String(name)); }
-    static data::Field &L(TOsCardFormNew *c, const char *name) { return *c->ListQ->FieldByName(QLatin1String(name)); }
-
-    static void setHeader(TOsCardFormNew *c, const char *field, const QVariant &value)
-    {
-        if (!c->CardQ->isEditing())
-            c->CardQ->Edit();
-        c->CardQ->FieldByName(QLatin1String(field))->setValue(value);
-    }
-
-    // The register the card shows for a choice; a failure when none.
-    static assets::TInvListForm *shownRegister()
-    {
-        for (views::TViewForm *form : viewstest::openForms())
-            if (auto *l = dynamic_cast<assets::TInvListForm *>(form); l && l->isVisible())
-                return l;
-        ADD_FAILURE() << "no register shown";
-        return nullptr;
-    }
-
-    // The navigator's append with the register answering: the card cdMain
-    // chosen, or the choice cancelled for 0.
-    static void appendChoosing(TOsCardFormNew *c, int cdMain, bool *offered = nullptr)
-    {
-        QTimer::singleShot(0, [cdMain, offered] {
-            assets::TInvListForm *list = shownRegister();
-            if (!list)
-                return;
-            const bool found = cdMain > 0 && list->ListQ->Locate(QStringLiteral("CDMAIN"), cdMain);
-            if (offered)
-                *offered = found;
-            if (found)
-                list->SelectMIClick();
-            else
-                list->setModalResult(2);
-        });
-        c->obDBNavigatorAppendClick();
-    }
-
-    // "Добавить список" with the register answering: the list narrowed by
-    // its selection conditions to the cards named, then loaded (Yes).
-    void addListChoosing(TOsCardFormNew *c, const QString &cards, int *listed = nullptr)
-    {
-        QTimer::singleShot(0, [this, cards, listed] {
-            assets::TInvListForm *list = shownRegister();
-            if (!list)
-                return;
-            // The register keeps its last conditions with its layout.
-            list->ListQ->Conditions().Clear();
-            controls::TKivCondition *condition = list->ListQ->Conditions().Add();
-            condition->SetFieldName(QStringLiteral("CDMAIN"));
-            condition->SetKind(7); // "список содержит"
-            condition->SetValue(cards);
-            condition->SetIsNumeric(true);
-            list->ListQ->SetFiltered(true);
-            if (listed)
-                *listed = list->ListQ->RecordCount();
-            answerer.answer(ui::Button::Yes);
-            // As the register's button runs it: a refusal is shown, and the
-            // register stays open until it is closed.
-            ui::guarded([list] { list->SelectMIClick(); }, list);
-            if (list->ModalResult() == 0)
-                list->setModalResult(2);
-        });
-        c->NewListSBtnClick();
-    }
-
-    QVariant card(int cdMain, const char *column)
-    {
-        return value(QStringLiteral("select %1 from EquipRef where cdMain = :M").arg(QLatin1String(column)),
-                     {{QStringLiteral("M"), cdMain}});
-    }
-
-    QString context(const char *name)
-    {
-        return value(QStringLiteral("select rdb$get_context('USER_SESSION', '%1') from rdb$database")
-                         .arg(QLatin1String(name)))
-            .toString();
-    }
-
-    ui::ErrorBoxHook errorHook;
-};
+using assetstest::OsCardsTest;
 
 TEST_F(OsCardsTest, NewDocumentsTakeTheJournalsDepartmentAndTheirTypesDefaults)
 {

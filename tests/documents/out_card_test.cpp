@@ -407,7 +407,7 @@ TEST_F(OutCardFormTest, TheStockCheckRefusesGoodsWithoutRestButServicesAndTheLin
         values.SetValue(QStringLiteral("HowManyRest"), rtl::Variant(c.rest));
         values.SetValue(QStringLiteral("RestInSel"), rtl::Variant(6.0));
         {
-            const documents::TTradeCardForm::LineInsertScope scope(*card);
+            const views::TTradeCardForm::LineInsertScope scope(*card);
             card->AddChosenItem(values, 0);
         }
         if (card->ListQ->isEditing())
@@ -503,7 +503,7 @@ TEST_F(OutCardFormTest, ANewLineTakesTheLastPostedLinesOperationOrNone)
         values.SetValue(QStringLiteral("Obozn"), rtl::Variant(QStringLiteral("Крупа")));
         values.SetValue(QStringLiteral("cdSign"), rtl::Variant(2));
         values.SetValue(QStringLiteral("HowManyRest"), rtl::Variant(5.0));
-        const documents::TTradeCardForm::LineInsertScope scope(*card);
+        const views::TTradeCardForm::LineInsertScope scope(*card);
         card->AddChosenItem(values, 0);
         ASSERT_TRUE(card->ListQ->isEditing());
         ASSERT_EQ(value(card->ListQ, "CDMAIN").toInt(), cdMain);
@@ -759,7 +759,7 @@ TEST_F(OutCardFormTest, ASpiritIsSoldALineATankThroughTheTankDialogAndRefusedWit
     };
     const int lines = card->ListQ->RecordCount();
     {
-        const documents::TTradeCardForm::LineInsertScope scope(*card);
+        const views::TTradeCardForm::LineInsertScope scope(*card);
         shell::TVariantMap values = chosen();
         card->AddChosenItem(values, 0);
     }
@@ -777,7 +777,7 @@ TEST_F(OutCardFormTest, ASpiritIsSoldALineATankThroughTheTankDialogAndRefusedWit
     };
     const auto restore = qScopeGuard([] { views::QuantityDialogs() = views::TQuantityDialogs(); });
     {
-        const documents::TTradeCardForm::LineInsertScope scope(*card);
+        const views::TTradeCardForm::LineInsertScope scope(*card);
         shell::TVariantMap values = chosen();
         card->AddChosenItem(values, 0);
     }

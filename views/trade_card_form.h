@@ -44,9 +44,7 @@ namespace shell {
 class TVariantMap;
 }
 
-namespace documents {
-
-struct IssueRequest;
+namespace views {
 
 // The card pattern the trade documents share: the header query CardQ (one
 // row of Get_Docum, written back through CardUpd into the header and its
@@ -177,6 +175,12 @@ public:
     // kind; empty for a kind the list does not know.
     [[nodiscard]] QString PriceField() const;
     [[nodiscard]] QString HeaderDateText() const;
+    // Runs the goods list for a choice with the parameter text and the
+    // list's kind; empty when none was chosen.
+    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params, int Kind = 0);
+    // A value of such a choice, whatever the case of its name: the lists
+    // hand their values over under upper-case names.
+    [[nodiscard]] static QVariant ChosenValue(const QVariantMap &Chosen, const QString &Name);
     // Adds the goods item of a choice (its row's values) as a priced line.
     virtual void AddChosenItem(shell::TVariantMap &Values, int cdMoveParent);
 
@@ -289,11 +293,12 @@ protected:
     // A line with something left to execute (HOWMANYVISIBLE above
     // DOCHOWMANYVISIBLE): a service's when Services, else a goods item's.
     [[nodiscard]] bool HasLineToExecute(bool Services);
-    // Saves and rereads the card, then issues the executing document of
-    // the request from it (its Source and open-line test are the card's);
-    // the card rereads what the new document executed. The new key, 0 when
-    // nothing was made. throws what the save and the copy throw
-    int IssueFromCard(IssueRequest &Request, bool Services);
+    // Saves and rereads the card, then has Issue make the executing
+    // document from it, given the card's key and its open-line test; the
+    // card rereads what the new document executed. The new key, 0 when
+    // nothing was made. throws what the save and Issue throw
+    using IssueCall = std::function<int(int Source, std::function<bool()> HasOpenLine)>;
+    int IssueFromCard(const IssueCall &Issue, bool Services);
     // The parameter context whose field list is Fields ("a=b"), or for the
     // contract reference (no Fields) the header's type, date, client and firm.
     controls::TobContext *MakeContext(const char *Name, const QString &Fields = {});
@@ -307,15 +312,13 @@ protected:
     // writes the chosen items into the card's lines itself, the lines'
     // inserts allowed meanwhile; false when it was not confirmed.
     bool RunGoodsLineEntry(const QString &Params, int Kind);
-    // Runs the goods list for a choice with the parameter text and the
-    // list's kind; empty when none was chosen.
-    [[nodiscard]] static QVariantMap ChooseFromGoodsList(const QString &Params, int Kind = 0);
-    // A value of such a choice, whatever the case of its name: the lists
-    // hand their values over under upper-case names.
-    [[nodiscard]] static QVariant ChosenValue(const QVariantMap &Chosen, const QString &Name);
     // A new header's date and firm: the owner journal's period end and firm,
     // else the working period's end and the current firm; the firm's key.
     int NewHeaderFirmAndDate();
+    // "Вид доставки" ("Самовывоз", "Центродоставка") writing the header's
+    // CDSIGNSUPPLY when the user picks; Setting holds while it writes, so
+    // the card's change handler can tell the pick from a reread.
+    QComboBox *MakeSignSupplyCombo(QWidget *Parent, bool &Setting);
     // GENERAL/IN_DOCDATEDEF: 0 today, 1 the server's date, 2 the working
     // period's end.
     void ApplyDocDateRule();
@@ -382,4 +385,4 @@ private:
     void ListQBeforeInsert();
 };
 
-} // namespace documents
+} // namespace views

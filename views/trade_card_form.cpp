@@ -1,9 +1,8 @@
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/save_data_sets.h"
-#include "documents/card_support.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -18,6 +17,7 @@
 #include "shell/services/script_update_sql.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
+#include "views/card_helpers.h"
 #include "views/document.h"
 #include "views/entry_points.h"
 #include "views/view_form.h"
@@ -39,7 +39,7 @@
 #include <map>
 #include <vector>
 
-namespace documents {
+namespace views {
 
 namespace {
 
@@ -592,4 +592,4 @@ void TTradeCardForm::FocusLineField(const QString &FieldName)
     FocusGridField(*ListKivGrid, FieldName);
 }
 
-} // namespace documents
+} // namespace views

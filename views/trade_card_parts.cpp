@@ -2,7 +2,7 @@
 // switches and the lock item, the state look-up, the currency's rate, the
 // price kind, the lines' navigator and totals, the tool panels and their
 // "Панели" menu, and the pricing of a chosen goods item.
-#include "documents/trade_card_form.h"
+#include "views/trade_card_form.h"
 
 #include "controls/db_edit.h"
 #include "controls/kiv_db_date_edit.h"
@@ -11,9 +11,6 @@
 #include "controls/layout_store.h"
 #include "controls/ob_context.h"
 #include "controls/ob_db_navigator.h"
-#include "documents/card_support.h"
-
-#include "documents/issue_documents.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -29,6 +26,7 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
+#include "views/card_helpers.h"
 #include "views/document.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
@@ -50,7 +48,7 @@
 
 #include <algorithm>
 
-namespace documents {
+namespace views {
 
 namespace {
 
@@ -793,16 +791,14 @@ bool TTradeCardForm::HasLineToExecute(bool Services)
     return open;
 }
 
-int TTradeCardForm::IssueFromCard(IssueRequest &Request, bool Services)
+int TTradeCardForm::IssueFromCard(const IssueCall &Issue, bool Services)
 {
     if (!Save() && IsModified())
         return 0;
     // What the lines executed is the database's count, not what an edit
     // left in the card.
     RefreshData();
-    Request.Source = DocumentKey();
-    Request.HasOpenLine = [this, Services] { return HasLineToExecute(Services); };
-    const int created = IssueDocument(Request);
+    const int created = Issue(DocumentKey(), [this, Services] { return HasLineToExecute(Services); });
     if (created != 0)
         RefreshData();
     return created;
@@ -947,4 +943,25 @@ controls::TKivDBRefEdit *TTradeCardForm::MakeReference(QWidget *Panel, const cha
     return e;
 }
 
-} // namespace documents
+QComboBox *TTradeCardForm::MakeSignSupplyCombo(QWidget *Parent, bool &Setting)
+{
+    auto *combo = new QComboBox(Parent);
+    combo->setObjectName(QStringLiteral("SignSupplyCB"));
+    combo->addItems({QStringLiteral("Самовывоз"), QStringLiteral("Центродоставка")});
+    connect(combo, &QComboBox::activated, this, [this, &Setting](int index) {
+        ui::guarded(
+            [&] {
+                if (!CardQ->Active() || CardQ->IsEmpty() || F(CardQ, "CDSIGNSUPPLY").AsInteger() == index)
+                    return;
+                if (!CardQ->isEditing())
+                    CardQ->Edit();
+                Setting = true;
+                const auto done = qScopeGuard([&Setting] { Setting = false; });
+                F(CardQ, "CDSIGNSUPPLY").setAsInteger(index);
+            },
+            this);
+    });
+    return combo;
+}
+
+} // namespace views

@@ -1,0 +1,114 @@
+// A 10 000-line card file parsed, checked and loaded in one transaction, as
+// "Load All" loads it, against the same rows inserted by prepared
+// data::Querys in one transaction (the floor). One run of each, on
+// inventory numbers of their own.
+// Ends with: RESULT load_vs_raw=…
+#include "assetdesk/load_os_form.h"
+#include "assetdesk/os_card_file.h"
+#include "bench/support/bench_support.h"
+#include "bench/support/demo_module.h"
+#include "core/code_page.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/param.h"
+#include "platform/data/query.h"
+#include "platform/data/transaction.h"
+#include "shell/services/drug_data_module.h"
+#include "tests/support/temporary_database.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int Lines = 10000;
+constexpr int Department = 1021;
+
+QByteArray cardFile(const QString &prefix)
+{
+    QString text = QStringLiteral("OBOZN;NAMED;DATEINTRO;DATEINTRO;COSTBALANS;COST_VIRGIN;USEFULLTIMEINMONTHS;"
+                                  "CDEQUIPGROUP;FLAGCONS;KIND_CREDIT;MODEL;CODEOKOF\r\n");
+    for (int i = 0; i < Lines; ++i)
+        text += QStringLiteral("Станок %1;%2%1;%3;20%4;%5,50;%5,50;84;%6;0;1;СТ-%7;14.29\r\n")
+                    .arg(i)
+                    .arg(prefix)
+                    .arg(i % 12 + 1)
+                    .arg(10 + i % 15)
+                    .arg(1000 + i % 900)
+                    .arg(i % 10 + 1)
+                    .arg(i % 50);
+    const std::string bytes = core::utf8ToWin1251(text.toStdString());
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    support::TemporaryDatabase copy;
+    shell::TDrugDataModule module;
+    data::Connection &db = bench::OpenDemoModule(module, copy.path());
+
+    const QByteArray loaded = cardFile(QStringLiteral("ЗК-"));
+    int written = 0;
+    const double load = bench::bestNanoseconds(1, [&] {
+        assetdesk::OsCardFile file;
+        if (!file.parse(loaded))
+            throw std::runtime_error(file.errorString().toStdString());
+        {
+            data::Transaction check(db);
+            if (!file.resolve(assetdesk::DatabaseLookups(db)))
+                throw std::runtime_error(file.errorString().toStdString());
+        }
+        written = assetdesk::WriteOsCards(db, file, Department);
+    });
+
+    // The floor: the same two rows a line with the values already typed.
+    const double raw = bench::bestNanoseconds(1, [&] {
+        data::Transaction tr(db);
+        data::Query key(db);
+        key.setSQL(QStringLiteral("select RES from NEXT_KEY('MAINREF')"));
+        key.Prepare();
+        data::Query goods(db);
+        goods.setSQL(QStringLiteral("insert into MainRef (CDMAIN, CDSIGN, CDMSH, CDSIGNGROUP, CDMANUFACTURER, "
+                                    "CDSIGNSUB, AVERAGE_RECALC, OBOZN, NAMED) values (:CDMAIN, 245, 796, 0, 0, 0, "
+                                    "0, :OBOZN, :NAMED)"));
+        goods.Prepare();
+        data::Query card(db);
+        card.setSQL(QStringLiteral("insert into EquipRef (CDMAIN, CDCLIENT, CDSIGNINV, DATEINTRO, COSTBALANS, "
+                                   "COST_VIRGIN, USEFULLTIMEINMONTHS, CDEQUIPGROUP, FLAGCONS, KIND_CREDIT, MODEL, "
+                                   "CODEOKOF) values (:CDMAIN, :CDCLIENT, 0, :DATEINTRO, :COSTBALANS, :COST_VIRGIN, "
+                                   ":USEFULLTIMEINMONTHS, :CDEQUIPGROUP, :FLAGCONS, :KIND_CREDIT, :MODEL, :CODEOKOF)"));
+        card.Prepare();
+        for (int i = 0; i < Lines; ++i) {
+            key.Close();
+            key.Open();
+            const int cdMain = key.Fields(0)->AsInteger();
+            key.Close();
+            goods.ParamByName(QStringLiteral("CDMAIN")).setValue(cdMain);
+            goods.ParamByName(QStringLiteral("OBOZN")).setValue(QStringLiteral("Станок %1").arg(i));
+            goods.ParamByName(QStringLiteral("NAMED")).setValue(QStringLiteral("ПП-%1").arg(i));
+            goods.ExecSQL();
+            card.ParamByName(QStringLiteral("CDMAIN")).setValue(cdMain);
+            card.ParamByName(QStringLiteral("CDCLIENT")).setValue(Department);
+            card.ParamByName(QStringLiteral("DATEINTRO")).setValue(QDate(2010 + i % 15, i % 12 + 1, 1));
+            card.ParamByName(QStringLiteral("COSTBALANS")).setValue(1000.5 + i % 900);
+            card.ParamByName(QStringLiteral("COST_VIRGIN")).setValue(1000.5 + i % 900);
+            card.ParamByName(QStringLiteral("USEFULLTIMEINMONTHS")).setValue(84);
+            card.ParamByName(QStringLiteral("CDEQUIPGROUP")).setValue(i % 10);
+            card.ParamByName(QStringLiteral("FLAGCONS")).setValue(QStringLiteral("N"));
+            card.ParamByName(QStringLiteral("KIND_CREDIT")).setValue(0);
+            card.ParamByName(QStringLiteral("MODEL")).setValue(QStringLiteral("СТ-%1").arg(i % 50));
+            card.ParamByName(QStringLiteral("CODEOKOF")).setValue(QStringLiteral("14.29"));
+            card.ExecSQL();
+        }
+        tr.commit();
+    });
+    std::printf("cards=%d load_ms=%.1f raw_ms=%.1f\n", written, load / 1e6, raw / 1e6);
+    std::printf("RESULT load_vs_raw=%.2f\n", load / raw);
+    return written == Lines ? 0 : 1;
+}

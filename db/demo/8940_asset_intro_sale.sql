@@ -1,0 +1,66 @@
+/* Lines of the demo acts of putting into operation АВ-1, АВ-2 and АВ-3 and of
+   the demo sale ПР-1. Each act put one piece of office furniture into
+   operation as a low-value card of its department (the rows an act's save
+   makes through ACTINTOOPERATION_INS_MOVELIST, written here without taking
+   goods off the demo invoices, whose rests other demos count), АВ-1 with the
+   cost of mounting added and the demo act of services АУ-1 linked. ПР-1
+   sells the storage racks at their residual value; it stays in its state of
+   the journal's demo, so the card is not liquidated before the user posts
+   the sale. */
+
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE DOC INTEGER;
+DECLARE SELF INTEGER;
+DECLARE D DATE;
+DECLARE NAME VARCHAR(150);
+DECLARE PRICE DOUBLE PRECISION;
+DECLARE ADDED DOUBLE PRECISION;
+DECLARE ASSET INTEGER;
+DECLARE NAMED VARCHAR(200);
+DECLARE BATCH INTEGER;
+BEGIN
+  FOR SELECT D.CDDOCUM, D.CDCLIENTSELF, D.DOCDATE, X.NAME, X.PRICE, X.ADDED FROM (
+        SELECT 8500 AS DOC, 'Шкаф для документов' AS NAME, 6200.00 AS PRICE, 1500.00 AS ADDED FROM RDB$DATABASE
+        UNION ALL SELECT 8501, 'Стеллаж архивный', 4800.00, 0 FROM RDB$DATABASE
+        UNION ALL SELECT 8510, 'Кресло офисное', 7300.00, 0 FROM RDB$DATABASE) X
+      JOIN DOCUMREF D ON D.CDDOCUM = X.DOC
+      ORDER BY D.CDDOCUM
+      INTO :DOC, :SELF, :D, :NAME, :PRICE, :ADDED
+  DO
+  BEGIN
+    SELECT NAMED FROM OS_NEXT_INV_NUMBER(2) INTO :NAMED;
+    ASSET = GEN_ID(GEN_MAINREF, 1);
+    INSERT INTO MAINREF (CDMAIN, OBOZN, NAMED, CDSIGN, CDMSH) VALUES (:ASSET, :NAME, :NAMED, 245, 796);
+    INSERT INTO EQUIPREF (CDMAIN, CDSIGNINV, CDCLIENT, CDEQUIPKIND, COSTBALANS, COST_VIRGIN, DATEINTRO)
+      VALUES (:ASSET, 2, :SELF, 1, :PRICE + :ADDED, :PRICE + :ADDED, :D);
+    INSERT INTO MOVELIST (CDMOVE, CDDOCUM, CDMAIN, CDMSH, CDMSHMAIN, HOWMANYVISIBLE, DOCHOWMANYVISIBLE, PRICEVISIBLE,
+                          PRICESCFVISIBLE, EXTENDED_ATTR, CD2, CDSIGNDOCUM)
+      VALUES (GEN_ID(GEN_MOVELIST, 1), :DOC, :ASSET, 796, 796, 1, 1, :PRICE, :ADDED, 'Нет', 0, 105);
+  END
+  /* The mounting of АВ-1 was done by the act of services АУ-1. */
+  DOC = NULL;
+  SELECT FIRST 1 CDDOCUM FROM DOCUMREF WHERE CDSIGNDOCUM IN (40, 41) AND DOCNUMBER = 'АУ-1' INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    UPDATE DOCUMREF SET COMMENT = CAST(:DOC AS VARCHAR(12)) || ' ' WHERE CDDOCUM = 8500;
+
+  /* ПР-1: the racks at cost less wear, VAT on top; the act of services
+     linked as the sale's expense. */
+  SELECT COSTBALANS FROM EQUIPREF WHERE CDMAIN = 6509 INTO :PRICE;
+  PRICE = ROUND(COALESCE(:PRICE, 0) - COALESCE((SELECT WEAR FROM OS_GET_WEAR(6509, CAST('TODAY' AS DATE))), 0), 2);
+  BATCH = GEN_ID(GEN_MOVELIST, 1);
+  INSERT INTO MOVELIST (CDMOVE, CDDOCUM, CDMAIN, CDMSH, CDMSHMAIN, HOWMANYVISIBLE, DOCHOWMANYVISIBLE, PRICEVISIBLE,
+                        PRICEBASEVISIBLE, PRICESCFVISIBLE, NDS_P, SUMMASCFVISIBLE, SUMMNDSVISIBLE, SUMMAVISIBLE,
+                        CDMONEY, MONEYRATE, LINEPOS, CDSIGNDOCUM)
+    VALUES (:BATCH, 8507, 6509, 796, 796, 1, 1, ROUND(:PRICE * 1.2, 2), ROUND(:PRICE * 1.2, 2), :PRICE, 20, :PRICE,
+            ROUND(:PRICE * 0.2, 2), ROUND(:PRICE * 1.2, 2), 1, 1, 1, 112);
+  IF (DOC IS NOT NULL) THEN
+    INSERT INTO DOCUMMOVELINK (CDDOCUMMOVELINK, CDDOCUMFROM, CDMOVETO)
+      VALUES (GEN_ID(GEN_DOCUMMOVELINK, 1), :DOC, :BATCH);
+END^
+SET TERM ; ^
+COMMIT;
+
+/* A sample load file's old kind codes: the other system's "01" is buildings. */
+UPDATE EQUIPKINDREF SET TMP_CODE = '0' || CAST(CDEQUIPKIND AS VARCHAR(5)) WHERE CDEQUIPKIND BETWEEN 1 AND 9;
+COMMIT;

@@ -1,0 +1,369 @@
+// Putting assets into operation and selling them on the demo database: the
+// act's lines from the goods list made into cards by the server, its linked
+// acts, the line a card with history keeps; the sale's caption, defaults,
+// prices at residual value, refusals, switches and the liquidation its save
+// writes.
+#include "assets/act_into_operation.h"
+#include "assets/os_out_card.h"
+#include "controls/db_edit.h"
+#include "controls/kiv_db_ref_edit.h"
+#include "controls/ob_db_navigator.h"
+#include "platform/data/param.h"
+#include "platform/data/query.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/variant.h"
+#include "platform/ui/view_notify.h"
+#include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
+#include "tests/assets/os_cards_fixture.h"
+#include "tests/views/test_views.h"
+#include "views/document_list.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using assets::TActIntoOperationFormNew;
+using assets::TOSOutCardNewForm;
+using assetstest::OsCardsTest;
+
+constexpr int kAct = 8500;  // АВ-1 of ООО «Ромашка»
+constexpr int kSale = 8507; // ПР-1, the storage racks 6509
+
+// The goods list's answer: the item and batch a test names.
+class GoodsChoice : public viewstest::TestView
+{
+public:
+    using TestView::TestView;
+    static QVariantMap &chosen()
+    {
+        static QVariantMap values;
+        return values;
+    }
+    static QVariantList &asked()
+    {
+        static QVariantList args;
+        return args;
+    }
+    void StoreSelection() override
+    {
+        for (auto it = chosen().cbegin(); it != chosen().cend(); ++it)
+            Values().SetValue(it.key(), rtl::Variant::fromQVariant(it.value()));
+    }
+};
+
+class IntroSaleTest : public OsCardsTest
+{
+protected:
+    void SetUp() override
+    {
+        OsCardsTest::SetUp();
+        views::TEntryPoints::instance().RegisterView(QStringLiteral("TMainList"), [](const QVariantList &args) {
+            GoodsChoice::asked() = args;
+            return views::TView::make<GoodsChoice>(QStringLiteral("ID=0"));
+        });
+    }
+    void TearDown() override
+    {
+        views::TEntryPoints::instance().Unregister(QStringLiteral("TMainList"));
+        OsCardsTest::TearDown();
+    }
+
+    // A posted incoming batch of the firm with a unit left: its line, item,
+    // unit and the item's rest.
+    struct Batch
+    {
+        int line = 0;
+        int item = 0;
+        int unit = 0;
+    };
+    Batch batchOf(int firm)
+    {
+        data::Query q(db());
+        q.setSQL(QStringLiteral("select first 1 L.cdMove, L.cdMain, L.cdMSH from MoveList L join DocumRef D on "
+                                "D.cdDocum = L.cdDocum where D.cdSignDocum = 1 and D.cdSignState = 60 and "
+                                "D.cdClientSelf = :F and L.Rest >= 1 and L.cdMain <> 0 order by L.cdMove"));
+        q.ParamByName(QStringLiteral("F")).setValue(firm);
+        q.Open();
+        Batch b;
+        if (!q.IsEmpty())
+            b = {q.Fields(0)->AsInteger(), q.Fields(1)->AsInteger(), q.Fields(2)->AsInteger()};
+        q.Close();
+        return b;
+    }
+    double rest(int item, int firm)
+    {
+        return value(QStringLiteral("select coalesce(sum(HowManyRest), 0) from MoveListHowMany where cdMain = :M and "
+                                    "cdClientSelf = :F"),
+                     {{QStringLiteral("M"), item}, {QStringLiteral("F"), firm}})
+            .toDouble();
+    }
+    static void choose(const Batch &b)
+    {
+        GoodsChoice::chosen() = {{QStringLiteral("cdMain"), b.item},
+                                 {QStringLiteral("cdMoveInSel"), b.line},
+                                 {QStringLiteral("cdMsh"), b.unit},
+                                 {QStringLiteral("Msh"), QStringLiteral("шт")},
+                                 {QStringLiteral("Obozn"), QStringLiteral("Товар")}};
+    }
+    // The append with the warning answered and the goods list confirmed.
+    void appendGoods(TActIntoOperationFormNew *c, ui::Button warning = ui::Button::Ok)
+    {
+        answerer.answer(warning);
+        if (warning == ui::Button::Ok)
+            viewstest::confirmModalList();
+        c->obDBNavigatorAppendClick();
+    }
+    views::ViewPtr<views::TDocumentList> journal(int type, int kind)
+    {
+        auto list = views::TView::make<views::TDocumentList>(QStringLiteral("ID=0"), type, QString(), kind);
+        list->SetFirm(1010);
+        return list;
+    }
+};
+
+TEST(ActKeyListTest, AddsAndRemovesKeysWhereverTheyStand)
+{
+    struct Case
+    {
+        const char *list;
+        int key;
+        bool add;
+        const char *result;
+    };
+    const Case cases[] = {
+        {"", 12, true, "12 "},
+        {"12 ", 34, true, "12 ,34 "},
+        {"12 ,34 ,56 ", 34, false, "12 ,56"},
+        {"12 ,34 ,56 ", 12, false, "34 ,56"},
+        {"12 ,1 ", 1, false, "12"},
+        {"12 ", 12, false, ""},
+        {"12 ,34 ,56 ", 56, false, "12 ,34"},
+    };
+    for (const Case &c : cases) {
+        const QString list = QString::fromUtf8(c.list);
+        EXPECT_EQ(c.add ? assets::AddKeyToList(list, c.key) : assets::RemoveKeyFromList(list, c.key),
+                  QString::fromUtf8(c.result))
+            << c.list << (c.add ? " + " : " - ") << c.key;
+    }
+    QStringList rejected;
+    EXPECT_EQ(assets::KeysOfList(QStringLiteral("12 ,1 or 1=1 ,34 "), &rejected), (QList<int>{12, 34}));
+    EXPECT_EQ(rejected, QStringList{QStringLiteral("1 or 1=1")});
+    EXPECT_EQ(assets::ExtractWord(1, QStringLiteral("1020 'Склад Центральный' 7")), QStringLiteral("1020"));
+    EXPECT_EQ(assets::ExtractWord(2, QStringLiteral("1020 'Склад Центральный' 7")),
+              QStringLiteral("Склад Центральный"));
+    EXPECT_EQ(assets::ExtractWord(4, QStringLiteral("1020 'Склад Центральный' 7")), QString());
+}
+
+TEST_F(IntroSaleTest, TheActTakesGoodsOffTheirBatchAndTheServerMakesTheirCards)
+{
+    GoodsChoice::asked().clear();
+    const Batch batch = batchOf(1010);
+    ASSERT_GT(batch.line, 0) << "a posted batch of the demo";
+    const double before = rest(batch.item, 1010);
+    choose(batch);
+    auto list = journal(105, 4); // intangible assets
+    TActIntoOperationFormNew *act = open<TActIntoOperationFormNew>(105, -1, list.get(), 4);
+    ASSERT_TRUE(act);
+    EXPECT_EQ(act->windowTitle(), QStringLiteral("Карточка: Акт ввода в эксплуатацию  НА"));
+    EXPECT_FALSE(act->NewListSBtn->isVisible());
+    EXPECT_FALSE(act->EconomyKivEdit->isEnabled());
+
+    appendGoods(act, ui::Button::Cancel);
+    EXPECT_TRUE(act->ListQ->IsEmpty()) << "the warning's Cancel adds nothing";
+    EXPECT_TRUE(GoodsChoice::asked().isEmpty());
+
+    appendGoods(act);
+    EXPECT_EQ(GoodsChoice::asked().value(0).toString(),
+              QStringLiteral("PriceField=;flListActive=1;cdClientSelf=1010;cdSignDef=%1").arg(act->SignDef));
+    ASSERT_TRUE(act->ListQ->isEditing()) << "the new line";
+    EXPECT_EQ(L(act, "CDMAIN").AsInteger(), batch.item);
+    EXPECT_EQ(L(act, "CDMOVEPARENTNEED").AsInteger(), batch.line);
+    EXPECT_DOUBLE_EQ(L(act, "HOWMANYVISIBLE").AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(L(act, "PRICEVISIBLE").AsFloat(), 0);
+    EXPECT_EQ(L(act, "EXTENDED_ATTR").AsString(), QStringLiteral("Нет"));
+    EXPECT_EQ(L(act, "CDSIGNDOCUMCHILD").AsInteger(), 2);
+    L(act, "PRICEVISIBLE").setAsFloat(1000);
+    L(act, "PRICESCFVISIBLE").setAsFloat(250);
+    act->ListQ->Post();
+    appendGoods(act);
+    EXPECT_EQ(act->ListQ->RecordCount(), 1) << "the same item twice is one line";
+
+    act->SaveBtnClick();
+    ASSERT_FALSE(act->IsModified());
+    ASSERT_EQ(act->ListQ->RecordCount(), 1);
+    const int asset = L(act, "CDMAIN").AsInteger();
+    EXPECT_NE(asset, batch.item) << "the line names the new card";
+    EXPECT_FALSE(L(act, "NAMED").AsString().isEmpty());
+    EXPECT_EQ(card(asset, "CDSIGNINV").toInt(), 1) << "the journal's kind";
+    EXPECT_DOUBLE_EQ(card(asset, "COSTBALANS").toDouble(), 1250);
+    EXPECT_EQ(card(asset, "CDCLIENT").toInt(), 1010);
+    EXPECT_DOUBLE_EQ(rest(batch.item, 1010), before - 1) << "the goods left the warehouse";
+    EXPECT_FALSE(act->flGroupCardCB->isEnabled()) << "the group flag holds once lines exist";
+    EXPECT_TRUE(act->InvCardSB->isEnabled());
+
+    // A card with history keeps its line: the save fails and keeps the delete.
+    exec(QStringLiteral("insert into EquipCostList (cdEquipCost, cdMain, CostDate) values (99002, :M, '2026-01-01')"),
+         {{QStringLiteral("M"), asset}});
+    act->ListQ->Delete();
+    ui::guarded([act] { act->SaveBtnClick(); }, act);
+    EXPECT_TRUE(answerer.messageTexts()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("По ОС есть амортизация или движение, удалить строку нельзя")));
+    EXPECT_TRUE(act->IsModified()) << "the failed save keeps the change";
+    EXPECT_EQ(count(QStringLiteral("select 1 from EquipRef where cdMain = %1").arg(asset)), 1);
+    act->ListQ->CancelUpdates();
+    exec(QStringLiteral("delete from EquipCostList where cdMain = :M"), {{QStringLiteral("M"), asset}});
+    act->RefreshData();
+    act->ListQ->Delete();
+    act->SaveBtnClick();
+    EXPECT_EQ(count(QStringLiteral("select 1 from EquipRef where cdMain = %1").arg(asset)), 0) << "the card goes";
+    EXPECT_DOUBLE_EQ(rest(batch.item, 1010), before) << "and the goods come back";
+    closeAll();
+}
+
+TEST_F(IntroSaleTest, ALineWithoutCardMakesNoneAndOpensNoCard)
+{
+    const Batch batch = batchOf(1010);
+    choose(batch);
+    auto list = journal(105, 3);
+    TActIntoOperationFormNew *act = open<TActIntoOperationFormNew>(105, -1, list.get());
+    ASSERT_TRUE(act);
+    const int cards = count(QStringLiteral("select 1 from EquipRef"));
+    appendGoods(act);
+    L(act, "CD2").setAsInteger(1);
+    act->SaveBtnClick();
+    EXPECT_EQ(count(QStringLiteral("select 1 from EquipRef")), cards);
+    EXPECT_EQ(L(act, "CDMAIN").AsInteger(), batch.item) << "the line keeps the goods";
+    EXPECT_FALSE(act->InvCardSB->isEnabled());
+    closeAll();
+}
+
+TEST_F(IntroSaleTest, TheLinkedActsListHoldsKeysOnlyAndSkipsAForgedWord)
+{
+    const int act = value(QStringLiteral("select first 1 cdDocum from DocumRef where cdSignDocum in (40, 41) "
+                                         "order by cdDocum"))
+                        .toInt();
+    ASSERT_GT(act, 0);
+    exec(QStringLiteral("update DocumRef set Comment = :C where cdDocum = :D"),
+         {{QStringLiteral("C"), QStringLiteral("%1 ,0) or (1=1 ").arg(act)}, {QStringLiteral("D"), kAct}});
+    TActIntoOperationFormNew *card = open<TActIntoOperationFormNew>(105, kAct);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->ActsPanel->isVisible());
+    card->TabControl1->setCurrentIndex(1);
+    EXPECT_TRUE(card->ActsPanel->isVisible());
+    EXPECT_TRUE(answerer.messageTexts().contains(QStringLiteral("В списке актов неверный код: «0) or (1=1»")));
+    ASSERT_TRUE(card->ActsQ->Active());
+    EXPECT_EQ(card->ActsQ->RecordCount(), 1);
+    card->ActDelSBtnClick();
+    EXPECT_EQ(H(card, "COMMENT").AsString(), QStringLiteral("0) or (1=1"));
+    EXPECT_FALSE(card->ActsQ->Active() && !card->ActsQ->IsEmpty());
+    closeAll();
+}
+
+TEST_F(IntroSaleTest, TheSaleShowsItsCaptionAndDefaults)
+{
+    auto list = journal(112, 3);
+    TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->windowTitle(), QStringLiteral("Продажа ОС-Новая (%1)").arg(shell::ClientSelfGlb));
+    EXPECT_EQ(H(sale, "CDSIGNDOCUM").AsInteger(), 112);
+    EXPECT_EQ(H(sale, "CDSIGNSTATE").AsInteger(), 80);
+    EXPECT_EQ(H(sale, "CDCLIENTSELF").AsInteger(), 1010);
+    EXPECT_EQ(rtl::dateOf(H(sale, "DOCDATE").AsDateTime()), QDate::currentDate()) << "IN_DOCDATEDEF 0 by default";
+    EXPECT_EQ(H(sale, "MAINADD").AsString(), QStringLiteral("Нет"));
+    EXPECT_DOUBLE_EQ(H(sale, "MONEYRATEOBR").AsFloat(), 1);
+    EXPECT_TRUE(sale->CalcVisibleMnu->isChecked());
+    closeAll();
+    TOSOutCardNewForm *stored = open<TOSOutCardNewForm>(112, kSale);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->windowTitle(), QStringLiteral("Продажа ОС №ПР-1 (%1)").arg(shell::ClientSelfGlb));
+    EXPECT_EQ(stored->ListQ->RecordCount(), 1);
+    EXPECT_FALSE(stored->ActSumE->text().isEmpty()) << "the linked act's sum";
+    closeAll();
+}
+
+TEST_F(IntroSaleTest, ASaleLineIsPricedAtResidualValueAndItsSaveLiquidatesTheCard)
+{
+    auto list = journal(112, 3);
+    TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
+    ASSERT_TRUE(sale);
+    // A grid insert is refused: only the card's commands add lines.
+    ui::guarded([sale] { sale->ListQ->Append(); }, sale);
+    EXPECT_FALSE(sale->ListQ->isEditing());
+
+    const int asset = 6505; // the server, no pledge
+    appendChoosing(sale, asset);
+    ASSERT_TRUE(sale->ListQ->isEditing());
+    double wear = 0;
+    double costRest = 0;
+    const double cost = card(asset, "COSTBALANS").toDouble();
+    ASSERT_TRUE(assets::dmReferenceModule);
+    assets::dmReferenceModule->GetWear(asset, wear, costRest, QDate::currentDate());
+    EXPECT_NEAR(L(sale, "PRICEVISIBLE").AsFloat(), cost - wear, 0.01);
+    EXPECT_NEAR(L(sale, "PRICEBASEVISIBLE").AsFloat(), cost - wear, 0.01);
+    EXPECT_NEAR(L(sale, "SUMMAVISIBLE").AsFloat(), cost - wear, 0.01) << "recomputed by the calculator";
+    sale->ListQ->Post();
+
+    // A pledged card is refused with its number and name.
+    exec(QStringLiteral("insert into EquipZalog (cdEquipZalog, cdMain, DateStart) values (99001, 6504, "
+                        "'2020-01-01')"));
+    appendChoosing(sale, 6504);
+    EXPECT_EQ(sale->ListQ->RecordCount(), 1);
+    EXPECT_TRUE(answerer.messageTexts().contains(
+        QStringLiteral("Оборудование в залоге. Продажа невозможна!\r\n\r\nОС-0004  Компрессор")));
+
+    // "НДС включено в цену" twice: the switches as they were, on every line.
+    const int options = H(sale, "OPTIONS").AsInteger();
+    sale->ToggleOption(views::TTradeCardForm::kOptVatInside);
+    EXPECT_EQ(L(sale, "OPTIONS").AsInteger(), options ^ views::TTradeCardForm::kOptVatInside);
+    sale->ToggleOption(views::TTradeCardForm::kOptVatInside);
+    EXPECT_EQ(H(sale, "OPTIONS").AsInteger(), options);
+    EXPECT_EQ(L(sale, "OPTIONS").AsInteger(), options);
+
+    sale->SaveBtnClick();
+    ASSERT_FALSE(sale->IsModified());
+    EXPECT_FALSE(card(asset, "DATELIQUID").isNull()) << "sold in state 80";
+    EXPECT_EQ(value(QStringLiteral("select T.NameLiquid from EquipRef E join TypeLiquid T on T.cdTypeLiquid = "
+                                   "E.cdTypeLiquid where E.cdMain = :M"),
+                    {{QStringLiteral("M"), asset}})
+                  .toString(),
+              QStringLiteral("Продажа"));
+    // A state that writes nothing off gives the card back.
+    exec(QStringLiteral("update DocumRef set cdSignState = 0 where cdDocum = :D"),
+         {{QStringLiteral("D"), sale->Document()->ID()}});
+    EXPECT_TRUE(card(asset, "DATELIQUID").isNull());
+    closeAll();
+}
+
+TEST_F(IntroSaleTest, TheSaleRefusesAClientChangeUnderAContractAndFollowsItsMessages)
+{
+    TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, kSale);
+    ASSERT_TRUE(sale);
+    if (data::Field *contract = sale->CardQ->FindField(QStringLiteral("CDDOCUM_DOGOVOR"))) {
+        const int client = H(sale, "CDCLIENT").AsInteger();
+        sale->CardQ->Edit();
+        contract->setAsInteger(1);
+        H(sale, "CDCLIENT").setAsInteger(1030);
+        EXPECT_EQ(H(sale, "CDCLIENT").AsInteger(), client);
+        EXPECT_TRUE(
+            answerer.messageTexts().contains(QStringLiteral("Невозможно поменять клиента при выбранном договоре")));
+        sale->CardQ->Cancel();
+    }
+    const int line = L(sale, "CDMOVE").AsInteger();
+    sale->ListQ->Last();
+    ui::ViewNotifyEvent locate(ui::WM_VIEWNOTIFY, 10, QVariant::fromValue(ui::MoveAndDocum{line, kSale}));
+    QApplication::sendEvent(sale, &locate);
+    EXPECT_EQ(L(sale, "CDMOVE").AsInteger(), line);
+    exec(QStringLiteral("update DocumRef set DocNumber = 'ПР-9' where cdDocum = :D"), {{QStringLiteral("D"), kSale}});
+    ui::ViewNotifyEvent refresh(ui::WM_VIEWNOTIFY, 13, kSale);
+    QApplication::sendEvent(sale, &refresh);
+    EXPECT_EQ(H(sale, "DOCNUMBER").AsString().trimmed(), QStringLiteral("ПР-9")) << "code 13 rereads the card";
+    closeAll();
+}
+
+} // namespace
