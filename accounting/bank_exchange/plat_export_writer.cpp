@@ -5,6 +5,7 @@
 #include "shell/helpers/code_page_text.h"
 #include "shell/helpers/text_utils.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -48,6 +49,11 @@ public:
     // becomes "?".
     void appendEncoded(QByteArray &out, QStringView text) const
     {
+        // Written in place: a byte at a time through append costs more than
+        // the encoding itself over a file of thousands of orders.
+        const qsizetype start = out.size();
+        out.resize(start + text.size());
+        char *to = out.data() + start;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text[i].unicode();
             int b = c;
@@ -59,8 +65,10 @@ public:
                     b = '?';
             }
             const char byte = static_cast<char>(b);
-            out += m_dos ? m_dosOf[static_cast<unsigned char>(byte)] : byte;
+            *to++ = m_dos ? m_dosOf[static_cast<unsigned char>(byte)] : byte;
         }
+        // A surrogate pair is one character and one byte.
+        out.truncate(to - out.constData());
     }
 
     // Appends a value cut to the width when longer, else with blanks
@@ -68,8 +76,11 @@ public:
     void appendPadded(QByteArray &out, QStringView text, int width) const
     {
         appendEncoded(out, text.left(width));
-        if (text.size() < width)
-            out.append(width - text.size(), ' ');
+        if (text.size() < width) {
+            const qsizetype end = out.size();
+            out.resize(end + width - text.size());
+            std::fill(out.data() + end, out.data() + out.size(), ' ');
+        }
     }
 
     // A field line's value: the display text cut to 255.
