@@ -176,7 +176,10 @@ void PreviewActions::save()
     QStringList filters{QStringLiteral("Подготовленный отчёт (*.rpx)")};
     QStringList names{kPreparedFilter};
     for (const auto &f : ExportFilters::all()) {
-        filters << QStringLiteral("%1 (*.%2)").arg(f->description(), f->extension());
+        // A description that already names its mask is shown as it is.
+        const QString mask = QStringLiteral("(*.%1)").arg(f->extension());
+        filters << (f->description().endsWith(mask) ? f->description()
+                                                    : QStringLiteral("%1 %2").arg(f->description(), mask));
         names << f->name();
     }
     QString chosen;
