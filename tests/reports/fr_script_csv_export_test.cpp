@@ -1,6 +1,7 @@
 // The manual CSV export: the bytes it writes, and which lines a prepared
 // report saves (its own, not what another report or a grid print left).
 #include "platform/report/export_filter.h"
+#include "platform/report/preview_actions.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/script_exp_list.h"
 #include "reports/fr_script_csv_export.h"
@@ -161,6 +162,24 @@ TEST_F(ScriptCSVExportTest, TheDemoClientListGivesALinePerClient)
     EXPECT_EQ(lines.filter(QLatin1Char('"') + inn + QLatin1Char('"')).size(), 1);
     for (const QString &line : lines)
         EXPECT_EQ(line.count(QStringLiteral("\";")), 3) << line.toStdString();
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("\"АО «Северная звезда»\";\"7701000019\";\"г. Москва, ул. Тверская, д. 5\";")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScriptCSVExportTest, TheSaveDialogsChoiceFindsItsFilterThoughTheDialogSimplifiesBlanks)
+{
+    QStringList names;
+    const QStringList filters = report::PreviewActions::saveFilters(&names);
+    const qsizetype at = filters.indexOf(QStringLiteral("Ручной экспорт в Excel  (*.csv)"));
+    ASSERT_GT(at, 0) << "shown with its exact description, the mask not repeated";
+    EXPECT_EQ(names[at], QStringLiteral("scriptcsv"));
+    EXPECT_EQ(report::PreviewActions::chosenFilter(filters, QStringLiteral("Ручной экспорт в Excel (*.csv)")), at);
+    EXPECT_EQ(report::PreviewActions::chosenFilter(filters, filters[1]), 1);
+    EXPECT_EQ(report::PreviewActions::chosenFilter(filters, QStringLiteral("нет такого")), 0);
 }
 
 } // namespace
