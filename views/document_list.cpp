@@ -25,6 +25,7 @@
 #include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
+#include "views/show_help.h"
 #include "views/sign_docum.h"
 
 #include <QAbstractButton>
@@ -596,7 +597,7 @@ TDocumentListForm::TDocumentListForm(QWidget *parent)
     both(ScfMissedBtn, ScfMissedMI, [this] { ScfClick(2); });
     both(ShowEconomyBtn, ShowEconomyMI, [this] { ShowEconomyBtnClick(); });
     // The journal's keys have a page of their own.
-    both(nullptr, N4, [] { sys::CallHtmlHelp(sys::kHelpContext, 2001); });
+    both(nullptr, N4, [] { ShowHelp(sys::kHelpContext, 2001); });
     // The navigator's edit goes to the card of the document, never into the row.
     if (EditNavBtn) {
         EditNavBtn->disconnect(this);
