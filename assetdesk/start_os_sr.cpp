@@ -17,7 +17,6 @@
 #include "shell/app/main_window_parts.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
-#include "shell/app/show_help.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/drug_data_module.h"
@@ -28,6 +27,7 @@
 #include "shell/services/store_vars.h"
 #include "views/client_hooks.h"
 #include "views/entry_points.h"
+#include "views/show_help.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,7 +300,7 @@ void TStartOs_Sr::createCommands()
         {"SelectPeriod", [this] { SelectPeriodClick(); }},
         {"RebuildReports", [this] { RebuildReportMenus(); }},
         {"CloseAll", [this] { (void)CloseAllWindows(); }},
-        {"Help", [] { shell::ShowHelp(sys::kHelpContext, 1501); }},
+        {"Help", [] { views::ShowHelp(sys::kHelpContext, 1501); }},
         // The same box as erpdesk's: a desktop without a browser still answers.
         {"About", [this] { shell::ShowAboutBox(this); }},
         {"FirmSelect", [this] { FirmSelectClick(); }},

@@ -11,11 +11,16 @@
 #include "platform/data/stored_proc.h"
 #include "platform/report/evaluator.h"
 #include "platform/report/expression.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/number_parsing.h"
 #include "platform/system/excel.h"
+#include "platform/ui/dialog_service.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 
 #include <QTableWidget>
+
+#include <optional>
 
 namespace controls {
 
@@ -64,6 +69,39 @@ void putValue(sys::TExcel &excel, int row, int column, const data::Field *field)
     }
 }
 
+// The whole text a number as the program writes one: a sign, digits and at
+// most one decimal separator of those in force, nothing else (no blanks, no
+// thousands, no exponent), so that "1 234" and "1234.5" under "," stay texts.
+std::optional<double> gridExportNumber(const QString &text)
+{
+    const QChar separator = rtl::formatSettings().decimalSeparator;
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    int digits = 0;
+    bool separatorSeen = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == separator && !separatorSeen)
+            separatorSeen = true;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return rtl::tryStrToFloat(text);
+}
+
+// One box after the file has opened, naming the cells whose text was cut.
+void tellCutCells(const sys::TExcel &excel)
+{
+    const QString text = sys::CutCellsText(excel.CutCells());
+    if (!text.isEmpty())
+        ui::DialogService::instance().WarningBox(text);
+}
+
 } // namespace
 
 QString ReplaceDoubleQuotes(const QString &s)
@@ -109,6 +147,7 @@ void ExportKivDBGridToExcel(QWidget *widget)
                 putValue(excel, row, int(c) + 1, columns[c].field);
     }
     excel.Disconnect();
+    tellCutCells(excel);
 }
 
 void ExportStringGridToExcel(QTableWidget *grid)
@@ -119,9 +158,15 @@ void ExportStringGridToExcel(QTableWidget *grid)
     excel.Connect();
     for (int r = 0; r < grid->rowCount(); ++r)
         for (int c = 0; c < grid->columnCount(); ++c)
-            if (const QTableWidgetItem *item = grid->item(r, c))
-                excel.PutCell(r + 1, c + 1, item->text());
+            if (const QTableWidgetItem *item = grid->item(r, c)) {
+                const QString text = item->text();
+                if (const std::optional<double> number = gridExportNumber(text))
+                    excel.PutNumber(r + 1, c + 1, *number);
+                else
+                    excel.PutCell(r + 1, c + 1, text);
+            }
     excel.Disconnect();
+    tellCutCells(excel);
 }
 
 void FillPriceList(TKivQuery &query, const QString &keyField, const QString &clientSelfField,

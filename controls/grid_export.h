@@ -16,8 +16,11 @@ class TMoneyLabel;
 // as dates, texts as texts. Throws "Ошибка! Сетка должна быть типа
 // TKivDBGrid" for another widget; nothing for a grid without an open data set.
 void ExportKivDBGridToExcel(QWidget *grid);
-// Every cell of a table widget, as text: cell (column c, row r) to
-// spreadsheet row r + 1, column c + 1.
+// Every cell of a table widget: cell (column c, row r) to spreadsheet row
+// r + 1, column c + 1; a text that is wholly a number in the program's format
+// (sign, digits, the decimal separator in force) as a number, any other as
+// text. Both exports name the cells whose text was cut to a cell's limit in
+// one box once the file has opened.
 void ExportStringGridToExcel(QTableWidget *grid);
 // S with every double quote replaced by two apostrophes.
 [[nodiscard]] QString ReplaceDoubleQuotes(const QString &s);

@@ -80,21 +80,22 @@ public:
         : m_grid(grid)
         , m_inner(dataSet)
         , m_columns(std::move(columns))
-    {
-        QString header;
-        for (const PrintedColumn &c : m_columns)
-            header += quotedCell(c.title);
-        if (!m_columns.empty())
-            report::AddScriptExpLine(header);
-        m_linesBefore = int(report::ScriptExpList().size());
-    }
+        , m_linesBefore(report::ScriptExpList().size())
+    {}
 
     void open(const report::Evaluator &context) override { m_inner.open(context); }
     void first() override
     {
-        // a second walk (the engine may lay out twice) writes the rows once
-        while (report::ScriptExpList().size() > m_linesBefore)
-            report::ScriptExpList().removeLast();
+        // The table goes into the list while the report is laid out, so that
+        // the prepared report keeps it; a second walk (the engine may lay
+        // out twice) writes it once.
+        report::TruncateScriptExp(m_linesBefore);
+        if (!m_columns.empty()) {
+            QString header;
+            for (const PrintedColumn &c : m_columns)
+                header += quotedCell(c.title);
+            report::AddScriptExpLine(header);
+        }
         m_inner.first();
         recordLine();
     }
@@ -137,7 +138,7 @@ private:
     const TKivDBGrid &m_grid;
     report::DataSetSource m_inner;
     std::vector<PrintedColumn> m_columns;
-    qsizetype m_linesBefore = 0;
+    qsizetype m_linesBefore = 0; // the lines before the header
 };
 
 bool isFixedWidthType(data::FieldType type)

@@ -20,6 +20,7 @@
 #include "platform/ui/guarded.h"
 #include "reports/dialog_controls.h"
 #include "reports/exchange/ro_main_form.h"
+#include "reports/fr_script_csv_export.h"
 #include "reports/param_button.h"
 #include "reports/param_check_box.h"
 #include "reports/param_control.h"
@@ -950,6 +951,7 @@ void InstallReportCatalogue()
 {
     RegisterReportFunctions();
     InstallPreviewAdvForm();
+    RegisterScriptCSVExport();
     // The exchange windows of both clients' service menus.
     RegisterExchangeWindows();
     // One data module per report: the report's handlers call into it for as

@@ -14,6 +14,7 @@
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
+#include "platform/system/help.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/drug_data_module.h"
@@ -24,6 +25,7 @@
 #include "views/document_openers.h"
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
+#include "views/show_help.h"
 #include "views/sign_docum.h"
 
 #include <QAbstractButton>
@@ -594,7 +596,8 @@ TDocumentListForm::TDocumentListForm(QWidget *parent)
     both(ScfPresentBtn, ScfPresentMI, [this] { ScfClick(1); });
     both(ScfMissedBtn, ScfMissedMI, [this] { ScfClick(2); });
     both(ShowEconomyBtn, ShowEconomyMI, [this] { ShowEconomyBtnClick(); });
-    both(nullptr, N4, [] { ui::DialogService::instance().InfoBox(QStringLiteral("Справка недоступна")); });
+    // The journal's keys have a page of their own.
+    both(nullptr, N4, [] { ShowHelp(sys::kHelpContext, 2001); });
     // The navigator's edit goes to the card of the document, never into the row.
     if (EditNavBtn) {
         EditNavBtn->disconnect(this);

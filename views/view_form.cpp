@@ -15,6 +15,7 @@
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "views/form_placement.h"
+#include "views/show_help.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -333,7 +334,7 @@ void TViewForm::CloseMIClick()
 
 void TViewForm::HelpMIClick()
 {
-    sys::CallHtmlHelp(sys::kHelpContext, m_view ? m_view->HelpContext() : 0);
+    ShowHelp(sys::kHelpContext, m_view ? m_view->HelpContext() : 0);
 }
 
 void TViewForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)

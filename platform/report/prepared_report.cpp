@@ -24,6 +24,7 @@ void PreparedReport::clear()
 {
     m_pages.clear();
     m_fonts.clear();
+    m_scriptLines.clear();
 }
 
 int PreparedReport::fontIndex(const FontSpec &font)
@@ -185,6 +186,9 @@ bool PreparedReport::save(QIODevice &device) const
         }
         w.writeEndElement();
     }
+    // The manual CSV export of a loaded report saves these again.
+    for (const QString &line : m_scriptLines)
+        w.writeTextElement(QStringLiteral("export-line"), line);
     w.writeEndElement();
     w.writeEndDocument();
     return !w.hasError();
@@ -251,6 +255,8 @@ void PreparedReport::load(QIODevice &device)
                         o.font = 0;
                     page.objects.append(o);
                 }
+            } else if (r.name() == QLatin1String("export-line")) {
+                loaded.m_scriptLines << r.readElementText();
             } else {
                 r.skipCurrentElement();
             }

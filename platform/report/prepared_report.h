@@ -60,6 +60,11 @@ public:
     PreparedPage &addPage(QSizeF size, bool landscape);
     void clear();
 
+    // The script-export lines as the preparation left them, empty when it
+    // neither cleared nor added one: what the manual CSV export saves.
+    [[nodiscard]] const QStringList &scriptLines() const { return m_scriptLines; }
+    void setScriptLines(const QStringList &lines) { m_scriptLines = lines; }
+
     [[nodiscard]] const QList<FontSpec> &fonts() const { return m_fonts; }
     // The index of an equal font, added when new.
     int fontIndex(const FontSpec &font);
@@ -78,6 +83,7 @@ public:
 private:
     QList<PreparedPage> m_pages;
     QList<FontSpec> m_fonts;
+    QStringList m_scriptLines;
 };
 
 } // namespace report

@@ -171,20 +171,45 @@ bool PreviewActions::printTo(QPrinter &printer)
     return ok;
 }
 
-void PreviewActions::save()
+QStringList PreviewActions::saveFilters(QStringList *names)
 {
     QStringList filters{QStringLiteral("Подготовленный отчёт (*.rpx)")};
-    QStringList names{kPreparedFilter};
+    if (names)
+        *names = QStringList{kPreparedFilter};
     for (const auto &f : ExportFilters::all()) {
-        filters << QStringLiteral("%1 (*.%2)").arg(f->description(), f->extension());
-        names << f->name();
+        // A description that already names its mask is shown as it is.
+        const QString mask = QStringLiteral("(*.%1)").arg(f->extension());
+        filters << (f->description().endsWith(mask) ? f->description()
+                                                    : QStringLiteral("%1 %2").arg(f->description(), mask));
+        if (names)
+            *names << f->name();
     }
+    return filters;
+}
+
+int PreviewActions::chosenFilter(const QStringList &filters, const QString &chosen)
+{
+    // The dialog hands its filters back with their blanks simplified (it
+    // shows "Ручной экспорт в Excel  (*.csv)" with one blank): compared as
+    // it does, or a choice other than the first would save a prepared
+    // report under the chosen name.
+    const QString wanted = chosen.simplified();
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i].simplified() == wanted)
+            return i;
+    return 0;
+}
+
+void PreviewActions::save()
+{
+    QStringList names;
+    const QStringList filters = saveFilters(&names);
     QString chosen;
     QString fileName = QFileDialog::getSaveFileName(m_window, QStringLiteral("Сохранить отчет"), QString(),
                                                     filters.join(QStringLiteral(";;")), &chosen);
     if (fileName.isEmpty())
         return;
-    const int index = qMax(0, int(filters.indexOf(chosen)));
+    const int index = chosenFilter(filters, chosen);
     const QString extension = index == 0 ? QStringLiteral("rpx") : ExportFilters::all()[size_t(index - 1)]->extension();
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QLatin1Char('.') + extension;

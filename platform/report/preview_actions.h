@@ -37,6 +37,13 @@ public:
     bool loadFrom(const QString &fileName, QString &error);
     bool printTo(QPrinter &printer);
 
+    // The save dialog's filters: the prepared report's first, then one for
+    // every export filter, and the filter name each of them saves with.
+    [[nodiscard]] static QStringList saveFilters(QStringList *names = nullptr);
+    // The index in saveFilters of the filter the dialog reports as chosen
+    // (it simplifies their blanks); 0 when none matches.
+    [[nodiscard]] static int chosenFilter(const QStringList &filters, const QString &chosen);
+
     void save();
     void load();
     void print();

@@ -3,6 +3,7 @@
 #include "platform/report/band_source.h"
 #include "platform/report/error.h"
 #include "platform/report/function_library.h"
+#include "platform/report/script_exp_list.h"
 #include "platform/report/text_object.h"
 #include "platform/report/text_template.h"
 #include "platform/report/value.h"
@@ -374,11 +375,16 @@ struct ReportRun
         QList<PreparedObject> objects;
         QList<qsizetype> pending;
         double height = band.height;
+        const qsizetype exportLines = ScriptExpList().size();
         prepareObjects(band, page->marginLeft, objects, height, pending);
         printing = saved;
         if (allowBreak && pageHasData && y + height > pageBottom() + 1e-6) {
             newPage();
-            // Evaluated again: PAGE# and the like belong to the new page.
+            // Evaluated again: PAGE# and the like belong to the new page. The
+            // lines its scripts added to the export list go first, or the
+            // row would be exported twice.
+            if (ScriptExpList().size() > exportLines)
+                TruncateScriptExp(exportLines);
             printing = &band;
             objects.clear();
             pending.clear();
@@ -753,6 +759,8 @@ bool Report::prepare()
     if (m_run)
         throw Error(QStringLiteral("Отчёт %1 уже строится").arg(name()));
     m_stopRequested = false;
+    // The dialogs' scripts count: a report may clear the list there.
+    const std::uint64_t scriptStamp = ScriptExpStamp();
     for (const auto &dialog : m_dialogs) {
         const int result = dialog->run(
             m_evaluator, [this](const QString &t, const QVariant &v) { assign(t, v); }, m_dialogRunner);
@@ -802,6 +810,9 @@ bool Report::prepare()
     }
     if (m_prepared.fonts().isEmpty())
         m_prepared.fontIndex(FontSpec());
+    // Its own lines only: what an earlier report or a grid print left is
+    // not this report's.
+    m_prepared.setScriptLines(ScriptExpStamp() != scriptStamp ? ScriptExpList() : QStringList());
     return true;
 }
 

@@ -2,20 +2,52 @@
 
 namespace report {
 
-QStringList &ScriptExpList()
+namespace {
+
+struct ScriptExp
 {
-    static QStringList list;
+    QStringList lines;
+    std::uint64_t stamp = 0;
+};
+
+ScriptExp &scriptExp()
+{
+    static ScriptExp list;
     return list;
+}
+
+} // namespace
+
+const QStringList &ScriptExpList()
+{
+    return scriptExp().lines;
 }
 
 void AddScriptExpLine(const QString &line)
 {
-    ScriptExpList().append(line);
+    scriptExp().lines.append(line);
+    ++scriptExp().stamp;
 }
 
 void ClearScriptExp()
 {
-    ScriptExpList().clear();
+    scriptExp().lines.clear();
+    ++scriptExp().stamp;
+}
+
+void TruncateScriptExp(qsizetype count)
+{
+    ScriptExp &list = scriptExp();
+    if (count < 0)
+        count = 0;
+    if (list.lines.size() > count)
+        list.lines.resize(count);
+    ++list.stamp;
+}
+
+std::uint64_t ScriptExpStamp()
+{
+    return scriptExp().stamp;
 }
 
 } // namespace report

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUrl>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -50,7 +52,7 @@ std::string spreadsheetDateFormat()
 struct Number
 {
     double value;
-    int kind; // 0 integer, 1 float, 2 date
+    int kind; // 0 integer or general, 1 float, 2 date
 };
 using Cell = std::variant<QString, Number>;
 
@@ -77,8 +79,10 @@ bool TExcel::Connected() const
 
 void TExcel::Connect()
 {
-    if (!d)
-        d = std::make_unique<Private>();
+    if (d)
+        return;
+    d = std::make_unique<Private>();
+    m_cutCells.clear();
 }
 
 QString spreadsheetFolder()
@@ -173,7 +177,34 @@ void checkCell(bool connected, int row, int column)
 void TExcel::PutCell(int row, int column, const QString &text)
 {
     checkCell(Connected(), row, column);
-    d->cells[{row, column}] = text;
+    if (text.size() <= kMaxCellText) {
+        d->cells[{row, column}] = text;
+        return;
+    }
+    // Never half a surrogate pair at the cut.
+    const qsizetype keep = text.at(kMaxCellText - 1).isHighSurrogate() ? kMaxCellText - 1 : kMaxCellText;
+    d->cells[{row, column}] = text.left(keep);
+    const TCellRef at{row, column};
+    if (std::find(m_cutCells.begin(), m_cutCells.end(), at) == m_cutCells.end())
+        m_cutCells.push_back(at);
+}
+
+void TExcel::PutNumber(int row, int column, double value)
+{
+    checkCell(Connected(), row, column);
+    d->cells[{row, column}] = Number{value, 0};
+}
+
+QString CutCellsText(const std::vector<TCellRef> &cells)
+{
+    // A long list would outgrow the screen: the first ones and a count.
+    constexpr size_t shown = 10;
+    QStringList lines;
+    for (size_t i = 0; i < cells.size() && i < shown; ++i)
+        lines << QStringLiteral("Текст ячейки R%1C%2 обрезан до 32 767 знаков").arg(cells[i].row).arg(cells[i].column);
+    if (cells.size() > shown)
+        lines << QStringLiteral("и ещё ячеек: %1").arg(cells.size() - shown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TExcel::PutFloat(int row, int column, double value)

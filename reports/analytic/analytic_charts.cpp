@@ -5,6 +5,7 @@
 #include "platform/rtl/number_format.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "reports/analytic/chart_grid.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -370,6 +371,8 @@ void TAnalyticForm::BuildSeparateCharts()
     const int rows = (k + m_chartsPerRow - 1) / m_chartsPerRow;
     m_chartArea->resize(size.width() * m_chartsPerRow, std::max(1, rows * size.height()));
     SeparateSB->setWidget(m_chartArea);
+    if (auto *grid = qobject_cast<TChartGridF *>(m_chartGridForm.data()))
+        grid->Fill();
 }
 
 QString TAnalyticForm::PointInfoText(int seriesIndex, int pointIndex) const

@@ -8,8 +8,10 @@
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
 #include "reports/analytic/analytic_options.h"
 #include "reports/analytic/analytic_params.h"
+#include "reports/analytic/chart_grid.h"
 #include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
 #include "shell/services/wait_window.h"
@@ -324,8 +326,9 @@ void TAnalyticForm::createAnalyticPage()
                     m_chartGridForm->activateWindow();
                     return;
                 }
+                // The chart's view: the chart itself is drawn anew at every rebuild.
                 views::ViewPtr<views::TView> grid = views::TEntryPoints::instance().MakeView(
-                    QStringLiteral("TChartGrid"), {QVariant::fromValue<QObject *>(MainChart())});
+                    QStringLiteral("TChartGrid"), {QVariant::fromValue<QObject *>(TeeChart)});
                 views::TView *view = grid.get();
                 if (views::TView::Show(std::move(grid))) // the window owns its view now
                     m_chartGridForm = view->Form();
@@ -745,6 +748,24 @@ void TAnalyticForm::DropPreparedOnGroup(int cdPrepared, int groupRow)
     OpenGroups(group);
 }
 
+void TAnalyticForm::WMViewNotify(const ui::ViewNotifyEvent &Message)
+{
+    if (Message.code() == views::kNotifyClosed && m_chartGridForm) {
+        const ui::WindowRef sender = ui::windowFromPayload(Message.payload());
+        if (sender.id == reinterpret_cast<quintptr>(static_cast<QWidget *>(m_chartGridForm.data())))
+            m_chartGridForm = nullptr;
+    }
+    TViewForm::WMViewNotify(Message);
+}
+
+void TAnalyticForm::FormClose(views::TCloseAction &Action)
+{
+    // The grid shows this window's chart: it closes first.
+    if (m_chartGridForm)
+        m_chartGridForm->close();
+    TViewForm::FormClose(Action);
+}
+
 bool TAnalyticForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The window base watches the application's events too, from before
@@ -996,11 +1017,33 @@ void TAnalyticForm::SetChartsPerRow(int perRow)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The windows of this library, for registering and taking them back.
+const std::vector<std::pair<QString, views::TEntryPoints::ViewMaker>> &analyticViews()
+{
+    static const std::vector<std::pair<QString, views::TEntryPoints::ViewMaker>> views = {
+        {QStringLiteral("TAnalytic"),
+         [](const QVariantList &) {
+             return views::ViewPtr<views::TView>(views::TView::make<TAnalytic>(QStringLiteral("ID=-10000")));
+         }},
+        {QStringLiteral("TChartGrid"), MakeChartGrid},
+    };
+    return views;
+}
+
+} // namespace
+
 void RegisterAnalytic()
 {
-    views::TEntryPoints::instance().RegisterView(QStringLiteral("TAnalytic"), [](const QVariantList &) {
-        return views::ViewPtr<views::TView>(views::TView::make<TAnalytic>(QStringLiteral("ID=-10000")));
-    });
+    for (const auto &[name, maker] : analyticViews())
+        views::TEntryPoints::instance().RegisterView(name, maker);
+}
+
+void UnregisterAnalytic()
+{
+    for (const auto &entry : analyticViews())
+        views::TEntryPoints::instance().Unregister(entry.first);
 }
 
 } // namespace reports::analytic

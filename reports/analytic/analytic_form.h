@@ -113,6 +113,8 @@ public:
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
     void RefreshData() override;
+    void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
+    void FormClose(views::TCloseAction &Action) override;
     // Opens filling the free area below the main window, as a list does.
     [[nodiscard]] bool FillsFreeArea() const override { return true; }
 
@@ -164,6 +166,8 @@ public:
     [[nodiscard]] QString PointInfoText(int seriesIndex, int pointIndex) const;
     void ShowPointInfo(int seriesIndex, int pointIndex);
     void BuildSeparateCharts();
+    // "Значения аналитики" while it is open, else null.
+    [[nodiscard]] views::TViewForm *ChartGridForm() const { return m_chartGridForm; }
 
     // Choices of PrepareBtn; the template and group lists unless a test
     // answers instead (nullopt: cancelled).
@@ -246,5 +250,7 @@ private:
 };
 
 void RegisterAnalytic();
+// Takes back what RegisterAnalytic registered.
+void UnregisterAnalytic();
 
 } // namespace reports::analytic

@@ -17,7 +17,6 @@
 #include "shell/app/main_window_parts.h"
 #include "shell/app/menu_commands.h"
 #include "shell/app/report_menus.h"
-#include "shell/app/show_help.h"
 #include "shell/app/startup.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/db_ini_file.h"
@@ -28,6 +27,7 @@
 #include "views/entry_points.h"
 #include "views/kiv_sql_list.h"
 #include "views/reference_collector.h"
+#include "views/show_help.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -736,7 +736,7 @@ void TMainMenuForm::ShowMainForm()
 
 void TMainMenuForm::showHelp()
 {
-    ShowHelp(sys::kHelpContents, 0);
+    views::ShowHelp(sys::kHelpContents, 0);
 }
 
 void TMainMenuForm::SelectPeriodClick()

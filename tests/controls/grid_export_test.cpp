@@ -146,17 +146,63 @@ TEST_F(GridExportTest, AnEmptySetGivesTheTitlesAndOtherWidgetsAreRefused)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(GridExportTest, StringGridCellsGoAsTextAndAFailedOpenIsReported)
+TEST_F(GridExportTest, StringGridNumbersInTheProgramsFormatGoAsNumbersTheRestAsText)
 {
-    QTableWidget table(2, 2);
-    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("=SUM(A1)")));
-    table.setItem(1, 1, new QTableWidgetItem(QStringLiteral("12")));
+    rtl::FormatSettings &settings = rtl::formatSettings();
+    const QChar separator = settings.decimalSeparator;
+    settings.decimalSeparator = QLatin1Char(',');
+    const QStringList texts = {QStringLiteral("1234,5"), QStringLiteral("-7"),   QStringLiteral("1234.5"),
+                               QStringLiteral("1 234"),  QStringLiteral("=1+1"), QStringLiteral("12\" pipe"),
+                               QStringLiteral("+0,25"),  QStringLiteral(" 5"),   QStringLiteral("1,2,3"),
+                               QStringLiteral("-"),      QStringLiteral("1E5"),  QStringLiteral("=SUM(A1)")};
+    QTableWidget table(int(texts.size()), 1);
+    for (int r = 0; r < texts.size(); ++r)
+        table.setItem(r, 0, new QTableWidgetItem(texts[r]));
     controls::ExportStringGridToExcel(&table);
+    settings.decimalSeparator = separator;
     ASSERT_EQ(opened.size(), 1);
-    const std::map<QString, Cell> expected = {{"A1", {"s", "=SUM(A1)"}}, {"B2", {"s", "12"}}};
+    const std::map<QString, Cell> expected = {
+        {"A1", {"n", "1234.5"}}, {"A2", {"n", "-7"}},        {"A3", {"s", "1234.5"}}, {"A4", {"s", "1 234"}},
+        {"A5", {"s", "=1+1"}},   {"A6", {"s", "12\" pipe"}}, {"A7", {"n", "0.25"}},   {"A8", {"s", " 5"}},
+        {"A9", {"s", "1,2,3"}},  {"A10", {"s", "-"}},        {"A11", {"s", "1E5"}},   {"A12", {"s", "=SUM(A1)"}},
+    };
     EXPECT_EQ(readSheet(opened[0]), expected);
+    EXPECT_TRUE(answers.messages().empty()) << "nothing was cut";
     EXPECT_EQ(controls::ReplaceDoubleQuotes(QStringLiteral("12\" труба")), QStringLiteral("12'' труба"));
+}
 
+TEST_F(GridExportTest, AnOverlongTextIsCutAndNamedInOneBoxAfterTheFileOpens)
+{
+    QTableWidget table(6, 3);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("до")));
+    table.setItem(4, 2, new QTableWidgetItem(QString(40000, QLatin1Char('x'))));
+    // a pair of surrogates is never split at the cut
+    table.setItem(5, 0, new QTableWidgetItem(QString(32766, QLatin1Char('y')) + QString::fromUtf8("\U0001F600z")));
+    table.setItem(5, 1, new QTableWidgetItem(QStringLiteral("после")));
+    controls::ExportStringGridToExcel(&table);
+    ASSERT_EQ(opened.size(), 1) << "the export goes on past the long text";
+    const auto cells = readSheet(opened[0]);
+    EXPECT_EQ(cells.at("C5").text, QString(32767, QLatin1Char('x')));
+    EXPECT_EQ(cells.at("A6").text, QString(32766, QLatin1Char('y')));
+    EXPECT_EQ(cells.at("B6").text, QStringLiteral("после"));
+    EXPECT_EQ(cells.at("A1").text, QStringLiteral("до"));
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messageTexts().front(), QStringLiteral("Текст ячейки R5C3 обрезан до 32 767 знаков\n"
+                                                             "Текст ячейки R6C1 обрезан до 32 767 знаков"));
+
+    // a text of exactly the limit goes whole, with no box
+    QTableWidget exact(1, 1);
+    exact.setItem(0, 0, new QTableWidgetItem(QString(32767, QLatin1Char('z'))));
+    controls::ExportStringGridToExcel(&exact);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(readSheet(opened[1]).at("A1").text.size(), 32767);
+    EXPECT_EQ(answers.messages().size(), 1u);
+}
+
+TEST_F(GridExportTest, AFailedOpenIsReported)
+{
+    QTableWidget table(1, 1);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("12")));
     sys::setSpreadsheetOpener([](const QString &) { return false; });
     try {
         controls::ExportStringGridToExcel(&table);

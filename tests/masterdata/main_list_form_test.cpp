@@ -12,6 +12,7 @@
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
 #include "platform/rtl/number_format.h"
+#include "platform/system/help.h"
 #include "platform/ui/view_notify.h"
 #include "tests/masterdata/client_list_fixture.h"
 #include "views/entry_points.h"
@@ -20,9 +21,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -696,6 +700,29 @@ TEST_F(MainListTest, ThePanelsMenuHidesTheButtonsAndTheSearch)
     EXPECT_FALSE(buttons->isEnabled()) << "its buttons out of reach";
     views::ShowPanel(buttons);
     EXPECT_TRUE(views::PanelShown(buttons));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainListTest, F1OpensTheGoodsPage)
+{
+    sys::setHelpFolder(QStringLiteral(ERP_ERPDESK_HELP));
+    QList<QUrl> opened;
+    sys::setHelpOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    TMainListForm &list = openList();
+    list.show();
+    QApplication::setActiveWindow(&list);
+    QTest::qWaitForWindowActive(&list);
+    QTest::keyClick(&list, Qt::Key_F1);
+    sys::setHelpOpener({});
+    sys::setHelpFolder(QString());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front().toLocalFile(), QStringLiteral(ERP_ERPDESK_HELP "/topic-1007.html"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "controls/kiv_query.h"
 #include "controls/xml_node.h"
 #include "platform/rtl/date_time.h"
+#include "platform/system/help.h"
 #include "platform/ui/view_notify.h"
 #include "shell/services/sql_utils.h"
 #include "tests/views/documents_fixture.h"
@@ -15,11 +16,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -135,6 +140,24 @@ TEST_F(DocumentListTest, StatusCaptionNameAndHelpFollowTheJournal)
     EXPECT_EQ(j->View()->HelpContext(), 1002);
     EXPECT_TRUE(j->AllDocumsP->isVisibleTo(j));
     EXPECT_FALSE(j->MainFilterP->isVisibleTo(j));
+
+    // "Горячие клавиши" opens the journal keys' page, F1's menu item the journal's
+    QTemporaryDir help;
+    for (const char *page : {"index.html", "topic-1002.html", "topic-2001.html"}) {
+        QFile file(help.filePath(QLatin1String(page)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    sys::setHelpFolder(help.path());
+    QStringList opened;
+    sys::setHelpOpener([&](const QUrl &url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    });
+    j->N4->trigger();
+    j->HelpMI->trigger();
+    sys::setHelpOpener(nullptr);
+    sys::setHelpFolder(QString());
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("topic-2001.html"), QStringLiteral("topic-1002.html")}));
 
     auto named = views::TView::make<views::TDocumentList>(QString(), 1, QStringLiteral("Приходы"), 1);
     EXPECT_EQ(named->ViewName(), QStringLiteral("Список документов: Приходы"));

@@ -4,6 +4,7 @@
 #include "platform/report/memory_source.h"
 #include "platform/report/object_registry.h"
 #include "platform/report/query_component.h"
+#include "platform/report/script_exp_list.h"
 #include "platform/report/standard_control.h"
 #include "platform/report/text_object.h"
 #include "platform/report/user_data_set.h"
@@ -335,9 +336,11 @@ public:
     {
         if (sql.contains(QLatin1String("ClientRef")))
             return std::make_unique<MemorySource>(
-                QStringList{QStringLiteral("CDCLIENT"), QStringLiteral("CLIENT"), QStringLiteral("CLIENTSHORT")},
-                QList<QVariantList>{{1, QStringLiteral("ООО Ромашка"), QStringLiteral("Ромашка")},
-                                    {2, QStringLiteral("ИП Лютиков"), QStringLiteral("Лютиков")}});
+                QStringList{QStringLiteral("CDCLIENT"), QStringLiteral("CLIENT"), QStringLiteral("CLIENTSHORT"),
+                            QStringLiteral("CSVLINE")},
+                QList<QVariantList>{
+                    {1, QStringLiteral("ООО Ромашка"), QStringLiteral("Ромашка"), QStringLiteral("\"ООО Ромашка\";")},
+                    {2, QStringLiteral("ИП Лютиков"), QStringLiteral("Лютиков"), QStringLiteral("\"ИП Лютиков\";")}});
         if (sql.contains(QLatin1String("DocumRef")))
             return std::make_unique<MemorySource>(
                 QStringList{QStringLiteral("CDDOCUM"), QStringLiteral("DOCNUM"), QStringLiteral("DOCDATE"),
@@ -374,15 +377,28 @@ TEST(ModuleTest, DemoReportsPrepareOverSampleRows)
 {
     auto clients = demo("client_list.xml");
     Report &list = reportNamed(*clients, "ClientList");
-    // The program's period functions feed the client's drill-down lines.
+    // The program's period functions feed the client's drill-down lines;
+    // its export-list functions take the lines of the manual CSV export.
     list.setUserFunction([](const FunctionCall &call, QVariant &result) {
         const QString name = call.name().toUpper();
+        if (name == QLatin1String("CLEARSCRIPTEXP")) {
+            ClearScriptExp();
+            return true;
+        }
+        if (name == QLatin1String("ADDSCRIPTEXPLINE")) {
+            AddScriptExpLine(toText(call.arg(0)));
+            return true;
+        }
         if (name != QLatin1String("STARTDATEGLB") && name != QLatin1String("STOPDATEGLB"))
             return false;
         result = QStringLiteral("01.03.2024");
         return true;
     });
+    AddScriptExpLine(QStringLiteral("от прежнего отчёта"));
     ASSERT_TRUE(list.prepare());
+    EXPECT_EQ(list.preparedReport().scriptLines(),
+              (QStringList{QStringLiteral("\"ООО Ромашка\";"), QStringLiteral("\"ИП Лютиков\";")}));
+    ClearScriptExp();
     const QStringList page = list.preparedReport().pageTexts(0);
     EXPECT_TRUE(page.contains(QStringLiteral("ООО Ромашка")));
     EXPECT_TRUE(page.contains(QStringLiteral("Всего клиентов: 2")));

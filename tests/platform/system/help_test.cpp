@@ -1,6 +1,9 @@
 #include "platform/system/help.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,4 +63,47 @@ TEST(HelpFolderTest, IsNamedAfterTheProgramBesideIt)
 {
     EXPECT_TRUE(sys::helpFolder().endsWith(QStringLiteral("/platform_system_test-help")))
         << sys::helpFolder().toStdString();
+}
+
+namespace {
+
+QStringList helpLinks(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList links;
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));
+    for (const QRegularExpressionMatch &m : href.globalMatch(QString::fromUtf8(file.readAll())))
+        links << m.captured(1);
+    return links;
+}
+
+} // namespace
+
+// The programs' own pages: the contents links every page there is, and
+// every page exists and leads back to the contents.
+TEST(HelpPagesTest, TheContentsAndThePagesLinkEachOther)
+{
+    for (const char *folderName : {ERP_ERPDESK_HELP, ERP_ASSETDESK_HELP}) {
+        const QDir folder(QString::fromUtf8(folderName));
+        SCOPED_TRACE(folder.path().toStdString());
+        const QStringList linked = helpLinks(folder.filePath(QStringLiteral("index.html")));
+        ASSERT_FALSE(linked.isEmpty());
+        for (const QString &link : linked) {
+            SCOPED_TRACE(link.toStdString());
+            ASSERT_TRUE(QFileInfo::exists(folder.filePath(link)));
+            EXPECT_TRUE(helpLinks(folder.filePath(link)).contains(QStringLiteral("index.html")));
+        }
+        const QStringList pages = folder.entryList({QStringLiteral("topic-*.html")}, QDir::Files);
+        for (const QString &page : pages)
+            EXPECT_TRUE(linked.contains(page)) << page.toStdString() << " is in no contents";
+    }
+}
+
+TEST(HelpPagesTest, TheJournalsAndTheNamedWindowsHaveTheirPages)
+{
+    const QDir folder(QString::fromUtf8(ERP_ERPDESK_HELP));
+    for (int topic : {1001, 1002, 2001, 1003, 1007, 1053, 1011, 1062, 1032, 1057, 28445, 1593, 1067, 1082, 1084, 1085})
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("topic-%1.html").arg(topic)))) << topic;
 }

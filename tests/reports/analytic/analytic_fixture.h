@@ -2,14 +2,18 @@
 
 #include "controls/xml_node.h"
 #include "masterdata/client_list.h"
+#include "reports/analytic/analytic_form.h"
 #include "reports/analytic/analytic_params.h"
 #include "tests/views/logged_in_test.h"
+#include "views/entry_points.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace analytictest {
 
@@ -67,6 +71,56 @@ protected:
                     + QStringLiteral("'"));
         asOwner(QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + ddl.section(QLatin1Char(' '), 2, 2)
                 + QStringLiteral(" TO PUBLIC"));
+    }
+};
+
+// The analytic window's own tests: its windows registered for the test and
+// taken back after it.
+class AnalyticWindowTest : public AnalyticTest
+{
+protected:
+    void SetUp() override
+    {
+        AnalyticTest::SetUp();
+        reports::analytic::RegisterAnalytic();
+    }
+    void TearDown() override
+    {
+        AnalyticTest::TearDown();
+        reports::analytic::UnregisterAnalytic();
+    }
+
+    reports::analytic::TAnalyticForm *open()
+    {
+        const int before = static_cast<int>(forms().size());
+        EXPECT_TRUE(views::TView::Show(views::TEntryPoints::instance().MakeView(QStringLiteral("TAnalytic"), {})));
+        const std::vector<reports::analytic::TAnalyticForm *> now = forms();
+        EXPECT_EQ(static_cast<int>(now.size()), before + 1);
+        return now.empty() ? nullptr : now.back();
+    }
+
+    static std::vector<reports::analytic::TAnalyticForm *> forms()
+    {
+        std::vector<reports::analytic::TAnalyticForm *> result;
+        for (views::TViewForm *f : viewstest::openForms())
+            if (auto *a = qobject_cast<reports::analytic::TAnalyticForm *>(f))
+                result.push_back(a);
+        return result;
+    }
+
+    static int groupRow(reports::analytic::TAnalyticForm &form, const QString &name)
+    {
+        for (size_t i = 0; i < form.Groups().size(); ++i)
+            if (form.Groups()[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    static void build(reports::analytic::TAnalyticForm &form, const QString &group, bool add)
+    {
+        form.SelectGroupRow(groupRow(form, group));
+        form.DoAddBtn->setChecked(add);
+        form.BuildPreparedBtnClick();
     }
 };
 

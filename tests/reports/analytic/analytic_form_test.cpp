@@ -18,48 +18,9 @@ namespace {
 
 using namespace reports::analytic;
 
-class AnalyticFormTest : public AnalyticTest
+class AnalyticFormTest : public AnalyticWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        AnalyticTest::SetUp();
-        RegisterAnalytic();
-    }
-
-    TAnalyticForm *open()
-    {
-        const int before = static_cast<int>(forms().size());
-        EXPECT_TRUE(views::TView::Show(views::TEntryPoints::instance().MakeView(QStringLiteral("TAnalytic"), {})));
-        const std::vector<TAnalyticForm *> now = forms();
-        EXPECT_EQ(static_cast<int>(now.size()), before + 1);
-        return now.empty() ? nullptr : now.back();
-    }
-
-    static std::vector<TAnalyticForm *> forms()
-    {
-        std::vector<TAnalyticForm *> result;
-        for (views::TViewForm *f : viewstest::openForms())
-            if (auto *a = qobject_cast<TAnalyticForm *>(f))
-                result.push_back(a);
-        return result;
-    }
-
-    static int groupRow(TAnalyticForm &form, const QString &name)
-    {
-        for (size_t i = 0; i < form.Groups().size(); ++i)
-            if (form.Groups()[i].name == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-
-    static void build(TAnalyticForm &form, const QString &group, bool add)
-    {
-        form.SelectGroupRow(groupRow(form, group));
-        form.DoAddBtn->setChecked(add);
-        form.BuildPreparedBtnClick();
-    }
-
     static QStringList titles(const TAnalyticForm &form)
     {
         QStringList result;
@@ -77,7 +38,7 @@ TEST_F(AnalyticFormTest, TheDemoGroupsBuildIntoOneChartTitledWithTheGroup)
     ASSERT_EQ(form->Groups().size(), 2u);
     EXPECT_EQ(form->Groups()[0].name, QStringLiteral("Продажи"));
     EXPECT_EQ(form->Groups()[1].name, QStringLiteral("Склад"));
-    EXPECT_FALSE(form->ChartGridBtn->isEnabled());
+    EXPECT_TRUE(form->ChartGridBtn->isEnabledTo(form->AnalyticTS)); // its page opens once a chart is drawn
     EXPECT_TRUE(form->findChild<QMenu *>(QStringLiteral("ServiceMI"))->menuAction()->isVisible());
 
     build(*form, QStringLiteral("Склад"), false);

@@ -1,11 +1,11 @@
-#include "shell/app/show_help.h"
+#include "views/show_help.h"
 
 #include "platform/system/help.h"
 #include "platform/ui/dialog_service.h"
 
 #include <QDir>
 
-namespace shell {
+namespace views {
 
 bool ShowHelp(int command, int data)
 {
@@ -22,4 +22,4 @@ bool ShowHelp(int command, int data)
     return false;
 }
 
-} // namespace shell
+} // namespace views
