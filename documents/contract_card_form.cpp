@@ -152,6 +152,8 @@ void TContractCardForm::MakeContractEditors(const QString &ClientCaption, const 
     DocDateE = MakeDateEdit(HeaderPanel, CardDS, "DocDateE", "DOCDATE");
     StartUnloadE = MakeDateEdit(HeaderPanel, CardDS, "StartUnloadE", "STARTUNLOAD");
     StopUnloadE = MakeDateEdit(HeaderPanel, CardDS, "StopUnloadE", "STOPUNLOAD");
+    for (controls::TKivDBDateEdit *e : {DocDateE, StartUnloadE, StopUnloadE})
+        e->setMinimumWidth(120);
     CommentE = MakeEdit(HeaderPanel, CardDS, "CommentE", "COMMENT");
     ClientSelfE = MakeRefEdit("ClientSelfE", QStringLiteral("Фирма "), "FirmRef", "Firm", "CDCLIENTSELF", "CLIENTSELF",
                               MakeAccountContext("ClientSelfCtx", "cdAccountClientSelf"));
@@ -249,6 +251,10 @@ void TContractCardForm::CardQAfterInsert()
     for (const char *key : {"CDGOODSOUT", "CDCLIENTWILL"})
         contractField(CardQ, key).setAsInteger(0);
     contractField(CardQ, "OPTIONS").setAsInteger(0);
+    if (data::Field *subject = CardQ->FindField(QStringLiteral("CDMAINADD"))) {
+        subject->setAsInteger(0);
+        contractField(CardQ, "OBOZNADD").setAsString(QStringLiteral("Нет"));
+    }
     NewHeader();
 }
 

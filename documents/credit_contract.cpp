@@ -130,6 +130,8 @@ TInCreditContractForm::TInCreditContractForm(QWidget *parent)
     DocDateE = MakeDateEdit(HeaderPanel, CardDS, "DocDateE", "DOCDATE");
     DateStartE = MakeDateEdit(HeaderPanel, CardDS, "DateStartE", "DATESTART");
     DateStopE = MakeDateEdit(HeaderPanel, CardDS, "DateStopE", "DATESTOP");
+    for (controls::TKivDBDateEdit *e : {DocDateE, DateStartE, DateStopE})
+        e->setMinimumWidth(120);
     CommentE = MakeEdit(HeaderPanel, CardDS, "CommentE", "COMMENT");
     PE = MakeEdit(HeaderPanel, CardDS, "PE", "P");
     SummaE = MakeEdit(HeaderPanel, CardDS, "SummaE", "SUMMA");

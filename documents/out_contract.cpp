@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace documents {
 
@@ -209,7 +211,9 @@ TOutContractCardForm::TOutContractCardForm(QWidget *parent)
     connect(DeliverContractMI, &QAction::triggered, this,
             [this] { ui::guarded([this] { DeliverContractMIClick(); }, this); });
     const auto button = [this](const char *name, const QString &caption, void (TOutContractCardForm::*click)()) {
-        QAbstractButton *b = views::TViewForm::makeSpeedButton(SpeedBtnPanel, QLatin1String(name), caption, {});
+        auto *b = new QPushButton(caption, SpeedBtnPanel);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::NoFocus);
         addSpeedButton(b);
         connect(b, &QAbstractButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
         return b;
@@ -415,8 +419,11 @@ bool TOutContractCardForm::CheckPriceKind()
 
 bool TOutContractCardForm::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == PriceAKC100E && Event->type() == QEvent::FocusOut)
+    // The message box takes the focus too: one check at a time.
+    if (Watched == PriceAKC100E && Event->type() == QEvent::FocusOut && !m_checkingPriceKind) {
+        const QScopedValueRollback checking(m_checkingPriceKind, true);
         ui::guarded([this] { (void)CheckPriceKind(); }, this);
+    }
     return TContractCardForm::eventFilter(Watched, Event);
 }
 

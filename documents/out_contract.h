@@ -107,6 +107,7 @@ private:
     void SubjectChanged();
     void ShowWeekFields();
     bool m_shown = false;
+    bool m_checkingPriceKind = false;
 };
 
 } // namespace documents

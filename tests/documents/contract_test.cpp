@@ -12,12 +12,14 @@
 #include "documents/out_contract.h"
 #include "documents/registration.h"
 #include "platform/data/field.h"
+#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "shell/services/script_update_sql.h"
 #include "tests/documents/plan_fixture.h"
 #include "tests/support/error_box_hook.h"
 #include "views/catalogue/ref_module.h"
+#include "views/entry_points.h"
 #include "views/kiv_sql_list_form.h"
 
 #include <QAction>
@@ -504,6 +506,31 @@ TEST_F(ContractTest, AnOrderLineOpensItsCustomerOrder)
     EXPECT_EQ(count(sql.arg(QStringLiteral("cdDocumDog"))), kOutContract);
     EXPECT_EQ(count(sql.arg(QStringLiteral("cdClient"))), 4006);
     EXPECT_EQ(count(sql.arg(QStringLiteral("extract(day from DocDate)"))), 1) << "the term's start";
+}
+
+TEST_F(ContractTest, TheDeliveryContractPrintsTheContractsParties)
+{
+    auto *card = open<TOutContractCardForm>(114, kOutContract);
+    ASSERT_NE(card, nullptr);
+    const QString entry = QStringLiteral("TMenuGenerator.PrintTemplate");
+    QString hint;
+    QString buyer;
+    QString account;
+    views::TEntryPoints::instance().RegisterCall(entry, [&](const QVariantList &args) {
+        hint = args.value(1).toString();
+        if (data::DataSet *lent = report::WindowDataSets::instance().find(QStringLiteral("OutContract.DogovQ"))) {
+            buyer = lent->FieldByName(QStringLiteral("CLIENT"))->AsString();
+            account = lent->FieldByName(QStringLiteral("ACCOUNT"))->AsString();
+        }
+        return QVariant();
+    });
+    card->DeliverContractMIClick();
+    views::TEntryPoints::instance().Unregister(entry);
+    EXPECT_EQ(hint, QStringLiteral("DeliverContract"));
+    EXPECT_EQ(buyer, QStringLiteral("ООО «Фруктовый сад»"));
+    EXPECT_EQ(account, QStringLiteral("40702818000000004008"));
+    EXPECT_EQ(report::WindowDataSets::instance().find(QStringLiteral("OutContract.DogovQ")), nullptr)
+        << "lent for the print only";
 }
 
 } // namespace
