@@ -34,8 +34,8 @@ namespace documents {
 
 namespace {
 
-constexpr int kMainContractBit = 16;
-constexpr int kFictiveState = 100;
+constexpr int kContractMainBit = 16;
+constexpr int kContractFictiveState = 100;
 
 data::Field &contractField(const controls::TKivQuery *q, const QString &name)
 {
@@ -186,7 +186,7 @@ void TContractCardForm::SetLineColumns(std::initializer_list<GridColumn> Columns
 {
     ListG->SetColumns(gridColumns(Columns));
     controls::TKivDrawConditionDesc fictive;
-    fictive.Condition = QStringLiteral("Поле_Целое('CDSIGNSTATE') = %1").arg(kFictiveState);
+    fictive.Condition = QStringLiteral("Поле_Целое('CDSIGNSTATE') = %1").arg(kContractFictiveState);
     fictive.DefaultFont = false;
     fictive.Font.color = 0xFF0000; // blue, stored blue first
     fictive.Font.size = 10;
@@ -270,16 +270,16 @@ void TContractCardForm::MainDogovMIClick()
         CardQ->Edit();
     data::Field &options = contractField(CardQ, "OPTIONS");
     const int value = options.IsNull() ? 0 : options.AsInteger();
-    options.setAsInteger(MainDogovMI->isChecked() == ((value & kMainContractBit) != 0)
+    options.setAsInteger(MainDogovMI->isChecked() == ((value & kContractMainBit) != 0)
                              ? value
-                             : (value & kMainContractBit ? value - kMainContractBit : value + kMainContractBit));
+                             : (value & kContractMainBit ? value - kContractMainBit : value + kContractMainBit));
     CardQ->Post();
 }
 
 void TContractCardForm::ShowMainDogov()
 {
     const bool main =
-        CardQ->Active() && !CardQ->IsEmpty() && (contractField(CardQ, "OPTIONS").AsInteger() & kMainContractBit) != 0;
+        CardQ->Active() && !CardQ->IsEmpty() && (contractField(CardQ, "OPTIONS").AsInteger() & kContractMainBit) != 0;
     MainDogovMI->setChecked(main);
 }
 

@@ -14,7 +14,7 @@ namespace documents {
 
 namespace {
 
-constexpr int kSupplyOrderType = 119;
+constexpr int kInContractLineType = 119;
 
 // Every key joins its row outer: a contract made elsewhere may lack its
 // delivery row, and a client gone must not make it open as a new one.
@@ -124,9 +124,9 @@ void TInContractCardForm::ClientChanged()
 
 void TInContractCardForm::NewLine()
 {
-    const int key = AddLineDocument(kSupplyOrderType);
+    const int key = AddLineDocument(kInContractLineType);
     if (key > 0)
-        OpenLine(key, kSupplyOrderType);
+        OpenLine(key, kInContractLineType);
 }
 
 } // namespace documents

@@ -37,9 +37,9 @@ namespace documents {
 
 namespace {
 
-constexpr int kContractType = 114;
-constexpr int kOrderType = 116;
-constexpr int kCopiedOrderState = 80;
+constexpr int kOutContractType = 114;
+constexpr int kOutContractOrderType = 116;
+constexpr int kOutContractCopyState = 80;
 
 const QString kOutContractSelect = QStringLiteral(
     "select DR.cdDocum, DR.DocDate, DR.DocNumber, DR.cdClient, DR.cdClientSelf, DR.cdGoodsOut, DR.cdClientWill,\n"
@@ -366,7 +366,7 @@ void TOutContractCardForm::HeaderOpened()
 
 void TOutContractCardForm::NewHeader()
 {
-    outField(CardQ, "CDSIGNDOCUM").setAsInteger(kContractType);
+    outField(CardQ, "CDSIGNDOCUM").setAsInteger(kOutContractType);
     for (const auto &[key, name] : {std::pair{"CDCLIENTWILL", "CLIENTWILL"}, std::pair{"CDGOODSIN", "GOODSIN"},
                                     std::pair{"CDGOODSOUT", "GOODSOUT"}}) {
         outField(CardQ, key).setAsInteger(0);
@@ -390,7 +390,7 @@ void TOutContractCardForm::HeaderBeforePost()
     }
     data::Field &type = outField(CardQ, "CDSIGNDOCUM");
     if (type.IsNull() || type.AsInteger() == 0)
-        type.setAsInteger(kContractType);
+        type.setAsInteger(kOutContractType);
 }
 
 void TOutContractCardForm::PriceKindChanged()
@@ -454,9 +454,9 @@ void TOutContractCardForm::ClientChanged()
 
 void TOutContractCardForm::NewLine()
 {
-    const int key = AddLineDocument(kOrderType);
+    const int key = AddLineDocument(kOutContractOrderType);
     if (key > 0)
-        OpenLine(key, kOrderType);
+        OpenLine(key, kOutContractOrderType);
 }
 
 void TOutContractCardForm::CopyBtnClick()
@@ -470,7 +470,7 @@ void TOutContractCardForm::CopyBtnClick()
         // neither does.
         data::Transaction tr(shell::DrugDataModule->MainBase());
         // Prices go with the lines (the sixth argument).
-        views::CopyDocument(source, 0, kOrderType, kCopiedOrderState, 1, 1, 2, 0, created);
+        views::CopyDocument(source, 0, kOutContractOrderType, kOutContractCopyState, 1, 1, 2, 0, created);
         if (created != 0) {
             data::Query parent(shell::DrugDataModule->MainBase());
             parent.setSQL(QStringLiteral("update DocumRef set cdDocumParent = :PARENT where cdDocum = :DOCUM"));
