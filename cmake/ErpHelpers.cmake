@@ -58,6 +58,7 @@ set(ERP_UNITY_SKIP
   shell/app/opt_const_form.cpp
   views/kiv_sql_list_form.cpp
   reports/analytic/param_insert.cpp
+  documents/bill_card_lines.cpp
   documents/bill_card_new_form.cpp
   documents/in_card_new_form.cpp
   documents/order_in_card_form.cpp

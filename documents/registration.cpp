@@ -5,8 +5,10 @@
 
 #include "documents/bill_card_new_doc.h"
 #include "documents/copy_docum.h"
+#include "documents/credit_contract.h"
 #include "documents/discount_card_dm.h"
 #include "documents/in_card_new_doc.h"
+#include "documents/in_contract.h"
 #include "documents/in_union_doc.h"
 #include "documents/in_union_move.h"
 #include "documents/order_card_doc.h"
@@ -14,6 +16,7 @@
 #include "documents/order_new_document.h"
 #include "documents/order_service.h"
 #include "documents/out_card_new_doc.h"
+#include "documents/out_contract.h"
 #include "documents/pipe_create_document.h"
 #include "documents/plan_document.h"
 #include "documents/plan_union_document.h"
@@ -51,6 +54,9 @@ std::vector<DocumentCard> documentCards()
         {148, views::documentClass<TOutPlanMoney>()},    {142, views::documentClass<TPlanCreate>()},
         {141, views::documentClass<TInPlanUnion>()},     {147, views::documentClass<TOutPlanUnion>()},
         {143, views::documentClass<TPlanCreateUnion>()},
+        {114, views::documentClass<TOutContractDocument>()},
+        {118, views::documentClass<TInContractDocument>()},
+        {145, views::documentClass<TInCreidtContract>()},
     };
     for (const int act : {40, 41, 80, 81})
         cards.push_back({act, views::documentClass<TActCardDoc>()});

@@ -11,18 +11,20 @@
 
 namespace documents {
 
-TSignStateLookup::TSignStateLookup(controls::TKivQuery &Header, QWidget *parent)
+TSignStateLookup::TSignStateLookup(controls::TKivQuery &Header, QWidget *parent, const QString &StateField, int Payment)
     : QObject(parent)
     , m_header(Header)
+    , m_stateField(StateField)
 {
     Combo = new QComboBox(parent);
-    Combo->setObjectName(QStringLiteral("SignStateCB"));
+    Combo->setObjectName(Payment == 1 ? QStringLiteral("SignStateMoneyCB") : QStringLiteral("SignStateCB"));
     SignStateQ = new data::Query(this);
-    SignStateQ->setObjectName(QStringLiteral("SignStateQ"));
+    SignStateQ->setObjectName(Payment == 1 ? QStringLiteral("SignStateMoneyQ") : QStringLiteral("SignStateQ"));
     if (shell::DrugDataModule)
         SignStateQ->setConnection(&shell::DrugDataModule->MainBase());
     SignStateQ->setSQL(
-        QStringLiteral("select cdSignState, SignState from Select_Allowed_SignStates (:cdSignDocum, 0, 0)"));
+        QStringLiteral("select cdSignState, SignState from Select_Allowed_SignStates (:cdSignDocum, 0, %1)")
+            .arg(Payment));
     connect(Combo, &QComboBox::activated, this, [this](int index) { ui::guarded([&] { Chosen(index); }, Combo); });
 }
 
@@ -50,7 +52,7 @@ void TSignStateLookup::Show()
 {
     if (!m_header.Active() || m_header.IsEmpty())
         return;
-    const int state = m_header.FieldByName(QStringLiteral("CDSIGNSTATE"))->AsInteger();
+    const int state = m_header.FieldByName(m_stateField)->AsInteger();
     int index = Combo->findData(state);
     if (index < 0) {
         Combo->addItem(QString::number(state), state);
@@ -63,8 +65,7 @@ void TSignStateLookup::Show()
 void TSignStateLookup::Chosen(int index)
 {
     const int state = Combo->itemData(index).toInt();
-    data::Field *field =
-        m_header.Active() && !m_header.IsEmpty() ? m_header.FieldByName(QStringLiteral("CDSIGNSTATE")) : nullptr;
+    data::Field *field = m_header.Active() && !m_header.IsEmpty() ? m_header.FieldByName(m_stateField) : nullptr;
     if (!field || field->AsInteger() == state) {
         Show();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QComboBox;
 class QWidget;
@@ -22,7 +23,10 @@ class TSignStateLookup : public QObject
     Q_OBJECT
 
 public:
-    TSignStateLookup(controls::TKivQuery &Header, QWidget *parent);
+    // StateField: the header's field the look-up shows and writes; Payment 1:
+    // the payment states of the type instead of the others.
+    TSignStateLookup(controls::TKivQuery &Header, QWidget *parent,
+                     const QString &StateField = QStringLiteral("CDSIGNSTATE"), int Payment = 0);
 
     // The states of the header's CDSIGNDOCUM, the header's shown; nothing
     // without a header row. throws data::Error
@@ -38,6 +42,7 @@ public:
 private:
     void Chosen(int index);
     controls::TKivQuery &m_header;
+    QString m_stateField;
 };
 
 } // namespace documents

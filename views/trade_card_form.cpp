@@ -9,7 +9,6 @@
 #include "platform/data/mem_data_set.h"
 #include "platform/data/query.h"
 #include "platform/data/update_sql.h"
-#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
@@ -471,31 +470,10 @@ void TTradeCardForm::PrintTemplate(QObject *Sender, const QString &Hint)
     FillVatByRate(vatByRate);
 
     // The report walks the lines; the user's line is current again afterwards.
-    data::Bookmark current = 0;
-    report::WindowDataSets &sets = report::WindowDataSets::instance();
-    const QString header = QStringLiteral("TradeCard.CardQ");
-    const QString lines = QStringLiteral("TradeCard.ListQ");
-    const QString vat = QStringLiteral("TradeCard.NdsQ");
-    sets.publish(header, *CardQ);
-    sets.publish(
-        lines, *ListQ,
-        [this, &current] {
-            ListQ->DisableControls();
-            current = ListQ->Active() ? ListQ->GetBookmark() : 0;
-        },
-        [this, &current] {
-            if (ListQ->Active() && ListQ->BookmarkValid(current))
-                ListQ->GotoBookmark(current);
-            ListQ->EnableControls();
-        });
-    sets.publish(vat, vatByRate);
-    const auto withdraw = qScopeGuard([&] {
-        sets.withdraw(header);
-        sets.withdraw(lines);
-        sets.withdraw(vat);
-    });
-    views::TEntryPoints::instance().Invoke(QStringLiteral("TMenuGenerator.PrintTemplate"),
-                                           {QVariant::fromValue<QObject *>(Sender), Hint});
+    PrintWithDataSets(Sender, Hint,
+                      {{QStringLiteral("TradeCard.CardQ"), CardQ, false},
+                       {QStringLiteral("TradeCard.ListQ"), ListQ, true},
+                       {QStringLiteral("TradeCard.NdsQ"), &vatByRate, false}});
 }
 
 void TTradeCardForm::WriteUpdateState(int Value)

@@ -63,7 +63,7 @@ std::vector<MenuCommandRow> makeTable()
         journal("ContractsInItem", 118, D),
         journal("SupplyOrdersItem", 119, D),
         journal("PriceOrdersItem", 115, D),
-        journal("CreditContractItem", 145, A),
+        journal("CreditContractItem", 145, D),
         view("TimeSheetsItem", "TTabelList", P, {}, {"TimeSheetsBtn"}),
         journal("PayrollCalcsItem", 124, P, {"PayrollCalcsBtn"}),
         dropDown("PayListItem", "PayPopupMnu", "PayListBtn", {"PayListBtn"}),
