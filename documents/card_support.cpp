@@ -9,7 +9,6 @@
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
-#include "platform/report/window_data_sets.h"
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/dialog_service.h"
@@ -28,7 +27,6 @@
 #include <QDate>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 
 namespace documents {
 
@@ -198,37 +196,6 @@ void AnnounceSaved(views::TViewForm &Form, int cdDocum, int DocType)
     Form.Identity().ID = cdDocum;
     Form.Identity().DocType = DocType;
     shell::BroadcastToViewForms(ui::WM_VIEWNOTIFY, views::kNotifySaved, ui::windowPayload(&Form));
-}
-
-void PrintWithDataSets(QObject *Sender, const QString &Hint, const std::vector<LentDataSet> &Sets)
-{
-    report::WindowDataSets &published = report::WindowDataSets::instance();
-    std::vector<data::Bookmark> current(Sets.size(), 0);
-    for (std::size_t i = 0; i < Sets.size(); ++i) {
-        data::DataSet *rows = Sets[i].Rows;
-        if (!Sets[i].Walked) {
-            published.publish(Sets[i].Name, *rows);
-            continue;
-        }
-        data::Bookmark *at = &current[i];
-        published.publish(
-            Sets[i].Name, *rows,
-            [rows, at] {
-                rows->DisableControls();
-                *at = rows->Active() ? rows->GetBookmark() : 0;
-            },
-            [rows, at] {
-                if (rows->Active() && rows->BookmarkValid(*at))
-                    rows->GotoBookmark(*at);
-                rows->EnableControls();
-            });
-    }
-    const auto withdraw = qScopeGuard([&] {
-        for (const LentDataSet &set : Sets)
-            published.withdraw(set.Name);
-    });
-    views::TEntryPoints::instance().Invoke(QStringLiteral("TMenuGenerator.PrintTemplate"),
-                                           {QVariant::fromValue<QObject *>(Sender), Hint});
 }
 
 void InsertPermit::Check() const

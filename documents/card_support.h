@@ -36,8 +36,10 @@ class TVisibleCalculator;
 namespace documents {
 
 using views::FocusGridField;
+using views::LentDataSet;
 using views::MoveListInsertSql;
 using views::MoveListUpdateSql;
+using views::PrintWithDataSets;
 
 // What the cards of the combined incoming, its combined list and the
 // conveyor manufacturing share beside the trade card base.
@@ -161,20 +163,6 @@ public:
 private:
     bool m_allowed = false;
 };
-
-// A window data set lent to one print: its name for the print form
-// ("TradeCard.CardQ"), the rows, and whether the print walks them (the
-// current row is put back and the controls repaint afterwards).
-struct LentDataSet
-{
-    QString Name;
-    data::DataSet *Rows = nullptr;
-    bool Walked = false;
-};
-// Runs the report catalogue's print form named by Hint with the data sets
-// lent for the run (published before, withdrawn after, also on failure).
-// throws what the report throws
-void PrintWithDataSets(QObject *Sender, const QString &Hint, const std::vector<LentDataSet> &Sets);
 
 // Changed runs, through the exception guard, on every change the source
 // reports (record, data set, scroll, state); the connections end with Form.

@@ -4,6 +4,11 @@
 #include "platform/data/data_set.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
+#include "platform/report/window_data_sets.h"
+#include "views/entry_points.h"
+
+#include <QScopeGuard>
+#include <QVariant>
 
 namespace views {
 
@@ -33,6 +38,36 @@ QString MoveListUpdateSql(const QStringList &Columns)
         sets << c + QStringLiteral(" = :") + c;
     return QStringLiteral("update MoveList set ") + sets.join(QStringLiteral(", "))
            + QStringLiteral("\nwhere CDMOVE = :OLD_CDMOVE");
+}
+void PrintWithDataSets(QObject *Sender, const QString &Hint, const std::vector<LentDataSet> &Sets)
+{
+    report::WindowDataSets &published = report::WindowDataSets::instance();
+    std::vector<data::Bookmark> current(Sets.size(), 0);
+    for (std::size_t i = 0; i < Sets.size(); ++i) {
+        data::DataSet *rows = Sets[i].Rows;
+        if (!Sets[i].Walked) {
+            published.publish(Sets[i].Name, *rows);
+            continue;
+        }
+        data::Bookmark *at = &current[i];
+        published.publish(
+            Sets[i].Name, *rows,
+            [rows, at] {
+                rows->DisableControls();
+                *at = rows->Active() ? rows->GetBookmark() : 0;
+            },
+            [rows, at] {
+                if (rows->Active() && rows->BookmarkValid(*at))
+                    rows->GotoBookmark(*at);
+                rows->EnableControls();
+            });
+    }
+    const auto withdraw = qScopeGuard([&] {
+        for (const LentDataSet &set : Sets)
+            published.withdraw(set.Name);
+    });
+    TEntryPoints::instance().Invoke(QStringLiteral("TMenuGenerator.PrintTemplate"),
+                                    {QVariant::fromValue<QObject *>(Sender), Hint});
 }
 
 } // namespace views
