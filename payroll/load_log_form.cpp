@@ -116,6 +116,9 @@ bool TLoadLogForm::writeRows(const std::function<void(const TextTableRow &row)> 
         }
         line = 0;
         transaction.commit();
+        log(QStringLiteral("Загрузка завершена: строк для загрузки в файле \"%1\": %2")
+                .arg(m_fileName)
+                .arg(m_rows.size()));
     } catch (const data::Error &e) {
         m_failure = QStringLiteral("Загрузка прервана, ничего не записано: ") + e.message();
         if (line > 0)

@@ -287,7 +287,8 @@ BEGIN
     IF (DEBET IS NULL OR TRIM(DEBET) = '') THEN
       INSERT INTO TMPCOMMENT (COMMENT)
         VALUES (LEFT('Не задан счет затрат: ' || COALESCE(:CLIENT, '') || ', код ' || COALESCE(:CODEPAY, '')
-                     || ', сумма ' || :SUMMA, 255));
+                     || ', сумма '
+                     || IIF(ABS(:SUMMA) < 9999999, CAST(CAST(:SUMMA AS NUMERIC(9, 2)) AS VARCHAR(20)), :SUMMA), 255));
     SUSPEND;
   END
 END^

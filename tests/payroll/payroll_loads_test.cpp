@@ -392,7 +392,8 @@ TEST_F(PayrollLoadsTest, EveryRemarkOfTheListLoadReachesTheLog)
                                 "Сотрудника 0777 Новиков Нил Нилович",
                                 "!!! Проставте ШПЗ = 20011234 вручную !!! Несколько записей в STAFF_EMPLOYEE_LIST на "
                                 "Сотрудника 0777 Новиков Нил Нилович",
-                                "Документ по налоговым льготам не найден"}));
+                                "Документ по налоговым льготам не найден",
+                                "Загрузка завершена: строк для загрузки в файле \"r.txt\": 2"}));
 }
 
 TEST_F(PayrollLoadsTest, TheListLoadFindsItsDocumentsWhateverTheSessionsDateFormat)
@@ -444,24 +445,27 @@ TEST_F(PayrollLoadsTest, AllowancesLoansAndAlimonyWriteTheirLines)
         QStringList lines;
         QString log;
     };
+    const auto done = [](int file, int rows) {
+        return QStringLiteral("Загрузка завершена: строк для загрузки в файле \"s%1.txt\": %2").arg(file).arg(rows);
+    };
     const Case cases[] = {
         {payroll::LoadAlloChildFromFile,
          barRow({"0100", kEgorov, "150", "1500,50", "01/03/2025"}) + "\n" + barRow({"0100", kEgorov, "151", "", ""})
              + "\n" + barRow({"0100", kEgorov, "999", "5", ""}) + "\n" + barRow({"0100", kEgorov, "151", "700", ""})
              + "\n" + barRow({"0555", "X", "151", "1", ""}),
          {"1003:8250:1:1500.5:2025-03-01", "1003:8251:1:700"},
-         "Не нашли в справочнике вид оплаты 999\nСотрудник не найден 0555 X"},
+         "Не нашли в справочнике вид оплаты 999\nСотрудник не найден 0555 X\n" + done(1, 5)},
         {payroll::LoadLendFromFile,
          barRow({"0100", kEgorov, "01.01.2025", "100", "", "20", "", "31.12.2025"}) + "\n"
              + barRow({"0555", "X", "", "1", "", "", "", ""}),
          {"1010:282:1:100:2025-01-01:2025-12-31", "1010:279:1:20:2025-01-01:2025-12-31"},
-         "Сотрудник не найден 0555 "},
+         "Сотрудник не найден 0555 \n" + done(2, 2)},
         {payroll::LoadAlimFromFile,
          barRow({"0100", kEgorov, "ВС 1", "25", "", "31.12.2030", "", "Егорова А.", "Москва"}) + "\n"
              + barRow({"0100", kEgorov, "ВС 2", "100", "03", "", "", "Б", "Тверь"}) + "\n"
              + barRow({"0100", kEgorov, "ВС 3", "10", "02", "", "", "", ""}),
          {"1011:217:1:25:2030-12-31:Егорова А.:Москва:ВС 1", "1011:324:0:100:Б:Тверь:ВС 2", "1011:217:1:10:ВС 3"},
-         "Не определено направление 02 Сотрудник не найден 0100 "},
+         "Не определено направление 02 Сотрудник не найден 0100 \n" + done(3, 3)},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -568,7 +572,8 @@ TEST_F(AccumulationTest, AMissingPeriodOrEmployeeIsRemarkedAndABadAmountRefusesT
         file(QStringLiteral("acc.txt"), barRow({"0102", kLarina, "19", "3", "1", "", "", "", ""}) + "\n"
                                             + barRow({"0555", "Никто", "25", "3", "1", "", "", "", ""})));
     payroll::LoadPayRollFromFile(1010, QString());
-    EXPECT_EQ(logText, QStringLiteral("Период не определен 19 г 3 м \nСотрудник не найден 0555 Никто"));
+    EXPECT_EQ(logText, QStringLiteral("Период не определен 19 г 3 м \nСотрудник не найден 0555 Никто\n"
+                                      "Загрузка завершена: строк для загрузки в файле \"acc.txt\": 2"));
     EXPECT_EQ(shown, QStringList{QStringLiteral("LoadPayRollForm")});
 
     const QString bad = file(QStringLiteral("bad.txt"), barRow({"0102", kLarina, "25", "3", "1", "два"}));
@@ -595,8 +600,9 @@ TEST_F(AccumulationTest, TheItrPremiumOfAMonthIsRecordedInTheMonthBefore)
     chooseMonth(QDate(2026, 4, 20));
     payroll::LoadPayRollPrem40FromFile(1010);
     EXPECT_EQ(payroll(kEgorovKey), QStringList{"372:1500:2026-03"});
-    EXPECT_EQ(logText, QStringLiteral(
-                           "!!! Не найдено исполнение для сотрудника ! 0778 Поздний Петр с 01.03.2026 по 30.04.2026"));
+    EXPECT_EQ(logText,
+              QStringLiteral("!!! Не найдено исполнение для сотрудника ! 0778 Поздний Петр с 01.03.2026 по 30.04.2026\n"
+                             "Загрузка завершена: строк для загрузки в файле \"prem.txt\": 2"));
 
     answerer.answerFile(file(QStringLiteral("prem2.txt"), barRow({"0100", kEgorov, "1"})));
     chooseMonth(QDate(2020, 1, 20));
@@ -671,7 +677,7 @@ TEST_F(PrimeCostTest, TheStoredRowsGoToTheFileAndTheRemarksToTheWindow)
                                         "70;Склад;26;0001;20.5;02;2;"}));
     const QStringList memo = logText.split(QLatin1Char('\n'));
     EXPECT_EQ(memo.first(), QStringLiteral("коментарии при создании файла себестоимости по з/п: "));
-    EXPECT_TRUE(memo.at(2).startsWith(QStringLiteral("Не задан счет затрат: Склад, код 03")));
+    EXPECT_EQ(memo.at(2), QStringLiteral("Не задан счет затрат: Склад, код 03, сумма 0.00"));
     EXPECT_EQ(memo.last(), QStringLiteral(" выгружено 3 записей на сумму 30.5"));
     EXPECT_EQ(memo.at(memo.size() - 2), QStringLiteral("в файл ") + path);
     ASSERT_NE(printed, nullptr);
