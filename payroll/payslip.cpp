@@ -195,9 +195,15 @@ QStringList DoublePayslip(const QStringList &lines)
 
 bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error)
 {
+    return WritePayrollFile(path, lines, PayrollFileCodePage::Dos866, error);
+}
+
+bool WritePayrollFile(const QString &path, const QStringList &lines, PayrollFileCodePage codePage, QString *error)
+{
     QByteArray bytes;
     for (const QString &l : lines)
-        bytes += shell::toDos866(l.left(255)) + QByteArrayLiteral("\r\n");
+        bytes += (codePage == PayrollFileCodePage::Dos866 ? shell::toDos866(l.left(255)) : shell::toWin1251(l))
+                 + QByteArrayLiteral("\r\n");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

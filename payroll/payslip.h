@@ -63,6 +63,11 @@ struct PayslipData
 // ("Не удалось записать файл …") in error.
 bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error);
 
+// The same in the code page given; Windows-1251 files (the cost-price file)
+// keep their lines whole.
+enum class PayrollFileCodePage { Dos866, Win1251 };
+bool WritePayrollFile(const QString &path, const QStringList &lines, PayrollFileCodePage codePage, QString *error);
+
 // Appends the payslip of one employee, period and department to Lines
 // (TPrintOneCalcListDM reads it) and reports year-to-date tax differences
 // above 1 in message boxes. throws data::Error

@@ -3,6 +3,7 @@
 #include "payroll/empl_list.h"
 #include "payroll/empl_pay_card.h"
 #include "payroll/input_hours_form.h"
+#include "payroll/load_registration.h"
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
 #include "payroll/pay_roll_all.h"
@@ -18,6 +19,7 @@ void RegisterPayroll()
     RegisterEmplPayCard();
     RegisterPayRollAll();
     RegisterInputHours();
+    RegisterPayrollLoads();
 }
 
 } // namespace payroll
