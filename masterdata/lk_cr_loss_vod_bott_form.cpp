@@ -7,6 +7,7 @@
 #include "controls/kiv_ref_edit.h"
 #include "masterdata/alcohol_common.h"
 #include "masterdata/alcohol_dialog_p.h"
+#include "platform/data/data_set_model.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -141,10 +142,9 @@ void TLkCrLossVodBottForm::OpenBtnClick()
     ListQ->Open();
     UpdateActions();
     if (!ListQ->IsEmpty()) {
+        // The fact is what the user came to type.
         ListGR->setFocus();
-        if (const int column = ListGR->Columns().size() - 1; column >= 0)
-            ListGR->setCurrentIndex(
-                ListGR->model()->index(ListGR->currentIndex().row() < 0 ? 0 : ListGR->currentIndex().row(), column));
+        ListGR->setSelectedColumn(ListGR->dataModel()->columnOf(ListQ->FieldByName(QStringLiteral("HOWMANYFACT"))));
     }
 }
 

@@ -51,7 +51,7 @@ QDateTime bottleDate(const QString &text)
 }
 
 // The department's full name, as the report's title names it.
-QString firmName(int cdClient)
+QString bottleFirmName(int cdClient)
 {
     data::Query q(shell::DrugDataModule->MainBase());
     q.setSQL(QStringLiteral("select Client from ClientRef where cdClient = :cdClient"));
@@ -161,7 +161,7 @@ bool TLumkDataModule::ShowBottleMoveReport()
     p.FromDate = dialog.FromDateE->text().trimmed();
     p.ToDate = dialog.ToDateE->text().trimmed();
     p.cdClientSelf = dialog.ClientSelfRE->Key();
-    p.ClientSelf = firmName(p.cdClientSelf);
+    p.ClientSelf = bottleFirmName(p.cdClientSelf);
     p.cdAKC = dialog.AkcCB->isChecked() ? 1 : 2;
     return RunBottleMoveReport(p);
 }

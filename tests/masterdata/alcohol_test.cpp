@@ -16,6 +16,7 @@
 #include "masterdata/lumk_data_module.h"
 #include "masterdata/lumk_set_alc_prices_form.h"
 #include "masterdata/vodka_ref.h"
+#include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/preview_entries.h"
@@ -377,6 +378,8 @@ TEST_F(AlcoholTest, BottleLossesAreTheRestsAboveTheFactWrittenInOneTransaction)
     EXPECT_FALSE(form.SetLossBtn->isEnabled());
     form.OpenBtnClick();
     ASSERT_EQ(form.ListQ->RecordCount(), 2);
+    EXPECT_EQ(form.ListGR->selectedColumn(),
+              form.ListGR->dataModel()->columnOf(form.ListQ->FieldByName(QStringLiteral("HOWMANYFACT"))));
     EXPECT_TRUE(form.SetLossBtn->isEnabled());
     const auto fact = [&form](int cdMain, double value) {
         ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), cdMain));
