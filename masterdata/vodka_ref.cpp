@@ -5,6 +5,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_db_navigator.h"
 #include "controls/ref_db_edit.h"
 #include "controls/save_data_sets.h"
 #include "platform/data/data_source.h"
@@ -230,6 +231,12 @@ TVodkaRefForm::TVodkaRefForm(int cdMain, const QString &Obozn, QWidget *parent)
     {
         QWidget *w = vodkaPage(PageControl, "SertListTS", "Сертификаты");
         auto *l = new QVBoxLayout(w);
+        using B = controls::TobNavigateBtn;
+        auto *nav = new controls::TobDBNavigator(w);
+        nav->setObjectName(QStringLiteral("SertNav"));
+        nav->SetDataSource(SertDS);
+        nav->SetButtons({B::btAppend, B::btDelete, B::btEdit, B::btPost, B::btCancel});
+        l->addWidget(nav, 0, Qt::AlignLeft);
         SertGR = new controls::TKivDBGrid(w);
         SertGR->setObjectName(QStringLiteral("SertGR"));
         SertGR->setQuery(SertQ);
