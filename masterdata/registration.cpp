@@ -9,6 +9,7 @@
 #include "masterdata/employee_card.h"
 #include "masterdata/employee_full.h"
 #include "masterdata/group_view.h"
+#include "masterdata/kind_vodka_ref_dm.h"
 #include "masterdata/main_card.h"
 #include "masterdata/main_list.h"
 #include "masterdata/manufacturer.h"
@@ -46,6 +47,7 @@ void RegisterMasterData()
     RegisterQuantityDialogs();
     RegisterOverTypeList();
     RegisterContactList();
+    RegisterAlcohol();
 }
 
 } // namespace masterdata

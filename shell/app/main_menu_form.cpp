@@ -192,6 +192,7 @@ const MenuLine kMenuLines[] = {
     {"Загрузить потери (очистной)", nullptr, "LossesItem", true},
     {"Ввести потери бутылок (для водочного/экспортного)", nullptr, "BottleLossItem", true},
     {"Исправить расходы на фирменные магазины", nullptr, "MarketOutItem", true},
+    {"Движение бутылок (для отпускного)", nullptr, "BottleMoveItem", true},
     {"Загрузить приходы на фирменные магазины", nullptr, "MarketLoadItem", true},
     {"Проставить цены на расходах с фирменных магазинов", nullptr, "MarketPricesItem", true},
     {"-", nullptr, nullptr, false},

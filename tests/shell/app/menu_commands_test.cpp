@@ -156,9 +156,10 @@ TEST_F(MenuCommandsTest, EveryItemAndButtonBelongsToARowAndSaysWhenItIsUnavailab
             EXPECT_TRUE(b->toolTip().endsWith(hint)) << b->objectName().toStdString();
         }
     }
-    // Hidden for good, whoever logs in.
+    // Hidden for good, whoever logs in, or (the distillery's operations)
+    // outside the alcohol mode.
     for (const char *name : {"SettingsItem", "OldOptionsItem", "AlcPricesItem", "LossesItem", "BottleLossItem",
-                             "MarketOutItem", "MarketLoadItem", "MarketPricesItem"})
+                             "MarketOutItem", "BottleMoveItem", "MarketLoadItem", "MarketPricesItem"})
         EXPECT_FALSE(item(name)->isVisible()) << name;
     // A sub menu is offered when one of its items is.
     EXPECT_FALSE(item("TaxRegistersItem")->isEnabled());
@@ -505,9 +506,18 @@ TEST_F(MenuCommandsTest, VisibilityFollowsTheUserTheSettingsAndTheAlcoholMode)
 
     QMenu *vodka = form->findChild<QMenu *>(QStringLiteral("VodkaMI"));
     EXPECT_FALSE(vodka->menuAction()->isVisible());
+    const char *const distillery[] = {"AlcPricesItem", "LossesItem", "BottleLossItem", "MarketOutItem",
+                                      "BottleMoveItem"};
+    for (const char *name : distillery)
+        EXPECT_FALSE(item(name)->isVisible()) << name;
     shell::VodkaModeGlb = true;
     form->FormActivate();
     EXPECT_TRUE(vodka->menuAction()->isVisible());
+    for (const char *name : distillery)
+        EXPECT_TRUE(item(name)->isVisible()) << name;
+    // The other two shop operations stay hidden in the alcohol mode too.
+    for (const char *name : {"MarketLoadItem", "MarketPricesItem"})
+        EXPECT_FALSE(item(name)->isVisible()) << name;
 
     form->EnableControls(false);
     form->EnableControls(true);
