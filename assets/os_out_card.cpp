@@ -107,24 +107,24 @@ const QStringList kLineColumns =
                        << QStringLiteral("AKC_P") << QStringLiteral("AKCVISIBLE") << QStringLiteral("SUMMAAKCVISIBLE")
                        << QStringLiteral("CD1") << QStringLiteral("CD2") << QStringLiteral("CDCREATEVERSION");
 
-QString parameterOf(const QString &column)
+QString saleParameterOf(const QString &column)
 {
     return column == QLatin1String("cdMain") ? QStringLiteral(":cdMainAdd") : QLatin1Char(':') + column;
 }
 
-QString valueList(const QStringList &columns)
+QString saleValueList(const QStringList &columns)
 {
     QStringList out;
     for (const QString &c : columns)
-        out << parameterOf(c);
+        out << saleParameterOf(c);
     return out.join(QStringLiteral(", "));
 }
 
-QString setList(const QStringList &columns)
+QString saleSetList(const QStringList &columns)
 {
     QStringList out;
     for (const QString &c : columns)
-        out << c + QStringLiteral(" = ") + parameterOf(c);
+        out << c + QStringLiteral(" = ") + saleParameterOf(c);
     return out.join(QStringLiteral(", "));
 }
 
@@ -137,21 +137,21 @@ const QString kSetAddParams =
 QStringList headerInsert()
 {
     return {QStringLiteral("insert into DocumRef (cdDocum, ") + kHeaderColumns.join(QStringLiteral(", "))
-                + QStringLiteral(") values (:cdDocum, ") + valueList(kHeaderColumns) + QLatin1Char(')'),
+                + QStringLiteral(") values (:cdDocum, ") + saleValueList(kHeaderColumns) + QLatin1Char(')'),
             QStringLiteral("^"), kSetAddParams, QStringLiteral("^"),
             QStringLiteral("insert into MoveOrderRef (cdDocum, ") + kDeliveryColumns.join(QStringLiteral(", "))
-                + QStringLiteral(") values (:cdDocum, ") + valueList(kDeliveryColumns) + QLatin1Char(')')};
+                + QStringLiteral(") values (:cdDocum, ") + saleValueList(kDeliveryColumns) + QLatin1Char(')')};
 }
 
 QStringList headerModify()
 {
-    return {QStringLiteral("update DocumRef set ") + setList(kHeaderColumns)
+    return {QStringLiteral("update DocumRef set ") + saleSetList(kHeaderColumns)
                 + QStringLiteral(" where cdDocum = :OLD_cdDocum"),
             QStringLiteral("^"), kSetAddParams, QStringLiteral("^"),
             // A document made without a delivery row gets one on its save.
             QStringLiteral("update or insert into MoveOrderRef (cdDocum, ")
                 + kDeliveryColumns.join(QStringLiteral(", ")) + QStringLiteral(") values (:OLD_cdDocum, ")
-                + valueList(kDeliveryColumns) + QStringLiteral(") matching (cdDocum)")};
+                + saleValueList(kDeliveryColumns) + QStringLiteral(") matching (cdDocum)")};
 }
 
 // Outer joins: a line whose asset, unit or operation is unknown is still the

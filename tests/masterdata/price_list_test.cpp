@@ -236,7 +236,8 @@ TEST_F(PriceListTest, AlcoholGroupsOnlyInTheAlcoholMode)
     for (int sign : alcohol)
         EXPECT_TRUE(has(keys(*form.SignQ, "CDSIGN"), sign)) << sign;
     toGroup(form, 189);
-    EXPECT_EQ(keys(*form.ListQ), std::vector<int>{kVodka});
+    // The alcohol demo stocks the group too.
+    EXPECT_TRUE(has(keys(*form.ListQ), kVodka));
 }
 
 TEST_F(PriceListTest, ItemsFollowTheSubgroupOrTheWholeGroup)

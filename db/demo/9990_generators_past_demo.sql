@@ -1,0 +1,37 @@
+/* The demo scripts write many rows under keys of their own; every key
+   generator is moved past the highest key its table holds, so that a row
+   the program adds never meets a demo row's key, whichever script wrote it. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE T VARCHAR(63);
+DECLARE G VARCHAR(63);
+DECLARE K VARCHAR(63);
+DECLARE N INTEGER;
+DECLARE M INTEGER;
+DECLARE V INTEGER;
+BEGIN
+  FOR SELECT UPPER(TRIM(TABLE_NAME)), UPPER(TRIM(GENERATOR_NAME)) FROM KEY_GENERATORS INTO :T, :G DO
+  BEGIN
+    IF (EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :G)) THEN
+    BEGIN
+      SELECT COUNT(*), MAX(TRIM(S.RDB$FIELD_NAME))
+        FROM RDB$RELATION_CONSTRAINTS C
+        JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME
+       WHERE C.RDB$RELATION_NAME = :T AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'
+        INTO :N, :K;
+      IF (N = 1 AND EXISTS (SELECT 1
+                              FROM RDB$RELATION_FIELDS RF
+                              JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE
+                             WHERE RF.RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :K
+                               AND F.RDB$FIELD_TYPE IN (7, 8, 16) AND COALESCE(F.RDB$FIELD_SCALE, 0) = 0)) THEN
+      BEGIN
+        EXECUTE STATEMENT 'SELECT COALESCE(MAX(' || K || '), 0) FROM ' || T INTO :M;
+        EXECUTE STATEMENT 'SELECT GEN_ID(' || G || ', 0) FROM RDB$DATABASE' INTO :V;
+        IF (M > V) THEN
+          EXECUTE STATEMENT 'SET GENERATOR ' || G || ' TO ' || CAST(M AS VARCHAR(12));
+      END
+    END
+  END
+END^
+SET TERM ; ^
+COMMIT;
