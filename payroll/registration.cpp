@@ -6,6 +6,8 @@
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
 #include "payroll/pay_roll_all.h"
+#include "payroll/schedule.h"
+#include "payroll/tabel_list.h"
 
 namespace payroll {
 
@@ -18,6 +20,8 @@ void RegisterPayroll()
     RegisterEmplPayCard();
     RegisterPayRollAll();
     RegisterInputHours();
+    RegisterTabelList();
+    RegisterSchedule();
 }
 
 } // namespace payroll
