@@ -516,7 +516,6 @@ void TPayTabelForm::Init(bool SelectMode, bool &Cancel)
 {
     TPayTabel *sheet = Sheet();
     openHeader(sheet ? sheet->cdPayTabel : -1);
-    openLines();
     TViewForm::Init(SelectMode, Cancel);
     if (Cancel)
         return;
@@ -527,17 +526,19 @@ void TPayTabelForm::Init(bool SelectMode, bool &Cancel)
     if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportPanel")))
         entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportPanel"),
                        {QVariant::fromValue<QObject *>(SpeedBtnPanel), QStringLiteral("PayTabel")});
-    // Opening brings the sheet in line with the staff; a failure leaves the
-    // card open on what the sheet holds.
+    // Opening brings the sheet in line with the staff before its lines are
+    // read (once); a failure leaves the card open on what the sheet holds.
     if (SheetKey() > 0 && Editable()) {
         try {
             FillMissingClick();
+            return;
         } catch (const std::exception &error) {
             ui::DialogService::instance().MessageBox(QStringLiteral("Ошибка обновления табеля"),
                                                      QString::fromUtf8(error.what()), ui::MessageKind::Error,
                                                      {ui::Button::Ok});
         }
     }
+    openLines();
 }
 
 void TPayTabelForm::RefreshData()
