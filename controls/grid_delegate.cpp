@@ -101,14 +101,19 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->restore();
         return;
     }
-    painter->fillRect(option.rect, background);
     QString text = QStringLiteral("!!!");
+    Qt::Alignment alignment = alignmentOf(column);
     try {
         if (!failed)
             text = m_grid.cellText(column, field, value);
+        if (!failed && !selected && !marked && m_grid.onCellPaint) {
+            m_grid.onCellPaint(m_grid, index, text, background, font, alignment);
+            painter->setFont(font);
+        }
     } catch (const std::exception &error) {
         m_grid.reportDrawError(error);
     }
+    painter->fillRect(option.rect, background);
     const QRect area = option.rect.adjusted(2, 2, -1, -1);
     const QString search = m_grid.m_search->searchText();
     const bool wrap = m_grid.WordWrap();
@@ -118,7 +123,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         else
             drawHighlighted(*painter, area, text, search, foreground);
     } else {
-        int flags = int(alignmentOf(column) | Qt::AlignTop | Qt::TextExpandTabs);
+        int flags = int(alignment | Qt::AlignTop | Qt::TextExpandTabs);
         if (wrap)
             flags |= Qt::TextWordWrap;
         painter->setPen(foreground);

@@ -217,6 +217,11 @@ public:
     std::function<bool(TKivDBGrid &, int row, const QString &title, QColor &background, QColor &foreground,
                        QFont &font)>
         onRowColors;
+    // The look of one data cell that is neither selected nor marked, after
+    // the row colours: its background, font and text alignment by its text.
+    std::function<void(TKivDBGrid &, const QModelIndex &index, const QString &text, QColor &background, QFont &font,
+                       Qt::Alignment &alignment)>
+        onCellPaint;
 
     // The grid's own popup menu (filter, search mode, marking, printing,
     // export, colouring, settings); items carry their command as data.

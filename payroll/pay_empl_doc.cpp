@@ -112,9 +112,7 @@ void registerPayEmplTypes(std::index_sequence<I...>)
 // A date as dd.mm.yyyy in SQL that runs in both dialects; empty for none.
 QString peDateText(const QString &e)
 {
-    return QStringLiteral("lpad(extract(day from %1), 2, '0') || '.' || lpad(extract(month from %1), 2, '0') || '.' "
-                          "|| extract(year from %1)")
-        .arg(e);
+    return detail::sqlDayText(e);
 }
 
 const QString kPeHeaderSelect =

@@ -1,5 +1,7 @@
 #include "payroll/payroll_common.h"
 
+#include "controls/db_edit.h"
+#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -10,6 +12,8 @@
 #include "shell/services/store_vars.h"
 
 #include <QDate>
+#include <QGridLayout>
+#include <QLabel>
 
 #include <cmath>
 
@@ -80,14 +84,69 @@ bool displayHidden(const char *key, int firm)
            != 0;
 }
 
+controls::TDBEdit *dbEdit(QWidget *parent, data::DataSource *source, const char *name, const char *field, bool readOnly)
+{
+    auto *e = new controls::TDBEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDataSource(source);
+    e->setDataField(QLatin1String(field));
+    if (readOnly) {
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+controls::TKivDBRefEdit *dbRefEdit(QWidget *parent, data::DataSource *source, const char *name, const QString &caption,
+                                   const char *reference, const char *key, const char *value,
+                                   controls::TobContext *context)
+{
+    auto *e = new controls::TKivDBRefEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->SetCaption(caption);
+    e->SetReferenceName(QLatin1String(reference));
+    e->SetDataSource(source);
+    e->SetKeyField(QLatin1String(key));
+    e->SetValueField(QLatin1String(value));
+    e->SetContext(context);
+    return e;
+}
+
+void addLabelled(QGridLayout *grid, const QString &caption, QWidget *control, int row, int col, int span)
+{
+    auto *l = new QLabel(caption, control->parentWidget());
+    l->setBuddy(control);
+    grid->addWidget(l, row, col);
+    grid->addWidget(control, row, col + 1, 1, span);
+}
+
+QString sqlDayText(const QString &column)
+{
+    return QStringLiteral("lpad(extract(day from %1), 2, '0') || '.' || lpad(extract(month from %1), 2, '0') || '.' "
+                          "|| extract(year from %1)")
+        .arg(column);
+}
+
+namespace {
+
+QDate sessionDay(const QString &text)
+{
+    if (const std::optional<double> days = rtl::tryStrToDate(text))
+        return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(*days)));
+    const QDate plain = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    return plain.isValid() ? plain : QDate::currentDate();
+}
+
+} // namespace
+
 QDate workingPeriodStart()
 {
-    if (!shell::StoreVars)
-        return QDate::currentDate();
-    if (const std::optional<double> days = rtl::tryStrToDate(shell::StoreVars->StartDate()))
-        return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(*days)));
-    const QDate plain = QDate::fromString(shell::StoreVars->StartDate(), QStringLiteral("dd.MM.yyyy"));
-    return plain.isValid() ? plain : QDate::currentDate();
+    return shell::StoreVars ? sessionDay(shell::StoreVars->StartDate()) : QDate::currentDate();
+}
+
+QDate workingPeriodStop()
+{
+    return shell::StoreVars ? sessionDay(shell::StoreVars->StopDate()) : QDate::currentDate();
 }
 
 void inOwnTransaction(data::Connection *db, const std::function<void()> &body)

@@ -7,14 +7,20 @@
 
 #include <functional>
 
+class QGridLayout;
 class QObject;
+class QWidget;
 
 namespace controls {
+class TDBEdit;
+class TKivDBRefEdit;
 class TKivQuery;
-}
+class TobContext;
+} // namespace controls
 namespace data {
 class Connection;
 class DataSet;
+class DataSource;
 } // namespace data
 
 namespace payroll::detail {
@@ -35,6 +41,20 @@ namespace payroll::detail {
 [[nodiscard]] int fieldInt(const data::DataSet &set, const char *name);
 [[nodiscard]] QString fieldText(const data::DataSet &set, const char *name);
 
+// The header controls of the payroll cards: an edit of a field (read-only
+// ones take no focus), a reference edit of a key and its text, and a caption
+// put before a control in a grid of the header.
+[[nodiscard]] controls::TDBEdit *dbEdit(QWidget *parent, data::DataSource *source, const char *name, const char *field,
+                                        bool readOnly);
+[[nodiscard]] controls::TKivDBRefEdit *dbRefEdit(QWidget *parent, data::DataSource *source, const char *name,
+                                                 const QString &caption, const char *reference, const char *key,
+                                                 const char *value, controls::TobContext *context);
+void addLabelled(QGridLayout *grid, const QString &caption, QWidget *control, int row, int col, int span = 1);
+
+// A date column as dd.mm.yyyy in SQL that runs in both dialects; empty for
+// none.
+[[nodiscard]] QString sqlDayText(const QString &column);
+
 // The question about unsaved changes on closing: Yes, No or Cancel (as
 // ui::Button) under the window's caption and text.
 [[nodiscard]] int askSaveChanges(const QString &caption, const QString &text);
@@ -45,6 +65,7 @@ namespace payroll::detail {
 // The session's working period start, whatever the date format in force
 // (today without a session).
 [[nodiscard]] QDate workingPeriodStart();
+[[nodiscard]] QDate workingPeriodStop();
 
 // Runs body in a transaction of its own, committed when it returns and
 // rolled back when it throws, unless the connection is in one already

@@ -7,6 +7,8 @@
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
 #include "payroll/pay_roll_all.h"
+#include "payroll/schedule.h"
+#include "payroll/tabel_list.h"
 
 namespace payroll {
 
@@ -20,6 +22,8 @@ void RegisterPayroll()
     RegisterPayRollAll();
     RegisterInputHours();
     RegisterPayrollLoads();
+    RegisterTabelList();
+    RegisterSchedule();
 }
 
 } // namespace payroll
