@@ -193,11 +193,10 @@ QStringList DoublePayslip(const QStringList &lines)
     return doubled;
 }
 
-bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error)
+namespace {
+
+bool savePayrollBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QByteArray bytes;
-    for (const QString &l : lines)
-        bytes += shell::toDos866(l.left(255)) + QByteArrayLiteral("\r\n");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
@@ -206,6 +205,24 @@ bool WritePayrollFile(const QString &path, const QStringList &lines, QString *er
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += shell::toDos866(l.left(255)) + QByteArrayLiteral("\r\n");
+    return savePayrollBytes(path, bytes, error);
+}
+
+bool WritePayrollFile1251(const QString &path, const QStringList &lines, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += shell::toWin1251(l.left(255)) + QByteArrayLiteral("\r\n");
+    return savePayrollBytes(path, bytes, error);
 }
 
 void FillPayslip(QStringList &Lines, int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm,
@@ -247,18 +264,26 @@ void ShowPayrollFile(const QString &path, const QString &caption)
     memo->show();
 }
 
-QString SavePayslipToFile(int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm, const QDate &MonthDate)
+std::optional<QString> AskPayrollOutputFile(const QString &caption)
 {
     ui::FileRequest request;
     request.save = true;
-    request.caption = QStringLiteral("Расчетный лист");
+    request.caption = caption;
     request.filter = QStringLiteral("Текстовые файлы (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
     request.folder =
         shell::DBIni ? shell::DBIni->ReadString(QStringLiteral("Payroll"), QStringLiteral("OutputFolder"), QString())
                      : QString();
-    const std::optional<QString> path = ui::DialogService::instance().AskFile(request);
-    if (!path || path->isEmpty())
+    std::optional<QString> path = ui::DialogService::instance().AskFile(request);
+    if (path && path->isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+QString SavePayslipToFile(int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm, const QDate &MonthDate)
+{
+    const std::optional<QString> path = AskPayrollOutputFile(QStringLiteral("Расчетный лист"));
+    if (!path)
         return QString();
     QStringList lines;
     FillPayslip(lines, cdPeriod, cdEmployee, cdClientSelf, cdClientFirm, MonthDate);

@@ -62,12 +62,18 @@ struct PayslipData
 // one, so that a failed write keeps what was there. False with the reason
 // ("Не удалось записать файл …") in error.
 bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error);
+// The same in Windows-1251: the comparison and advance-analysis files.
+bool WritePayrollFile1251(const QString &path, const QStringList &lines, QString *error);
 
 // Appends the payslip of one employee, period and department to Lines
 // (TPrintOneCalcListDM reads it) and reports year-to-date tax differences
 // above 1 in message boxes. throws data::Error
 void FillPayslip(QStringList &Lines, int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm,
                  const QDate &MonthDate);
+
+// The save dialog of the payroll text files, starting in the setting
+// Payroll/OutputFolder; none when cancelled.
+[[nodiscard]] std::optional<QString> AskPayrollOutputFile(const QString &caption);
 
 // Asks for the file (starting in the setting Payroll/OutputFolder), writes
 // the doubled payslip and shows it: through the program of the setting

@@ -1,11 +1,13 @@
 #include "payroll/registration.h"
 
+#include "payroll/calc_pay_roll.h"
 #include "payroll/empl_list.h"
 #include "payroll/empl_pay_card.h"
 #include "payroll/input_hours_form.h"
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
 #include "payroll/pay_roll_all.h"
+#include "payroll/pay_roll_doc.h"
 
 namespace payroll {
 
@@ -18,6 +20,8 @@ void RegisterPayroll()
     RegisterEmplPayCard();
     RegisterPayRollAll();
     RegisterInputHours();
+    RegisterPayRollDoc();
+    RegisterCalcPayRoll();
 }
 
 } // namespace payroll
