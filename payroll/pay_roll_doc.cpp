@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <string_view>
 
 namespace payroll {
 
@@ -57,9 +58,9 @@ QString payRollRefText(const QString &ref, int key)
     return accept ? text : QString();
 }
 
-controls::TKivColumnDesc payRollMoney(const char *field, const char *title)
+controls::TKivColumnDesc payRollMoney(const char *field, const char *title, bool visible = false)
 {
-    controls::TKivColumnDesc c = detail::column(field, title, 80, false);
+    controls::TKivColumnDesc c = detail::column(field, title, 80, visible);
     c.DisplayFormat = QStringLiteral("0.00");
     return c;
 }
@@ -252,7 +253,11 @@ TPayRollForm::TPayRollForm(QWidget *parent)
         detail::column("PAYED", "Выплачено", 50, false),
     };
     for (std::size_t i = 0; i < std::size(detail::kPayrollTotals); ++i)
-        c.push_back(payRollMoney(detail::kPayrollTotals[i], detail::kPayrollTotalTitles[i]));
+        // The accrued, withheld and paid totals show in the footer from the start.
+        c.push_back(payRollMoney(detail::kPayrollTotals[i], detail::kPayrollTotalTitles[i],
+                                 std::string_view(detail::kPayrollTotals[i]) == "SUMMA"
+                                     || std::string_view(detail::kPayrollTotals[i]) == "INCOMTAXSUMM"
+                                     || std::string_view(detail::kPayrollTotals[i]) == "OUTSUMMITOG"));
     ClientG->SetColumns(c);
     ClientG->SetFooterVisible(true);
     ClientG->StoreLayout();
