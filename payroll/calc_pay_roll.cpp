@@ -16,6 +16,7 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
 #include "views/entry_points.h"
+#include "views/kiv_sql_list.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -138,14 +139,21 @@ TCalcPayRollForm::TCalcPayRollForm(QWidget *parent)
 
     QMenu *advance = menuBar()->addMenu(QStringLiteral("Аванс и премия по эффективности труда"));
     advance->setObjectName(QStringLiteral("AdvanceMI"));
+    AdvanceShowFullMI = calcItem(advance, "AdvanceShowFullMI", "Корректировка Аванса по всей организации", 1);
+    advance->addSeparator();
     PayAdvanceFullMI = calcItem(advance, "PayAdvanceFullMI", "Фиксировать аванс по всей организации", 1);
     CancelAdvanceFullMI = calcItem(advance, "CancelAdvanceFullMI", "Отменить фиксацию аванса по всей организации", 0);
     advance->addSeparator();
     Pay73FullMI = calcItem(advance, "Pay73FullMI", "Фиксировать премию по эффективности труда по всей организации", 1);
     Cancel73FullMI =
         calcItem(advance, "Cancel73FullMI", "Отменить фиксацию премии по эффективности труда по всей организации", 0);
+    advance->addSeparator();
+    Show73FullMI =
+        calcItem(advance, "Show73FullMI", "Корректировка выплаты премии по эффективности труда по всей организации", 0);
     QMenu *second = menuBar()->addMenu(QStringLiteral("Зарплата (2-я половина)"));
     second->setObjectName(QStringLiteral("SecondHalfMI"));
+    PayRollFullMI = calcItem(second, "PayRollFullMI", "Выдача зарплаты второй половины по всей организации", 0);
+    second->addSeparator();
     PayZPFullMI = calcItem(second, "PayZPFullMI", "Фиксировать ЗП по всей организации", 1);
     CamcelZPFullMI = calcItem(second, "CamcelZPFullMI", "Отменить фиксацию ЗП по всей организации", 0);
     const std::pair<QAction *, int> fixes[] = {{PayAdvanceFullMI, 1016}, {CancelAdvanceFullMI, 1016},
@@ -154,6 +162,16 @@ TCalcPayRollForm::TCalcPayRollForm(QWidget *parent)
     for (const auto &[a, s] : fixes)
         connect(a, &QAction::triggered, this,
                 [this, a = a, s = s] { ui::guarded([this, a, s] { PayedMIClick(a, s); }, this); });
+
+    connect(AdvanceShowFullMI, &QAction::triggered, this,
+            [this] { ui::guarded([this] { ShowCustomPayed(1016, QStringLiteral("Выплата аванса")); }, this); });
+    connect(Show73FullMI, &QAction::triggered, this, [this] {
+        ui::guarded(
+            [this] { ShowCustomPayed(1008, QStringLiteral("Корректировка выплаты премии по эффективности труда")); },
+            this);
+    });
+    connect(PayRollFullMI, &QAction::triggered, this,
+            [this] { ui::guarded([this] { ShowCustomPayed(1024, PayRollFullMI->text()); }, this); });
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -398,6 +416,52 @@ QString TCalcPayRollForm::WriteAdvanceAnalysis()
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return path;
+}
+
+std::unique_ptr<views::TKivSQLList> TCalcPayRollForm::CustomPayedL(int cdSignDocum, const QString &caption)
+{
+    TCalcPayRoll *view = CalcView();
+    auto list = std::make_unique<views::TKivSQLList>();
+    list->SetFormCaption(caption);
+    list->SetMementoID(caption);
+    list->SetSQL({QStringLiteral("select * from Select_Payroll_SignDocum (:cdClientSelf, :cdSignDocum, :cdPeriod)")});
+    list->SetParam(QStringLiteral("cdClientSelf"), view ? view->cdClientFirm : 0);
+    list->SetParam(QStringLiteral("cdSignDocum"), cdSignDocum);
+    list->SetParam(QStringLiteral("cdPeriod"), view ? view->cdPeriod : 0);
+    list->SetModifySQL({QStringLiteral(
+        "update PayRoll set Payed = :Payed, SummaPay = :SummaPay, Debet = :Debet, Debet_Anl = :Debet_Anl, "
+        "Credit = :Credit, Credit_Anl = :Credit_Anl, cdKindOfPay = :cdKindOfPay where cdPayRoll = :OLD_cdPayRoll")});
+    list->SetKeyField(QStringLiteral("cdPayRoll"));
+    list->SetDefaultOrderingList({QStringLiteral("TabNom")});
+    list->SetEditBtnEnabled(true);
+    list->SetEditBtnCaption(QStringLiteral("Редактировать"));
+    list->SetSaveBtnEnabled(true);
+    list->SetSaveAfterPost(true);
+    // Corrections change calculated pay: the firm's right to change it.
+    list->SetReadOnly(!view || !shell::HasFirmRight(1003, view->cdClientFirm));
+    controls::TKivColumnDesc flag = detail::editColumn("Payed", "Выплачено", 60);
+    flag.Kind = controls::ColumnKind::Boolean;
+    controls::TKivColumnDesc bank = detail::column("fl_AccBank_Payment", "Выплата через банк", 60);
+    bank.Kind = controls::ColumnKind::Boolean;
+    controls::TKivColumnDesc sum = detail::editColumn("SummaPay", "Сумма", 80);
+    sum.DisplayFormat = QStringLiteral("0.00");
+    controls::TKivColumnDesc base = detail::editColumn("SummaBase", "Начислено", 80);
+    base.DisplayFormat = QStringLiteral("0.00");
+    list->SetColumns({detail::column("cdPayRoll", "Код", 50, false), detail::column("TabNom", "Таб №", 50),
+                      detail::column("Employee", "Сотрудник", 200), detail::editColumn("Int_CodePay", "Код Н/У", 50),
+                      detail::column("KindOfPay", "Вид Н/У", 150), sum, flag, base, bank,
+                      detail::column("AccMaestro", "Карточка MAESTRO", 100),
+                      detail::column("ClientSelf", "Подразделение", 120), detail::column("Uchastok", "Участок", 100),
+                      detail::editColumn("Debet", "Дебет", 60), detail::editColumn("Debet_Anl", "Дебет аналитика", 80),
+                      detail::editColumn("Credit", "Кредит", 60),
+                      detail::editColumn("Credit_Anl", "Кредит аналитика", 80),
+                      detail::column("cdKindOfPay", "Идентификатор Н/У", 50, false)});
+    return list;
+}
+
+void TCalcPayRollForm::ShowCustomPayed(int cdSignDocum, const QString &caption)
+{
+    CustomPayedL(cdSignDocum, caption)->ShowModal();
 }
 
 void RegisterCalcPayRoll()

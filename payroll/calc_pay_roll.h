@@ -7,9 +7,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
+
+namespace views {
+class TKivSQLList;
+}
 
 namespace payroll {
 
@@ -64,6 +69,10 @@ public:
     QString ExportAdvanceToBankFileMIClick(QAction *item);
     // The advance-analysis file after an advance calculation; its path.
     QString WriteAdvanceAnalysis();
+    // The correction list of the firm's period rows from lines of the type,
+    // edited before they are paid (read-only without right 1003).
+    [[nodiscard]] std::unique_ptr<views::TKivSQLList> CustomPayedL(int cdSignDocum, const QString &caption);
+    void ShowCustomPayed(int cdSignDocum, const QString &caption);
 
     // Tests run the calculation's worker and watch its gauge through this.
     using GaugeWatcher = std::function<void(TGaugeForm &, TPayrollRun &)>;
@@ -85,6 +94,9 @@ public:
     QAction *Cancel73FullMI = nullptr;
     QAction *PayZPFullMI = nullptr;
     QAction *CamcelZPFullMI = nullptr;
+    QAction *AdvanceShowFullMI = nullptr;
+    QAction *Show73FullMI = nullptr;
+    QAction *PayRollFullMI = nullptr;
     QAction *Prem40MI = nullptr;
     QAction *Prem31MI = nullptr;
 

@@ -7,6 +7,7 @@
 #include "tests/payroll/pay_calc_fixture.h"
 #include "tests/support/demo_session.h"
 #include "views/entry_points.h"
+#include "views/kiv_sql_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -315,6 +316,10 @@ TEST_F(PayrollRunTest, FixingChangesTheRowsOfItsTypesOnly)
         form.SetPayed(QString(), c.s, c.fix);
         EXPECT_EQ(payed(), c.after) << c.s << ' ' << c.fix;
     }
+    // The correction list of the advance holds the firm's advance row only.
+    EXPECT_EQ(count(QStringLiteral("select cdPayRoll from Select_Payroll_SignDocum(1010, 1016, %1)").arg(march)), 1);
+    EXPECT_EQ(count(QStringLiteral("select cdPayRoll from Select_Payroll_SignDocum(1010, 1008, %1)").arg(march)), 0);
+    EXPECT_FALSE(form.CustomPayedL(1016, QStringLiteral("Выплата аванса"))->ReadOnly());
 }
 
 } // namespace
