@@ -355,15 +355,7 @@ void TPayEmplForm::buildHeader(QWidget *central)
         grid->addWidget(w, row, col + 1, 1, span);
     };
     const auto edit = [&](const char *name, const char *field, bool readOnly) {
-        auto *e = new controls::TDBEdit(central);
-        e->setObjectName(QLatin1String(name));
-        e->setDataSource(CardDS);
-        e->setDataField(QLatin1String(field));
-        if (readOnly) {
-            e->setEnabled(false);
-            e->setFocusPolicy(Qt::NoFocus);
-        }
-        return e;
+        return detail::dbEdit(central, CardDS, name, field, readOnly);
     };
     cdDocumE = edit("cdDocumE", "CDDOCUM", true);
     DocNumE = edit("DocNumE", "DOCNUMBER", false);

@@ -39,19 +39,6 @@ namespace payroll {
 
 namespace {
 
-const char *const kTotals[] = {
-    "BASEPAYSUMM",  "PREMIUMSUMM",      "SICKLISTPAY",   "HOLIDAYPAY",   "DECRETPAY",     "MILKSUMM",
-    "TICKET",       "OTHERPAY",         "SUMMA",         "INCOMTAXSUMM", "INCOMSUMMITOG", "INCOMTAXBASE",
-    "INCOMTAXLGOT", "INCOMTAXBASEITOG", "OUTSUMMITOG",   "ESNTAXBASE",   "ESNPFINSUR",    "ESNPFCUMULAT",
-    "ESNPF",        "ESNITOG",          "ESNFB",         "ESNFSS",       "ESNTFOMS",      "ESNFFOMS",
-    "STRNS",        "DISCHARGE_LEAVE",  "DISCHARGE_PAY", "ALIMONY",      "OTHEROUTSUMM"};
-const char *const kTotalTitles[] = {
-    "Оклад",        "Премии",          "Больничные",      "Отпускные", "Декретные",     "Молоко",
-    "Проезд",       "Прочие начисл.",  "Начислено",       "НДФЛ",      "Доход итого",   "Облаг. база",
-    "Вычеты НДФЛ",  "База с вычетами", "Удержано",        "База ЕСН",  "ЕСН ПФ страх.", "ЕСН ПФ накоп.",
-    "ЕСН ПФ",       "ЕСН итого",       "ЕСН ФБ",          "ЕСН ФСС",   "ЕСН ТФОМС",     "ЕСН ФФОМС",
-    "Страх. от НС", "Увольн. отпуск",  "Увольн. выплата", "Алименты",  "Прочие удерж."};
-
 const QString kDetailSelect =
     QStringLiteral("select * from ZP_SELECT_PAYROLL_ALL (:cdClientSelf, :cdClient, :cdPeriod, :cdDocum) ");
 
@@ -107,7 +94,7 @@ TPayRollAllForm::TPayRollAllForm(QWidget *parent)
     ListQ = detail::newQuery(this, "ListQ");
     ListQ->setSQL(QStringLiteral(
         "select * from ZP_SELECT_PAYROLL_ALL_EMPLLIST (:cdClientSelf, :cdEmployee, :cdPeriod, :cdDocum)"));
-    for (const char *total : kTotals)
+    for (const char *total : detail::kPayrollTotals)
         ListQ->Aggregates().Add(QLatin1String(total));
     ListDS = new data::DataSource(ListQ, this);
     ListQ->AfterScroll = [this](data::DataSet &) {
@@ -175,8 +162,8 @@ TPayRollAllForm::TPayRollAllForm(QWidget *parent)
                                                detail::column("DATEFILL", "Дата приема на работу", 90),
                                                detail::column("GRAPHNAME", "График", 100),
                                                detail::column("STAFFPOST", "По штату", 120)};
-    for (std::size_t i = 0; i < std::size(kTotals); ++i)
-        c.push_back(money(kTotals[i], kTotalTitles[i], 80));
+    for (std::size_t i = 0; i < std::size(detail::kPayrollTotals); ++i)
+        c.push_back(money(detail::kPayrollTotals[i], detail::kPayrollTotalTitles[i], 80));
     for (const char *key : {"CDCLIENT", "CDCLIENTFIRM", "CDCLIENTSELF", "CDEMPLOYEEMOVE", "CDPERIOD", "CDDOCUM"})
         c.push_back(detail::column(key, key, 50, false));
     ClientG->SetColumns(c);
@@ -344,14 +331,7 @@ void TPayRollAllForm::Init(bool SelectMode, bool &Cancel)
     TViewForm::Init(SelectMode, Cancel);
     if (Cancel)
         return;
-    const views::TEntryPoints &entries = views::TEntryPoints::instance();
-    if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportMenu")))
-        entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportMenu"),
-                       {QVariant::fromValue<QObject *>(menuBar()), QStringLiteral("PayRollMain")});
-    if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportPanel")))
-        entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportPanel"),
-                       {QVariant::fromValue<QObject *>(SpeedBtnPanel), QStringLiteral("PayRoll"),
-                        QVariant::fromValue<QObject *>(menuBar())});
+    detail::addPayrollReports(menuBar(), SpeedBtnPanel);
     if (TPayRollAll *view = RollView()) {
         QString name;
         shell::GetClientName(view->cdEmployee, name);

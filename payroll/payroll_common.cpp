@@ -10,6 +10,7 @@
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
+#include "views/entry_points.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -18,6 +19,30 @@
 #include <cmath>
 
 namespace payroll::detail {
+
+void addPayrollReports(QObject *menuBar, QObject *toolPanel)
+{
+    const views::TEntryPoints &entries = views::TEntryPoints::instance();
+    if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportMenu")))
+        entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportMenu"),
+                       {QVariant::fromValue(menuBar), QStringLiteral("PayRollMain")});
+    if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportPanel")))
+        entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportPanel"),
+                       {QVariant::fromValue(toolPanel), QStringLiteral("PayRoll"), QVariant::fromValue(menuBar)});
+}
+
+controls::TDBEdit *dbEdit(QWidget *parent, data::DataSource *source, const char *name, const char *field, bool readOnly)
+{
+    auto *e = new controls::TDBEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDataSource(source);
+    e->setDataField(QLatin1String(field));
+    if (readOnly) {
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
 
 controls::TKivQuery *newQuery(QObject *owner, const char *name)
 {

@@ -25,6 +25,30 @@ class DataSource;
 
 namespace payroll::detail {
 
+// The 29 totals of a payroll statement row (ZP_PAYROLL_TOTALS), in order.
+inline constexpr const char *kPayrollTotals[] = {
+    "BASEPAYSUMM",  "PREMIUMSUMM",      "SICKLISTPAY",   "HOLIDAYPAY",   "DECRETPAY",     "MILKSUMM",
+    "TICKET",       "OTHERPAY",         "SUMMA",         "INCOMTAXSUMM", "INCOMSUMMITOG", "INCOMTAXBASE",
+    "INCOMTAXLGOT", "INCOMTAXBASEITOG", "OUTSUMMITOG",   "ESNTAXBASE",   "ESNPFINSUR",    "ESNPFCUMULAT",
+    "ESNPF",        "ESNITOG",          "ESNFB",         "ESNFSS",       "ESNTFOMS",      "ESNFFOMS",
+    "STRNS",        "DISCHARGE_LEAVE",  "DISCHARGE_PAY", "ALIMONY",      "OTHEROUTSUMM"};
+
+// Their column titles.
+inline constexpr const char *kPayrollTotalTitles[] = {
+    "Оклад",        "Премии",          "Больничные",      "Отпускные", "Декретные",     "Молоко",
+    "Проезд",       "Прочие начисл.",  "Начислено",       "НДФЛ",      "Доход итого",   "Облаг. база",
+    "Вычеты НДФЛ",  "База с вычетами", "Удержано",        "База ЕСН",  "ЕСН ПФ страх.", "ЕСН ПФ накоп.",
+    "ЕСН ПФ",       "ЕСН итого",       "ЕСН ФБ",          "ЕСН ФСС",   "ЕСН ТФОМС",     "ЕСН ФФОМС",
+    "Страх. от НС", "Увольн. отпуск",  "Увольн. выплата", "Алименты",  "Прочие удерж."};
+
+// The payroll windows' reports: the menu of group "PayRollMain" in the
+// window's menu bar, the buttons of group "PayRoll" on its tool panel.
+void addPayrollReports(QObject *menuBar, QObject *toolPanel);
+
+// A header edit of a card's field; a read-only one takes no focus.
+[[nodiscard]] controls::TDBEdit *dbEdit(QWidget *parent, data::DataSource *source, const char *name, const char *field,
+                                        bool readOnly);
+
 // A query of the main database (of none before the login), named for tests.
 [[nodiscard]] controls::TKivQuery *newQuery(QObject *owner, const char *name);
 

@@ -193,6 +193,22 @@ QStringList DoublePayslip(const QStringList &lines)
     return doubled;
 }
 
+namespace {
+
+bool savePayrollBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл ") + QFileInfo(path).absoluteFilePath()
+                     + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error)
 {
     return WritePayrollFile(path, lines, PayrollFileCodePage::Dos866, error);
@@ -204,14 +220,7 @@ bool WritePayrollFile(const QString &path, const QStringList &lines, PayrollFile
     for (const QString &l : lines)
         bytes += (codePage == PayrollFileCodePage::Dos866 ? shell::toDos866(l.left(255)) : shell::toWin1251(l))
                  + QByteArrayLiteral("\r\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + QFileInfo(path).absoluteFilePath()
-                     + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    return savePayrollBytes(path, bytes, error);
 }
 
 void FillPayslip(QStringList &Lines, int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm,
@@ -253,18 +262,26 @@ void ShowPayrollFile(const QString &path, const QString &caption)
     memo->show();
 }
 
-QString SavePayslipToFile(int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm, const QDate &MonthDate)
+std::optional<QString> AskPayrollOutputFile(const QString &caption)
 {
     ui::FileRequest request;
     request.save = true;
-    request.caption = QStringLiteral("Расчетный лист");
+    request.caption = caption;
     request.filter = QStringLiteral("Текстовые файлы (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
     request.folder =
         shell::DBIni ? shell::DBIni->ReadString(QStringLiteral("Payroll"), QStringLiteral("OutputFolder"), QString())
                      : QString();
-    const std::optional<QString> path = ui::DialogService::instance().AskFile(request);
-    if (!path || path->isEmpty())
+    std::optional<QString> path = ui::DialogService::instance().AskFile(request);
+    if (path && path->isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+QString SavePayslipToFile(int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm, const QDate &MonthDate)
+{
+    const std::optional<QString> path = AskPayrollOutputFile(QStringLiteral("Расчетный лист"));
+    if (!path)
         return QString();
     QStringList lines;
     FillPayslip(lines, cdPeriod, cdEmployee, cdClientSelf, cdClientFirm, MonthDate);

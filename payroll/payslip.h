@@ -63,8 +63,8 @@ struct PayslipData
 // ("Не удалось записать файл …") in error.
 bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error);
 
-// The same in the code page given; Windows-1251 files (the cost-price file)
-// keep their lines whole.
+// The same in the code page given; Windows-1251 files (the cost-price,
+// comparison and advance-analysis files) keep their lines whole.
 enum class PayrollFileCodePage { Dos866, Win1251 };
 bool WritePayrollFile(const QString &path, const QStringList &lines, PayrollFileCodePage codePage, QString *error);
 
@@ -73,6 +73,10 @@ bool WritePayrollFile(const QString &path, const QStringList &lines, PayrollFile
 // above 1 in message boxes. throws data::Error
 void FillPayslip(QStringList &Lines, int cdPeriod, int cdEmployee, int cdClientSelf, int cdClientFirm,
                  const QDate &MonthDate);
+
+// The save dialog of the payroll text files, starting in the setting
+// Payroll/OutputFolder; none when cancelled.
+[[nodiscard]] std::optional<QString> AskPayrollOutputFile(const QString &caption);
 
 // Asks for the file (starting in the setting Payroll/OutputFolder), writes
 // the doubled payslip and shows it: through the program of the setting

@@ -1,5 +1,6 @@
 #include "payroll/registration.h"
 
+#include "payroll/calc_pay_roll.h"
 #include "payroll/empl_list.h"
 #include "payroll/empl_pay_card.h"
 #include "payroll/input_hours_form.h"
@@ -7,6 +8,7 @@
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
 #include "payroll/pay_roll_all.h"
+#include "payroll/pay_roll_doc.h"
 #include "payroll/schedule.h"
 #include "payroll/tabel_list.h"
 
@@ -24,6 +26,8 @@ void RegisterPayroll()
     RegisterPayrollLoads();
     RegisterTabelList();
     RegisterSchedule();
+    RegisterPayRollDoc();
+    RegisterCalcPayRoll();
 }
 
 } // namespace payroll

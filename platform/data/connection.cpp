@@ -103,6 +103,7 @@ Connection::Private::~Private()
 {
     closeCursors();
     rollbackQuietly(explicitTransaction);
+    const std::lock_guard<std::mutex> lock(cancelMutex);
     if (attachment) {
         try {
             withStatus(master, [&](ThrowStatusWrapper &st) { attachment->detach(&st); });
@@ -330,14 +331,17 @@ void Connection::Open()
             ~ReleaseProvider() { p->release(); }
         } releaseProvider{provider};
         const QByteArray path = QFile::encodeName(p.database);
+        IAttachment *attached = nullptr;
         if (d->create) {
             dpb->insertInt(&st, isc_dpb_page_size, 8192);
             dpb->insertString(&st, isc_dpb_set_db_charset, d->createCharset.toLatin1().constData());
-            d->attachment =
-                provider->createDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            attached = provider->createDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } else {
-            d->attachment =
-                provider->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            attached = provider->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        }
+        {
+            const std::lock_guard<std::mutex> lock(d->cancelMutex);
+            d->attachment = attached;
         }
 
         const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
@@ -359,16 +363,31 @@ void Connection::Close()
         return;
     d->closeCursors();
     d->rollbackQuietly(d->explicitTransaction);
-    IAttachment *attachment = d->attachment;
-    d->attachment = nullptr;
-    try {
-        withStatus(d->master, [&](ThrowStatusWrapper &st) { attachment->detach(&st); });
-    } catch (...) {
-        attachment->release();
-        emit connectedChanged(false);
-        throw;
+    {
+        const std::lock_guard<std::mutex> lock(d->cancelMutex);
+        IAttachment *attachment = d->attachment;
+        d->attachment = nullptr;
+        try {
+            withStatus(d->master, [&](ThrowStatusWrapper &st) { attachment->detach(&st); });
+        } catch (...) {
+            attachment->release();
+            emit connectedChanged(false);
+            throw;
+        }
     }
     emit connectedChanged(false);
+}
+
+void Connection::CancelOperation()
+{
+    const std::lock_guard<std::mutex> lock(d->cancelMutex);
+    if (!d->attachment)
+        return;
+    try {
+        withStatus(d->master, [&](ThrowStatusWrapper &st) { d->attachment->cancelOperation(&st, fb_cancel_raise); });
+    } catch (const Error &) {
+        // Nothing was running (or it ended meanwhile): there is nothing to stop.
+    }
 }
 
 bool Connection::Connected() const

@@ -92,6 +92,11 @@ public:
     void Rollback();
     [[nodiscard]] bool InTransaction() const;
 
+    // Stops the statement the connection is running, from any thread: it
+    // fails with the engine's "cancelled" error; nothing running, nothing
+    // happens (the engine may then refuse the connection's next request).
+    void CancelOperation();
+
     // Runs one statement without result rows (in the explicit transaction when
     // active); returns the rows affected.
     int ExecSQL(const QString &sql);

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QTextCodec;
@@ -69,6 +70,9 @@ public:
     ConnectionParams params;
     Firebird::IMaster *master = Firebird::fb_get_master_interface();
     Firebird::IAttachment *attachment = nullptr;
+    // Guards attachment against CancelOperation from another thread while it
+    // is attached or detached.
+    std::mutex cancelMutex;
     Firebird::ITransaction *explicitTransaction = nullptr;
     int dialect = 1;
     int databaseDialect = 1;

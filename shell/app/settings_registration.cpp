@@ -1,7 +1,9 @@
 #include "shell/app/settings_registration.h"
 
+#include "platform/data/connection.h"
 #include "shell/app/about_box.h"
 #include "shell/app/delete_client_f.h"
+#include "shell/app/login.h"
 #include "shell/app/opt_const.h"
 #include "views/entry_points.h"
 
@@ -27,6 +29,15 @@ void RegisterSettingsWindows()
         const QDate date = args.value(1).toDate();
         const int firm = args.size() > 2 ? args.value(2).toInt() : 1004;
         return CreateOptConst(application, date.isValid() ? date : QDate::currentDate(), firm);
+    });
+    // A window's second attachment (the proven connection, the other) gets
+    // the session's user with a ticket of its own.
+    entries.RegisterCall(QStringLiteral("ShareSessionUser"), [](const QVariantList &args) {
+        auto *proven = qobject_cast<data::Connection *>(args.value(0).value<QObject *>());
+        auto *other = qobject_cast<data::Connection *>(args.value(1).value<QObject *>());
+        if (proven && other)
+            ShareSessionUser(*proven, *other);
+        return QVariant();
     });
 }
 

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class TransactionTest : public datatest::ConnectedTest
@@ -219,6 +223,42 @@ TEST_F(TransactionTest, AFailedRollbackStillEndsTheTransaction)
     data::Transaction next(db());
     EXPECT_TRUE(db().InTransaction());
     next.commit();
+}
+
+} // namespace
+
+namespace {
+
+// A statement running on one thread stops when another cancels it; the
+// transaction it ran in is rolled back whole, and the connection goes on.
+TEST_F(TransactionTest, CancelOperationStopsARunningStatementFromAnotherThread)
+{
+    createGoods();
+    db().CancelOperation(); // nothing running: nothing happens
+    db().StartTransaction();
+    exec(QStringLiteral("insert into goods (id) values (20)"));
+    std::atomic<bool> failed{false};
+    std::thread worker([this, &failed] {
+        try {
+            exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 2000000000) do i = i + 1; "
+                                "end"));
+        } catch (const data::Error &) {
+            failed = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    db().CancelOperation();
+    worker.join();
+    EXPECT_TRUE(failed);
+    try {
+        db().Rollback();
+    } catch (const data::Error &) {
+    }
+    if (db().InTransaction())
+        db().Rollback();
+    EXPECT_EQ(countOn(db()), 3);
+    data::Connection closed;
+    closed.CancelOperation(); // never opened: nothing to stop
 }
 
 } // namespace
