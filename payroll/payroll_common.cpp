@@ -109,19 +109,6 @@ bool displayHidden(const char *key, int firm)
            != 0;
 }
 
-controls::TDBEdit *dbEdit(QWidget *parent, data::DataSource *source, const char *name, const char *field, bool readOnly)
-{
-    auto *e = new controls::TDBEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setDataSource(source);
-    e->setDataField(QLatin1String(field));
-    if (readOnly) {
-        e->setEnabled(false);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    return e;
-}
-
 controls::TKivDBRefEdit *dbRefEdit(QWidget *parent, data::DataSource *source, const char *name, const QString &caption,
                                    const char *reference, const char *key, const char *value,
                                    controls::TobContext *context)

@@ -65,11 +65,9 @@ void addPayrollReports(QObject *menuBar, QObject *toolPanel);
 [[nodiscard]] int fieldInt(const data::DataSet &set, const char *name);
 [[nodiscard]] QString fieldText(const data::DataSet &set, const char *name);
 
-// The header controls of the payroll cards: an edit of a field (read-only
-// ones take no focus), a reference edit of a key and its text, and a caption
-// put before a control in a grid of the header.
-[[nodiscard]] controls::TDBEdit *dbEdit(QWidget *parent, data::DataSource *source, const char *name, const char *field,
-                                        bool readOnly);
+// The header controls of the payroll cards beside dbEdit: a reference edit
+// of a key and its text, and a caption put before a control in a grid of the
+// header.
 [[nodiscard]] controls::TKivDBRefEdit *dbRefEdit(QWidget *parent, data::DataSource *source, const char *name,
                                                  const QString &caption, const char *reference, const char *key,
                                                  const char *value, controls::TobContext *context);
