@@ -10,6 +10,7 @@
 #include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
 #include "accounting/economy_type.h"
+#include "accounting/load_economy_form.h"
 #include "accounting/pay_card_doc.h"
 #include "accounting/plat_export.h"
 #include "accounting/ref_card.h"
@@ -54,6 +55,7 @@ void RegisterAccounting()
     RegisterAdvanceCard();
     RegisterVecselCard();
     RegisterTrustCard();
+    RegisterLoadEconomy();
 }
 
 } // namespace accounting
