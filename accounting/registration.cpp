@@ -14,6 +14,7 @@
 #include "accounting/pay_card_doc.h"
 #include "accounting/plat_export.h"
 #include "accounting/ref_card.h"
+#include "accounting/reg_nu.h"
 #include "accounting/saldo_client.h"
 #include "accounting/scf_card_new_doc.h"
 #include "accounting/scf_list.h"
@@ -56,6 +57,7 @@ void RegisterAccounting()
     RegisterVecselCard();
     RegisterTrustCard();
     RegisterLoadEconomy();
+    RegisterRegNU();
 }
 
 } // namespace accounting
