@@ -10,6 +10,7 @@
 #include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
 #include "accounting/economy_type.h"
+#include "accounting/fr_sum_kassa_ved_dm.h"
 #include "accounting/load_economy_form.h"
 #include "accounting/pay_card_doc.h"
 #include "accounting/plat_export.h"
@@ -58,6 +59,7 @@ void RegisterAccounting()
     RegisterTrustCard();
     RegisterLoadEconomy();
     RegisterRegNU();
+    RegisterCashSummary();
 }
 
 } // namespace accounting
