@@ -10,9 +10,12 @@
 #include "accounting/economy_docum.h"
 #include "accounting/economy_list.h"
 #include "accounting/economy_type.h"
+#include "accounting/fr_sum_kassa_ved_dm.h"
+#include "accounting/load_economy_form.h"
 #include "accounting/pay_card_doc.h"
 #include "accounting/plat_export.h"
 #include "accounting/ref_card.h"
+#include "accounting/reg_nu.h"
 #include "accounting/saldo_client.h"
 #include "accounting/scf_card_new_doc.h"
 #include "accounting/scf_list.h"
@@ -54,6 +57,9 @@ void RegisterAccounting()
     RegisterAdvanceCard();
     RegisterVecselCard();
     RegisterTrustCard();
+    RegisterLoadEconomy();
+    RegisterRegNU();
+    RegisterCashSummary();
 }
 
 } // namespace accounting

@@ -93,6 +93,7 @@ const MenuLine kMenuLines[] = {
     {"Платежки", "Деньги", "PaymentOrdersItem", false},
     {"Касса приходы", "Деньги", "CashInItem", false},
     {"Касса расходы", "Деньги", "CashOutItem", false},
+    {"Накопительная ведомость по счету", "Деньги", "CashSummaryItem", false},
     {"Платежные ведомости", "Деньги", "PayStatementsItem", false},
     {"Авансовые отчёты", "Деньги", "AdvanceReportsItem", false},
     {"Входящие векселя", "Деньги", "BillsOfExchangeInItem", false},

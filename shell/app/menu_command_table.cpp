@@ -54,6 +54,7 @@ std::vector<MenuCommandRow> makeTable()
         journal("PaymentOrdersItem", 5, A, {"PaymentOrdersBtn"}),
         journal("CashInItem", 21, A, {"CashInBtn"}),
         journal("CashOutItem", 22, A, {"CashOutBtn"}),
+        call("CashSummaryItem", "ShowCashSummary", A),
         journal("PayStatementsItem", 63, A, {"PayStatementsBtn"}),
         journal("AdvanceReportsItem", 60, A, {"AdvanceReportsBtn"}),
         journal("BillsOfExchangeInItem", 50, A, {"BillsOfExchangeInBtn"}),

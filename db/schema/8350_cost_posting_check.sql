@@ -1,0 +1,154 @@
+/* The cost-posting load's check of one file line. The file names accounts
+   as the chart does without its delimiter (debit "2001" is "20.01", "26" is
+   "26"), the debit analytic account by the characters that follow the debit
+   account in the chart's analytic code ("001" under "20.01" is
+   "20.01.001"). The line is taken by the template of the department's firm
+   (else of every firm, 1004) valid on the date whose first posting line
+   posts that debit, with that analytic account, against that credit;
+   ERROR is then its name. Otherwise FLERROR 1 and ERROR says what is
+   missing. FLCREATE 1 makes what is missing (accounts in the firm's chart,
+   the analytic account, a one-line template of the firm) and answers with
+   the new template; templates are shared by every firm, so only an
+   administrator may have them made, anyone else is answered with the
+   refusal as the line's error. CDSHOP is the department the operation is
+   used for, CDSHOP_TMP the analytic account's name. */
+SET TERM ^ ;
+
+CREATE FUNCTION COST_POSTING_ACCOUNT (FILEACC VARCHAR(40)) RETURNS VARCHAR(40)
+AS
+DECLARE A VARCHAR(40);
+BEGIN
+  A = TRIM(COALESCE(FILEACC, ''));
+  IF (CHAR_LENGTH(A) <= 2) THEN
+    RETURN A;
+  RETURN SUBSTRING(A FROM 1 FOR 2) || '.' || TRIM(SUBSTRING(A FROM 3));
+END^
+
+CREATE PROCEDURE CDECONOMY_CHECK_AND_CREATE (
+  DEBET_IN VARCHAR(40), CREDIT_IN VARCHAR(40), DEBETANALYTICAL_IN VARCHAR(40), DATE_IN DATE,
+  CDCLIENTSELF_IN INTEGER, FLCREATE INTEGER)
+RETURNS (CDECONOMY INTEGER, FLERROR INTEGER, ERROR VARCHAR(255), CDSHOP INTEGER, CDSHOP_TMP VARCHAR(255))
+AS
+DECLARE D VARCHAR(40);
+DECLARE C VARCHAR(40);
+DECLARE ANL VARCHAR(40);
+DECLARE CHART INTEGER;
+DECLARE FIRM INTEGER;
+DECLARE SIGN INTEGER;
+DECLARE PARENT INTEGER;
+DECLARE MISSING VARCHAR(255);
+DECLARE NAME VARCHAR(60);
+DECLARE LINEKEY INTEGER;
+BEGIN
+  CDECONOMY = 0;
+  FLERROR = 0;
+  ERROR = '';
+  CDSHOP = COALESCE(CDCLIENTSELF_IN, 0);
+  CDSHOP_TMP = '';
+  D = COST_POSTING_ACCOUNT(DEBET_IN);
+  C = COST_POSTING_ACCOUNT(CREDIT_IN);
+  ANL = '';
+  IF (TRIM(COALESCE(DEBETANALYTICAL_IN, '')) <> '') THEN
+    ANL = D || '.' || TRIM(DEBETANALYTICAL_IN);
+  IF (D = '' OR C = '') THEN
+  BEGIN
+    FLERROR = 1;
+    ERROR = 'Не задан счет ' || IIF(D = '', 'дебета', 'кредита');
+    SUSPEND;
+    EXIT;
+  END
+  CHART = BLNACC_CHART_FIRM(CDSHOP);
+  SIGN = NULL;
+  PARENT = NULL;
+  SELECT CDSIGNCLIENT, CDCLIENTPARENT FROM CLIENTREF WHERE CDCLIENT = :CDSHOP INTO :SIGN, :PARENT;
+  FIRM = IIF(SIGN = 4 AND COALESCE(PARENT, 0) <> 0, PARENT, CDSHOP);
+
+  MISSING = '';
+  IF (NOT EXISTS (SELECT 1 FROM BLNACCREF B WHERE B.CDCLIENTSELF = :CHART AND B.BLNACC = :D AND B.CDBLNACC <> 0
+                    AND BLNACC_VALID_IN(B.FROMDATE, B.TODATE, :DATE_IN, :DATE_IN) = 1)) THEN
+    MISSING = 'Нет счета ' || D;
+  ELSE IF (NOT EXISTS (SELECT 1 FROM BLNACCREF B WHERE B.CDCLIENTSELF = :CHART AND B.BLNACC = :C
+                         AND B.CDBLNACC <> 0 AND BLNACC_VALID_IN(B.FROMDATE, B.TODATE, :DATE_IN, :DATE_IN) = 1)) THEN
+    MISSING = 'Нет счета ' || C;
+  ELSE IF (ANL <> '' AND NOT EXISTS (SELECT 1 FROM ANLACCREF A WHERE A.CDCLIENTSELF = :CHART AND A.ACC = :D
+                                        AND A.ANL = :ANL
+                                        AND BLNACC_VALID_IN(A.FROMDATE, A.TODATE, :DATE_IN, :DATE_IN) = 1)) THEN
+    MISSING = 'Нет аналитического счета ' || ANL;
+
+  IF (ANL <> '') THEN
+    SELECT FIRST 1 TRIM(A.ANLACCNAMED) FROM ANLACCREF A WHERE A.CDCLIENTSELF = :CHART AND A.ACC = :D AND A.ANL = :ANL
+      INTO :CDSHOP_TMP;
+  CDSHOP_TMP = COALESCE(CDSHOP_TMP, '');
+
+  IF (MISSING = '') THEN
+  BEGIN
+    /* The template whose first line (by key) is that posting. */
+    FOR SELECT E.CDECONOMY, E.ECONOMY FROM ECONOMYREF E
+          WHERE E.CDECONOMY <> 0 AND E.CDCLIENTSELF IN (:FIRM, 1004)
+            AND BLNACC_VALID_IN(E.FROMDATE, E.TODATE, :DATE_IN, :DATE_IN) = 1
+          ORDER BY IIF(E.CDCLIENTSELF = :FIRM, 0, 1), E.CDECONOMY
+          INTO :LINEKEY, :NAME
+    DO
+    BEGIN
+      IF (EXISTS (SELECT 1 FROM ECONOMYSINGLELIST L
+                   WHERE L.CDECONOMYSINGLELIST = (SELECT MIN(M.CDECONOMYSINGLELIST) FROM ECONOMYSINGLELIST M
+                                                   WHERE M.CDECONOMY = :LINEKEY)
+                     AND TRIM(L.DEBET) = :D AND TRIM(L.CREDIT) = :C
+                     AND TRIM(COALESCE(SUBSTRING(L.DEBETANALYTICAL FROM 11), '')) = :ANL)) THEN
+      BEGIN
+        CDECONOMY = LINEKEY;
+        ERROR = TRIM(NAME);
+        SUSPEND;
+        EXIT;
+      END
+    END
+    MISSING = 'Нет шаблона для Д ' || D || IIF(ANL <> '', ' (' || ANL || ')', '') || ' К ' || C;
+  END
+
+  IF (COALESCE(FLCREATE, 0) <> 1) THEN
+  BEGIN
+    FLERROR = 1;
+    ERROR = MISSING;
+    SUSPEND;
+    EXIT;
+  END
+  IF (SESSION_MAY_ADMINISTER() = 0) THEN
+  BEGIN
+    FLERROR = 1;
+    ERROR = MISSING || ': счета и шаблоны может создать только администратор';
+    SUSPEND;
+    EXIT;
+  END
+
+  IF (NOT EXISTS (SELECT 1 FROM BLNACCREF B WHERE B.CDCLIENTSELF = :CHART AND B.BLNACC = :D AND B.CDBLNACC <> 0
+                    AND BLNACC_VALID_IN(B.FROMDATE, B.TODATE, :DATE_IN, :DATE_IN) = 1)) THEN
+    INSERT INTO BLNACCREF (CDBLNACC, BLNACC, BLNACC_MAIN, BLNACCNAMED, CDCLIENTSELF)
+      VALUES (GEN_ID(GEN_BLNACCREF, 1), :D, SUBSTRING(:D FROM 1 FOR 2), 'Счет ' || :D, :CHART);
+  IF (NOT EXISTS (SELECT 1 FROM BLNACCREF B WHERE B.CDCLIENTSELF = :CHART AND B.BLNACC = :C AND B.CDBLNACC <> 0
+                    AND BLNACC_VALID_IN(B.FROMDATE, B.TODATE, :DATE_IN, :DATE_IN) = 1)) THEN
+    INSERT INTO BLNACCREF (CDBLNACC, BLNACC, BLNACC_MAIN, BLNACCNAMED, CDCLIENTSELF)
+      VALUES (GEN_ID(GEN_BLNACCREF, 1), :C, SUBSTRING(:C FROM 1 FOR 2), 'Счет ' || :C, :CHART);
+  IF (ANL <> '' AND NOT EXISTS (SELECT 1 FROM ANLACCREF A WHERE A.CDCLIENTSELF = :CHART AND A.ACC = :D
+                                   AND A.ANL = :ANL)) THEN
+  BEGIN
+    INSERT INTO ANLACCREF (ACC, ANL, ANLACCNAMED, CDCLIENTSELF) VALUES (:D, :ANL, 'Аналитика ' || :ANL, :CHART);
+    CDSHOP_TMP = 'Аналитика ' || ANL;
+  END
+  CDECONOMY = GEN_ID(GEN_ECONOMYREF, 1);
+  NAME = 'Д ' || D || IIF(ANL <> '', ' (' || ANL || ')', '') || ' К ' || C;
+  INSERT INTO ECONOMYREF (CDECONOMY, ECONOMY, CDECONOMYTYPE, CDBLNACCPAY, CDCLIENTSELF, CDVISIBLELEVEL)
+    VALUES (:CDECONOMY, :NAME, 0, 0, IIF(:FIRM = 0, 1004, :FIRM), 0);
+  INSERT INTO ECONOMYSINGLELIST (CDECONOMYSINGLELIST, CDECONOMY, DEBET, CREDIT, DEBETANALYTICAL, RATIO, N)
+    VALUES (GEN_ID(GEN_ECONOMYSINGLELIST, 1), :CDECONOMY, :D, :C,
+            IIF(:ANL = '', NULL, LPAD(:D, 10) || LPAD(:ANL, 10)), 1, 0);
+  ERROR = 'Создан шаблон ' || NAME;
+  SUSPEND;
+END^
+
+SET TERM ; ^
+COMMIT;
+
+GRANT EXECUTE ON PROCEDURE CDECONOMY_CHECK_AND_CREATE TO PUBLIC;
+GRANT EXECUTE ON FUNCTION COST_POSTING_ACCOUNT TO PUBLIC;
+GRANT EXECUTE ON FUNCTION COST_POSTING_ACCOUNT TO PROCEDURE CDECONOMY_CHECK_AND_CREATE;
+COMMIT;
