@@ -307,6 +307,8 @@ void TInvGrCardOSForm::BuildList()
                                                   detail::column("USEFULLTIME", "Срок полезн. использ.", 90, true),
                                                   detail::column("DATELIQUID", "Дата выбытия", 80, true),
                                                   detail::column("NAMELIQUID", "Причина выбытия", 140, true)};
+    columns[4].DisplayFormat = QStringLiteral("0.00");
+    columns[4].Alignment = controls::ColumnAlignment::Right;
     for (const char *hidden : {"COSTBALANS", "RESTSUM", "CLIENT", "MAF", "EQUIPKIND", "ECONOMY", "CDBLNACC"})
         columns.push_back(detail::column(hidden, hidden, 80, true, false));
     ListGr->SetColumns(columns);

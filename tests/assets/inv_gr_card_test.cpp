@@ -5,6 +5,10 @@
 #include "assets/wear_month_form.h"
 #include "controls/kiv_query.h"
 #include "platform/data/field.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/preview_entries.h"
+#include "platform/report/report.h"
+#include "platform/report/variables.h"
 #include "platform/rtl/errors.h"
 #include "shell/services/register_form.h"
 #include "shell/services/reopen_query.h"
@@ -13,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDateEdit>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +330,103 @@ TEST_F(InvGrCardTest, WearMonthTextsAndParameters)
                   ->Params()
                   .DateOn,
               month);
+}
+
+} // namespace
+
+namespace {
+
+// The prints prepared instead of shown: their page texts.
+class GroupPrintTest : public InvGrCardTest
+{
+protected:
+    void SetUp() override
+    {
+        InvGrCardTest::SetUp();
+        report::setPreviewEntries({[this](report::Report &r, report::Report *, const QStringList &names,
+                                          const QVariantList &values, const report::BeforePrepareHandler &) {
+                                       report::Variables &globals = report::globalVariables();
+                                       globals.clear();
+                                       for (qsizetype i = 0; i < names.size(); ++i)
+                                           globals.set(names.at(i), values.value(i));
+                                       if (!r.prepare())
+                                           return false;
+                                       printed.clear();
+                                       for (int p = 0; p < r.preparedReport().pageCount(); ++p)
+                                           printed << r.preparedReport().pageTexts(p);
+                                       return true;
+                                   },
+                                   {}});
+    }
+    void TearDown() override
+    {
+        report::setPreviewEntries({});
+        InvGrCardTest::TearDown();
+    }
+    [[nodiscard]] QString all() const { return printed.join(QLatin1Char('|')); }
+    QStringList printed;
+};
+
+TEST_F(GroupPrintTest, GroupCardPrintsItsMembersOnTheChosenDate)
+{
+    assets::SetOperationDialogRunner([](assets::TAssetOperationDlg &dialog) {
+        if (auto *e = dialog.findChild<QDateEdit *>(QStringLiteral("OnDateE")))
+            e->setDate(QDate(2025, 3, 15));
+        return true;
+    });
+    assets::TInvGrCardOSForm &form = openGroup();
+    form.PrintMIClick();
+    const QString text = all();
+    for (const QString &expected :
+         {QStringLiteral("ИНВЕНТАРНАЯ КАРТОЧКА № ОС-Г001"),
+          QStringLiteral("группового учета объектов основных средств"), QStringLiteral("дата составления 15.03.2025"),
+          QStringLiteral("Станок токарный"), QStringLiteral("ОС-Г001-3"), QStringLiteral("Петров Пётр Петрович")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+}
+
+TEST_F(GroupPrintTest, WearReportTitleNoteAndTotals)
+{
+    auto *form = qobject_cast<assets::TWearMonthForm *>(shell::GetRegisteredForm(QStringLiteral("WearMonthForm")));
+    ASSERT_NE(form, nullptr);
+    const QDate month = QDate::currentDate().addMonths(-1);
+    form->SetParams({month, -1, 5000, false, 1});
+    form->OpenList();
+    form->PrintBtnClick();
+    const QString text = all();
+    EXPECT_TRUE(text.contains(assets::WearMonthTitle(1, month))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(балансовая стоимость больше 5000 руб.)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Всего за месяц:")));
+    form->SetParams({month, -1, 0, false, 0});
+    form->OpenList();
+    form->PrintBtnClick();
+    EXPECT_FALSE(all().contains(QStringLiteral("балансовая стоимость больше")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InvGrCardTest, ShowWearMonthAsksTheParametersAndKeepsThem)
+{
+    const QDate month = QDate::currentDate().addMonths(-1);
+    assets::SetOperationDialogRunner([month](assets::TAssetOperationDlg &dialog) {
+        if (auto *e = dialog.findChild<QDateEdit *>(QStringLiteral("DateOnE")))
+            e->setDate(month);
+        return true;
+    });
+    views::TEntryPoints &points = views::TEntryPoints::instance();
+    ASSERT_TRUE(points.HasCall(QStringLiteral("ShowWearMonth")));
+    EXPECT_TRUE(points.Invoke(QStringLiteral("ShowWearMonth"), {1}).toBool());
+    auto *form = qobject_cast<assets::TWearMonthForm *>(shell::GetRegisteredForm(QStringLiteral("WearMonthForm")));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Params().cdSignInv, 1);
+    EXPECT_EQ(form->Params().DateOn, month);
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Отчет по износу Нематериальных активов")));
+    // Cancelled: the list keeps what it had.
+    assets::SetOperationDialogRunner([](assets::TAssetOperationDlg &) { return false; });
+    EXPECT_FALSE(points.Invoke(QStringLiteral("ShowWearMonth"), {0}).toBool());
+    EXPECT_EQ(form->Params().cdSignInv, 1);
 }
 
 } // namespace
