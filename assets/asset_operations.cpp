@@ -110,6 +110,14 @@ QDateEdit *TAssetOperationDlg::AddDate(const char *name, const QString &label, c
     return edit;
 }
 
+void TAssetOperationDlg::AddRow(const QString &label, QWidget *control)
+{
+    auto *row = new QFormLayout;
+    control->setParent(this);
+    row->addRow(label, control);
+    m_body->addLayout(row);
+}
+
 QCheckBox *TAssetOperationDlg::AddCheck(const char *name, const QString &caption)
 {
     auto *box = new QCheckBox(caption, this);
@@ -150,6 +158,11 @@ QDate TAssetOperationDlg::DateOf(const char *name) const
 void SetOperationDialogRunner(OperationDialogRunner value)
 {
     runner() = std::move(value);
+}
+
+bool RunOperationDialog(TAssetOperationDlg &dialog)
+{
+    return run(dialog);
 }
 
 bool PreviewAssetReport(const QString &file, const QString &report, const QStringList &names,

@@ -26,6 +26,8 @@ public:
     void SetHeading(const QString &text);
     QDateEdit *AddDate(const char *name, const QString &label, const QDate &value);
     QCheckBox *AddCheck(const char *name, const QString &caption);
+    // A labelled control of the caller's, in the dialog's order.
+    void AddRow(const QString &label, QWidget *control);
     // "Бухгалтерский учет", "Налоговый учет", "Старый отчет" (RepType 1-3).
     void AddReportKinds();
     // 1-3 by the checked kind, 0 when none is.
@@ -45,6 +47,8 @@ private:
 // default shows it modally; a test answers it instead.
 using OperationDialogRunner = std::function<bool(TAssetOperationDlg &)>;
 void SetOperationDialogRunner(OperationDialogRunner runner);
+// Runs the dialog through the runner set, else modally.
+[[nodiscard]] bool RunOperationDialog(TAssetOperationDlg &dialog);
 
 // The asset operations the inventory card, the group card and the register
 // start. Cancelling a dialog calls nothing; each answers with the boxes its

@@ -2,6 +2,7 @@
 
 #include "assets/asset_common.h"
 #include "assets/inv_card_form.h"
+#include "assets/inv_gr_card.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/rtl/variant.h"
@@ -10,7 +11,7 @@
 namespace assets {
 
 TInvCard::TInvCard(Token token, const QString &params, int Kind)
-    : TView(token, params)
+    : TAssetCardView(token, params)
     , m_cdSignInv(Kind)
 {}
 
@@ -28,25 +29,7 @@ void TInvCard::StoreSelection()
 {
     if (auto *form = dynamic_cast<TInvCardForm *>(Form()))
         form->StoreSelection(Values());
-    Values().SetValue(QStringLiteral("AmortDependent"), rtl::Variant(m_amortDependent));
-}
-
-void TInvCard::GetProperty(const QString &Name, rtl::Variant &Value)
-{
-    if (Name.compare(QLatin1String("CheckCard"), Qt::CaseInsensitive) == 0)
-        Value = rtl::Variant(m_checkCard);
-    else if (Name.compare(QLatin1String("AmortDependent"), Qt::CaseInsensitive) == 0)
-        Value = rtl::Variant(m_amortDependent);
-    else
-        TView::GetProperty(Name, Value);
-}
-
-void TInvCard::SetProperty(const QString &Name, const rtl::Variant &Value)
-{
-    if (Name.compare(QLatin1String("CheckCard"), Qt::CaseInsensitive) == 0)
-        m_checkCard = Value.toBool();
-    else
-        TView::SetProperty(Name, Value);
+    Values().SetValue(QStringLiteral("AmortDependent"), rtl::Variant(AmortDependent()));
 }
 
 views::ViewPtr<TInvCard> CreateInvCard(int cdMain, int cdSignInv)
@@ -101,8 +84,17 @@ void RegisterInvCard()
         views::ViewPtr<views::TView> view = CreateInvCard(args.value(0, -1).toInt(), args.value(1, 0).toInt());
         return view;
     });
+    // A group's key opens the group card: the single card knows kinds 0-2 only.
     points.RegisterView(QStringLiteral("TInvCard.CreateByMain"), [](const QVariantList &args) {
-        views::ViewPtr<views::TView> view = CreateInvCardByMain(args.value(0, -1).toInt());
+        const int cdMain = args.value(0, -1).toInt();
+        std::unique_ptr<data::Query> q =
+            detail::openQuery(QStringLiteral("select cdSignInv from EquipRef where cdMain = :cdMain"),
+                              {{QStringLiteral("cdMain"), cdMain}});
+        views::ViewPtr<views::TView> view;
+        if (!q->IsEmpty() && q->Fields(0)->AsInteger() >= 100)
+            view = CreateInvGrCard(cdMain, false);
+        else
+            view = CreateInvCardByMain(cdMain);
         return view;
     });
 }

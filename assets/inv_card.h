@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/view.h"
+#include "assets/asset_card_view.h"
 
 namespace assets {
 
@@ -12,33 +12,25 @@ class TInvCardForm;
 // liquidation, the monthly history and the postings, with the asset
 // operations on its pages. A caller reads "AmortDependent" among the values
 // to learn whether a change touches depreciation.
-class TInvCard : public views::TView
+class TInvCard : public TAssetCardView
 {
 public:
     TInvCard(Token token, const QString &params, int Kind);
 
     [[nodiscard]] int cdMain() const { return ID(); }
     [[nodiscard]] int cdSignInv() const { return m_cdSignInv; }
-    [[nodiscard]] bool CheckCard() const { return m_checkCard; }
-    void SetCheckCard(bool Value) { m_checkCard = Value; }
-    [[nodiscard]] bool AmortDependent() const { return m_amortDependent; }
-    void SetAmortDependent(bool Value) { m_amortDependent = Value; }
     // The first save of a new card draws its key.
     void SetKey(int cdMain) { setID(cdMain); }
 
     [[nodiscard]] QString ViewName() const override;
     [[nodiscard]] int HelpContext() const override { return 1580; }
     void StoreSelection() override;
-    void GetProperty(const QString &Name, rtl::Variant &Value) override;
-    void SetProperty(const QString &Name, const rtl::Variant &Value) override;
 
 protected:
     std::unique_ptr<views::TViewForm> FormClass() override;
 
 private:
     int m_cdSignInv = 0;
-    bool m_checkCard = false;
-    bool m_amortDependent = false;
 };
 
 // TInvCard.Create(cdMain, kind) and TInvCard.CreateByMain(cdMain), the card

@@ -162,7 +162,6 @@ private:
     void UpdateSubListsEnabled();
     void FieldChanged(const QString &name);
     [[nodiscard]] std::vector<data::DataSet *> SavedSets() const;
-    [[nodiscard]] bool CheckEnabled() const;
     // The grids whose layouts the user keeps, with their queries.
     [[nodiscard]] std::vector<std::pair<controls::TKivDBGrid *, controls::TKivQuery *>> LayoutGrids() const;
     void ReopenCard();

@@ -2,6 +2,7 @@
 // sub-lists written at once, the one save of the six data sets, closing with
 // its question and required-field check, and the page buttons' operations.
 
+#include "assets/asset_card_view.h"
 #include "assets/asset_common.h"
 #include "assets/asset_operations.h"
 #include "assets/inv_card.h"
@@ -369,17 +370,7 @@ std::vector<data::DataSet *> TInvCardForm::SavedSets() const
 
 bool TInvCardForm::IsModified()
 {
-    for (data::DataSet *set : SavedSets()) {
-        auto *q = dynamic_cast<controls::TKivQuery *>(set);
-        if (!q || !q->Active())
-            continue;
-        // A field merely entered puts the row in edit without changing it.
-        if (q->isEditing() && !q->Modified() && !(q->CachedUpdates() && q->UpdatesPending()))
-            continue;
-        if (q->HasChanges())
-            return true;
-    }
-    return false;
+    return AssetCardSetsModified(SavedSets());
 }
 
 void TInvCardForm::UpdateActions()
@@ -449,11 +440,6 @@ void TInvCardForm::RefreshData()
     ReopenCard();
 }
 
-bool TInvCardForm::CheckEnabled() const
-{
-    return shell::DBIni && shell::DBIni->ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("CHECKINVCARD"), 0) != 0;
-}
-
 QStringList TInvCardForm::MissingFields() const
 {
     InvCardFields f;
@@ -475,36 +461,13 @@ bool TInvCardForm::CanClose()
 {
     if (!IsModified() && !(CardQ->isEditing() && CardQ->Modified() && m_stored))
         return true;
-    ui::DialogService &dialogs = ui::DialogService::instance();
-    switch (dialogs.MessageBox(QStringLiteral("Инвентарная карточка была изменена"),
-                               QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,
-                               {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}, ui::Button::Yes)) {
-    case ui::Button::Yes: {
-        bool saved = false;
-        ui::guarded(
-            [this, &saved] {
-                Save();
-                saved = true;
-            },
-            this);
-        if (!saved)
-            return false; // the exception window said why; the changes stay
-        break;
-    }
-    case ui::Button::No:
-        break;
-    default:
-        return false;
-    }
-    if (!Card() || !Card()->CheckCard() || !CheckEnabled())
-        return true;
-    const QStringList missing = MissingFields();
-    if (missing.isEmpty())
-        return true;
-    return dialogs.MessageBox(QStringLiteral("Предупреждение"),
-                              missing.join(QLatin1Char('\n')) + QStringLiteral("\n\nВЫХОДИМ???"),
-                              ui::MessageKind::Warning, {ui::Button::Yes, ui::Button::No}, ui::Button::No)
-           == ui::Button::Yes;
+    return AskSaveAndCheckCard(
+        this,
+        [this] {
+            Save();
+            return true;
+        },
+        Card() && Card()->CheckCard() && InvCardCheckEnabled(), [this] { return MissingFields(); });
 }
 
 std::vector<std::pair<controls::TKivDBGrid *, controls::TKivQuery *>> TInvCardForm::LayoutGrids() const

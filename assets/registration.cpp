@@ -5,10 +5,13 @@
 #include "assets/economy_type_form.h"
 #include "assets/filter_table_form.h"
 #include "assets/inv_card.h"
+#include "assets/inv_gr_card.h"
 #include "assets/inv_list.h"
+#include "assets/os_amortization.h"
 #include "assets/os_cards.h"
 #include "assets/reference_module.h"
 #include "assets/rest_form_dlg.h"
+#include "assets/wear_month_form.h"
 #include "views/client_hooks.h"
 
 #include <memory>
@@ -34,6 +37,8 @@ void RegisterAssets(Program program)
     }
     // Both programs open inventory cards and run the asset operations.
     RegisterInvCard();
+    RegisterInvGrCard();
+    RegisterOSAmortization();
     RegisterAssetOperations();
     RegisterAssetCards(program);
     if (program != Program::AssetDesk)
@@ -42,11 +47,15 @@ void RegisterAssets(Program program)
     RegisterCarsRunM();
     RegisterRestFormDlg();
     RegisterEconomyTypeForm();
+    RegisterWearMonthForm();
     views::SetFilterTableEditor([](const QString &, QWidget *parent) { return ShowFilterTableForm(parent); });
 }
 
 void ReleaseAssets()
 {
+    UnregisterWearMonthForm();
+    UnregisterOSAmortization();
+    UnregisterInvGrCard();
     views::SetFilterTableEditor({});
     dmReferenceModule = nullptr;
     referenceModule().reset();
