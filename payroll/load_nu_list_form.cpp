@@ -35,11 +35,12 @@ const char kNuPayFormSql[] = "update EMPLOYEEMOVE set CDPAYFORM = :CDPAYFORM whe
 const char kNuTaxDateSql[] = "update EMPLOYEEREF set TAXLGOTDATE = :TAXLGOTDATE where CDCLIENT = :CDCLIENT";
 const char kNuAccSql[] = "update EMPLOYEEREF set FL_ACCBANK_PAYMENT = :FL_ACCBANK_PAYMENT, ACCMAESTRO = :ACCMAESTRO "
                          "where CDCLIENT = :CDCLIENT";
-// Main work or a combination, the main work first.
+// Main work or a combination, the main work first: the activity answers the
+// move in force, and a transfer (2) is the main work after it.
 const char kNuActivitySql[] =
     "select first 1 A.CDEMPLOYEEMOVE from GET_EMPLOYEE_ACTIVITY(:FROMDATE, :TODATE, :CDCLIENTSELF, -1, :CDCLIENT) A "
     "join EMPLOYEEMOVETYPEREF T on T.CDEMPLOYEEMOVETYPE = A.CDEMPLOYEEMOVETYPE "
-    "where T.CDEMPLOYEEMOVESIGN in (1, 3, 4, 5, 7) order by T.CDEMPLOYEEMOVESIGN, A.FROMDATE";
+    "where T.CDEMPLOYEEMOVESIGN in (1, 2, 3, 4, 5, 7) order by T.CDEMPLOYEEMOVESIGN, A.FROMDATE";
 const char kNuSpzSql[] =
     "update EMPLOYEEMOVE set DEBET = :ACC, DEBET_ANL = :ANL where CDEMPLOYEEMOVE = :CDEMPLOYEEMOVE";
 

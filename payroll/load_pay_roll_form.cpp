@@ -24,7 +24,7 @@ const char kLprCreateSql[] =
 const char kLprActivitySql[] =
     "select first 1 A.CDEMPLOYEEMOVE from GET_EMPLOYEE_ACTIVITY(:FROMDATE, :TODATE, :CDCLIENTSELF, -1, :CDCLIENT) A "
     "join EMPLOYEEMOVETYPEREF T on T.CDEMPLOYEEMOVETYPE = A.CDEMPLOYEEMOVETYPE "
-    "where T.CDEMPLOYEEMOVESIGN in (1, 3, 4, 5, 7) order by T.CDEMPLOYEEMOVESIGN, A.FROMDATE";
+    "where T.CDEMPLOYEEMOVESIGN in (1, 2, 3, 4, 5, 7) order by T.CDEMPLOYEEMOVESIGN, A.FROMDATE";
 
 QString lprDay(const QDate &d)
 {

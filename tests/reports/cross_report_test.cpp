@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,11 +86,12 @@ TEST_F(CrossReportTest, TheCatalogueItemAsksThePeriodAndPrintsTheFirmsCreditTurn
     // A column per credit account of the firm's postings in the period, and the total.
     const QVariant accounts = select(QStringLiteral("select count(distinct BLNACC) from ECONOMYPOST "
                                                     "where CDPOSTSIGN = 0 and CDCLIENTSELF = 1010"));
-    int columns = 0;
+    // Each page repeats the column heads: they are counted once.
+    QSet<QString> columns;
     for (const QString &text : printed)
         if (text.startsWith(QStringLiteral("Сч.")))
-            ++columns;
-    EXPECT_EQ(columns, accounts.toInt());
+            columns.insert(text);
+    EXPECT_EQ(columns.size(), accounts.toInt());
     EXPECT_TRUE(printed.contains(QStringLiteral("Сч.60.01")));
     EXPECT_TRUE(printed.contains(QStringLiteral("Итого")));
     EXPECT_TRUE(printed.contains(first.toString(QStringLiteral("dd.MM.yyyy"))));
