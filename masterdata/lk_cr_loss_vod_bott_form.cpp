@@ -50,6 +50,14 @@ double BottleLoss(const QVariant &HowMany, const QVariant &HowManyFact)
     return loss > 0 ? loss : 0;
 }
 
+TLkCrLossVodBottForm::~TLkCrLossVodBottForm()
+{
+    // The list's query closes as QWidget's destructor deletes it, and its
+    // source reports it: by then this form is no TLkCrLossVodBottForm.
+    if (ListDS)
+        disconnect(ListDS, nullptr, this, nullptr);
+}
+
 TLkCrLossVodBottForm::TLkCrLossVodBottForm(QWidget *parent)
     : QDialog(parent)
 {

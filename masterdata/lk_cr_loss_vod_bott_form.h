@@ -32,6 +32,7 @@ class TLkCrLossVodBottForm : public QDialog
 
 public:
     explicit TLkCrLossVodBottForm(QWidget *parent = nullptr);
+    ~TLkCrLossVodBottForm() override;
 
     controls::TKivDateEdit *FromDateE = nullptr;
     controls::TKivDateEdit *ToDateE = nullptr;

@@ -146,6 +146,15 @@ controls::TKivColumnDesc sertColumn(const char *field, const char *title, int wi
 
 } // namespace
 
+TVodkaRefForm::~TVodkaRefForm()
+{
+    // The queries close as QWidget's destructor deletes them, and their
+    // sources report it: by then this form is no TVodkaRefForm any more.
+    for (data::DataSource *ds : {VodkaDS, SertDS})
+        if (ds)
+            disconnect(ds, nullptr, this, nullptr);
+}
+
 TVodkaRefForm::TVodkaRefForm(int cdMain, const QString &Obozn, QWidget *parent)
     : QDialog(parent)
     , m_cdMain(cdMain)

@@ -30,6 +30,7 @@ class TVodkaRefForm : public QDialog
 
 public:
     TVodkaRefForm(int cdMain, const QString &Obozn, QWidget *parent = nullptr);
+    ~TVodkaRefForm() override;
 
     QLineEdit *NameE = nullptr;
     QTabWidget *PageControl = nullptr;
