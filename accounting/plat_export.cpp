@@ -50,6 +50,58 @@ bool platFormatApplies(data::FieldType type)
     return data::isNumericType(type) || data::isDateTimeType(type);
 }
 
+// The export query's current record as the writer reads it: each column the
+// layout uses read once, its texts kept until the next record.
+class PlatQueryRow final : public PlatExportRow
+{
+public:
+    PlatQueryRow(data::Query &query, const std::vector<PlatExportColumnUse> &use)
+        : m_display(use.size())
+        , m_text(use.size())
+        , m_number(use.size())
+    {
+        for (size_t c = 0; c < use.size(); ++c) {
+            if (!use[c].display && !use[c].text && !use[c].number)
+                continue;
+            data::Field *field = query.Fields(static_cast<int>(c));
+            // Only a number is read as one; another kind counts as none.
+            m_columns.push_back(Column{field, static_cast<int>(c), use[c].display, use[c].text,
+                                       use[c].number && data::isNumericType(field->DataType())});
+        }
+    }
+
+    void read()
+    {
+        for (const Column &c : m_columns) {
+            const QVariant value = c.field->Value();
+            if (c.display)
+                m_display[c.index] = c.field->displayTextOf(value);
+            if (c.text)
+                m_text[c.index] = c.field->stringOf(value);
+            if (c.number)
+                m_number[c.index] = c.field->floatOf(value);
+        }
+    }
+
+    [[nodiscard]] QStringView display(int column) const override { return m_display[column]; }
+    [[nodiscard]] QStringView text(int column) const override { return m_text[column]; }
+    [[nodiscard]] double number(int column) const override { return m_number[column]; }
+
+private:
+    struct Column
+    {
+        data::Field *field;
+        int index;
+        bool display;
+        bool text;
+        bool number;
+    };
+    std::vector<Column> m_columns;
+    std::vector<QString> m_display;
+    std::vector<QString> m_text;
+    std::vector<double> m_number;
+};
+
 } // namespace
 
 std::optional<PlatExportDescription> LoadPlatExportDescription(const QString &path, QString &error)
@@ -93,7 +145,7 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
     }
 
     data::Query q(db);
-    PlatExportTable table;
+    PlatExportOutcome outcome;
     {
         // SQL from a file: whatever it says, the engine refuses its writes.
         data::Transaction reading(db, data::Isolation::ReadOnly);
@@ -127,8 +179,8 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
             q.ParamByName(QStringLiteral("PlatNumber%1").arg(i)).setAsString(typed[i]);
         q.Open();
 
-        table.names = q.fieldNames();
-        const QString layoutError = PlatExportWriter::checkLayout(layout, table.names);
+        const QStringList names = q.fieldNames();
+        const QString layoutError = PlatExportWriter::checkLayout(layout, names);
         if (!layoutError.isEmpty())
             return platRefused(layoutError);
         for (const ExportFieldLine &field : description.fields) {
@@ -139,58 +191,46 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
                     f->setEditMask(field.options);
             }
         }
-        // Only what the layouts read is formatted: the field lines' display
-        // texts, the texts and numbers of the few fields they look at.
-        const int columns = q.FieldCount();
-        std::vector<char> display(columns, 0), text(columns, 0), number(columns, 0);
-        for (const ExportFieldLine &field : description.fields) {
-            if (const int c = table.indexOf(field.name); c >= 0)
-                display[c] = 1;
-        }
-        for (const char *name : {"CHARGE_KBK", "SENDINN", "RECVINN", "NDS_P", "cdDocum"}) {
-            if (const int c = table.indexOf(QLatin1String(name)); c >= 0)
-                text[c] = 1;
-        }
-        for (const char *name : {"NDS_P", "NDS"}) {
-            if (const int c = table.indexOf(QLatin1String(name)); c >= 0)
-                number[c] = data::isNumericType(q.Fields(c)->DataType()) ? 1 : 0;
-        }
+        // Written as the rows come, beside the target, and renamed once the
+        // user has seen the count: the bank's program never finds half a
+        // file, and a failure or a No leaves the old one as it was.
+        const QString path = BankOutputPath(description.outputPath, folder);
+        QSaveFile out(path);
+        bool opened = false;
+        const auto writeFailed = [&] {
+            return platRefused(QStringLiteral("Не удалось записать файл выгрузки %1: %2").arg(path, out.errorString()));
+        };
+        PlatExportWriter writer(layout, description, names, [&](QByteArrayView bytes) {
+            if (!opened && !out.open(QIODevice::WriteOnly))
+                return false;
+            opened = true;
+            return out.write(bytes.data(), bytes.size()) == bytes.size();
+        });
+        PlatQueryRow row(q, writer.columnUse());
         for (q.First(); !q.Eof(); q.Next()) {
-            QList<PlatExportCell> row(columns);
-            for (int i = 0; i < columns; ++i) {
-                const data::Field *f = q.Fields(i);
-                PlatExportCell &cell = row[i];
-                if (display[i])
-                    cell.display = f->DisplayText();
-                if (text[i])
-                    cell.text = f->AsString();
-                if (number[i])
-                    cell.number = f->AsFloat();
-            }
-            table.rows << row;
+            row.read();
+            if (!writer.writeRow(row))
+                return writeFailed();
         }
         q.Close();
         reading.commit();
-    }
 
-    PlatExportOutcome outcome;
-    outcome.rows = static_cast<int>(table.rows.size());
-    if (table.rows.isEmpty()) {
-        outcome.kind = PlatExportOutcome::Kind::NoRows;
-        return outcome;
+        outcome.rows = writer.rows();
+        if (outcome.rows == 0) {
+            outcome.kind = PlatExportOutcome::Kind::NoRows;
+            return outcome;
+        }
+        if (!writer.finish())
+            return writeFailed();
+        if (confirm && !confirm(outcome.rows)) {
+            out.cancelWriting();
+            outcome.kind = PlatExportOutcome::Kind::Declined;
+            return outcome;
+        }
+        if (!out.commit())
+            return writeFailed();
+        outcome.path = path;
     }
-    if (confirm && !confirm(outcome.rows)) {
-        outcome.kind = PlatExportOutcome::Kind::Declined;
-        return outcome;
-    }
-    const QByteArray bytes = PlatExportWriter::write(layout, description, table);
-    outcome.path = BankOutputPath(description.outputPath, folder);
-    // Written beside the target and renamed when whole: the bank's program
-    // never finds half a file, and a failure leaves the old one as it was.
-    QSaveFile out(outcome.path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return platRefused(
-            QStringLiteral("Не удалось записать файл выгрузки %1: %2").arg(outcome.path, out.errorString()));
     outcome.kind = PlatExportOutcome::Kind::Written;
     return outcome;
 }

@@ -1,6 +1,7 @@
 // The bank-client exchange on the demo database: the payment-order export
 // window with its settings, refusals and file handling, and the statement
 // import through a recording procedure and through the real one.
+#include "accounting/bank_exchange/plat_export_writer.h"
 #include "accounting/bank_import_form.h"
 #include "accounting/plat_export.h"
 #include "controls/kiv_date_edit.h"
@@ -184,6 +185,103 @@ TEST_F(BankExchangeTest, ExportRefusesWhatItCannotWriteWhole)
     EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Refused);
     EXPECT_TRUE(form->lastOutcome().message.startsWith(QStringLiteral("Не удалось записать файл выгрузки")));
     EXPECT_EQ(QDir(exchangePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The file as it was made before rows were written as they came: the whole
+// result read into a table of every column's text, display text and number,
+// then written at once.
+QByteArray platWholeResultFile(data::Connection &db, const accounting::PlatExportDescription &description,
+                               const QString &layout, int account, const QDate &date)
+{
+    data::Query q(db);
+    q.setSQL(description.sql);
+    q.ParamByName(QStringLiteral("cdAccountClientSelf")).setAsInteger(account);
+    q.ParamByName(QStringLiteral("DateStart")).setValue(date, data::FieldType::Date);
+    q.ParamByName(QStringLiteral("DateStop")).setValue(date, data::FieldType::Date);
+    q.Open();
+    for (const accounting::ExportFieldLine &field : description.fields) {
+        data::Field *f = field.options.isEmpty() ? nullptr : q.FindField(field.name);
+        if (f && (data::isNumericType(f->DataType()) || data::isDateTimeType(f->DataType()))) {
+            f->setDisplayFormat(field.options);
+            if (data::isDateTimeType(f->DataType()))
+                f->setEditMask(field.options);
+        }
+    }
+    accounting::PlatExportTable table;
+    table.names = q.fieldNames();
+    for (q.First(); !q.Eof(); q.Next()) {
+        QList<accounting::PlatExportCell> row;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const data::Field *f = q.Fields(i);
+            row << accounting::PlatExportCell{f->AsString(), f->DisplayText(),
+                                              data::isNumericType(f->DataType()) ? f->AsFloat() : 0};
+        }
+        table.rows << row;
+    }
+    return accounting::PlatExportWriter::write(layout, description, table);
+}
+
+TEST_F(BankExchangeTest, RowsWrittenAsTheyComeGiveTheBytesOfTheWholeResult)
+{
+    // Orders of a day of their own with what the layouts treat apart: no
+    // budget code and a budget one, no VAT, a purpose the VAT text takes past
+    // 255 characters, quotes and dashes 866 lacks, a sum with kopecks.
+    const QDate day(2030, 6, 14);
+    const QString reason = QStringLiteral("Оплата «по счёту» — ") + QString(200, QChar(0x0436));
+    const struct
+    {
+        int key;
+        double sum;
+        int vatRate;
+        QString reason;
+        QString kbk;
+    } orders[] = {{990001, 1234.56, 20, QStringLiteral("Аванс – 50%"), QString()},
+                  {990002, 100, 0, reason, QStringLiteral("18210102010011000110")},
+                  {990003, 0.5, 10, QString(), QStringLiteral(" ")}};
+    for (const auto &o : orders) {
+        data::Query insert(db());
+        insert.setSQL(QStringLiteral(
+            "insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+            "cdAccountClientSelf, cdAccountClient, SummaDocumVisible, NDS_P, NDSVisible, cdMoney, MoneyRate) "
+            "values (:K, 5, :N, :D, 1010, 4001, 2, 4001, :S, :P, :V, 1, 1)"));
+        insert.ParamByName(QStringLiteral("K")).setAsInteger(o.key);
+        insert.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral("С-%1").arg(o.key % 1000));
+        insert.ParamByName(QStringLiteral("D")).setValue(day, data::FieldType::Date);
+        insert.ParamByName(QStringLiteral("S")).setAsFloat(o.sum);
+        insert.ParamByName(QStringLiteral("P")).setAsInteger(o.vatRate);
+        insert.ParamByName(QStringLiteral("V")).setAsFloat(o.sum * o.vatRate / (100 + o.vatRate));
+        insert.ExecSQL();
+        data::Query plat(db());
+        plat.setSQL(
+            QStringLiteral("insert into Plat (cdDocum, DatePay, OrderPay, Reason, KBK) values (:K, :D, 5, :R, :B)"));
+        plat.ParamByName(QStringLiteral("K")).setAsInteger(o.key);
+        plat.ParamByName(QStringLiteral("D")).setValue(day, data::FieldType::Date);
+        plat.ParamByName(QStringLiteral("R")).setValue(o.reason.isEmpty() ? QVariant() : QVariant(o.reason));
+        plat.ParamByName(QStringLiteral("B")).setValue(o.kbk.isNull() ? QVariant() : QVariant(o.kbk));
+        plat.ExecSQL();
+    }
+    const struct
+    {
+        const char *description;
+        QString layout;
+    } cases[] = {{"platexport-sber.txt", QStringLiteral("Сбербанк")},
+                 {"platexport-1.txt", QStringLiteral("1")},
+                 {"platexport-2.txt", QStringLiteral("2")},
+                 {"platexport-2.txt", QStringLiteral("3")},
+                 {"platexport-1.txt", QStringLiteral("PayDocRuXE")}};
+    for (const auto &c : cases) {
+        QString error;
+        const auto description = accounting::LoadPlatExportDescription(
+            kBankDemoDir + QLatin1Char('/') + QLatin1String(c.description), error);
+        ASSERT_TRUE(description) << error.toStdString();
+        const PlatExportOutcome outcome =
+            accounting::RunPlatExport(db(), *description, QLatin1String(c.description), c.layout, 2, day, QString(),
+                                      m_folder.path(), [](int rows) { return rows == 3; });
+        ASSERT_EQ(outcome.kind, PlatExportOutcome::Kind::Written) << outcome.message.toStdString();
+        const QByteArray expected = platWholeResultFile(db(), *description, c.layout, 2, day);
+        EXPECT_EQ(outcome.rows, 3);
+        EXPECT_EQ(readAll(outcome.path), expected) << c.description << " " << c.layout.toStdString();
+    }
 }
 
 // The import's procedure replaced by one that records its inputs and fails
