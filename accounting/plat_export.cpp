@@ -28,6 +28,8 @@
 
 #include <vector>
 
+#include <fcntl.h>
+
 namespace accounting {
 
 namespace {
@@ -200,11 +202,19 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
         const auto writeFailed = [&] {
             return platRefused(QStringLiteral("Не удалось записать файл выгрузки %1: %2").arg(path, out.errorString()));
         };
+        qint64 written = 0;
+        // The writer's pieces are the buffer: they go to the file as they are.
         PlatExportWriter writer(layout, description, names, [&](QByteArrayView bytes) {
-            if (!opened && !out.open(QIODevice::WriteOnly))
+            if (!opened && !out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 return false;
             opened = true;
-            return out.write(bytes.data(), bytes.size()) == bytes.size();
+            if (out.write(bytes.data(), bytes.size()) != bytes.size())
+                return false;
+            // The disk takes each piece while the next rows are fetched, so
+            // that the sync before the rename has little left to wait for.
+            ::sync_file_range(out.handle(), written, bytes.size(), SYNC_FILE_RANGE_WRITE);
+            written += bytes.size();
+            return true;
         });
         PlatQueryRow row(q, writer.columnUse());
         for (q.First(); !q.Eof(); q.Next()) {

@@ -20,7 +20,7 @@ const QString kPlatLayoutAE = QStringLiteral("3");
 const QString kPlatLayoutXE = QStringLiteral("PayDocRuXE");
 constexpr char kPlatEol[] = "\r\n";
 // The buffer is handed on when it holds this much.
-constexpr qsizetype kPlatChunk = 256 * 1024;
+constexpr qsizetype kPlatChunk = 64 * 1024;
 // 1251 has no character at or above U+2200 ("™" is its last).
 constexpr char16_t kPlatTableEnd = 0x2200;
 
@@ -142,6 +142,7 @@ public:
             m_vatColumn = reads("NDS", &PlatExportColumnUse::number);
             prepareStart();
         }
+        // A record of every field at its widest fits behind a full piece.
         m_out.reserve(kPlatChunk + 64 * 1024);
     }
 
@@ -190,7 +191,7 @@ private:
             return false;
         if (!m_out.isEmpty() && !m_sink(m_out))
             m_failed = true;
-        m_out.clear();
+        m_out.resize(0); // the buffer's memory is kept for the next piece
         return !m_failed;
     }
 
