@@ -23,12 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <vector>
 
-#include <fcntl.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace accounting {
 
@@ -193,28 +195,25 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
                     f->setEditMask(field.options);
             }
         }
-        // Written as the rows come, beside the target, and renamed once the
-        // user has seen the count: the bank's program never finds half a
-        // file, and a failure or a No leaves the old one as it was.
+        // Written as the rows come, beside the target, and renamed over it
+        // once the user has seen the count: the bank's program never finds
+        // half a file, and a failure or a No leaves the old one as it was.
+        // The file is made again from the database at will, so the rename
+        // does not wait for the disk as a document's own file would.
         const QString path = BankOutputPath(description.outputPath, folder);
-        QSaveFile out(path);
+        QTemporaryFile out(path + QStringLiteral(".XXXXXX"));
         bool opened = false;
+        QString writeError;
         const auto writeFailed = [&] {
-            return platRefused(QStringLiteral("Не удалось записать файл выгрузки %1: %2").arg(path, out.errorString()));
+            return platRefused(QStringLiteral("Не удалось записать файл выгрузки %1: %2")
+                                   .arg(path, writeError.isEmpty() ? out.errorString() : writeError));
         };
-        qint64 written = 0;
         // The writer's pieces are the buffer: they go to the file as they are.
         PlatExportWriter writer(layout, description, names, [&](QByteArrayView bytes) {
-            if (!opened && !out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            if (!opened && !out.open())
                 return false;
             opened = true;
-            if (out.write(bytes.data(), bytes.size()) != bytes.size())
-                return false;
-            // The disk takes each piece while the next rows are fetched, so
-            // that the sync before the rename has little left to wait for.
-            ::sync_file_range(out.handle(), written, bytes.size(), SYNC_FILE_RANGE_WRITE);
-            written += bytes.size();
-            return true;
+            return out.write(bytes.data(), bytes.size()) == bytes.size();
         });
         PlatQueryRow row(q, writer.columnUse());
         for (q.First(); !q.Eof(); q.Next()) {
@@ -233,12 +232,23 @@ PlatExportOutcome RunPlatExport(data::Connection &db, const PlatExportDescriptio
         if (!writer.finish())
             return writeFailed();
         if (confirm && !confirm(outcome.rows)) {
-            out.cancelWriting();
             outcome.kind = PlatExportOutcome::Kind::Declined;
             return outcome;
         }
-        if (!out.commit())
+        // An existing file keeps its permissions; a new one is readable by
+        // the bank's program under another user.
+        const QFileInfo old(path);
+        out.setPermissions(old.exists() && old.isFile() ? old.permissions()
+                                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!out.flush())
             return writeFailed();
+        out.close();
+        if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+            writeError = QString::fromLocal8Bit(std::strerror(errno));
+            return writeFailed();
+        }
+        out.setAutoRemove(false);
         outcome.path = path;
     }
     outcome.kind = PlatExportOutcome::Kind::Written;

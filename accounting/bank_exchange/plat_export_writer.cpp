@@ -197,7 +197,11 @@ private:
 
     // Appends a value in the file's code page; a character 1251 lacks
     // becomes "?".
-    void appendEncoded(QStringView text)
+    void appendEncoded(QStringView text) { appendEncoded(text, m_bytes); }
+
+    // The same through a table of bytes (the file's, or 1251's for the
+    // texts that stay in it).
+    void appendEncoded(QStringView text, const short *bytes)
     {
         // Written in place: a byte at a time through append costs more than
         // the encoding itself over a file of thousands of orders.
@@ -208,7 +212,7 @@ private:
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = from[i];
-            int b = c < kPlatTableEnd ? m_bytes[c] : -1;
+            int b = c < kPlatTableEnd ? bytes[c] : -1;
             if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(from[i + 1]))
                 ++i; // one character outside the code page
             if (b < 0)
@@ -320,7 +324,7 @@ private:
             switch (m_startKinds[f]) {
             case StartField::Memo:
                 // Latin H and C around the Cyrillic Д, as the bank's program expects.
-                m_memo.clear();
+                m_memo.resize(0); // its memory is kept for the next record
                 m_memo.append(v).append(m_memoBefore[f]);
                 m_memo.append(vat.isEmpty() ? QStringLiteral("HДC не облагается") : vat).append(m_memoAfter[f]);
                 v = QStringView(m_memo).left(PlatExportDescription::kMaxText);
@@ -355,12 +359,20 @@ private:
             m_out += kPlatEol;
         }
         line("NALTYPE : 4 ");
-        line("NALPROC : " + shell::toWin1251(platPadded(row.text(m_vatRateColumn).toString(), 4)));
+        // The rate and the key stay in 1251 whatever the file's code page.
+        m_out += "NALPROC : ";
+        const QStringView rate = row.text(m_vatRateColumn);
+        appendEncoded(rate.left(4), platByteTables().win.data());
+        if (rate.size() < 4)
+            m_out.append(4 - rate.size(), ' ');
+        m_out += kPlatEol;
         line("SENDTYPE: 2 ");
         line("STATUS  : 4 ");
         line("NUMOPER : 0         ");
         line("DOCTYPE : 0 ");
-        line("F_NUMBER: " + shell::toWin1251(row.text(m_keyColumn).toString()));
+        m_out += "F_NUMBER: ";
+        appendEncoded(row.text(m_keyColumn), platByteTables().win.data());
+        m_out += kPlatEol;
         line("%END01  ");
     }
 
@@ -431,6 +443,9 @@ QByteArray PlatExportWriter::write(const QString &layout, const PlatExportDescri
         return {};
     QByteArray bytes;
     PlatExportWriter writer(layout, description, table.names, [&bytes](QByteArrayView piece) {
+        // Grown by halves: an append reallocates to the exact size.
+        if (bytes.capacity() < bytes.size() + piece.size())
+            bytes.reserve(std::max(bytes.size() + piece.size(), bytes.capacity() * 3 / 2));
         bytes += piece;
         return true;
     });
