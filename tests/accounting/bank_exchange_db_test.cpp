@@ -113,9 +113,14 @@ TEST_F(BankExchangeTest, ExportAsksForTheCountAndNoKeepsTheOldFile)
     EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Выбрано %1 платежек. Делаем выгрузку ?").arg(rows));
     EXPECT_EQ(readAll(target()), QByteArray("old"));
 
+    // The file replaced keeps the permissions it had.
+    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target(), kept));
     answerer.answer(ui::Button::Yes);
     form->ExportMIClick();
     EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Written);
+    const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+    EXPECT_EQ(QFile::permissions(target()) & ownerGroupOther, kept);
     const QByteArray file = readAll(target());
     EXPECT_TRUE(file.startsWith("Content-Type=doc/payment\r\n\r\nDOCNUMBER=")) << file.left(200).data();
     EXPECT_TRUE(file.contains("\r\n\r\nDOCNUMBER=201       \r\n"));
