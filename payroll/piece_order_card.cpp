@@ -300,6 +300,8 @@ QString TPieceOrderForm::LineKeyField() const
 void TPieceOrderForm::Init(bool SelectMode, bool &Cancel)
 {
     TPayCardForm::Init(SelectMode, Cancel);
+    if (data::Field *total = CardQ->FindField(QStringLiteral("SUMMADOCUM")))
+        total->setDisplayFormat(QStringLiteral("#,##0.00"));
     UpdateCaption();
 }
 
