@@ -1,5 +1,7 @@
 #include "payroll/load_layouts.h"
 
+#include "payroll/piece_load_layouts.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -211,14 +213,17 @@ std::vector<TextTableLayout> AllLoadLayouts()
     NUListParts all;
     all.basePay = all.advance = all.unionFee = all.skill = all.harmful = all.premiumTime = all.premiumPiece =
         all.payForm = all.costAccount = all.taxDeductions = all.bankCard = true;
-    return {NUListLayout(all),
-            AlloChildLayout(),
-            LendLayout(),
-            AlimLayout(),
-            accumulationLayout(AccumulationLoad::ESN).table,
-            accumulationLayout(AccumulationLoad::Nalog).table,
-            accumulationLayout(AccumulationLoad::PayRoll).table,
-            accumulationLayout(AccumulationLoad::Prem40).table};
+    std::vector<TextTableLayout> layouts{NUListLayout(all),
+                                         AlloChildLayout(),
+                                         LendLayout(),
+                                         AlimLayout(),
+                                         accumulationLayout(AccumulationLoad::ESN).table,
+                                         accumulationLayout(AccumulationLoad::Nalog).table,
+                                         accumulationLayout(AccumulationLoad::PayRoll).table,
+                                         accumulationLayout(AccumulationLoad::Prem40).table};
+    for (TextTableLayout &t : PieceLoadLayouts())
+        layouts.push_back(std::move(t));
+    return layouts;
 }
 
 } // namespace payroll

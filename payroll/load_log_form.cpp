@@ -105,7 +105,7 @@ bool TLoadLogForm::readTable(const QString &path, const TextTableLayout &layout)
     return true;
 }
 
-bool TLoadLogForm::writeRows(const std::function<void(const TextTableRow &row)> &each)
+bool TLoadLogForm::writeRows(const std::function<void(const TextTableRow &row)> &each, bool rehearsal)
 {
     int line = 0;
     try {
@@ -115,10 +115,15 @@ bool TLoadLogForm::writeRows(const std::function<void(const TextTableRow &row)> 
             each(row);
         }
         line = 0;
-        transaction.commit();
+        if (rehearsal)
+            transaction.rollback();
+        else
+            transaction.commit();
         log(QStringLiteral("Загрузка завершена: строк для загрузки в файле \"%1\": %2")
                 .arg(m_fileName)
                 .arg(m_rows.size()));
+        if (rehearsal)
+            log(QStringLiteral("Предварительный тест: в базу ничего не записано"));
     } catch (const data::Error &e) {
         m_failure = QStringLiteral("Загрузка прервана, ничего не записано: ") + e.message();
         if (line > 0)

@@ -47,8 +47,10 @@ public:
 
     // Runs each row in one transaction of the program's connection,
     // committed after the last. A database error rolls all of it back, ends
-    // the log with what failed and on which line, and answers false.
-    bool writeRows(const std::function<void(const TextTableRow &row)> &each);
+    // the log with what failed and on which line, and answers false. A
+    // rehearsal runs the same and rolls all of it back at the end, so that
+    // its log is the real run's and nothing stays.
+    bool writeRows(const std::function<void(const TextTableRow &row)> &each, bool rehearsal = false);
 
     // The text of the refusal or failure that ended the last read or write.
     [[nodiscard]] const QString &failure() const { return m_failure; }

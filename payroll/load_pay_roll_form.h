@@ -35,8 +35,11 @@ public:
     // GetPeriodQ: the period lying in the year and month.
     [[nodiscard]] std::optional<Period> findPeriod(int year, int month);
 
-private:
+protected:
+    // GetEmployeeQ: the employee of the trimmed name and the number.
     [[nodiscard]] std::optional<int> findEmployee(const QString &number, const QString &name);
+
+private:
     void loadPayRoll(int cdEmployee, double summa, int cdKindOfPay, int cdPeriod);
 
     int m_firm = 0;

@@ -50,11 +50,7 @@ TPayCardForm::TPayCardForm(QWidget *parent)
     };
     ListQ->BeforePost = [this](data::DataSet &) {
         // The line names its document: a new header takes its key first.
-        if (DocumentKey() <= 0) {
-            if (!CardQ->isEditing())
-                CardQ->Edit();
-            giveHeaderKey();
-        }
+        EnsureHeaderKey();
         ListQBeforePost();
     };
     ListQ->AfterPost = [this](data::DataSet &) { lineAfterPost(); };
@@ -174,17 +170,31 @@ void TPayCardForm::giveHeaderKey()
     GlbRec().SetcdDocum(value);
 }
 
+void TPayCardForm::EnsureHeaderKey()
+{
+    if (DocumentKey() > 0)
+        return;
+    if (!CardQ->isEditing())
+        CardQ->Edit();
+    giveHeaderKey();
+}
+
 void TPayCardForm::lineAfterPost()
 {
-    // A line posted by the card's own save goes with that save.
+    ApplyWithHeader(ListQ);
+}
+
+void TPayCardForm::ApplyWithHeader(data::DataSet *set)
+{
+    // A row posted by the card's own save goes with that save.
     if (m_saving)
         return;
-    // The first line of a new document takes its header along, in one
+    // The first row of a new document takes its header along, in one
     // transaction: either both reach the database or neither does.
     std::vector<data::DataSet *> sets;
     if (!m_headerStored)
         sets.push_back(CardQ);
-    sets.push_back(ListQ);
+    sets.push_back(set);
     bool success = false;
     controls::SaveDataSets(sets, success);
     if (!success)
@@ -194,12 +204,18 @@ void TPayCardForm::lineAfterPost()
         if (View())
             View()->SetSaved(true);
     }
-    ListQ->ReopenAtKey();
+    if (auto *query = dynamic_cast<controls::TKivQuery *>(set))
+        query->ReopenAtKey();
+}
+
+std::vector<data::DataSet *> TPayCardForm::SavedDataSets() const
+{
+    return {CardQ, ListQ};
 }
 
 bool TPayCardForm::saveCard()
 {
-    std::vector<data::DataSet *> sets{CardQ, ListQ};
+    std::vector<data::DataSet *> sets = SavedDataSets();
     bool success = false;
     {
         m_saving = true;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class QAbstractButton;
 class QAction;
 
@@ -73,6 +75,16 @@ protected:
     [[nodiscard]] virtual QString LineKeyField() const;
     // The lines are opened for the header's key.
     void OpenLines();
+    // What a save writes: the header and the lines; a card with further
+    // lists adds them.
+    [[nodiscard]] virtual std::vector<data::DataSet *> SavedDataSets() const;
+    // A row of another list is about to name the header: a new header takes
+    // its key first.
+    void EnsureHeaderKey();
+    // Writes a list's posted rows at once; while the header is not stored
+    // yet it goes with them, in one transaction, so that no row reaches the
+    // database without its document. Nothing during the card's own save.
+    void ApplyWithHeader(data::DataSet *set);
 
 private:
     void giveHeaderKey();

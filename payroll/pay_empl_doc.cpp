@@ -235,30 +235,6 @@ data::Field &peF(const controls::TKivQuery *q, const char *name)
     return *q->FieldByName(QLatin1String(name));
 }
 
-QString peRefText(const QString &ref, int key)
-{
-    QString text;
-    bool accept = false;
-    views::ReferenceCollector().GetValue(ref, key, text, accept, nullptr);
-    return accept ? text : QString();
-}
-
-controls::TobContext *
-peContext(QObject *owner, const char *name,
-          std::initializer_list<std::pair<const char *, std::pair<data::DataSet *, const char *>>> items,
-          const QStringList &fieldList = {})
-{
-    auto *c = new controls::TobContext(owner);
-    c->setObjectName(QLatin1String(name));
-    for (const auto &[item, source] : items) {
-        controls::TobContextItem &i = c->Items().Add(QLatin1String(item));
-        i.SetDataSet(source.first);
-        i.SetExpression(QLatin1String(source.second));
-    }
-    c->SetFieldList(fieldList);
-    return c;
-}
-
 } // namespace
 
 QString PayEmplClassName(int DocType)
@@ -365,10 +341,10 @@ void TPayEmplForm::buildHeader(QWidget *central)
     labelled(QStringLiteral("Номер"), DocNumE, 0, 2);
     labelled(QStringLiteral("Дата"), DocDateE, 0, 4);
 
-    FirmC = peContext(this, "FirmC", {});
+    FirmC = detail::newContext(this, "FirmC", {});
     // The period's dates follow its key (periodDatesFromReference), whether
     // it was chosen or typed.
-    PeriodC = peContext(this, "PeriodC", {});
+    PeriodC = detail::newContext(this, "PeriodC", {});
     const auto ref = [&](const char *name, const QString &caption, const char *refName, const char *key,
                          const char *value, controls::TobContext *context) {
         auto *e = new controls::TKivDBRefEdit(central);
@@ -458,17 +434,18 @@ void TPayEmplForm::buildHeader(QWidget *central)
 void TPayEmplForm::buildGrid(QWidget *central)
 {
     // The number comes back as stored: the choice's code has lost its zeroes.
-    EmployeeC = peContext(this, "EmployeeC", {{"cdClientSelf", {CardQ, "CDCLIENTSELF"}}, {"Full_Mode", {CardQ, "1"}}},
-                          {QStringLiteral("CDCLIENT=cdClient"), QStringLiteral("TABNOM=TabNom")});
-    KindOfPayC = peContext(this, "KindOfPayC", {{"CDSIGNDOCUM", {CardQ, "CDSIGNDOCUM"}}},
-                           {QStringLiteral("CDKINDOFPAY=cdKindOfPay")});
-    DebetC = peContext(
+    EmployeeC =
+        detail::newContext(this, "EmployeeC", {{"cdClientSelf", {CardQ, "CDCLIENTSELF"}}, {"Full_Mode", {CardQ, "1"}}},
+                           {QStringLiteral("CDCLIENT=cdClient"), QStringLiteral("TABNOM=TabNom")});
+    KindOfPayC = detail::newContext(this, "KindOfPayC", {{"CDSIGNDOCUM", {CardQ, "CDSIGNDOCUM"}}},
+                                    {QStringLiteral("CDKINDOFPAY=cdKindOfPay")});
+    DebetC = detail::newContext(
         this, "DebetC",
         {{"cdClientSelf", {CardQ, "CDCLIENTSELF"}}, {"FromDate", {CardQ, "FROMDATE"}}, {"ToDate", {CardQ, "TODATE"}}},
         {QStringLiteral("DEBET_ANL=Analytic")});
-    LineDepC = peContext(this, "LineDepC", {{"cdClientSelf", {ListQ, "CDCLIENTSELF"}}});
-    CategC = peContext(this, "CategC", {{"cdCateg", {ListQ, "CDCATEG"}}});
-    MoveC = peContext(
+    LineDepC = detail::newContext(this, "LineDepC", {{"cdClientSelf", {ListQ, "CDCLIENTSELF"}}});
+    CategC = detail::newContext(this, "CategC", {{"cdCateg", {ListQ, "CDCATEG"}}});
+    MoveC = detail::newContext(
         this, "MoveC",
         {{"cdClientSelf", {CardQ, "CDCLIENTSELF"}},
          {"cdEmployee", {ListQ, "CDCLIENT"}},
@@ -583,7 +560,7 @@ void TPayEmplForm::CardQAfterInsert()
         firm = shell::StoreVars->cdClientSelf();
     peF(CardQ, "DOCDATE").setAsDateTime(std::floor(date));
     peF(CardQ, "CDCLIENTSELF").setAsInteger(firm);
-    peF(CardQ, "CLIENTSELF").setAsString(peRefText(QStringLiteral("FirmRef"), firm));
+    peF(CardQ, "CLIENTSELF").setAsString(detail::refText(QStringLiteral("FirmRef"), firm));
     peF(CardQ, "CDSIGNSTATE").setAsInteger(0);
     peF(CardQ, "OPTIONS").setAsInteger(0);
     peF(CardQ, "CDRENDER").setAsInteger(0);
@@ -599,7 +576,7 @@ void TPayEmplForm::CardQAfterInsert()
             peF(CardQ, "FROMDATE").setValue(q.Fields(0)->Value());
             peF(CardQ, "TODATE").setValue(q.Fields(1)->Value());
         }
-        peF(CardQ, "PERIOD").setAsString(peRefText(QStringLiteral("PeriodRef"), period));
+        peF(CardQ, "PERIOD").setAsString(detail::refText(QStringLiteral("PeriodRef"), period));
     }
     UpdateCaption();
 }

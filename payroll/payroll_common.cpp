@@ -3,6 +3,8 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
+#include "controls/ob_context_items.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_parsing.h"
@@ -11,6 +13,7 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 #include "views/entry_points.h"
+#include "views/reference_collector.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -107,6 +110,27 @@ bool displayHidden(const char *key, int firm)
     return shell::DBIni->GetOptInteger(firm, 0, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
                                        QStringLiteral("Display_Modes"), QLatin1String(key), 0)
            != 0;
+}
+
+controls::TobContext *newContext(QObject *owner, const char *name, ContextItems items, const QStringList &fieldList)
+{
+    auto *c = new controls::TobContext(owner);
+    c->setObjectName(QLatin1String(name));
+    for (const auto &[item, source] : items) {
+        controls::TobContextItem &i = c->Items().Add(QLatin1String(item));
+        i.SetDataSet(source.first);
+        i.SetExpression(QLatin1String(source.second));
+    }
+    c->SetFieldList(fieldList);
+    return c;
+}
+
+QString refText(const QString &reference, int key)
+{
+    QString text;
+    bool accept = false;
+    views::ReferenceCollector().GetValue(reference, key, text, accept, nullptr);
+    return accept ? text : QString();
 }
 
 controls::TKivDBRefEdit *dbRefEdit(QWidget *parent, data::DataSource *source, const char *name, const QString &caption,

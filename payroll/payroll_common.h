@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QGridLayout;
 class QObject;
@@ -72,6 +74,14 @@ void addPayrollReports(QObject *menuBar, QObject *toolPanel);
                                                  const QString &caption, const char *reference, const char *key,
                                                  const char *value, controls::TobContext *context);
 void addLabelled(QGridLayout *grid, const QString &caption, QWidget *control, int row, int col, int span = 1);
+
+// A parameter context of a card: each item the expression of a data set
+// (a field, or a constant), and the fields a choice copies back.
+using ContextItems = std::initializer_list<std::pair<const char *, std::pair<data::DataSet *, const char *>>>;
+[[nodiscard]] controls::TobContext *newContext(QObject *owner, const char *name, ContextItems items,
+                                               const QStringList &fieldList = {});
+// The text of a key in a registered reference; empty when it has none.
+[[nodiscard]] QString refText(const QString &reference, int key);
 
 // A date column as dd.mm.yyyy in SQL that runs in both dialects; empty for
 // none.

@@ -9,6 +9,8 @@
 #include "payroll/pay_empl_doc.h"
 #include "payroll/pay_roll_all.h"
 #include "payroll/pay_roll_doc.h"
+#include "payroll/piece_loads.h"
+#include "payroll/piece_order_card.h"
 #include "payroll/schedule.h"
 #include "payroll/tabel_list.h"
 
@@ -28,6 +30,8 @@ void RegisterPayroll()
     RegisterSchedule();
     RegisterPayRollDoc();
     RegisterCalcPayRoll();
+    RegisterPieceOrders();
+    RegisterPieceLoads();
 }
 
 } // namespace payroll

@@ -45,6 +45,12 @@ bool ttrQualifies(const TextTableLayout &layout, QByteArrayView cut, const QStri
         return cut.size() >= 3;
     case TextRowQualification::SeparatorStart:
         return cut.size() >= 3 && cut.front() == layout.separator;
+    case TextRowQualification::DigitStart:
+        return cut.size() >= 3 && cut.front() >= '0' && cut.front() <= '9';
+    case TextRowQualification::NumberOfFive:
+        return cut.size() >= 7 && cut[4] >= '0' && cut[4] <= '9' && cut[5] == layout.separator;
+    case TextRowQualification::Tagged:
+        return !columns.isEmpty() && layout.tags.contains(columns.front());
     }
     return false;
 }
@@ -193,6 +199,8 @@ bool TextTableReader::read(QByteArrayView bytes, const QString &fileName, const 
             continue;
         const QStringList full = cut.size() == whole.size() ? row.columns : splitLine(whole, layout.separator);
         for (const TextTableColumn &column : layout.columns) {
+            if (!column.tag.isEmpty() && row.columns.value(0) != column.tag)
+                continue;
             const QString reason = ttrCheck(column, row.columns, full);
             if (reason.isEmpty())
                 continue;

@@ -20,13 +20,20 @@ enum class TextColumnKind { Text, Number, Integer, Date };
 //                    column 1 a whole number (the DOS list tables)
 //   AnyRow           at least 3 characters
 //   SeparatorStart   at least 3 characters, starting with the separator
-enum class TextRowQualification { SeparatorRow, AnyRow, SeparatorStart };
+//   DigitStart       at least 3 characters, starting with a digit
+//   NumberOfFive     at least 7 characters, a digit fifth and the separator
+//                    sixth (a right-aligned personnel number of five)
+//   Tagged           column 0 is one of the layout's tags (record files)
+enum class TextRowQualification { SeparatorRow, AnyRow, SeparatorStart, DigitStart, NumberOfFive, Tagged };
 
 struct TextTableColumn
 {
     int index = 0;
     TextColumnKind kind = TextColumnKind::Text;
     QString name; // Russian, as the refusals name it
+    // A record file's column is its record's: checked only on rows whose
+    // column 0 is this tag (empty: on every row).
+    QString tag;
 };
 
 // A load's table: the separator byte (before decoding: 0xB3 is the DOS
@@ -39,6 +46,8 @@ struct TextTableLayout
     int firstLine = 1;
     TextRowQualification qualification = TextRowQualification::SeparatorStart;
     std::vector<TextTableColumn> columns;
+    // The records of a Tagged table.
+    QStringList tags;
 };
 
 // One qualifying row: its line in the file and its trimmed columns, numbered

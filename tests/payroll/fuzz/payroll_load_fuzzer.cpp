@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const payroll::TextTableRow &row : reader.rows()) {
             // Every column the layout names was checked: its typed reading holds.
             for (const payroll::TextTableColumn &column : layout.columns) {
+                if (!column.tag.isEmpty() && row.text(0) != column.tag)
+                    continue;
                 if (column.index >= row.columns.size())
                     __builtin_trap();
                 const QString text = row.text(column.index);
