@@ -71,11 +71,17 @@ TDecodeSaldoClientForm::TDecodeSaldoClientForm(QWidget *parent)
         QStringLiteral("Select * From Select_Decode_Saldo_Post (:cdClient, :cdClientSelf, :BlnAcc, :AllDoc, :FChild, "
                        ":DecodeAcc, :FChildClient, 0, 1)"));
     DecodeQ->AddField(QStringLiteral("DOCINFO"), data::FieldType::String, data::FieldKind::Calculated, 255);
+    // Runs for every row the breakdown reads: the date is taken as the date
+    // it is stored as rather than through day counts and back.
     DecodeQ->OnCalcFields = [](data::DataSet &set) {
         const data::Field *date = set.FieldByName(QStringLiteral("DOCDATE"));
-        const QString dateText =
-            date->IsNull() ? QString()
-                           : detail::fromDays(date->AsDateTime()).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        QString dateText;
+        if (!date->IsNull()) {
+            const QVariant value = date->Value();
+            const QDate day =
+                value.typeId() == QMetaType::QDate ? value.toDate() : detail::fromDays(date->AsDateTime()).toDate();
+            dateText = day.toString(QStringLiteral("dd.MM.yyyy"));
+        }
         set.FieldByName(QStringLiteral("DOCINFO"))
             ->setValue(QStringLiteral("№ ") + fieldText(set, "DOCNUMBER").trimmed() + QStringLiteral(" от ") + dateText
                        + QLatin1Char(' ') + fieldText(set, "SIGNDOCUM"));
