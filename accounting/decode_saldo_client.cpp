@@ -66,16 +66,26 @@ TDecodeSaldoClientForm::TDecodeSaldoClientForm(QWidget *parent)
     DecodeQ = detail::newQuery(this, "DecodeQ");
     DecodeQ->setReadOnly(true);
     // The procedure gives its rows by document date already; sorting them
-    // again here would sort whole rows, names and comments included.
+    // again here would sort whole rows, names and comments included. Its
+    // columns are named, so that opening a window asks the catalogue for
+    // nothing.
     DecodeQ->SetSQL(
-        QStringLiteral("Select * From Select_Decode_Saldo_Post (:cdClient, :cdClientSelf, :BlnAcc, :AllDoc, :FChild, "
-                       ":DecodeAcc, :FChildClient, 0, 1)"));
+        QStringLiteral("Select CDDOCUM, DOCNUMBER, CDSIGNDOCUM, DOCDATE, COMMENT, SUMMA, SIGNDOCUM, DEBET, CREDIT, "
+                       "DEBETSALDO, CREDITSALDO, CDCLIENTSELFOUT, CDCLIENTOUT, CLIENTSELFOUT, CLIENTOUT, BILLS, "
+                       "DOGOVNAMED, CDDOCUMDOG From Select_Decode_Saldo_Post (:cdClient, :cdClientSelf, :BlnAcc, "
+                       ":AllDoc, :FChild, :DecodeAcc, :FChildClient, 0, 1)"));
     DecodeQ->AddField(QStringLiteral("DOCINFO"), data::FieldType::String, data::FieldKind::Calculated, 255);
+    // Runs for every row the breakdown reads: the date is taken as the date
+    // it is stored as rather than through day counts and back.
     DecodeQ->OnCalcFields = [](data::DataSet &set) {
         const data::Field *date = set.FieldByName(QStringLiteral("DOCDATE"));
-        const QString dateText =
-            date->IsNull() ? QString()
-                           : detail::fromDays(date->AsDateTime()).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        QString dateText;
+        if (!date->IsNull()) {
+            const QVariant value = date->Value();
+            const QDate day =
+                value.typeId() == QMetaType::QDate ? value.toDate() : detail::fromDays(date->AsDateTime()).toDate();
+            dateText = day.toString(QStringLiteral("dd.MM.yyyy"));
+        }
         set.FieldByName(QStringLiteral("DOCINFO"))
             ->setValue(QStringLiteral("№ ") + fieldText(set, "DOCNUMBER").trimmed() + QStringLiteral(" от ") + dateText
                        + QLatin1Char(' ') + fieldText(set, "SIGNDOCUM"));

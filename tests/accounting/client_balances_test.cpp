@@ -383,3 +383,41 @@ TEST_F(ClientBalancesTest, ThePaidAndOffsetPanelNeedsItsRightAndShowsTheRest)
 }
 
 } // namespace
+
+// A department of the supplier: its halves join the supplier's rows in the
+// balance and its documents the breakdown only with "Учитывать
+// подразделения клиента".
+TEST_F(ClientBalancesTest, TheClientsDepartmentsCountOnlyWithTheirSwitch)
+{
+    asOwner(QStringLiteral("insert into CLIENTREF (CDCLIENT, CLIENT, CDSIGNCLIENT, CDCLIENTPARENT) "
+                           "values (98311, 'Отдел закупок поставщика', 4, 1030)"));
+    asOwner(QStringLiteral("insert into DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT) "
+                           "values (98311, 1, 'Д-1', '2024-03-20', 1010, 98311)"));
+    asOwner(
+        QStringLiteral("insert into ECONOMYDOCUM (CDECONOMYDOCUM, CDDOCUM, CDECONOMY, SUMMA, CDCLIENT, CDCLIENTSELF) "
+                       "values (98311, 98311, 0, 300, 98311, 1010)"));
+    asOwner(QStringLiteral("insert into ECONOMYPOST (CDECONOMYPOST, CDECONOMYPOSTPAIR, CDPOSTSIGN, CDECONOMYDOCUM, "
+                           "CDDOCUM, DOCDATE, BLNACC, SUMMA, CDCLIENTSELF, CDCLIENT) "
+                           "values (98311, 98312, 0, 98311, 98311, '2024-03-20', '60.01', 300, 1010, 98311)"));
+    asOwner(QStringLiteral("execute procedure ECONOMYDOCUMSALDO_RECALC (98311, 98311)"));
+
+    const QString credit = QStringLiteral("select CREDIT from SALDOCLIENT_POST (1030, :F, 1, 0, :FC) where BLNACC = "
+                                          "'60.01' and CDCLIENTSELF = 1010");
+    const QString rows = QStringLiteral("select CREDITSALDO from SELECT_DECODE_SALDO_POST (1030, 1010, '60.01', 1, 0, "
+                                        "1, :FC, 0, 1) where CDDOCUM = 98311");
+    for (const int firm : {kFirm, 1004}) {
+        const double own = selectOne(credit, {{QStringLiteral("F"), firm}, {QStringLiteral("FC"), 0}}).toDouble();
+        EXPECT_GT(own, 0) << firm;
+        EXPECT_NEAR(selectOne(credit, {{QStringLiteral("F"), firm}, {QStringLiteral("FC"), 1}}).toDouble(), own + 300,
+                    0.005)
+            << firm;
+    }
+    EXPECT_EQ(count(rows, {{QStringLiteral("FC"), 0}}), 0);
+    EXPECT_NEAR(selectOne(rows, {{QStringLiteral("FC"), 1}}).toDouble(), 300, 0.005);
+    // The supplier's own documents keep their own remainders either way.
+    const QString own =
+        QStringLiteral("select sum(CREDITSALDO - DEBETSALDO) from SELECT_DECODE_SALDO_POST (1030, 1010, "
+                       "'60.01', 1, 0, 2, :FC, 0, 1) where CDDOCUM <> 98311");
+    EXPECT_NEAR(selectOne(own, {{QStringLiteral("FC"), 1}}).toDouble(),
+                selectOne(own, {{QStringLiteral("FC"), 0}}).toDouble(), 0.005);
+}
