@@ -190,21 +190,26 @@ bool TCalcPayRollForm::CustomPayedLNewBtnClick(controls::TKivQuery &list, int cd
             existing,
             {{QStringLiteral("K"), docum}, {QStringLiteral("E"), employee}, {QStringLiteral("KIND"), kPremAddedKind}});
         if (existing.toInt() == 0) {
+            // Without a department of its own the line goes to the one of
+            // his latest move: the firm itself is no department his pay is
+            // calculated in.
             const int line = shell::NextKey(QStringLiteral("ClientDocList"));
             shell::ExecSQLStatement(
                 QStringLiteral("insert into ClientDocList (cdDocum, cdSignDocum, cdPeriod, cdClientSelf, cdKindOfPay, "
-                               "cdClient, ValueDP, cdClientDoc, cdPayForm) values (:K, :S, :P, :F, :KIND, :E, 0, "
+                               "cdClient, ValueDP, cdClientDoc, cdPayForm) values (:K, :S, :P, 0, :KIND, :E, 0, "
                                ":L, 0)"),
                 {{QStringLiteral("K"), docum},
                  {QStringLiteral("S"), cdSignDocum},
                  {QStringLiteral("P"), view->cdPeriod},
-                 {QStringLiteral("F"), view->cdClientFirm},
                  {QStringLiteral("KIND"), kPremAddedKind},
                  {QStringLiteral("E"), employee},
                  {QStringLiteral("L"), line}});
         }
+        // The new line's kind is paid with the advance (cdWhen 1), which
+        // the calculation writes in its advance mode; the wages' mode would
+        // write no row, and the list would never show the employee.
         data::Query calc(db);
-        calc.setSQL(QStringLiteral("select Res, Msg from Calc_Pay_Empl(:F, :E, :P, 1)"));
+        calc.setSQL(QStringLiteral("select Res, Msg from Calc_Pay_Empl(:F, :E, :P, 2)"));
         calc.ParamByName(QStringLiteral("F")).setAsInteger(view->cdClientFirm);
         calc.ParamByName(QStringLiteral("E")).setAsInteger(employee);
         calc.ParamByName(QStringLiteral("P")).setAsInteger(view->cdPeriod);

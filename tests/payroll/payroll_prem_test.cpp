@@ -180,7 +180,12 @@ TEST_F(PayrollPremTest, NewInACorrectionListAddsTheAdditionalLineOnceAndNothingW
     EXPECT_TRUE(form.CustomPayedLNewBtnClick(list, 1016));
     EXPECT_EQ(additional(1016), 1);
     EXPECT_EQ(lines(1016), 1);
-    EXPECT_FALSE(rows(employee, march).empty());
+    // His row of the new line (an advance row) stands in the list.
+    EXPECT_EQ(count(QStringLiteral("select cdPayRoll from Select_Payroll_SignDocum(1010, 1016, %1) where cdEmployee = "
+                                   "%2")
+                        .arg(march)
+                        .arg(employee)),
+              1);
     EXPECT_EQ(selectOne(QStringLiteral("select extract(day from DocDate) || '.' || extract(month from DocDate) from "
                                        "DocumRef where DocNumber = 'Дополнительно'"))
                   .toString(),
