@@ -172,6 +172,7 @@ TCalcPayRollForm::TCalcPayRollForm(QWidget *parent)
     });
     connect(PayRollFullMI, &QAction::triggered, this,
             [this] { ui::guarded([this] { ShowCustomPayed(1024, PayRollFullMI->text()); }, this); });
+    buildPremiumMenus();
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -440,6 +441,9 @@ std::unique_ptr<views::TKivSQLList> TCalcPayRollForm::CustomPayedL(int cdSignDoc
     list->SetSaveAfterPost(true);
     // Corrections change calculated pay: the firm's right to change it.
     list->SetReadOnly(!view || !shell::HasFirmRight(1003, view->cdClientFirm));
+    list->OnNewBtnClick = [this, cdSignDocum](controls::TKivQuery &q, QObject *) {
+        ui::guarded([this, &q, cdSignDocum] { CustomPayedLNewBtnClick(q, cdSignDocum); }, this);
+    };
     controls::TKivColumnDesc flag = detail::editColumn("Payed", "Выплачено", 60);
     flag.Kind = controls::ColumnKind::Boolean;
     controls::TKivColumnDesc bank = detail::column("fl_AccBank_Payment", "Выплата через банк", 60);

@@ -8,10 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 
+namespace controls {
+class TKivQuery;
+}
 namespace views {
 class TKivSQLList;
 }
@@ -74,6 +78,24 @@ public:
     [[nodiscard]] std::unique_ptr<views::TKivSQLList> CustomPayedL(int cdSignDocum, const QString &caption);
     void ShowCustomPayed(int cdSignDocum, const QString &caption);
 
+    // The premium lists: the calculation of the item (shown also when
+    // refused or declined), then the list of per cents; true when the
+    // calculation ran.
+    bool Prem40MIClick();
+    bool Prem31Click();
+    [[nodiscard]] std::unique_ptr<views::TKivSQLList> PremL(const QString &caption, int kindAbs, int kindRel,
+                                                            int kindCoeff, int cdSignDocum);
+    // "Новый <F3>" of a correction list of the type: the chosen employee's
+    // line in the period's additional document and his calculation, in one
+    // transaction; true when added.
+    bool CustomPayedLNewBtnClick(controls::TKivQuery &list, int cdSignDocum);
+    // The employee choice of CustomPayedLNewBtnClick (empty: the staff
+    // reference "StaffEmployeeRef").
+    std::function<std::optional<int>()> ChooseEmployee;
+    // Tests take a premium list instead of its modal window.
+    using PremListWatcher = std::function<void(views::TKivSQLList &)>;
+    static void SetPremListWatcher(PremListWatcher watcher);
+
     // Tests run the calculation's worker and watch its gauge through this.
     using GaugeWatcher = std::function<void(TGaugeForm &, TPayrollRun &)>;
     static void SetGaugeWatcher(GaugeWatcher watcher);
@@ -108,6 +130,9 @@ public:
 private:
     [[nodiscard]] TCalcPayRoll *CalcView() const;
     PayrollRunResult runCalculation(const PayrollRunRequest &request);
+    void buildPremiumMenus();
+    void showPremL(const QString &caption, int kindAbs, int kindRel, int kindCoeff, int cdSignDocum);
+    static PremListWatcher &premListWatcher();
 };
 
 // Registers "TCalcPayRoll" (firm, working period start) and the statement
