@@ -8,15 +8,18 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSerialPort>
 #include <QThread>
-#include <QTimer>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace documents {
@@ -57,6 +60,79 @@ void emptyTrace(const QString &name)
     QFile file(name);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.close();
+}
+
+// Gives the device back to other programs before the descriptor goes.
+void closePort(int fd)
+{
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
+speed_t speedOf(int baudRate)
+{
+    static const struct
+    {
+        int rate;
+        speed_t speed;
+    } speeds[] = {{300, B300},       {600, B600},       {1200, B1200},    {2400, B2400},   {4800, B4800},
+                  {9600, B9600},     {19200, B19200},   {38400, B38400},  {57600, B57600}, {115200, B115200},
+                  {230400, B230400}, {460800, B460800}, {921600, B921600}};
+    for (const auto &s : speeds)
+        if (s.rate == baudRate)
+            return s.speed;
+    return B0;
+}
+
+// Raw bytes at the rate, size and stop bits asked for; no parity, no flow
+// control; reads never block (the reading thread waits on poll). Empty on
+// success, else the system's reason.
+QString applySettings(int fd, int baudRate, int bits, int stopBits)
+{
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0)
+        return systemText(errno);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | CRTSCTS);
+    switch (bits & 0xff) {
+    case 5:
+        t.c_cflag |= CS5;
+        break;
+    case 6:
+        t.c_cflag |= CS6;
+        break;
+    case 7:
+        t.c_cflag |= CS7;
+        break;
+    default:
+        t.c_cflag |= CS8;
+        break;
+    }
+    if (stopBits == 2)
+        t.c_cflag |= CSTOPB;
+    else if (stopBits != 1)
+        TComm32::Trace(QStringLiteral("StopBits %1 not supported, one stop bit used").arg(stopBits));
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    const speed_t speed = speedOf(baudRate);
+    if (speed != B0) {
+        ::cfsetispeed(&t, speed);
+        ::cfsetospeed(&t, speed);
+    } else {
+        TComm32::Trace(QStringLiteral("BaudRate %1 not supported, the device's rate kept").arg(baudRate));
+    }
+    if (::tcsetattr(fd, TCSANOW, &t) != 0)
+        return systemText(errno);
+    return {};
+}
+
+std::int64_t monotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace
@@ -131,43 +207,52 @@ bool TComm32::StartComm()
         throw ECommsError(QStringLiteral("Порт уже открыт"));
     emptyTrace(m_logFileName);
     const QString device = DeviceName(CommPort);
-    // The device must exist and be a terminal before the port is opened on the worker.
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         Trace(QStringLiteral("Ошибка открытия порта ") + device + QStringLiteral(": ") + systemText(errno));
         throw ECommsError(QStringLiteral("Ошибка открытия порта"));
     }
-    const bool terminal = ::isatty(fd) == 1;
-    ::close(fd);
-    if (!terminal) {
+    if (::isatty(fd) != 1) {
+        ::close(fd);
         Trace(QStringLiteral("Not a terminal: ") + device);
         throw ECommsError(QStringLiteral("Неверный указатель. "));
     }
-    if (StopBits != 1 && StopBits != 2)
-        Trace(QStringLiteral("StopBits %1 not supported, one stop bit used").arg(StopBits));
-
-    auto *thread = new QThread(this);
-    thread->setObjectName(QStringLiteral("CommReadThread"));
-    auto worker = std::make_unique<CommWorker>(device, BaudRate, Bits, StopBits, ReadInterval);
-    worker->moveToThread(thread);
-    thread->start(QThread::HighestPriority);
-    QString failure;
-    QMetaObject::invokeMethod(worker.get(), "open", Qt::BlockingQueuedConnection, Q_RETURN_ARG(QString, failure));
+    // Not shared: another program opening the device is refused while we hold it.
+    if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
+        const int code = errno;
+        ::close(fd);
+        Trace(QStringLiteral("Ошибка открытия порта ") + device + QStringLiteral(": ") + systemText(code));
+        throw ECommsError(QStringLiteral("Ошибка открытия порта"));
+    }
+    if (::tcflush(fd, TCIOFLUSH) != 0) {
+        Trace(QStringLiteral("Error purging port: ") + systemText(errno));
+        closePort(fd);
+        throw std::runtime_error("Error purging port");
+    }
+    const QString failure = applySettings(fd, BaudRate, Bits, StopBits);
     if (!failure.isEmpty()) {
-        QMetaObject::invokeMethod(worker.get(), "close", Qt::BlockingQueuedConnection);
-        thread->wait();
-        worker.reset();
-        delete thread;
+        closePort(fd);
         Trace(QStringLiteral("Ошибка открытия порта ") + device + QStringLiteral(": ") + failure);
         throw ECommsError(QStringLiteral("Ошибка открытия порта"));
     }
-    connect(worker.get(), &CommWorker::block, this, &TComm32::Dispatch);
-    connect(worker.get(), &CommWorker::hangup, this, [this] {
-        if (OnRequestHangup)
-            OnRequestHangup(this);
-    });
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0) {
+        Trace(QStringLiteral("Unable to CreateEvent: ") + systemText(errno));
+        closePort(fd);
+        return false;
+    }
+    auto reader = std::make_shared<CommReader>(fd, wake, ReadInterval);
+    reader->SetReceiver(this);
+    QThread *thread = QThread::create([reader] { reader->Run(); });
+    thread->setObjectName(QStringLiteral("CommReadThread"));
+    thread->setParent(this);
+    thread->start(QThread::HighestPriority);
     m_thread = thread;
-    m_worker = worker.release();
+    m_reader = std::move(reader);
+    // Open means read: once StartComm returns the thread is waiting on the
+    // line, and a stop right after it does not wait for the thread's start.
+    if (!m_reader->WaitListening(kStopWaitMs))
+        Trace(QStringLiteral("Read thread not started in time."));
     Trace(QStringLiteral("Waiting for data from comm connection."));
     return true;
 }
@@ -178,23 +263,22 @@ bool TComm32::StopComm()
         return true;
     Trace(QStringLiteral("Stopping the Comm"));
     Trace(QStringLiteral("Closing Read Thread "));
-    disconnect(m_worker, nullptr, this, nullptr);
-    QMetaObject::invokeMethod(m_worker, "close", Qt::QueuedConnection);
     QThread *thread = m_thread;
-    CommWorker *worker = m_worker;
+    std::shared_ptr<CommReader> reader = std::move(m_reader);
     m_thread = nullptr;
-    m_worker = nullptr;
+    reader->RequestStop();
+    ::tcflush(reader->Port(), TCIFLUSH);
     if (!thread->wait(kStopWaitMs)) {
-        // Never terminated: it is freed, with its worker, when it ends.
+        // Never terminated: it keeps its own hold on the port, which closes
+        // when it ends, and it is freed then.
         Trace(QStringLiteral("Read thread not exiting."));
         thread->setParent(nullptr);
-        connect(thread, &QThread::finished, worker, &QObject::deleteLater);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         return false;
     }
-    // The thread has ended: nothing runs the worker any more.
-    delete worker;
     delete thread;
+    // The thread's hold is gone with it: the port closes here.
+    reader.reset();
     return true;
 }
 
@@ -214,98 +298,139 @@ void TComm32::Dispatch(const QByteArray &Block)
     }
 }
 
-CommWorker::CommWorker(QString Device, int BaudRate, int Bits, int StopBits, int ReadInterval)
-    : m_device(std::move(Device))
-    , m_baudRate(BaudRate)
-    , m_bits(Bits)
-    , m_stopBits(StopBits)
+CommReader::CommReader(int Port, int Wake, int ReadInterval)
+    : m_port(Port)
+    , m_wake(Wake)
     , m_readInterval(ReadInterval > 0 ? ReadInterval : 1)
 {}
 
-CommWorker::~CommWorker() = default;
-
-QString CommWorker::open()
+CommReader::~CommReader()
 {
-    m_port = new QSerialPort(this);
-    m_port->setPortName(m_device);
-    if (!m_port->open(QIODevice::ReadWrite))
-        return m_port->errorString();
-    m_port->clear();
-    m_port->setBaudRate(m_baudRate);
-    m_port->setDataBits(m_bits >= 5 && m_bits <= 8 ? static_cast<QSerialPort::DataBits>(m_bits) : QSerialPort::Data8);
-    m_port->setStopBits(m_stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    m_port->setParity(QSerialPort::NoParity);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-    m_silence = new QTimer(this);
-    m_silence->setSingleShot(true);
-    m_silence->setInterval(m_readInterval);
-    m_silence->setTimerType(Qt::PreciseTimer);
-    connect(m_silence, &QTimer::timeout, this, &CommWorker::flush);
-    connect(m_port, &QSerialPort::readyRead, this, &CommWorker::readSome);
-    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
-            return;
-        TComm32::Trace(QStringLiteral("Unexpected ReadFile error: ") + m_port->errorString());
-        if (error == QSerialPort::ResourceError) {
-            m_port->close();
-            emit hangup();
-        }
-    });
-    m_errorPoll = new QTimer(this);
-    m_errorPoll->setInterval(kLineErrorPollMs);
-    connect(m_errorPoll, &QTimer::timeout, this, &CommWorker::checkLineErrors);
+    closePort(m_port);
+    ::close(m_wake);
+}
+
+void CommReader::SetReceiver(TComm32 *Receiver)
+{
+    const QMutexLocker lock(&m_receiverMutex);
+    m_receiver = Receiver;
+}
+
+bool CommReader::WaitListening(int Ms)
+{
+    return m_listening.tryAcquire(1, Ms);
+}
+
+void CommReader::RequestStop()
+{
+    SetReceiver(nullptr);
+    const std::uint64_t one = 1;
+    while (::write(m_wake, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void CommReader::deliver(const QByteArray &Block)
+{
+    // Under the lock: once the port is stopping nothing more is posted, and
+    // what was posted is dropped with the component.
+    const QMutexLocker lock(&m_receiverMutex);
+    if (TComm32 *receiver = m_receiver)
+        QMetaObject::invokeMethod(
+            receiver, [receiver, Block] { receiver->Dispatch(Block); }, Qt::QueuedConnection);
+}
+
+void CommReader::hangup()
+{
+    const QMutexLocker lock(&m_receiverMutex);
+    if (TComm32 *receiver = m_receiver)
+        QMetaObject::invokeMethod(
+            receiver,
+            [receiver] {
+                if (receiver->OnRequestHangup)
+                    receiver->OnRequestHangup(receiver);
+            },
+            Qt::QueuedConnection);
+}
+
+void CommReader::Run()
+{
+    constexpr std::int64_t kMs = 1000000;
     checkLineErrors();
-    if (m_countersKnown)
-        m_errorPoll->start();
-    return {};
-}
-
-void CommWorker::close()
-{
+    std::int64_t silenceAt = 0;
+    std::int64_t errorCheckAt = monotonicNs() + kLineErrorPollMs * kMs;
+    char chunk[TComm32::kBufferSize];
+    m_listening.release();
+    for (;;) {
+        // Wait for bytes or the stop, no longer than the line's silence
+        // (with bytes in hand) or the next look at the error counters.
+        std::int64_t until = -1;
+        if (!m_buffer.isEmpty())
+            until = silenceAt;
+        if (m_countersKnown && (until < 0 || errorCheckAt < until))
+            until = errorCheckAt;
+        timespec timeout{};
+        timespec *limit = nullptr;
+        if (until >= 0) {
+            const std::int64_t left = std::max<std::int64_t>(0, until - monotonicNs());
+            timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000000);
+            limit = &timeout;
+        }
+        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_port, POLLIN, 0}};
+        const int ready = ::ppoll(fds, 2, limit, nullptr);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            TComm32::Trace(QStringLiteral("Read WAIT_FAILED: ") + systemText(errno));
+            hangup();
+            break;
+        }
+        if (fds[0].revents != 0)
+            break;
+        const std::int64_t now = monotonicNs();
+        if (fds[1].revents & POLLIN) {
+            const qsizetype room = TComm32::kBufferSize - m_buffer.size();
+            const ssize_t n = ::read(m_port, chunk, static_cast<size_t>(room));
+            if (n > 0) {
+                m_buffer.append(chunk, n);
+                if (m_buffer.size() >= TComm32::kBufferSize) {
+                    deliver(m_buffer);
+                    m_buffer.clear();
+                } else {
+                    silenceAt = now + m_readInterval * kMs;
+                }
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            TComm32::Trace(QStringLiteral("Unexpected ReadFile error: ")
+                           + (n < 0 ? systemText(errno) : QStringLiteral("end of file")));
+            hangup();
+            break;
+        }
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            TComm32::Trace(
+                QStringLiteral("ERROR_INVALID_HANDLE, Likely that the Service Provider has closed the port."));
+            hangup();
+            break;
+        }
+        if (!m_buffer.isEmpty() && now >= silenceAt) {
+            deliver(m_buffer);
+            m_buffer.clear();
+        }
+        if (m_countersKnown && now >= errorCheckAt) {
+            checkLineErrors();
+            errorCheckAt = now + kLineErrorPollMs * kMs;
+        }
+    }
     TComm32::Trace(QStringLiteral("Read thread shutting down"));
-    if (m_silence)
-        m_silence->stop();
-    if (m_errorPoll)
-        m_errorPoll->stop();
-    if (m_port && m_port->isOpen()) {
-        m_port->clear(QSerialPort::Input);
-        m_port->close();
-    }
-    delete m_port;
-    m_port = nullptr;
-    QThread::currentThread()->quit();
 }
 
-void CommWorker::readSome()
+void CommReader::checkLineErrors()
 {
-    m_buffer += m_port->readAll();
-    while (m_buffer.size() >= TComm32::kBufferSize) {
-        emit block(m_buffer.left(TComm32::kBufferSize));
-        m_buffer.remove(0, TComm32::kBufferSize);
-    }
-    if (m_buffer.isEmpty())
-        m_silence->stop();
-    else
-        m_silence->start();
-}
-
-void CommWorker::flush()
-{
-    if (m_buffer.isEmpty())
-        return;
-    emit block(m_buffer);
-    m_buffer.clear();
-}
-
-void CommWorker::checkLineErrors()
-{
-    if (!m_port || !m_port->isOpen())
-        return;
     serial_icounter_struct counters{};
-    if (::ioctl(static_cast<int>(m_port->handle()), TIOCGICOUNT, &counters) != 0) {
+    if (::ioctl(m_port, TIOCGICOUNT, &counters) != 0) {
         m_countersKnown = false;
-        if (m_errorPoll)
-            m_errorPoll->stop();
         return;
     }
     if (m_countersKnown) {
@@ -317,7 +442,7 @@ void CommWorker::checkLineErrors()
         if (counters.parity != m_parity)
             word |= 4;
         if (word != 0)
-            emit block(TComm32::CommEventText(word).toLatin1());
+            deliver(TComm32::CommEventText(word).toLatin1());
     }
     m_countersKnown = true;
     m_frame = counters.frame;

@@ -5,13 +5,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QThread;
 
 namespace documents {
 
-class CommWorker;
+class CommReader;
 
 // An error of opening the serial port ("Порт уже открыт", "Ошибка открытия
 // порта", "Неверный указатель. ", ...), with the system's reason traced.
@@ -22,7 +23,7 @@ public:
     [[nodiscard]] QString text() const { return QString::fromUtf8(what()); }
 };
 
-// A serial port read on a worker thread of its own: the bytes that arrive
+// A serial port read on a thread of its own: the bytes that arrive
 // are collected until the line falls silent for ReadInterval milliseconds
 // (or 2048 are in) and delivered as one block on the thread that owns the
 // component, through OnReceiveData. Line errors become a "Comm Event: ..."
@@ -57,10 +58,11 @@ public:
     void setCommsLogFileName(const QString &Name);
     [[nodiscard]] QString CommsLogFileName() const { return m_logFileName; }
 
-    // Opens the port and starts its worker. throws ECommsError
+    // Opens the port and starts its reading thread. throws ECommsError
     bool StartComm();
-    // Closes the port and ends the worker within 5000 ms; false when the
-    // worker did not end in time (it is freed when it ends).
+    // Ends the reading thread within 5000 ms and closes the port; false when
+    // the thread did not end in time (the port closes and the thread is
+    // freed when it ends).
     bool StopComm();
     [[nodiscard]] bool IsOpen() const { return m_thread != nullptr; }
 
@@ -71,14 +73,14 @@ public:
     // One trace line of the process's trace file, written whole.
     static void Trace(const QString &Line);
 
-    // Where a block from the worker goes: a "Comm Event" text to the error
+    // Where a block from the reading thread goes: a "Comm Event" text to the error
     // event, anything else to OnReceiveData.
     void Dispatch(const QByteArray &Block);
 
 private:
     QString m_logFileName;
     QThread *m_thread = nullptr;
-    CommWorker *m_worker = nullptr;
+    std::shared_ptr<CommReader> m_reader;
 };
 
 } // namespace documents

@@ -1,48 +1,52 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMutex>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
 
-#include <memory>
-
-class QSerialPort;
-class QTimer;
+#include <atomic>
 
 namespace documents {
 
-// The port's side on the worker thread: the port, the silence timer and
-// the driver's line-error counters.
-class CommWorker : public QObject
+class TComm32;
+
+// The open port as the reading thread sees it: the descriptor, the wake-up
+// descriptor that asks the thread to end, and where its blocks go. Shared
+// with the thread, so a thread that outlives its stop still has both
+// descriptors, which close with the last owner.
+class CommReader
 {
-    Q_OBJECT
-
 public:
-    CommWorker(QString Device, int BaudRate, int Bits, int StopBits, int ReadInterval);
-    ~CommWorker() override;
+    CommReader(int Port, int Wake, int ReadInterval);
+    ~CommReader();
+    CommReader(const CommReader &) = delete;
+    CommReader &operator=(const CommReader &) = delete;
 
-    // On the worker thread: the port opened, or the user's text of why not.
-    Q_INVOKABLE QString open();
-    // On the worker thread: the port closed and the thread's loop asked to end.
-    Q_INVOKABLE void close();
+    // The thread's loop: reads until the line is silent ReadInterval ms or
+    // 2048 bytes are in, watches the line-error counters, ends on wake-up.
+    void Run();
+    // Until the loop listens (at most Ms milliseconds); false when it does not.
+    bool WaitListening(int Ms);
+    // Asks the loop to end and stops every further delivery.
+    void RequestStop();
+    // Where blocks and hang-ups go (on the receiver's thread); none: dropped.
+    void SetReceiver(TComm32 *Receiver);
 
-signals:
-    void block(const QByteArray &Bytes);
-    void hangup();
+    [[nodiscard]] int Port() const { return m_port; }
 
 private:
-    void readSome();
-    void flush();
+    void deliver(const QByteArray &Block);
+    void hangup();
     void checkLineErrors();
 
-    QString m_device;
-    int m_baudRate;
-    int m_bits;
-    int m_stopBits;
+    int m_port;
+    int m_wake;
     int m_readInterval;
-    QSerialPort *m_port = nullptr;
-    QTimer *m_silence = nullptr;
-    QTimer *m_errorPoll = nullptr;
+    QSemaphore m_listening;
+    QMutex m_receiverMutex;
+    TComm32 *m_receiver = nullptr;
     QByteArray m_buffer;
     bool m_countersKnown = false;
     int m_frame = 0;

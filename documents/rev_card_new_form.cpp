@@ -550,11 +550,14 @@ bool TRevCardNewForm::HasLineOf(int cdMain)
     return found;
 }
 
-void TRevCardNewForm::AppendLine(int cdMain, double Quantity, const QString &Obozn, int cdMsh, const QString &BarCode)
+void TRevCardNewForm::AppendLine(int cdMain, double Quantity, const QString &Obozn, int cdMsh, const QString &BarCode,
+                                 int cdMove)
 {
     const LineInsertScope scope(*this);
     ListQ->Append();
     try {
+        if (cdMove > 0)
+            F(ListQ, "CDMOVE").setAsInteger(cdMove);
         F(ListQ, "CDMAIN").setAsInteger(cdMain);
         F(ListQ, "DOCHOWMANYVISIBLE").setAsFloat(Quantity);
         F(ListQ, "HOWMANYVISIBLE").setAsFloat(Quantity);
@@ -618,9 +621,11 @@ void TRevCardNewForm::AddSelectedRows(const RevisionRows &Rows)
 {
     if (Rows.Rows.isEmpty() || !ListQ->Active())
         return;
+    // The lines' keys in one call: a list is thousands of lines.
+    int key = shell::NextKey(QStringLiteral("MoveList"), static_cast<int>(Rows.Rows.size()));
     FillLines([&] {
         for (const RevisionRow &row : Rows.Rows)
-            AppendLine(row.cdMain, row.Rest, row.Obozn, row.cdMsh, QString());
+            AppendLine(row.cdMain, row.Rest, row.Obozn, row.cdMsh, QString(), key++);
     });
 }
 

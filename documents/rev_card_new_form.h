@@ -99,7 +99,9 @@ private:
     void FillLines(const std::function<void()> &Fill);
     // A new line of an item with both quantities, filled with the
     // calculator off and recalculated once.
-    void AppendLine(int cdMain, double Quantity, const QString &Obozn, int cdMsh, const QString &BarCode);
+    // cdMove > 0 is the line's key drawn beforehand (a block for many lines).
+    void AppendLine(int cdMain, double Quantity, const QString &Obozn, int cdMsh, const QString &BarCode,
+                    int cdMove = 0);
     [[nodiscard]] bool HasLineOf(int cdMain);
     [[nodiscard]] int State() const;
     void ShowState();

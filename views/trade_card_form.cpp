@@ -113,15 +113,28 @@ TTradeCardForm::TTradeCardForm(QWidget *parent)
     CardQ->AfterOpen = [this](data::DataSet &) { CardQAfterOpen(); };
     ListQ->BeforeInsert = [this](data::DataSet &) { ListQBeforeInsert(); };
     ListQ->BeforeEdit = [this](data::DataSet &) { CheckLock(); };
-    ListQ->BeforeDelete = [this](data::DataSet &) { CheckLock(); };
+    ListQ->BeforeDelete = [this](data::DataSet &) {
+        CheckLock();
+        m_linePosKnown = false;
+    };
     ListQ->BeforePost = [this](data::DataSet &) { ListQBeforePost(); };
     ListQ->AfterInsert = [this](data::DataSet &) {
         if (data::Field *position = ListQ->FindField(QStringLiteral("LINEPOS")))
             position->setAsInteger(m_nextLinePos);
         ListQAfterInsert();
     };
-    ListQ->AfterPost = [this](data::DataSet &) { ListQAfterPost(); };
-    ListQ->AfterOpen = [this](data::DataSet &) { ListQAfterOpen(); };
+    ListQ->AfterPost = [this](data::DataSet &) {
+        // The highest number stays known while lines are added in bulk: a
+        // list of thousands is not walked again for every new line.
+        if (m_linePosKnown)
+            if (const data::Field *position = ListQ->FindField(QStringLiteral("LINEPOS")))
+                m_nextLinePos = std::max(m_nextLinePos, position->AsInteger() + 1);
+        ListQAfterPost();
+    };
+    ListQ->AfterOpen = [this](data::DataSet &) {
+        m_linePosKnown = false;
+        ListQAfterOpen();
+    };
     for (data::DataSource *source : {CardDS, ListDS}) {
         const auto changed = [this, source] { ui::guarded([&] { DSDataChange(source); }, this); };
         connect(source, &data::DataSource::recordChanged, this, changed);
@@ -519,10 +532,15 @@ void TTradeCardForm::ListQBeforeInsert()
         data::abortSilently();
     CheckLock();
     // A new line comes after the last number, wherever the user stands.
+    // The lines are walked once after they are read or one is deleted; posts
+    // keep the number up.
+    if (m_linePosKnown)
+        return;
     m_nextLinePos = 1;
     const data::Field *position = ListQ->FindField(QStringLiteral("LINEPOS"));
     if (position)
         ForEachLine([&] { m_nextLinePos = std::max(m_nextLinePos, position->AsInteger() + 1); });
+    m_linePosKnown = true;
 }
 
 void TTradeCardForm::ForEachLine(const std::function<void()> &Visit)

@@ -380,6 +380,8 @@ private:
     bool m_recounting = false;
     // The number a line being inserted gets: one after the highest.
     int m_nextLinePos = 1;
+    // m_nextLinePos is above every line's number (until the lines are read again).
+    bool m_linePosKnown = false;
     void CardQBeforePost();
     void ListQBeforePost();
     void ListQBeforeInsert();

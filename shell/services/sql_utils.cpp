@@ -70,7 +70,7 @@ int GenId(const QString &generator, int step)
     return q.IsEmpty() ? 0 : q.Fields(0)->AsInteger();
 }
 
-int NextKey(const QString &tableName, int)
+int NextKey(const QString &tableName, int count)
 {
     // The generator's step reaches the database file only when the
     // transaction that took it ends: drawn inside the caller's open
@@ -80,7 +80,12 @@ int NextKey(const QString &tableName, int)
     data::Query q;
     q.setDatabaseName(kMainDatabase);
     q.setCommitsApart(true);
-    q.setSQL(QStringLiteral("select RES from NEXT_KEY(cast(:TABLE_NAME as varchar(31)))"));
+    if (count > 1) {
+        q.setSQL(QStringLiteral("select RES from NEXT_KEYS(cast(:TABLE_NAME as varchar(31)), :HOWMANY)"));
+        q.ParamByName(QStringLiteral("HOWMANY")).setAsInteger(count);
+    } else {
+        q.setSQL(QStringLiteral("select RES from NEXT_KEY(cast(:TABLE_NAME as varchar(31)))"));
+    }
     q.ParamByName(QStringLiteral("TABLE_NAME")).setValue(tableName);
     q.Open();
     if (q.IsEmpty() || q.FieldCount() == 0 || q.Fields(0)->IsNull())

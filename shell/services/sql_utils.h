@@ -43,9 +43,11 @@ void RegisterComputerName(const QString &name);
 // A generator's value advanced by Step (0: its current value). The name must
 // be a plain identifier.
 int GenId(const QString &generator, int step);
-// A new key for a table from the database's NEXT_KEY; one per call. The key
-// is durable when returned (its own committed transaction, apart from the
-// connection's explicit one), so no crash hands it out again.
+// A new key for a table from the database's NEXT_KEY; with a count above 1
+// the first of that many consecutive keys (NEXT_KEYS), all of them the
+// caller's. The keys are durable when returned (their own committed
+// transaction, apart from the connection's explicit one), so no crash hands
+// them out again.
 int NextKey(const QString &tableName, int count = 1);
 // Result := the previous value as RDB$SET_CONTEXT returns it (Null when no
 // row); an Empty or Null value clears the variable.

@@ -64,6 +64,12 @@ public:
         }
     }
     [[nodiscard]] int master() const { return m_master; }
+    // The reader's cable pulled: the slave's side sees the line hang up.
+    void closeMaster()
+    {
+        ::close(m_master);
+        m_master = -1;
+    }
 
 private:
     int m_master = -1;
@@ -245,6 +251,25 @@ TEST_F(Comm32Test, AStopUnderTrafficEndsInBounds)
     EXPECT_TRUE(stopped);
     EXPECT_LT(took, 5000);
     EXPECT_FALSE(comm.IsOpen());
+}
+
+TEST_F(Comm32Test, ALineThatHangsUpAsksForAHangupAndTheStopStillCloses)
+{
+    int hangups = 0;
+    comm.OnRequestHangup = [&hangups](QObject *) { ++hangups; };
+    ASSERT_TRUE(comm.StartComm());
+    pty.write(QByteArrayLiteral(";1?"));
+    ASSERT_TRUE(waitFor([&] { return !blocks.empty(); }));
+    pty.closeMaster();
+    EXPECT_TRUE(waitFor([&] { return hangups == 1; }));
+    EXPECT_TRUE(comm.IsOpen()) << "the port stays the component's until it is stopped";
+    EXPECT_TRUE(comm.StopComm());
+    EXPECT_FALSE(comm.IsOpen());
+    QFile trace(dir.filePath(QStringLiteral("ComLog.txt")));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QByteArray text = trace.readAll();
+    EXPECT_TRUE(text.contains("Stopping the Comm"));
+    EXPECT_TRUE(text.contains("Read thread shutting down"));
 }
 
 // The reader module over the settings of the demo database.

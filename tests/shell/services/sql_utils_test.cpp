@@ -34,6 +34,11 @@ TEST_F(SqlUtilsTest, SelectsKeysAndGenerators)
     const int first = shell::NextKey(QStringLiteral("ClientRef"));
     EXPECT_EQ(shell::NextKey(QStringLiteral("ClientRef")), first + 1);
     EXPECT_THROW(shell::NextKey(QStringLiteral("NoSuchTable")), std::exception);
+    // A block is the caller's whole: the next key comes after its last.
+    const int block = shell::NextKey(QStringLiteral("ClientRef"), 5);
+    EXPECT_EQ(block, first + 2);
+    EXPECT_EQ(shell::NextKey(QStringLiteral("ClientRef")), block + 5);
+    EXPECT_THROW(shell::NextKey(QStringLiteral("NoSuchTable"), 5), std::exception);
 
     // A generator the groups may use (the old documents switch is no longer one).
     const int drawn = shell::GenId(QStringLiteral("GEN_DOCUMREF"), 1);
