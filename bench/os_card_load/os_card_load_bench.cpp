@@ -27,19 +27,16 @@ namespace {
 constexpr int Lines = 10000;
 constexpr int Department = 1021;
 
-QByteArray cardFile(const QString &prefix)
+QByteArray cardFile(const QString &prefix, int lines = Lines)
 {
     QString text = QStringLiteral("OBOZN;NAMED;DATEINTRO;DATEINTRO;COSTBALANS;COST_VIRGIN;USEFULLTIMEINMONTHS;"
                                   "CDEQUIPGROUP;FLAGCONS;KIND_CREDIT;MODEL;CODEOKOF\r\n");
-    for (int i = 0; i < Lines; ++i)
+    for (int i = 0; i < lines; ++i)
+        // One pass of arg() over every field: chained, the number put in
+        // for %1 would run into the %2 before it and make a %20.
         text += QStringLiteral("Станок %1;%2%1;%3;20%4;%5,50;%5,50;84;%6;0;1;СТ-%7;14.29\r\n")
-                    .arg(i)
-                    .arg(prefix)
-                    .arg(i % 12 + 1)
-                    .arg(10 + i % 15)
-                    .arg(1000 + i % 900)
-                    .arg(i % 10 + 1)
-                    .arg(i % 50);
+                    .arg(QString::number(i), prefix, QString::number(i % 12 + 1), QString::number(10 + i % 15),
+                         QString::number(1000 + i % 900), QString::number(i % 10 + 1), QString::number(i % 50));
     const std::string bytes = core::utf8ToWin1251(text.toStdString());
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
@@ -53,6 +50,15 @@ int main(int argc, char **argv)
     shell::TDrugDataModule module;
     data::Connection &db = bench::OpenDemoModule(module, copy.path());
 
+    // The engine's first writes to these tables after the database opens
+    // cost far more than later ones; a few cards written before either run
+    // keep that start-up out of both.
+    {
+        assetdesk::OsCardFile warm;
+        if (!warm.parse(cardFile(QStringLiteral("РП-"), 200)))
+            throw std::runtime_error(warm.errorString().toStdString());
+        assetdesk::WriteOsCards(db, warm, Department);
+    }
     const QByteArray loaded = cardFile(QStringLiteral("ЗК-"));
     int written = 0;
     const double load = bench::bestNanoseconds(1, [&] {
