@@ -101,7 +101,7 @@ bool hasControl(const QString &text)
 }
 
 // How many ASCII digits run from position from of text.
-qsizetype digitRun(const QString &text, qsizetype from)
+qsizetype osCardDigitRun(const QString &text, qsizetype from)
 {
     qsizetype i = from;
     while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
@@ -110,7 +110,7 @@ qsizetype digitRun(const QString &text, qsizetype from)
 }
 
 // Past an optional leading sign.
-qsizetype afterSign(const QString &text)
+qsizetype osCardAfterSign(const QString &text)
 {
     return !text.isEmpty() && (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-')) ? 1 : 0;
 }
@@ -119,8 +119,8 @@ qsizetype afterSign(const QString &text)
 // lines of a dozen fields each.
 std::optional<int> toInt(const QString &text)
 {
-    const qsizetype from = afterSign(text);
-    const qsizetype digits = digitRun(text, from);
+    const qsizetype from = osCardAfterSign(text);
+    const qsizetype digits = osCardDigitRun(text, from);
     if (digits < 1 || digits > 10 || from + digits != text.size())
         return std::nullopt;
     const qlonglong value = text.toLongLong();
@@ -132,13 +132,13 @@ std::optional<int> toInt(const QString &text)
 // [+-]digits(1-15)[.digits(1-6)]
 std::optional<double> toNumber(const QString &text)
 {
-    const qsizetype from = afterSign(text);
-    const qsizetype whole = digitRun(text, from);
+    const qsizetype from = osCardAfterSign(text);
+    const qsizetype whole = osCardDigitRun(text, from);
     if (whole < 1 || whole > 15)
         return std::nullopt;
     qsizetype end = from + whole;
     if (end < text.size() && text.at(end) == QLatin1Char('.')) {
-        const qsizetype fraction = digitRun(text, end + 1);
+        const qsizetype fraction = osCardDigitRun(text, end + 1);
         if (fraction < 1 || fraction > 6)
             return std::nullopt;
         end += 1 + fraction;
@@ -256,7 +256,7 @@ bool OsCardFile::parseRow(const QString &line, int number)
             const std::optional<int> month = toInt(text);
             if (!month || *month < 1 || *month > 12)
                 return fail(fieldError(number, name, text, QStringLiteral("месяц не от 1 до 12")));
-            if (year.size() != 4 || digitRun(year, 0) != 4 || year.toInt() < 1900)
+            if (year.size() != 4 || osCardDigitRun(year, 0) != 4 || year.toInt() < 1900)
                 return fail(fieldError(number, name, year, QStringLiteral("год не из четырех цифр")));
             value.typed = QDate(year.toInt(), *month, 1);
             row.equip.push_back(value);
