@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,12 +40,17 @@ namespace {
 
 const QString kLoadEconomyCaption = QStringLiteral("Загрузка проводок по затратам");
 
-// One prepared check of a line; the date is bound as a date.
+// One prepared check of a line; the date is bound as a date. A file names
+// the same few postings over and over: without creation nothing the check
+// reads changes during the run, so each distinct posting is asked once.
+// With creation the first line makes what the later ones then find, so
+// every line is asked.
 class LoadEconomyCheck
 {
 public:
     LoadEconomyCheck(data::Connection &db, int cdClientSelf, const QDate &date, bool create)
         : m_query(db)
+        , m_remember(!create)
     {
         m_query.setSQL(QStringLiteral(
             "select CDECONOMY, FLERROR, ERROR, CDSHOP, CDSHOP_TMP from CDECONOMY_CHECK_AND_CREATE(:DEBET_IN, "
@@ -66,6 +72,20 @@ public:
 
     Answer ask(const CostPostingLine &line)
     {
+        if (!m_remember)
+            return askDatabase(line);
+        const QString key = line.debet + QLatin1Char('\n') + line.credit + QLatin1Char('\n') + line.debetAnalytical;
+        const auto known = m_answers.constFind(key);
+        if (known != m_answers.constEnd())
+            return *known;
+        const Answer a = askDatabase(line);
+        m_answers.insert(key, a);
+        return a;
+    }
+
+private:
+    Answer askDatabase(const CostPostingLine &line)
+    {
         m_query.Close();
         m_query.ParamByName(QStringLiteral("DEBET_IN")).setAsString(line.debet);
         m_query.ParamByName(QStringLiteral("CREDIT_IN")).setAsString(line.credit);
@@ -85,8 +105,9 @@ public:
         return a;
     }
 
-private:
     data::Query m_query;
+    bool m_remember;
+    QHash<QString, Answer> m_answers;
 };
 
 } // namespace
@@ -126,6 +147,11 @@ CostPostingRun LoadCostPostingLines(data::Connection &db, const QList<CostPostin
     };
     data::Transaction transaction(db);
     try {
+        // Each operation's postings are made as it is inserted, but the
+        // document's balance, which every insert would otherwise recount
+        // over all the postings so far, is recounted once after the last.
+        db.ExecSQL(QStringLiteral(
+            "execute block as begin rdb$set_context('USER_TRANSACTION', 'ECONOMY_SALDO_DEFER', '1'); end"));
         LoadEconomyCheck check(db, cdClientSelf, date, false);
         data::Query insert(db);
         insert.setSQL(QStringLiteral("insert into EconomyDocum (CDDOCUM,CDECONOMY,COMMENT, PACK, SUMMA, cdClientUse) "
@@ -153,6 +179,12 @@ CostPostingRun LoadCostPostingLines(data::Connection &db, const QList<CostPostin
             ++run.inserted;
         }
         current = nullptr;
+        db.ExecSQL(QStringLiteral(
+            "execute block as begin rdb$set_context('USER_TRANSACTION', 'ECONOMY_SALDO_DEFER', null); end"));
+        data::Query recount(db);
+        recount.setSQL(QStringLiteral("execute procedure ECONOMYDOCUMSALDO_RECALC_V2 (:cdDocum, 0)"));
+        recount.ParamByName(QStringLiteral("cdDocum")).setAsInteger(cdDocum);
+        recount.ExecSQL();
         transaction.commit();
     } catch (const std::runtime_error &e) {
         transaction.rollback();

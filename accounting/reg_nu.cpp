@@ -6,6 +6,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/layout_store.h"
+#include "controls/ob_context.h"
 #include "controls/save_data_sets.h"
 #include "controls/xml_node.h"
 #include "platform/data/connection.h"
@@ -45,6 +46,32 @@ controls::TKivColumnDesc regNUEdit(const char *field, const char *title, int wid
 {
     controls::TKivColumnDesc c = detail::column(field, title, width);
     c.ReadOnly = false;
+    return c;
+}
+
+// An account column: chosen from the chart or typed.
+controls::TKivColumnDesc regNUAccount(const char *field, const char *title, const char *context)
+{
+    controls::TKivColumnDesc c = regNUEdit(field, title, 90);
+    c.Kind = controls::ColumnKind::Reference;
+    c.Reference = QStringLiteral("blnAccRef");
+    c.Context = QLatin1String(context);
+    c.RefDirectInput = true;
+    return c;
+}
+
+// An account's choice list shows the chart of the register's firm (read
+// from the register at each choice, so a firm chosen later holds too); the
+// chosen analytic account lands in the posting's analytics field.
+controls::TobContext *regNUAccountContext(QObject *owner, const char *name, data::DataSet *registers,
+                                          const char *analyticsField)
+{
+    auto *c = new controls::TobContext(owner);
+    c->setObjectName(QLatin1String(name));
+    controls::TobContextItem &firm = c->Items().Add(QStringLiteral("cdClientSelf"));
+    firm.SetDataSet(registers);
+    firm.SetExpression(QStringLiteral("CDCLIENTSELF"));
+    c->SetFieldList({QLatin1String(analyticsField) + QStringLiteral("=Analytic")});
     return c;
 }
 
@@ -229,10 +256,10 @@ TRegNUForm::TRegNUForm(QWidget *parent)
     PostGrid->setObjectName(QStringLiteral("PostGrid"));
     PostGrid->setQuery(PostQ);
     PostGrid->SetEditByDefault(true);
-    controls::TKivColumnDesc debet = regNUEdit("DEBET", "Дебет", 90);
-    debet.Reference = QStringLiteral("blnAccRef");
-    controls::TKivColumnDesc credit = regNUEdit("CREDIT", "Кредит", 90);
-    credit.Reference = QStringLiteral("blnAccRef");
+    regNUAccountContext(this, "RegNUDebetC", RegQ, "DEBETANL");
+    regNUAccountContext(this, "RegNUCreditC", RegQ, "CREDITANL");
+    const controls::TKivColumnDesc debet = regNUAccount("DEBET", "Дебет", "RegNUDebetC");
+    const controls::TKivColumnDesc credit = regNUAccount("CREDIT", "Кредит", "RegNUCreditC");
     controls::TKivColumnDesc group = regNUEdit("MAINGROUP", "Гр-ка ном.", 140);
     group.Reference = QStringLiteral("MainGroupRef");
     group.KeyFieldName = QStringLiteral("CDMAINGROUP");

@@ -93,6 +93,10 @@ public:
     }
     std::optional<int> operator()(const QVariant &value) const
     {
+        // Asked once a line: prepared at the first question and kept, not
+        // prepared anew each time.
+        if (!m_query->Prepared())
+            m_query->Prepare();
         m_query->Close();
         m_query->ParamByName(QStringLiteral("V")).setValue(value);
         m_query->Open();
@@ -119,7 +123,7 @@ OsCardLookups DatabaseLookups(data::Connection &Database)
                                                      "varchar(30)) = :V"));
     const Lookup amor(Database, QStringLiteral("select cdAmor from AmorRef where cdAmor = :V"));
     const Lookup named(Database,
-                       QStringLiteral("select first 1 cdMain from MainRef where cdSign = 245 and Named = :V"));
+                       QStringLiteral("select first 1 cdMain from MainRef where Named = :V and cdSign + 0 = 245"));
     return {
         [client](int key) { return client(key).has_value(); },
         [kindByCode](const QString &code) { return kindByCode(code); },

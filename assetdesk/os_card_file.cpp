@@ -2,8 +2,6 @@
 
 #include "core/code_page.h"
 
-#include <QRegularExpression>
-
 #include <array>
 #include <limits>
 #include <map>
@@ -102,10 +100,28 @@ bool hasControl(const QString &text)
     return false;
 }
 
+// How many ASCII digits run from position from of text.
+qsizetype osCardDigitRun(const QString &text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+        ++i;
+    return i - from;
+}
+
+// Past an optional leading sign.
+qsizetype osCardAfterSign(const QString &text)
+{
+    return !text.isEmpty() && (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-')) ? 1 : 0;
+}
+
+// Read by hand rather than by regular expressions: a file has ten thousand
+// lines of a dozen fields each.
 std::optional<int> toInt(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,10}$"));
-    if (!digits.match(text).hasMatch())
+    const qsizetype from = osCardAfterSign(text);
+    const qsizetype digits = osCardDigitRun(text, from);
+    if (digits < 1 || digits > 10 || from + digits != text.size())
         return std::nullopt;
     const qlonglong value = text.toLongLong();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
@@ -113,10 +129,21 @@ std::optional<int> toInt(const QString &text)
     return int(value);
 }
 
+// [+-]digits(1-15)[.digits(1-6)]
 std::optional<double> toNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]{1,15}(\\.[0-9]{1,6})?$"));
-    if (!number.match(text).hasMatch())
+    const qsizetype from = osCardAfterSign(text);
+    const qsizetype whole = osCardDigitRun(text, from);
+    if (whole < 1 || whole > 15)
+        return std::nullopt;
+    qsizetype end = from + whole;
+    if (end < text.size() && text.at(end) == QLatin1Char('.')) {
+        const qsizetype fraction = osCardDigitRun(text, end + 1);
+        if (fraction < 1 || fraction > 6)
+            return std::nullopt;
+        end += 1 + fraction;
+    }
+    if (end != text.size())
         return std::nullopt;
     return text.toDouble();
 }
@@ -229,8 +256,7 @@ bool OsCardFile::parseRow(const QString &line, int number)
             const std::optional<int> month = toInt(text);
             if (!month || *month < 1 || *month > 12)
                 return fail(fieldError(number, name, text, QStringLiteral("месяц не от 1 до 12")));
-            static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-            if (!fourDigits.match(year).hasMatch() || year.toInt() < 1900)
+            if (year.size() != 4 || osCardDigitRun(year, 0) != 4 || year.toInt() < 1900)
                 return fail(fieldError(number, name, year, QStringLiteral("год не из четырех цифр")));
             value.typed = QDate(year.toInt(), *month, 1);
             row.equip.push_back(value);

@@ -1,7 +1,7 @@
 // The cost-posting load on the demo database: a 20 000-line file read, its
 // test run and its load into one incoming invoice, against the same check
 // selects and inserts through prepared queries in one transaction with the
-// values ready. Each side is the best of its rounds.
+// values ready, the document's balance recounted once at the end. Each side is the best of its rounds.
 // Ends with: RESULT load_vs_raw=…
 #include "accounting/cost_posting/cost_posting_file.h"
 #include "accounting/load_economy_form.h"
@@ -74,6 +74,10 @@ int main(int argc, char **argv)
     parsed.setBytes(bytes);
     const double raw = bench::bestNanoseconds(Rounds, [&] {
         data::Transaction tr(db);
+        // As the load writes them: the document's balance recounted once
+        // after the last insert, not by each.
+        db.ExecSQL(QStringLiteral(
+            "execute block as begin rdb$set_context('USER_TRANSACTION', 'ECONOMY_SALDO_DEFER', '1'); end"));
         data::Query check(db);
         check.setSQL(QStringLiteral("select CDECONOMY, FLERROR, ERROR, CDSHOP, CDSHOP_TMP from "
                                     "CDECONOMY_CHECK_AND_CREATE(:D, :C, :A, :DT, 1010, 0)"));
@@ -103,6 +107,12 @@ int main(int argc, char **argv)
             }
         }
         check.Close();
+        db.ExecSQL(QStringLiteral(
+            "execute block as begin rdb$set_context('USER_TRANSACTION', 'ECONOMY_SALDO_DEFER', null); end"));
+        data::Query recount(db);
+        recount.setSQL(QStringLiteral("execute procedure ECONOMYDOCUMSALDO_RECALC_V2 (:D, 0)"));
+        recount.ParamByName(QStringLiteral("D")).setAsInteger(docum);
+        recount.ExecSQL();
         tr.commit();
     });
 

@@ -48,18 +48,19 @@ int main(int argc, char **argv)
     shell::TDrugDataModule module;
     data::Connection &db = bench::OpenDemoModule(module, copy.path());
     db.ExecSQL(
-        QStringLiteral("execute block as declare i integer = 0; declare m integer; declare k integer; begin "
-                       "while (i < %1) do begin k = 400000 + :i; "
-                       "insert into mainref (cdmain, main, obozn, named, cdsign, cdmsh) values "
-                       "(:k, 'Станок ' || :i, 'Станок ' || :i, 'ИН-' || lpad(:i, 6, '0'), 245, 796); "
-                       "insert into equipref (cdmain, cdsigninv, cdclientself, cdclient, cdamor, costbalans, "
-                       "cost_virgin, usefulltimeinmonths, dateintro) values (:k, 0, %3, 4032, 2, 10000 + mod(:i, 900), "
-                       "10000 + mod(:i, 900), 84, '2024-01-01'); "
-                       "m = 0; while (m < %2) do begin "
-                       "insert into equipcostlist (cdequipcost, cdmain, costdate, costbalans, sumam, sumam_bu, "
-                       "costrest_bu) values (gen_id(gen_equipcostlist, 1), :k, dateadd(:m month to date '2026-01-01'), "
-                       "10000, 119.05, 119.05, 10000 - 119.05 * (:m + 1)); m = m + 1; end "
-                       "i = i + 1; end end")
+        QStringLiteral(
+            "execute block as declare i integer = 0; declare m integer; declare k integer; begin "
+            "while (i < %1) do begin k = 400000 + :i; "
+            "insert into mainref (cdmain, main, obozn, named, cdsign, cdmsh) values "
+            "(:k, 'Станок ' || :i, 'Станок ' || :i, 'ИН-' || lpad(:i, 6, '0'), 245, 796); "
+            "insert into equipref (cdmain, cdsigninv, cdclientself, cdclient, cdamor, costbalans, "
+            "cost_virgin, usefulltimeinmonths, dateintro) values (:k, 0, %3, 4032, 2, 10000 + mod(:i, 900), "
+            "10000 + mod(:i, 900), 84, '2024-01-01'); "
+            "m = 0; while (m < %2) do begin "
+            "insert into equipcostlist (cdequipcost, cdmain, costdate, costbalans, sumam, sumam_bu, "
+            "costrest_bu) values (gen_id(gen_equipcostlist, 1), :k, dateadd(:m month to cast('2026-01-01' as date)), "
+            "10000, 119.05, 119.05, 10000 - 119.05 * (:m + 1)); m = m + 1; end "
+            "i = i + 1; end end")
             .arg(Assets)
             .arg(Months)
             .arg(Firm));

@@ -182,6 +182,37 @@ TEST_F(LoadEconomyTest, AFailureAtLineTwoRollsTheWholeLoadBack)
     EXPECT_FALSE(db().InTransaction());
 }
 
+// A posting named on many lines is answered alike on each, and the
+// document's balance, recounted once after the inserts, is the one its
+// postings make.
+TEST_F(LoadEconomyTest, RepeatedPostingsAreAnsweredAlikeAndTheBalanceFollowsTheLoad)
+{
+    QStringList rows;
+    for (int i = 0; i < 6; ++i)
+        rows << costRow("01", i % 2 ? "1001" : "4101", "6001", "", QString::number(10 + i).toLatin1().constData());
+    rows << costRow("02", "5599", "6001", "", "5");
+    accounting::CostPostingFile file;
+    file.setText(rows.join(QLatin1Char('\n')));
+    const accounting::CostPostingRun test =
+        accounting::TestCostPostings(db(), file.lines(), 1010, QDate::currentDate(), false);
+    ASSERT_EQ(test.results.size(), 7);
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(test.results.at(i).section(QStringLiteral(" : "), 1),
+                  test.results.at(i % 2).section(QStringLiteral(" : "), 1));
+    EXPECT_TRUE(test.errors) << "5599 is no account of the chart";
+    EXPECT_TRUE(test.results.last().endsWith(QStringLiteral("Нет счета 55.99"))) << test.results.last().toStdString();
+
+    const accounting::CostPostingRun load =
+        accounting::LoadCostPostingLines(db(), file.lines(), m_docum, 1010, QDate::currentDate());
+    EXPECT_EQ(load.inserted, 6);
+    EXPECT_EQ(operations(), m_before + 6);
+    const QString saldo = QStringLiteral(
+        "select coalesce(sum(Debet - Credit), 0) from EconomyDocumSaldo where cdDocum = %1 and BlnAcc = '60.01'");
+    const QString posted = QStringLiteral("select coalesce(sum(iif(cdPostSign = 1, Summa, -Summa)), 0) from "
+                                          "EconomyPost where cdDocum = %1 and cdDocumSelf = 0 and BlnAcc = '60.01'");
+    EXPECT_NEAR(selectOne(saldo.arg(m_docum)).toDouble(), selectOne(posted.arg(m_docum)).toDouble(), 0.005);
+}
+
 TEST_F(LoadEconomyTest, TheTestRunCreatesMissingAccountsAndATemplateWhenAsked)
 {
     const int templates = count(QStringLiteral("select 1 as X from EconomyRef"));

@@ -4,7 +4,12 @@
 #include "accounting/period_param_ref_dm.h"
 #include "accounting/reg_nu.h"
 #include "accounting/reg_nu_tree.h"
+#include "controls/find_grid_column.h"
+#include "controls/grid_layout_desc.h"
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/ob_context.h"
+#include "controls/reference_chooser.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "tests/accounting/accounting_fixture.h"
@@ -14,6 +19,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -250,6 +256,60 @@ TEST_F(RegNUTest, PostingsAreWrittenAtOnceAndMultipliersMadeOnce)
     EXPECT_EQ(count(QStringLiteral("select 1 as X from ParamRef where cdParam = %1").arg(param)), 1)
         << "the parameter stays";
     EXPECT_FALSE(f->DelKoeffMI->isEnabled());
+}
+
+// The posting's account choice asks for the register's firm's chart, also
+// after another firm is chosen, and its analytic account fills the
+// analytics field of that side.
+TEST_F(RegNUTest, AccountChoiceGetsTheRegistersFirmAndFillsTheAnalytics)
+{
+    struct Chart : controls::ReferenceChooser
+    {
+        QList<int> firms;
+        QStringList references;
+        void GetValue(const QString &, int, QString &, bool &, controls::TobContext *) override {}
+        void InputValue(const QString &RefName, const QString &, int &, QString &Val, bool &Accept,
+                        controls::TobContext *Context) override
+        {
+            references << RefName;
+            firms << (Context ? Context->GetValue(QStringLiteral("cdClientSelf")).toQVariant().toInt() : -1);
+            Val = QStringLiteral("20.01");
+            Accept = true;
+            if (Context) {
+                Context->Values().Clear();
+                Context->Values().SetValue(QStringLiteral("Analytic"), QStringLiteral("20.01.001"));
+            }
+        }
+        void ZeroValue(const QString &, int &, QString &, bool &, controls::TobContext *) override {}
+        void ReleaseInstance(const QString &) override {}
+    } chart;
+    controls::ReferenceChooser *before = controls::ReferenceChooser::defaultChooser();
+    controls::ReferenceChooser::setDefaultChooser(&chart);
+    const auto restore = qScopeGuard([before] { controls::ReferenceChooser::setDefaultChooser(before); });
+
+    accounting::TRegNUForm *f = open();
+    ASSERT_NE(f, nullptr);
+    const auto choose = [&](const char *field) {
+        const controls::TKivColumnDesc *column = controls::FindGridColumn(*f->PostGrid, QLatin1String(field));
+        EXPECT_NE(column, nullptr) << field;
+        return column && f->PostGrid->ChooseReference(*column, false);
+    };
+    newRegister(*f, QStringLiteral("Счета своей фирмы"));
+    ASSERT_TRUE(f->AddMIClick());
+    ASSERT_TRUE(choose("DEBET"));
+    ASSERT_TRUE(choose("CREDIT"));
+    EXPECT_EQ(f->PostQ->FieldByName(QStringLiteral("DEBET"))->AsString(), QStringLiteral("20.01"));
+    EXPECT_EQ(f->PostQ->FieldByName(QStringLiteral("DEBETANL"))->AsString(), QStringLiteral("20.01.001"));
+    EXPECT_EQ(f->PostQ->FieldByName(QStringLiteral("CREDITANL"))->AsString(), QStringLiteral("20.01.001"));
+    f->PostQ->Post();
+
+    f->SetFirm(1011, QStringLiteral("Другая"));
+    newRegister(*f, QStringLiteral("Счета другой фирмы"));
+    ASSERT_TRUE(f->AddMIClick());
+    ASSERT_TRUE(choose("DEBET"));
+    f->PostQ->Cancel();
+    EXPECT_EQ(chart.firms, (QList<int>{1010, 1010, 1011}));
+    EXPECT_EQ(chart.references, QStringList(3, QStringLiteral("blnAccRef")));
 }
 
 TEST_F(RegNUTest, PeriodValuesGoToTheDatesPeriodOnceEach)

@@ -332,6 +332,36 @@ TEST_F(InvGrCardTest, WearMonthTextsAndParameters)
               month);
 }
 
+// A firm's wear list takes in the assets of its departments; another
+// firm's stay out, and -1 lists them all.
+TEST_F(InvGrCardTest, WearMonthListsTheFirmsDepartments)
+{
+    const QDate month = QDate::currentDate().addMonths(-1);
+    const QDate first(month.year(), month.month(), 1);
+    // One card in the department "Бухгалтерия" (1021, under 1010) and one of
+    // another firm, each with the month's depreciation; a card's firm is
+    // its department's.
+    for (const auto &[key, department] : {std::pair{490001, 1021}, std::pair{490002, 1011}}) {
+        exec(QStringLiteral("insert into MainRef (cdMain, Main, Obozn, Named, cdSign, cdMsh) values (:K, 'Пресс', "
+                            "'Пресс', :N, 245, 796)"),
+             {{QStringLiteral("K"), key}, {QStringLiteral("N"), QStringLiteral("ИН-%1").arg(key)}});
+        exec(QStringLiteral("insert into EquipRef (cdMain, cdSignInv, cdClientSelf, cdClient, cdAmor, CostBalans, "
+                            "Cost_Virgin, UsefullTimeInMonths) values (:K, 0, 0, :F, 2, 6000, 6000, 60)"),
+             {{QStringLiteral("K"), key}, {QStringLiteral("F"), department}});
+        exec(QStringLiteral("insert into EquipCostList (cdEquipCost, cdMain, CostDate, CostBalans, SumAm, SumAm_BU, "
+                            "CostRest_BU) values (:K, :K, :M, 6000, 100, 100, 5900)"),
+             {{QStringLiteral("K"), key}, {QStringLiteral("M"), first}});
+    }
+    const auto listed = [&](int firm, int key) {
+        return count(QStringLiteral("select 1 from Report_Wear_Month(:D, :F, 0, 0, 0) where cdMain = :K"),
+                     {{QStringLiteral("D"), month}, {QStringLiteral("F"), firm}, {QStringLiteral("K"), key}});
+    };
+    EXPECT_EQ(listed(1010, 490001), 1);
+    EXPECT_EQ(listed(1010, 490002), 0);
+    EXPECT_EQ(listed(1011, 490002), 1);
+    EXPECT_EQ(listed(-1, 490001) + listed(-1, 490002), 2);
+}
+
 } // namespace
 
 namespace {
