@@ -177,7 +177,7 @@ void TPayCardForm::giveHeaderKey()
 void TPayCardForm::lineAfterPost()
 {
     // A line posted by the card's own save goes with that save.
-    if (m_saving)
+    if (m_saving || LinesWithSave)
         return;
     // The first line of a new document takes its header along, in one
     // transaction: either both reach the database or neither does.
@@ -199,6 +199,7 @@ void TPayCardForm::lineAfterPost()
 
 bool TPayCardForm::saveCard()
 {
+    CheckCard();
     std::vector<data::DataSet *> sets{CardQ, ListQ};
     bool success = false;
     {

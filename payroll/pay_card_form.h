@@ -73,6 +73,12 @@ protected:
     [[nodiscard]] virtual QString LineKeyField() const;
     // The lines are opened for the header's key.
     void OpenLines();
+    // Refuses a save the document cannot stand (throws rtl::Error with the
+    // reason); nothing is written then.
+    virtual void CheckCard() {}
+    // The lines wait for the card's save, the header with them, so an
+    // abandoned new card leaves nothing behind.
+    bool LinesWithSave = false;
 
 private:
     void giveHeaderKey();

@@ -4,12 +4,15 @@
 #include "payroll/empl_list.h"
 #include "payroll/empl_pay_card.h"
 #include "payroll/input_hours_form.h"
+#include "payroll/leave_card.h"
 #include "payroll/load_registration.h"
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
 #include "payroll/pay_roll_all.h"
 #include "payroll/pay_roll_doc.h"
 #include "payroll/schedule.h"
+#include "payroll/sick_list_card.h"
+#include "payroll/staff_list_card.h"
 #include "payroll/tabel_list.h"
 
 namespace payroll {
@@ -28,6 +31,9 @@ void RegisterPayroll()
     RegisterSchedule();
     RegisterPayRollDoc();
     RegisterCalcPayRoll();
+    RegisterPayLeave();
+    RegisterPaySickList();
+    RegisterStaffList();
 }
 
 } // namespace payroll
