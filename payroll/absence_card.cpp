@@ -25,12 +25,14 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 
 #include <cmath>
+#include <tuple>
 
 namespace payroll {
 
@@ -162,6 +164,44 @@ void TAbsenceCardForm::setRowScripts(const QString &table, const QString &keyFie
                            QStringLiteral("^"), moveOrder});
 }
 
+QGroupBox *TAbsenceCardForm::buildDocumentGroup(QWidget *central, const char *daySignText, const char *causeField,
+                                                const char *startField, const char *stopField, QGridLayout *&grid,
+                                                int &row)
+{
+    auto *params = new QGroupBox(QStringLiteral("Параметры документа"), central);
+    grid = new QGridLayout(params);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{DBEdit1, DocNumE, DBEdit3, cdClientSelfKivDBRE, PeriodKivDBRE, EmployeeE})
+        w->setParent(params);
+    detail::addLabelled(grid, QStringLiteral("Код"), DBEdit1, 0, 0);
+    detail::addLabelled(grid, QStringLiteral("Номер"), DocNumE, 0, 2);
+    detail::addLabelled(grid, QStringLiteral("Дата"), DBEdit3, 0, 4);
+    grid->addWidget(cdClientSelfKivDBRE, 1, 0, 1, 6);
+    grid->addWidget(PeriodKivDBRE, 2, 0, 1, 6);
+    grid->addWidget(EmployeeE, 3, 0, 1, 4);
+    StaffPostL = new QLabel(params);
+    StaffPostL->setObjectName(QStringLiteral("StaffPostL"));
+    grid->addWidget(StaffPostL, 3, 4, 1, 2);
+    DaySignE = detail::dbRefEdit(params, ListDS, "DaySignE", QStringLiteral("Вид дней"), "DaySignRef", "CDPAYDAYSIGN",
+                                 daySignText, nullptr);
+    IspContext = new controls::TobContext(this);
+    IspContext->setObjectName(QStringLiteral("IspContext"));
+    for (const auto &[item, set, expr] :
+         {std::tuple{"CDCLIENTSELF", CardQ, "CDCLIENTSELF"}, std::tuple{"CDEMPLOYEE", CardQ, "CDCLIENT"},
+          std::tuple{"FROMDATE", ListQ, startField}, std::tuple{"TODATE", ListQ, stopField}}) {
+        controls::TobContextItem &i = IspContext->Items().Add(QLatin1String(item));
+        i.SetDataSet(set);
+        i.SetExpression(QLatin1String(expr));
+    }
+    IspContext->SetFieldList({QStringLiteral("STAFFPOST=StaffPost")});
+    IspE = detail::dbRefEdit(params, ListDS, "IspE", QStringLiteral("Исполнение"), "StaffEmplListRef", "CDEMPLOYEEMOVE",
+                             causeField, IspContext);
+    grid->addWidget(DaySignE, 4, 0, 1, 3);
+    grid->addWidget(IspE, 4, 3, 1, 3);
+    row = 5;
+    return params;
+}
+
 void TAbsenceCardForm::Init(bool SelectMode, bool &Cancel)
 {
     TPayCardForm::Init(SelectMode, Cancel);
@@ -185,24 +225,15 @@ int TAbsenceCardForm::CalcSalaryKind(const QString &key)
 
 QString TAbsenceCardForm::RefText(const QString &reference, int key)
 {
-    QString text;
-    bool accept = false;
-    views::ReferenceCollector().GetValue(reference, key, text, accept, nullptr);
-    return accept ? text : QString();
+    return detail::refText(reference, key);
 }
 
 void TAbsenceCardForm::CardQAfterInsert()
 {
     CardQ->FieldByName(QStringLiteral("CDSIGNDOCUM"))->setAsInteger(m_docType);
-    double date = rtl::toDate(detail::workingPeriodStop());
-    int firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
-    views::TDocument *doc = Document();
-    if (auto *journal = doc ? dynamic_cast<views::TDocumentList *>(doc->OwnerList()) : nullptr) {
-        date = journal->StopDate();
-        if (journal->cdClientSelf() != 0)
-            firm = journal->cdClientSelf();
-    }
-    date = std::floor(date);
+    double date = 0;
+    int firm = 0;
+    detail::newCardDateAndFirm(Document(), date, firm);
     CardQ->FieldByName(QStringLiteral("DOCDATE"))->setAsDateTime(date);
     CardQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->setAsInteger(firm);
     CardQ->FieldByName(QStringLiteral("CLIENTSELF"))->setAsString(RefText(QStringLiteral("FirmRef"), firm));
@@ -221,22 +252,7 @@ void TAbsenceCardForm::CardQAfterInsert()
 
 void TAbsenceCardForm::periodDatesFromReference()
 {
-    if (!CardQ->Active() || CardQ->IsEmpty())
-        return;
-    const int period = detail::fieldInt(*CardQ, "CDPERIOD");
-    QVariant from;
-    QVariant to;
-    if (period != 0) {
-        shell::SelectValue(QStringLiteral("select FromDate from PeriodRef where cdPeriod = :P"), from,
-                           {{QStringLiteral("P"), period}});
-        shell::SelectValue(QStringLiteral("select ToDate from PeriodRef where cdPeriod = :P"), to,
-                           {{QStringLiteral("P"), period}});
-    }
-    headerToEdit();
-    CardQ->FieldByName(QStringLiteral("FROMDATE"))->setValue(from);
-    CardQ->FieldByName(QStringLiteral("TODATE"))->setValue(to);
-    CardQ->FieldByName(QStringLiteral("PERIOD"))
-        ->setAsString(period != 0 ? RefText(QStringLiteral("PeriodRef"), period) : QString());
+    detail::periodDatesFromReference(*CardQ);
     DSDataChange();
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 class QButtonGroup;
+class QGridLayout;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QWidget;
 
@@ -61,6 +63,10 @@ public:
     QGroupBox *SignStateRG = nullptr;
     QButtonGroup *SignStateButtons = nullptr;
     QMenu *PrintMnu = nullptr;
+    controls::TKivDBRefEdit *DaySignE = nullptr;
+    controls::TKivDBRefEdit *IspE = nullptr;
+    controls::TobContext *IspContext = nullptr;
+    QLabel *StaffPostL = nullptr;
 
 protected:
     void CardQAfterInsert() override;
@@ -93,6 +99,13 @@ protected:
                                int columns = 1);
     void showRadio(QButtonGroup *buttons, const data::DataSet *set, const char *field);
     void buildHeaderControls(QWidget *parent);
+    // The group "Параметры документа": code, number and date, firm, pay
+    // period, employee with the post of his appointment, the kind of days
+    // (its text field daySignText) and the appointment ("Исполнение", its
+    // cause field) chosen among those in force within the row's two dates.
+    // row: the next free row of grid.
+    QGroupBox *buildDocumentGroup(QWidget *central, const char *daySignText, const char *causeField,
+                                  const char *startField, const char *stopField, QGridLayout *&grid, int &row);
     // The row's insert and update (by the old key) of the table's stored
     // columns, each followed by the document's MoveOrderRef row with the
     // absence's dates, written or made, whichever it lacks: the journals

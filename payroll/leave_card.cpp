@@ -115,44 +115,17 @@ void TPayLeaveForm::buildForm()
     auto *layout = new QVBoxLayout(central);
     buildHeaderControls(central);
 
-    auto *params = new QGroupBox(QStringLiteral("Параметры документа"), central);
-    auto *pg = new QGridLayout(params);
+    QGridLayout *pg = nullptr;
+    int row = 0;
+    QGroupBox *params = buildDocumentGroup(central, "DAYSIGN", "MOVECAUSE", "RELAXDATESTART", "RELAXDATESTOP", pg, row);
     CommentE = detail::dbEdit(params, CardDS, "CommentE", "COMMENT", false);
     CalcDateE = detail::dbEdit(params, ListDS, "CalcDateE", "CALC_DATE", false);
     RealDateE = detail::dbEdit(params, CardDS, "RealDateE", "REALDATE", false);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{DBEdit1, DocNumE, DBEdit3, cdClientSelfKivDBRE, PeriodKivDBRE, EmployeeE})
-        w->setParent(params);
-    detail::addLabelled(pg, QStringLiteral("Код"), DBEdit1, 0, 0);
-    detail::addLabelled(pg, QStringLiteral("Номер"), DocNumE, 0, 2);
-    detail::addLabelled(pg, QStringLiteral("Дата"), DBEdit3, 0, 4);
-    detail::addLabelled(pg, QStringLiteral("Комментарий"), CommentE, 1, 0, 5);
-    pg->addWidget(cdClientSelfKivDBRE, 2, 0, 1, 6);
-    pg->addWidget(PeriodKivDBRE, 3, 0, 1, 6);
-    pg->addWidget(EmployeeE, 4, 0, 1, 4);
-    StaffPostL = new QLabel(params);
-    StaffPostL->setObjectName(QStringLiteral("StaffPostL"));
-    pg->addWidget(StaffPostL, 4, 4, 1, 2);
-    DaySignE = detail::dbRefEdit(params, ListDS, "DaySignE", QStringLiteral("Вид дней"), "DaySignRef", "CDPAYDAYSIGN",
-                                 "DAYSIGN", nullptr);
-    IspContext = new controls::TobContext(this);
-    IspContext->setObjectName(QStringLiteral("IspContext"));
-    for (const auto &[item, set, expr] :
-         {std::tuple{"CDCLIENTSELF", CardQ, "CDCLIENTSELF"}, std::tuple{"CDEMPLOYEE", CardQ, "CDCLIENT"},
-          std::tuple{"FROMDATE", ListQ, "RELAXDATESTART"}, std::tuple{"TODATE", ListQ, "RELAXDATESTOP"}}) {
-        controls::TobContextItem &i = IspContext->Items().Add(QLatin1String(item));
-        i.SetDataSet(set);
-        i.SetExpression(QLatin1String(expr));
-    }
-    IspContext->SetFieldList({QStringLiteral("STAFFPOST=StaffPost")});
-    IspE = detail::dbRefEdit(params, ListDS, "IspE", QStringLiteral("Исполнение"), "StaffEmplListRef", "CDEMPLOYEEMOVE",
-                             "MOVECAUSE", IspContext);
-    pg->addWidget(DaySignE, 5, 0, 1, 3);
-    pg->addWidget(IspE, 5, 3, 1, 3);
+    detail::addLabelled(pg, QStringLiteral("Комментарий"), CommentE, row++, 0, 5);
     CalcDateL = new QLabel(QStringLiteral("Дата расчета"), params);
-    pg->addWidget(CalcDateL, 6, 0);
-    pg->addWidget(CalcDateE, 6, 1);
-    detail::addLabelled(pg, QStringLiteral("Дата рег."), RealDateE, 6, 2);
+    pg->addWidget(CalcDateL, row, 0);
+    pg->addWidget(CalcDateE, row, 1);
+    detail::addLabelled(pg, QStringLiteral("Дата рег."), RealDateE, row, 2);
     layout->addWidget(params);
 
     auto *length = new QGroupBox(QStringLiteral("Продолжительность отпуска"), central);

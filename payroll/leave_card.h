@@ -44,14 +44,10 @@ public:
     controls::TDBEdit *RelaxDateStopE = nullptr;
     controls::TDBEdit *PeriodStartE = nullptr;
     controls::TDBEdit *PeriodStopE = nullptr;
-    controls::TKivDBRefEdit *DaySignE = nullptr;
-    controls::TKivDBRefEdit *IspE = nullptr;
     controls::TKivDBRefEdit *RelaxTypeE = nullptr;
     controls::TKivDBRefEdit *KindOfPayE = nullptr;
     controls::TKivDBRefEdit *KindOfPayNextE = nullptr;
     controls::TKivDBRefEdit *KindOfPayOverNormE = nullptr;
-    controls::TobContext *IspContext = nullptr;
-    QLabel *StaffPostL = nullptr;
     QLabel *CalcDateL = nullptr;
     QLabel *MainVacDaysL = nullptr;
     QLabel *AddVacDaysL = nullptr;

@@ -141,38 +141,11 @@ void TPaySickListForm::buildForm()
     auto *layout = new QVBoxLayout(central);
     buildHeaderControls(central);
 
-    auto *params = new QGroupBox(QStringLiteral("Параметры документа"), central);
-    auto *pg = new QGridLayout(params);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{DBEdit1, DocNumE, DBEdit3, cdClientSelfKivDBRE, PeriodKivDBRE, EmployeeE})
-        w->setParent(params);
+    QGridLayout *pg = nullptr;
+    int row = 0;
+    QGroupBox *params = buildDocumentGroup(central, "PAYDAYSIGN", "CAUSE", "FROMDATE", "TODATE", pg, row);
     RegDateE = detail::dbEdit(params, ListDS, "RegDateE", "REG_DATE", false);
-    detail::addLabelled(pg, QStringLiteral("Код"), DBEdit1, 0, 0);
-    detail::addLabelled(pg, QStringLiteral("Номер"), DocNumE, 0, 2);
-    detail::addLabelled(pg, QStringLiteral("Дата"), DBEdit3, 0, 4);
-    pg->addWidget(cdClientSelfKivDBRE, 1, 0, 1, 6);
-    pg->addWidget(PeriodKivDBRE, 2, 0, 1, 6);
-    pg->addWidget(EmployeeE, 3, 0, 1, 4);
-    StaffPostL = new QLabel(params);
-    StaffPostL->setObjectName(QStringLiteral("StaffPostL"));
-    pg->addWidget(StaffPostL, 3, 4, 1, 2);
-    DaySignE = detail::dbRefEdit(params, ListDS, "DaySignE", QStringLiteral("Вид дней"), "DaySignRef", "CDPAYDAYSIGN",
-                                 "PAYDAYSIGN", nullptr);
-    IspContext = new controls::TobContext(this);
-    IspContext->setObjectName(QStringLiteral("IspContext"));
-    for (const auto &[item, set, expr] :
-         {std::tuple{"CDCLIENTSELF", CardQ, "CDCLIENTSELF"}, std::tuple{"CDEMPLOYEE", CardQ, "CDCLIENT"},
-          std::tuple{"FROMDATE", ListQ, "FROMDATE"}, std::tuple{"TODATE", ListQ, "TODATE"}}) {
-        controls::TobContextItem &i = IspContext->Items().Add(QLatin1String(item));
-        i.SetDataSet(set);
-        i.SetExpression(QLatin1String(expr));
-    }
-    IspContext->SetFieldList({QStringLiteral("STAFFPOST=StaffPost")});
-    IspE = detail::dbRefEdit(params, ListDS, "IspE", QStringLiteral("Исполнение"), "StaffEmplListRef", "CDEMPLOYEEMOVE",
-                             "CAUSE", IspContext);
-    pg->addWidget(DaySignE, 4, 0, 1, 3);
-    pg->addWidget(IspE, 4, 3, 1, 3);
-    detail::addLabelled(pg, QStringLiteral("Дата регистрации"), RegDateE, 5, 0);
+    detail::addLabelled(pg, QStringLiteral("Дата регистрации"), RegDateE, row, 0);
     layout->addWidget(params);
 
     auto *calc = new QGroupBox(QStringLiteral("Параметры расчета"), central);
@@ -221,7 +194,7 @@ void TPaySickListForm::buildForm()
     DaysPrevE = detail::dbEdit(calc, ListDS, "DaysPrevE", "DAYS_PREV", false);
     DaysNextE = detail::dbEdit(calc, ListDS, "DaysNextE", "DAYS_NEXT", false);
     DaysProfitE = detail::dbEdit(calc, ListDS, "DaysProfitE", "DAYS_PROFIT", false);
-    int row = 4;
+    row = 4;
     std::vector<QWidget *> dayLabels;
     for (const auto &[kindEdit, daysEdit] :
          {std::pair{KindOfPayE, DaysMainE}, std::pair{KindOfPayPrevE, DaysPrevE}, std::pair{KindOfPayNextE, DaysNextE},

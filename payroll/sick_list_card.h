@@ -49,16 +49,12 @@ public:
     controls::TDBEdit *DaysProfitE = nullptr;
     controls::TDBEdit *Percent_Main_E = nullptr;
     controls::TDBEdit *RealDateE = nullptr;
-    controls::TKivDBRefEdit *DaySignE = nullptr;
-    controls::TKivDBRefEdit *IspE = nullptr;
     controls::TKivDBRefEdit *FamilyE = nullptr;
     controls::TKivDBRefEdit *KindOfPayE = nullptr;
     controls::TKivDBRefEdit *KindOfPayPrevE = nullptr;
     controls::TKivDBRefEdit *KindOfPayNextE = nullptr;
     controls::TKivDBRefEdit *KindOfPayProfitE = nullptr;
-    controls::TobContext *IspContext = nullptr;
     controls::TobContext *FamilyC = nullptr;
-    QLabel *StaffPostL = nullptr;
     QLabel *PercentL = nullptr;
     QLabel *CareDaysL = nullptr;
     QLabel *FromYearL = nullptr;

@@ -310,20 +310,12 @@ bool TStaffListForm::Save()
 void TStaffListForm::CardQAfterInsert()
 {
     CardQ->FieldByName(QStringLiteral("CDSIGNDOCUM"))->setAsInteger(kStaffListType);
-    double date = rtl::toDate(detail::workingPeriodStop());
-    int firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
-    views::TDocument *doc = Document();
-    if (auto *journal = doc ? dynamic_cast<views::TDocumentList *>(doc->OwnerList()) : nullptr) {
-        date = journal->StopDate();
-        if (journal->cdClientSelf() != 0)
-            firm = journal->cdClientSelf();
-    }
-    CardQ->FieldByName(QStringLiteral("DOCDATE"))->setAsDateTime(std::floor(date));
+    double date = 0;
+    int firm = 0;
+    detail::newCardDateAndFirm(Document(), date, firm);
+    CardQ->FieldByName(QStringLiteral("DOCDATE"))->setAsDateTime(date);
     CardQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->setAsInteger(firm);
-    QString text;
-    bool accept = false;
-    views::ReferenceCollector().GetValue(QStringLiteral("FirmRef"), firm, text, accept, nullptr);
-    CardQ->FieldByName(QStringLiteral("CLIENTSELF"))->setAsString(accept ? text : QString());
+    CardQ->FieldByName(QStringLiteral("CLIENTSELF"))->setAsString(detail::refText(QStringLiteral("FirmRef"), firm));
     CardQ->FieldByName(QStringLiteral("CDSIGNSTATE"))->setAsInteger(0);
     CardQ->FieldByName(QStringLiteral("CDPERIOD"))->setAsInteger(0);
 }
