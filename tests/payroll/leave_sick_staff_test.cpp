@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
 #include "shell/services/store_vars.h"
+#include "tests/payroll/pay_calc_fixture.h"
 #include "tests/payroll/payroll_fixture.h"
 #include "views/catalogue/ref_module.h"
 #include "views/document_factory.h"
@@ -424,6 +425,111 @@ TEST_F(AbsenceCardsTest, TheActualStaffListIsTheFirmsLatestScheduleAndTheFactCou
     // Иванов's move (post 1 in 1021) is in force: one rate in fact.
     EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select FactQty from StaffList_FactQty(1021, 0, 1, 'TODAY')")).toDouble(),
                      1);
+}
+
+} // namespace
+
+namespace {
+
+// Leave and sick pay in the calculation of March 2029: an employee of
+// ООО «Ромашка»'s accounting paid 29 300 in each of the three months before.
+class AbsencePayTest : public payrolltest::PayCalcTest
+{
+protected:
+    int employee = 0;
+
+    void SetUp() override
+    {
+        PayCalcTest::SetUp();
+        employee = hire(99201, QStringLiteral("Отпускной Сотрудник"), QStringLiteral("2027-01-01"));
+        line(1000, employee, 1, 42000, march);
+        for (const char *month : {"2028-12-01", "2029-01-01", "2029-02-01"})
+            asOwner(QStringLiteral("insert into PayRoll (cdPayRoll, cdDocum, cdPeriod, cdClientSelf, cdClientFirm, "
+                                   "cdClient, cdKindOfPay, DateStart, SummaPay) values (gen_id(gen_payroll, 1), 0, "
+                                   "(select cdPeriod from PeriodRef where FromDate = '%1'), %2, 1010, %3, 1, '%1', "
+                                   "29300)")
+                        .arg(QLatin1String(month))
+                        .arg(kDept)
+                        .arg(employee));
+    }
+
+    void leave(int key, const char *start, const char *stop, int main, int add, int type = 0, int options = 0)
+    {
+        asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, "
+                               "cdClient, cdPeriod, cdRender) values (%1, 125, 171, '%2', 1010, %3, %4, %5)")
+                    .arg(key)
+                    .arg(QLatin1String(start))
+                    .arg(employee)
+                    .arg(march)
+                    .arg(type == 0 ? 301 : 304));
+        asOwner(QStringLiteral("insert into EmployeeRelax (cdEmployeeRelax, cdClient, cdClientSelf, cdDocum, cdPeriod, "
+                               "MainRelax, AddRelax, RelaxDateStart, RelaxDateStop, cdKindOfPay, cdKindOfPay_Next, "
+                               "cdKindOfPay_OverNorm, FL_Compensation, Options) values (%1, %2, 1010, %1, %3, %4, %5, "
+                               "'%6', '%7', %8, %9, %10, %11, %12)")
+                    .arg(key)
+                    .arg(employee)
+                    .arg(march)
+                    .arg(main)
+                    .arg(add)
+                    .arg(QLatin1String(start))
+                    .arg(QLatin1String(stop))
+                    .arg(type == 0 ? 301 : 304)
+                    .arg(type == 0 ? 302 : 304)
+                    .arg(type == 0 ? 303 : 304)
+                    .arg(type)
+                    .arg(options));
+    }
+};
+
+TEST_F(AbsencePayTest, ALeaveAcrossTwoMonthsIsPaidByWhereItsDaysFallAndTheSalaryLosesItsWorkingDays)
+{
+    leave(99301, "2029-03-25", "2029-04-09", 14, 2);
+    EXPECT_EQ(calc(employee, march, 1), QStringLiteral("1"));
+    std::map<int, double> r = rows(employee, march);
+    // 87 900 over 3 × 29.3 days: 1 000 a day; 7 days of March, 7 of April
+    // and 2 additional.
+    EXPECT_DOUBLE_EQ(r[301], 7000);
+    EXPECT_DOUBLE_EQ(r[302], 7000);
+    EXPECT_DOUBLE_EQ(r[303], 2000);
+    // March 26-30 are five of its 21 working days.
+    EXPECT_DOUBLE_EQ(r[1], 32000);
+    EXPECT_EQ(selectOne(QStringLiteral("select cdSignState from DocumRef where cdDocum = 99301")).toInt(), 172);
+}
+
+TEST_F(AbsencePayTest, ACompensationGoesUnderItsKindAndAReversalPaysNegative)
+{
+    leave(99302, "2029-03-30", "2029-03-30", 10, 0, 1);
+    leave(99303, "2029-03-01", "2029-03-03", 3, 0, 0, 1);
+    EXPECT_EQ(calc(employee, march, 1), QStringLiteral("1"));
+    std::map<int, double> r = rows(employee, march);
+    EXPECT_DOUBLE_EQ(r[304], 10000);
+    EXPECT_DOUBLE_EQ(r[301], -3000);
+    // Neither takes working days from the salary.
+    EXPECT_DOUBLE_EQ(r[1], 42000);
+}
+
+TEST_F(AbsencePayTest, AFiveDayIllnessPaysThreeDaysFromProfit)
+{
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, cdClient, "
+                           "cdPeriod, cdRender) values (99401, 126, 171, '2029-03-12', 1010, %1, %2, 401)")
+                .arg(employee)
+                .arg(march));
+    asOwner(QStringLiteral("insert into Employee_Sick_List (cdDocum, cdClient, cdClientSelf, cdPeriod, cdKindOfPay, "
+                           "FromDate, ToDate, Kind, cdKindOfPay_Prev, cdKindOfPay_Next, cdKindOfPay_Profit, "
+                           "Percent_Main) values (99401, %1, 1010, %2, 401, '2029-03-12', '2029-03-16', 0, 402, 403, "
+                           "404, 80)")
+                .arg(employee)
+                .arg(march));
+    asOwner(QStringLiteral("execute procedure Set_SickList_Days 99401"));
+    EXPECT_EQ(selectOne(QStringLiteral("select Days_Profit from Employee_Sick_List where cdDocum = 99401")).toInt(), 3);
+    EXPECT_EQ(selectOne(QStringLiteral("select Days_Main from Employee_Sick_List where cdDocum = 99401")).toInt(), 2);
+    EXPECT_EQ(calc(employee, march, 1), QStringLiteral("1"));
+    std::map<int, double> r = rows(employee, march);
+    // 87 900 over 730 days at 80 per cent.
+    const double day = 87900.0 / 730 * 0.8;
+    EXPECT_NEAR(r[404], 3 * day, 0.01);
+    EXPECT_NEAR(r[401], 2 * day, 0.01);
+    EXPECT_DOUBLE_EQ(r[1], 42000.0 * 16 / 21);
 }
 
 } // namespace
