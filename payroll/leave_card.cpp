@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSize>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -190,6 +191,9 @@ void TPayLeaveForm::buildForm()
     cg->addWidget(StornoCB, 5, 1);
     layout->addWidget(calc);
     setCentralWidget(central);
+    // The card is as large as what it holds, never squeezed.
+    central->setMinimumSize(central->sizeHint());
+    resize(sizeHint().expandedTo(QSize(760, 0)));
 
     connect(CompensationButtons, &QButtonGroup::idClicked, this, [this](int id) {
         ui::guarded(

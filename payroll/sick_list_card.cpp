@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSize>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -231,6 +232,9 @@ void TPaySickListForm::buildForm()
     cg->addWidget(SignStateRG, row, 0, 1, 5);
     layout->addWidget(calc);
     setCentralWidget(central);
+    // The card is as large as what it holds, never squeezed.
+    central->setMinimumSize(central->sizeHint());
+    resize(sizeHint().expandedTo(QSize(760, 0)));
 
     SalaryControls = {KindOfPayE, KindOfPayPrevE, KindOfPayNextE, KindOfPayProfitE, DaysMainE, DaysPrevE,
                       DaysNextE,  DaysProfitE,    CalcDaysBtn,    Percent_Main_E,   PercentL,  RealDateE,
