@@ -187,7 +187,7 @@ void TPayCardForm::lineAfterPost()
 void TPayCardForm::ApplyWithHeader(data::DataSet *set)
 {
     // A row posted by the card's own save goes with that save.
-    if (m_saving)
+    if (m_saving || LinesWithSave)
         return;
     // The first row of a new document takes its header along, in one
     // transaction: either both reach the database or neither does.
@@ -215,6 +215,7 @@ std::vector<data::DataSet *> TPayCardForm::SavedDataSets() const
 
 bool TPayCardForm::saveCard()
 {
+    CheckCard();
     std::vector<data::DataSet *> sets = SavedDataSets();
     bool success = false;
     {

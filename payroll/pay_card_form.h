@@ -85,6 +85,12 @@ protected:
     // yet it goes with them, in one transaction, so that no row reaches the
     // database without its document. Nothing during the card's own save.
     void ApplyWithHeader(data::DataSet *set);
+    // Refuses a save the document cannot stand (throws rtl::Error with the
+    // reason); nothing is written then.
+    virtual void CheckCard() {}
+    // The lines wait for the card's save, the header with them, so an
+    // abandoned new card leaves nothing behind.
+    bool LinesWithSave = false;
 
 private:
     void giveHeaderKey();

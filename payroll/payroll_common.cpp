@@ -8,10 +8,14 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_parsing.h"
+#include "platform/rtl/date_time.h"
 #include "platform/ui/dialog_service.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/sql_utils.h"
 #include "shell/services/store_vars.h"
+#include "views/document.h"
+#include "views/document_list.h"
 #include "views/entry_points.h"
 #include "views/reference_collector.h"
 
@@ -199,6 +203,39 @@ void inOwnTransaction(data::Connection *db, const std::function<void()> &body)
             db->Rollback();
         throw;
     }
+}
+
+void newCardDateAndFirm(const views::TDocument *document, double &date, int &firm)
+{
+    date = rtl::toDate(workingPeriodStop());
+    firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
+    if (auto *journal = document ? dynamic_cast<views::TDocumentList *>(document->OwnerList()) : nullptr) {
+        date = journal->StopDate();
+        if (journal->cdClientSelf() != 0)
+            firm = journal->cdClientSelf();
+    }
+    date = std::floor(date);
+}
+
+void periodDatesFromReference(data::DataSet &card)
+{
+    if (!card.Active() || card.IsEmpty())
+        return;
+    const int period = fieldInt(card, "CDPERIOD");
+    QVariant from;
+    QVariant to;
+    if (period != 0) {
+        shell::SelectValue(QStringLiteral("select FromDate from PeriodRef where cdPeriod = :P"), from,
+                           {{QStringLiteral("P"), period}});
+        shell::SelectValue(QStringLiteral("select ToDate from PeriodRef where cdPeriod = :P"), to,
+                           {{QStringLiteral("P"), period}});
+    }
+    if (!card.isEditing())
+        card.Edit();
+    card.FieldByName(QStringLiteral("FROMDATE"))->setValue(from);
+    card.FieldByName(QStringLiteral("TODATE"))->setValue(to);
+    card.FieldByName(QStringLiteral("PERIOD"))
+        ->setAsString(period != 0 ? refText(QStringLiteral("PeriodRef"), period) : QString());
 }
 
 } // namespace payroll::detail

@@ -25,6 +25,10 @@ class DataSet;
 class DataSource;
 } // namespace data
 
+namespace views {
+class TDocument;
+}
+
 namespace payroll::detail {
 
 // The 29 totals of a payroll statement row (ZP_PAYROLL_TOTALS), in order.
@@ -103,5 +107,14 @@ using ContextItems = std::initializer_list<std::pair<const char *, std::pair<dat
 // rolled back when it throws, unless the connection is in one already
 // (then the caller's transaction decides).
 void inOwnTransaction(data::Connection *db, const std::function<void()> &body);
+
+// A new card's date and firm: the end of the period of the journal it was
+// opened from and that journal's firm, else the end of the working period
+// and the current firm.
+void newCardDateAndFirm(const views::TDocument *document, double &date, int &firm);
+
+// A card header's FROMDATE, TODATE and PERIOD follow its CDPERIOD; the
+// header goes into edit.
+void periodDatesFromReference(data::DataSet &card);
 
 } // namespace payroll::detail

@@ -4,6 +4,7 @@
 #include "payroll/empl_list.h"
 #include "payroll/empl_pay_card.h"
 #include "payroll/input_hours_form.h"
+#include "payroll/leave_card.h"
 #include "payroll/load_registration.h"
 #include "payroll/pay_calend.h"
 #include "payroll/pay_empl_doc.h"
@@ -12,6 +13,8 @@
 #include "payroll/piece_loads.h"
 #include "payroll/piece_order_card.h"
 #include "payroll/schedule.h"
+#include "payroll/sick_list_card.h"
+#include "payroll/staff_list_card.h"
 #include "payroll/tabel_list.h"
 
 namespace payroll {
@@ -32,6 +35,9 @@ void RegisterPayroll()
     RegisterCalcPayRoll();
     RegisterPieceOrders();
     RegisterPieceLoads();
+    RegisterPayLeave();
+    RegisterPaySickList();
+    RegisterStaffList();
 }
 
 } // namespace payroll

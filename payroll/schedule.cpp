@@ -78,14 +78,6 @@ const QString kScheduleHeaderModify =
                    "update or insert into DocumGraphLink (cdDocum, cdPayGraph) values (:OLD_cdDocum, :cdPayGraph) "
                    "matching (cdDocum)");
 
-QString scheduleRefText(const QString &ref, int key)
-{
-    QString text;
-    bool accept = false;
-    views::ReferenceCollector().GetValue(ref, key, text, accept, nullptr);
-    return accept ? text : QString();
-}
-
 // Paints a day cell by the one colour rule of the day grids: the day kind
 // and the sign's text from the cell's "<kind>_<key>_<sign>".
 class ScheduleDayDelegate : public QStyledItemDelegate
@@ -385,17 +377,12 @@ void TScheduleForm::CardQAfterOpen()
 void TScheduleForm::CardQAfterInsert()
 {
     CardQ->FieldByName(QStringLiteral("CDSIGNDOCUM"))->setAsInteger(kScheduleType);
-    double date = rtl::toDate(detail::workingPeriodStop());
-    int firm = shell::StoreVars ? shell::StoreVars->cdClientSelf() : 0;
-    views::TDocument *doc = Document();
-    if (auto *journal = doc ? dynamic_cast<views::TDocumentList *>(doc->OwnerList()) : nullptr) {
-        date = journal->StopDate();
-        if (journal->cdClientSelf() != 0)
-            firm = journal->cdClientSelf();
-    }
+    double date = 0;
+    int firm = 0;
+    detail::newCardDateAndFirm(Document(), date, firm);
     CardQ->FieldByName(QStringLiteral("DOCDATE"))->setAsDateTime(std::floor(date));
     CardQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->setAsInteger(firm);
-    CardQ->FieldByName(QStringLiteral("CLIENTSELF"))->setAsString(scheduleRefText(QStringLiteral("FirmRef"), firm));
+    CardQ->FieldByName(QStringLiteral("CLIENTSELF"))->setAsString(detail::refText(QStringLiteral("FirmRef"), firm));
     CardQ->FieldByName(QStringLiteral("CDSIGNSTATE"))->setAsInteger(0);
     CardQ->FieldByName(QStringLiteral("CDPAYGRAPH"))->setAsInteger(0);
     // Without a period the document's date would be empty and it would
@@ -407,23 +394,7 @@ void TScheduleForm::CardQAfterInsert()
 
 void TScheduleForm::periodDatesFromReference()
 {
-    if (!CardQ->Active() || CardQ->IsEmpty())
-        return;
-    const int period = detail::fieldInt(*CardQ, "CDPERIOD");
-    QVariant from;
-    QVariant to;
-    if (period != 0) {
-        shell::SelectValue(QStringLiteral("select FromDate from PeriodRef where cdPeriod = :P"), from,
-                           {{QStringLiteral("P"), period}});
-        shell::SelectValue(QStringLiteral("select ToDate from PeriodRef where cdPeriod = :P"), to,
-                           {{QStringLiteral("P"), period}});
-    }
-    if (!CardQ->isEditing())
-        CardQ->Edit();
-    CardQ->FieldByName(QStringLiteral("FROMDATE"))->setValue(from);
-    CardQ->FieldByName(QStringLiteral("TODATE"))->setValue(to);
-    CardQ->FieldByName(QStringLiteral("PERIOD"))
-        ->setAsString(period != 0 ? scheduleRefText(QStringLiteral("PeriodRef"), period) : QString());
+    detail::periodDatesFromReference(*CardQ);
     DSDataChange();
 }
 

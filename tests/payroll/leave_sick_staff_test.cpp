@@ -1,0 +1,535 @@
+#include "controls/db_edit.h"
+#include "controls/kiv_db_ref_edit.h"
+#include "controls/kiv_query.h"
+#include "controls/ob_context.h"
+#include "payroll/leave_card.h"
+#include "payroll/sick_list_card.h"
+#include "payroll/staff_list_card.h"
+#include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
+#include "shell/services/store_vars.h"
+#include "tests/payroll/pay_calc_fixture.h"
+#include "tests/payroll/payroll_fixture.h"
+#include "views/catalogue/ref_module.h"
+#include "views/document_factory.h"
+#include "views/document_list.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using payroll::TPayLeaveForm;
+using payroll::TPaySickListForm;
+using payroll::TStaffListForm;
+
+// The leave, certificate and staff schedule cards on the demo database,
+// working in ООО «Ромашка» in March 2009, a month of its own.
+class AbsenceCardsTest : public payrolltest::PayrollTest
+{
+protected:
+    static constexpr int kMarch2009 = 20090;
+    static constexpr int kApril2009 = 20091;
+
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        m_catalogue = std::make_unique<views::TRefModule>();
+        asOwner(QStringLiteral("insert into PeriodRef (cdPeriod, FromDate, ToDate, Name) values "
+                               "(%1, '2009-03-01', '2009-03-31', 'Март 2009')")
+                    .arg(kMarch2009));
+        asOwner(QStringLiteral("insert into PeriodRef (cdPeriod, FromDate, ToDate, Name) values "
+                               "(%1, '2009-04-01', '2009-04-30', 'Апрель 2009')")
+                    .arg(kApril2009));
+        shell::StoreVars->SetStartDate(QStringLiteral("01.03.2009"));
+        shell::StoreVars->SetStopDate(QStringLiteral("31.03.2009"));
+        shell::StoreVars->SetcdClientSelf(1010);
+    }
+
+    void TearDown() override
+    {
+        m_journal.reset();
+        for (views::TViewForm *form : viewstest::openForms())
+            delete form;
+        viewstest::processEvents();
+        payroll::UnregisterPayLeave();
+        payroll::UnregisterPaySickList();
+        payroll::UnregisterStaffList();
+        m_catalogue.reset();
+        PayrollTest::TearDown();
+    }
+
+    template <class Form>
+    static Form *card()
+    {
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *c = qobject_cast<Form *>(form))
+                return c;
+        return nullptr;
+    }
+
+    template <class Form>
+    Form *open(int type, int key, int journalKind = -1)
+    {
+        views::ViewPtr<views::TDocument> doc = views::DocumentFactory().CreateDocument(type, 0, key);
+        if (!doc)
+            return nullptr;
+        if (journalKind >= 0) {
+            m_journal = views::TView::make<views::TDocumentList>(QString(), type);
+            doc->setOwnerList(m_journal.get());
+        }
+        views::TView::Show(std::move(doc));
+        viewstest::processEvents();
+        return card<Form>();
+    }
+
+    static void closeAll()
+    {
+        for (views::TViewForm *form : viewstest::openForms())
+            delete form;
+        viewstest::processEvents();
+    }
+
+    static data::Field &F(controls::TKivQuery *q, const char *name) { return *q->FieldByName(QLatin1String(name)); }
+
+    int rows(const QString &sql) { return count(sql); }
+
+    std::unique_ptr<views::TRefModule> m_catalogue;
+    views::ViewPtr<views::TDocumentList> m_journal;
+};
+
+TEST_F(AbsenceCardsTest, ANewLeaveTakesItsKindsFromBothJournalsAndItsPayPeriodFromItsDate)
+{
+    for (int kind : {0, 1}) {
+        TPayLeaveForm *c = open<TPayLeaveForm>(125, -1, kind);
+        ASSERT_TRUE(c) << kind;
+        EXPECT_EQ(F(c->CardQ, "CDRENDER").AsInteger(), 301);
+        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_NEXT").AsInteger(), 302);
+        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_OVERNORM").AsInteger(), 303);
+        EXPECT_EQ(F(c->ListQ, "CDPAYDAYSIGN").AsInteger(), 4);
+        EXPECT_EQ(F(c->CardQ, "CLIENT").AsString(), QStringLiteral("Нет"));
+        EXPECT_EQ(F(c->CardQ, "CDPERIOD").AsInteger(), kMarch2009);
+        closeAll();
+    }
+}
+
+TEST_F(AbsenceCardsTest, TheCalculationTypeResetsTheKindsOnlyWhileTheRowIsEdited)
+{
+    TPayLeaveForm *c = open<TPayLeaveForm>(125, -1, 0);
+    ASSERT_TRUE(c);
+    const struct
+    {
+        int type;
+        int kind;
+        bool additional;
+        const char *caption;
+    } cases[] = {{1, 304, false, "Последний рабочий день"},
+                 {2, 305, true, "Дата приказа о компенсации"},
+                 {0, 301, true, "Период отпуска"}};
+    F(c->ListQ, "ADDRELAX").setAsInteger(5);
+    for (const auto &k : cases) {
+        F(c->ListQ, "FL_COMPENSATION").setAsInteger(k.type);
+        EXPECT_EQ(F(c->CardQ, "CDRENDER").AsInteger(), k.kind) << k.type;
+        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_NEXT").AsInteger(), k.type == 0 ? 302 : k.kind);
+        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_OVERNORM").AsInteger(), k.type == 0 ? 303 : k.kind);
+        EXPECT_EQ(c->AddVacDaysE->isHidden(), !k.additional);
+        EXPECT_EQ(c->RelaxPeriodGB->title(), QString::fromUtf8(k.caption));
+        if (k.type == 1) {
+            EXPECT_TRUE(F(c->ListQ, "ADDRELAX").IsNull());
+        }
+    }
+
+    // A stored leave of type 2 whose kinds differ from the settings keeps
+    // them on opening.
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, cdClient, "
+                           "cdPeriod, cdRender) values (89501, 125, 171, '2009-03-10', 1010, 1102, %1, 7730)")
+                .arg(kMarch2009));
+    asOwner(QStringLiteral("insert into EmployeeRelax (cdEmployeeRelax, cdClient, cdClientSelf, cdDocum, cdPeriod, "
+                           "MainRelax, RelaxDateStart, RelaxDateStop, FL_Compensation, cdKindOfPay_Next, "
+                           "cdKindOfPay_OverNorm) values (89501, 1102, 1010, 89501, %1, 3, '2009-03-10', "
+                           "'2009-03-12', 2, 7730, 7730)")
+                .arg(kMarch2009));
+    closeAll();
+    c = open<TPayLeaveForm>(125, 89501);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(F(c->CardQ, "CDRENDER").AsInteger(), 7730);
+    EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_NEXT").AsInteger(), 7730);
+    EXPECT_EQ(c->RelaxPeriodGB->title(), QStringLiteral("Дата приказа о компенсации"));
+    EXPECT_FALSE(c->SaveBtn->isEnabled());
+}
+
+TEST_F(AbsenceCardsTest, ALeaveIsSavedWithItsMoveOrderRowAndNeverWithoutItsEmployee)
+{
+    TPayLeaveForm *c = open<TPayLeaveForm>(125, -1, 0);
+    ASSERT_TRUE(c);
+    F(c->ListQ, "RELAXDATESTART").setAsDateTime(rtl::toDate(QDate(2009, 3, 23)));
+    F(c->ListQ, "RELAXDATESTOP").setAsDateTime(rtl::toDate(QDate(2009, 4, 5)));
+    F(c->ListQ, "MAINRELAX").setAsInteger(14);
+    EXPECT_EQ(rtl::dateOf(F(c->CardQ, "DOCDATE").AsDateTime()), QDate(2009, 3, 23));
+    // No employee: refused, nothing written.
+    EXPECT_THROW(c->Save(), std::exception);
+    EXPECT_EQ(rows(QStringLiteral("select * from EmployeeRelax where RelaxDateStart = '2009-03-23'")), 0);
+
+    F(c->CardQ, "CDCLIENT").setAsInteger(1102);
+    c->SaveMI->trigger();
+    const int key = c->DocumentKey();
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(selectOne(QStringLiteral("select AvgPayMonthNum from EmployeeRelax where cdDocum = %1").arg(key)).toInt(),
+              3);
+    EXPECT_EQ(selectOne(QStringLiteral("select cdKindOfPay from EmployeeRelax where cdDocum = %1").arg(key)).toInt(),
+              301);
+    EXPECT_EQ(
+        rows(QStringLiteral("select * from MoveOrderRef where cdDocum = %1 and StopUnLoad = '2009-04-05'").arg(key)),
+        1);
+    EXPECT_EQ(rows(QStringLiteral("select * from DocumRef where cdDocum = %1 and DocDate = '2009-03-23'").arg(key)), 1);
+
+    // A document that lost its MoveOrderRef row is saved again, the row made.
+    asOwner(QStringLiteral("delete from MoveOrderRef where cdDocum = %1").arg(key));
+    c->ListQ->Edit();
+    F(c->ListQ, "MAINRELAX").setAsInteger(13);
+    c->SaveBtnClick();
+    EXPECT_EQ(rows(QStringLiteral("select * from MoveOrderRef where cdDocum = %1").arg(key)), 1);
+    EXPECT_EQ(selectOne(QStringLiteral("select MainRelax from EmployeeRelax where cdDocum = %1").arg(key)).toInt(), 13);
+}
+
+TEST_F(AbsenceCardsTest, ACardOfAMissingNameOpensAsItselfAndAKeyWithoutHeaderIsNamed)
+{
+    // A card saved with an employee who has no EmployeeRef row.
+    asOwner(QStringLiteral("insert into ClientRef (cdClient, Client, cdSignClient, cdClientParent) values (89600, "
+                           "'Без карточки', 1, 1010)"));
+    asOwner(QStringLiteral("delete from EmployeeRef where cdClient = 89600"));
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, cdClient, "
+                           "cdPeriod, cdRender) values (89601, 126, 171, '2009-03-02', 1010, 89600, %1, 999999)")
+                .arg(kMarch2009));
+    TPaySickListForm *c = open<TPaySickListForm>(126, 89601);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->DocumentKey(), 89601);
+    EXPECT_TRUE(c->HeaderStored());
+    closeAll();
+    views::ViewPtr<views::TDocument> missing = views::DocumentFactory().CreateDocument(125, 0, 987654);
+    try {
+        missing->CreateForm(false);
+        ADD_FAILURE() << "a key without its header opened";
+    } catch (const std::exception &e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("Нет документа с кодом 987654")), -1);
+    }
+}
+
+TEST_F(AbsenceCardsTest, TheFirmsHiddenSalaryParametersHideWhatTheyName)
+{
+    const struct
+    {
+        const char *value;
+        bool kindsShown;
+        bool periodShown;
+    } cases[] = {{"0", true, true}, {"1", false, false}, {"2", false, true}};
+    for (const auto &k : cases) {
+        setOption(1010, QStringLiteral("Display_Modes"), QStringLiteral("HIDE_SALARY_PARAMS"),
+                  QString::fromUtf8(k.value));
+        TPayLeaveForm *c = open<TPayLeaveForm>(125, -1, 0);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(!c->KindOfPayE->isHidden(), k.kindsShown) << k.value;
+        EXPECT_EQ(!c->SignStateRG->isHidden(), k.kindsShown) << k.value;
+        EXPECT_EQ(!c->PeriodGB->isHidden(), k.periodShown) << k.value;
+        EXPECT_EQ(!c->CompensationRG->isHidden(), k.periodShown) << k.value;
+        closeAll();
+    }
+}
+
+TEST_F(AbsenceCardsTest, ACalculatedLeaveOrCertificateLocksAllButItsState)
+{
+    TPayLeaveForm *c = open<TPayLeaveForm>(125, 89001);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->EmployeeE->isEnabled());
+    EXPECT_FALSE(c->KindOfPayE->isEnabled());
+    EXPECT_TRUE(c->RelaxDateStartE->isReadOnly());
+    EXPECT_FALSE(c->CompensationRG->isEnabled());
+    EXPECT_TRUE(c->SignStateRG->isEnabled());
+    EXPECT_TRUE(c->StornoCB->isEnabled());
+    // Back to "Не рассчитан": the card opens editable again.
+    c->SignStateButtons->button(171)->click();
+    c->SaveBtnClick();
+    EXPECT_TRUE(c->EmployeeE->isEnabled());
+    EXPECT_FALSE(c->RelaxDateStartE->isReadOnly());
+    closeAll();
+
+    asOwner(QStringLiteral("update DocumRef set cdSignState = 172 where cdDocum = 89003"));
+    TPaySickListForm *s = open<TPaySickListForm>(126, 89003);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->CalcDaysBtn->isEnabled());
+    EXPECT_TRUE(s->FromDateE->isReadOnly());
+}
+
+TEST_F(AbsenceCardsTest, ACertificatesKindSetsItsKindsOfPayPercentAndFamily)
+{
+    TPaySickListForm *c = open<TPaySickListForm>(126, -1, 0);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(F(c->CardQ, "CDRENDER").AsInteger(), 401);
+    EXPECT_EQ(F(c->ListQ, "CDPAYDAYSIGN").AsInteger(), 5);
+    const struct
+    {
+        int kind;
+        int main;
+        int prev;
+        int next;
+        bool percent;
+        bool family;
+    } cases[] = {{2, 411, 412, 413, false, false},
+                 {1, 401, 402, 403, false, false},
+                 {3, 401, 402, 403, true, true},
+                 {0, 401, 402, 403, true, false}};
+    for (const auto &k : cases) {
+        F(c->ListQ, "KIND").setAsInteger(k.kind);
+        EXPECT_EQ(F(c->CardQ, "CDRENDER").AsInteger(), k.main) << k.kind;
+        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_PREV").AsInteger(), k.prev);
+        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_NEXT").AsInteger(), k.next);
+        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_PROFIT").AsInteger(), 404);
+        EXPECT_EQ(!c->Percent_Main_E->isHidden(), k.percent);
+        EXPECT_EQ(!c->FamilyE->isHidden(), k.family);
+        EXPECT_EQ(!c->CareDaysL->isHidden(), k.family);
+    }
+    F(c->ListQ, "FROMDATE").setAsDateTime(rtl::toDate(QDate(2009, 3, 16)));
+    EXPECT_EQ(rtl::dateOf(F(c->CardQ, "DOCDATE").AsDateTime()), QDate(2009, 3, 16));
+}
+
+TEST_F(AbsenceCardsTest, CareDaysAreCountedByYear)
+{
+    TPaySickListForm *c = open<TPaySickListForm>(126, 89003);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->FromYearL->text(), QStringLiteral("2024"));
+    EXPECT_EQ(c->FromYearDaysL->text(), QStringLiteral("12"));
+    EXPECT_EQ(c->ToYearL->text(), QStringLiteral("2025"));
+    EXPECT_EQ(c->ToYearDaysL->text(), QStringLiteral("10"));
+    EXPECT_EQ(selectOne(QStringLiteral("select Days from SickList_Care_Days(7701, 7702, 2008)")).toInt(), 0);
+}
+
+TEST_F(AbsenceCardsTest, CountingTheDaysSavesFirstAndCountsNothingAfterAFailedSave)
+{
+    TPaySickListForm *c = open<TPaySickListForm>(126, -1, 0);
+    ASSERT_TRUE(c);
+    F(c->ListQ, "FROMDATE").setAsDateTime(rtl::toDate(QDate(2009, 2, 26)));
+    F(c->ListQ, "TODATE").setAsDateTime(rtl::toDate(QDate(2009, 4, 2)));
+    // Without an employee the save fails: nothing is counted or written.
+    EXPECT_THROW(c->CalcDaysBtnClick(), std::exception);
+    EXPECT_EQ(rows(QStringLiteral("select * from Employee_Sick_List where FromDate = '2009-02-26'")), 0);
+    F(c->CardQ, "CDCLIENT").setAsInteger(1102);
+    ASSERT_TRUE(c->CalcDaysBtnClick());
+    // 3 days of February, all 31 of March, 2 of April; an illness begins
+    // with three days paid from profit, taken from February.
+    EXPECT_EQ(F(c->ListQ, "DAYS_PREV").AsInteger(), 0);
+    EXPECT_EQ(F(c->ListQ, "DAYS_PROFIT").AsInteger(), 3);
+    EXPECT_EQ(F(c->ListQ, "DAYS_MAIN").AsInteger(), 31);
+    EXPECT_EQ(F(c->ListQ, "DAYS_NEXT").AsInteger(), 2);
+    EXPECT_EQ(rows(QStringLiteral("select * from DocumRef where cdDocum = %1 and DocDate = '2009-02-26'")
+                       .arg(c->DocumentKey())),
+              1);
+
+    // Continued, or of another kind: no profit days.
+    c->ListQ->Edit();
+    F(c->ListQ, "FL_CONTINUE").setAsInteger(1);
+    ASSERT_TRUE(c->CalcDaysBtnClick());
+    EXPECT_EQ(F(c->ListQ, "DAYS_PROFIT").AsInteger(), 0);
+    EXPECT_EQ(F(c->ListQ, "DAYS_PREV").AsInteger(), 3);
+}
+
+TEST_F(AbsenceCardsTest, StaffLinesAreMergedByMarkAndAFailingMergeKeepsTheMark)
+{
+    const int doc = selectOne(QStringLiteral("select cdDocum from StaffList where cdStaff = 1")).toInt();
+    ASSERT_GT(doc, 0);
+    asOwner(QStringLiteral("update EmployeeMove set cdStaffList = 2 where cdEmployeeMove = 1"));
+    TStaffListForm *c = open<TStaffListForm>(120, doc);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->CorrBtn->text(), QStringLiteral("Не верное занчение"));
+    ASSERT_TRUE(c->ListQ->Locate(QStringLiteral("CDSTAFF"), 2));
+    EXPECT_FALSE(c->CorrBtnClick());
+    EXPECT_EQ(c->WrongMark(), 2);
+    EXPECT_EQ(c->CorrBtn->text(), QStringLiteral("Объединить"));
+    // The marked line itself: nothing.
+    EXPECT_FALSE(c->CorrBtnClick());
+    // A right line deleted meanwhile: the merge fails, the mark stays.
+    asOwner(QStringLiteral("insert into StaffList (cdStaff, cdClientSelf, cdClient, cdStaffPost, cdDocum, StaffQty) "
+                           "values (89700, 1010, 1021, 1, %1, 1)")
+                .arg(doc));
+    c->RefreshData();
+    ASSERT_TRUE(c->ListQ->Locate(QStringLiteral("CDSTAFF"), 2));
+    c->CorrBtnClick();
+    ASSERT_TRUE(c->ListQ->Locate(QStringLiteral("CDSTAFF"), 89700));
+    asOwner(QStringLiteral("delete from StaffList where cdStaff = 89700"));
+    EXPECT_THROW(c->CorrBtnClick(), std::exception);
+    EXPECT_EQ(c->WrongMark(), 2);
+    ASSERT_TRUE(c->ListQ->Locate(QStringLiteral("CDSTAFF"), 1));
+    ASSERT_TRUE(c->CorrBtnClick());
+    EXPECT_EQ(c->WrongMark(), 0);
+    EXPECT_EQ(c->CorrBtn->text(), QStringLiteral("Не верное занчение"));
+    EXPECT_EQ(rows(QStringLiteral("select * from StaffList where cdStaff = 2")), 0);
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select StaffQty from StaffList where cdStaff = 1")).toDouble(), 3);
+    EXPECT_EQ(selectOne(QStringLiteral("select cdStaffList from EmployeeMove where cdEmployeeMove = 1")).toInt(), 1);
+    EXPECT_EQ(F(c->ListQ, "CDSTAFF").AsInteger(), 1);
+}
+
+TEST_F(AbsenceCardsTest, AStaffCardWritesItsHeaderAndLinesOnlyOnSave)
+{
+    const int before = rows(QStringLiteral("select * from DocumRef where cdSignDocum = 120"));
+    TStaffListForm *c = open<TStaffListForm>(120, -1, 0);
+    ASSERT_TRUE(c);
+    c->ListQ->Append();
+    F(c->ListQ, "CDCLIENT").setAsInteger(1021);
+    F(c->ListQ, "CDSTAFFPOST").setAsInteger(1);
+    c->ListQ->Post();
+    const int key = c->DocumentKey();
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(rows(QStringLiteral("select * from DocumRef where cdSignDocum = 120")), before);
+    EXPECT_EQ(rows(QStringLiteral("select * from StaffList where cdDocum = %1").arg(key)), 0);
+
+    // A section's subdivision overrides the one typed.
+    c->ListQ->Edit();
+    F(c->ListQ, "CDCLIENT").setAsInteger(1020);
+    c->obContextList->Values().SetValue(QStringLiteral("cdClientSelf"), rtl::Variant(1021));
+    c->obContextList->Values().SetValue(QStringLiteral("ClientSelf"), rtl::Variant(QStringLiteral("Бухгалтерия")));
+    F(c->ListQ, "CDUCHASTOK").setAsInteger(3212);
+    EXPECT_EQ(F(c->ListQ, "CDCLIENT").AsInteger(), 1021);
+    c->ListQ->Post();
+    try {
+        ASSERT_TRUE(c->Save());
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select * from StaffList where cdDocum = %1 and cdClient = 1021").arg(key)), 1);
+
+    // A deleted line goes with the save alone.
+    c->ListQ->Delete();
+    EXPECT_EQ(rows(QStringLiteral("select * from StaffList where cdDocum = %1").arg(key)), 1);
+    ASSERT_TRUE(c->Save());
+    EXPECT_EQ(rows(QStringLiteral("select * from StaffList where cdDocum = %1").arg(key)), 0);
+}
+
+TEST_F(AbsenceCardsTest, TheActualStaffListIsTheFirmsLatestScheduleAndTheFactCountsTheMovesRates)
+{
+    const QString actual = QStringLiteral(
+        "select S.cdStaff from StaffList S where S.cdClientSelf = 1010 and S.cdDocum = (select first 1 D.cdDocum from "
+        "DocumRef D where D.cdSignDocum = 120 and D.cdClientSelf = 1010 and D.DocDate <= 'TODAY' order by "
+        "D.DocDate desc, D.cdDocum desc)");
+    const int demo = rows(actual);
+    EXPECT_GT(demo, 0);
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocDate, cdClientSelf) values (89800, 120, "
+                           "'2099-01-01', 1010)"));
+    asOwner(QStringLiteral("insert into StaffList (cdStaff, cdClientSelf, cdClient, cdStaffPost, cdDocum) values "
+                           "(89801, 1010, 1021, 1, 89800)"));
+    EXPECT_EQ(rows(actual), demo);
+    // Иванов's move (post 1 in 1021) is in force: one rate in fact.
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select FactQty from StaffList_FactQty(1021, 0, 1, 'TODAY')")).toDouble(),
+                     1);
+}
+
+} // namespace
+
+namespace {
+
+// Leave and sick pay in the calculation of March 2029: an employee of
+// ООО «Ромашка»'s accounting paid 29 300 in each of the three months before.
+class AbsencePayTest : public payrolltest::PayCalcTest
+{
+protected:
+    int employee = 0;
+
+    void SetUp() override
+    {
+        PayCalcTest::SetUp();
+        employee = hire(99201, QStringLiteral("Отпускной Сотрудник"), QStringLiteral("2027-01-01"));
+        line(1000, employee, 1, 42000, march);
+        for (const char *month : {"2028-12-01", "2029-01-01", "2029-02-01"})
+            asOwner(QStringLiteral("insert into PayRoll (cdPayRoll, cdDocum, cdPeriod, cdClientSelf, cdClientFirm, "
+                                   "cdClient, cdKindOfPay, DateStart, SummaPay) values (gen_id(gen_payroll, 1), 0, "
+                                   "(select cdPeriod from PeriodRef where FromDate = '%1'), %2, 1010, %3, 1, '%1', "
+                                   "29300)")
+                        .arg(QLatin1String(month))
+                        .arg(kDept)
+                        .arg(employee));
+    }
+
+    void leave(int key, const char *start, const char *stop, int main, int add, int type = 0, int options = 0)
+    {
+        asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, "
+                               "cdClient, cdPeriod, cdRender) values (%1, 125, 171, '%2', 1010, %3, %4, %5)")
+                    .arg(key)
+                    .arg(QLatin1String(start))
+                    .arg(employee)
+                    .arg(march)
+                    .arg(type == 0 ? 301 : 304));
+        asOwner(QStringLiteral("insert into EmployeeRelax (cdEmployeeRelax, cdClient, cdClientSelf, cdDocum, cdPeriod, "
+                               "MainRelax, AddRelax, RelaxDateStart, RelaxDateStop, cdKindOfPay, cdKindOfPay_Next, "
+                               "cdKindOfPay_OverNorm, FL_Compensation, Options) values (%1, %2, 1010, %1, %3, %4, %5, "
+                               "'%6', '%7', %8, %9, %10, %11, %12)")
+                    .arg(key)
+                    .arg(employee)
+                    .arg(march)
+                    .arg(main)
+                    .arg(add)
+                    .arg(QLatin1String(start))
+                    .arg(QLatin1String(stop))
+                    .arg(type == 0 ? 301 : 304)
+                    .arg(type == 0 ? 302 : 304)
+                    .arg(type == 0 ? 303 : 304)
+                    .arg(type)
+                    .arg(options));
+    }
+};
+
+TEST_F(AbsencePayTest, ALeaveAcrossTwoMonthsIsPaidByWhereItsDaysFallAndTheSalaryLosesItsWorkingDays)
+{
+    leave(99301, "2029-03-25", "2029-04-09", 14, 2);
+    EXPECT_EQ(calc(employee, march, 1), QStringLiteral("1"));
+    std::map<int, double> r = rows(employee, march);
+    // 87 900 over 3 × 29.3 days: 1 000 a day; 7 days of March, 7 of April
+    // and 2 additional.
+    EXPECT_DOUBLE_EQ(r[301], 7000);
+    EXPECT_DOUBLE_EQ(r[302], 7000);
+    EXPECT_DOUBLE_EQ(r[303], 2000);
+    // March 26-30 are five of its 21 working days.
+    EXPECT_DOUBLE_EQ(r[1], 32000);
+    EXPECT_EQ(selectOne(QStringLiteral("select cdSignState from DocumRef where cdDocum = 99301")).toInt(), 172);
+}
+
+TEST_F(AbsencePayTest, ACompensationGoesUnderItsKindAndAReversalPaysNegative)
+{
+    leave(99302, "2029-03-30", "2029-03-30", 10, 0, 1);
+    leave(99303, "2029-03-01", "2029-03-03", 3, 0, 0, 1);
+    EXPECT_EQ(calc(employee, march, 1), QStringLiteral("1"));
+    std::map<int, double> r = rows(employee, march);
+    EXPECT_DOUBLE_EQ(r[304], 10000);
+    EXPECT_DOUBLE_EQ(r[301], -3000);
+    // Neither takes working days from the salary.
+    EXPECT_DOUBLE_EQ(r[1], 42000);
+}
+
+TEST_F(AbsencePayTest, AFiveDayIllnessPaysThreeDaysFromProfit)
+{
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, cdClient, "
+                           "cdPeriod, cdRender) values (99401, 126, 171, '2029-03-12', 1010, %1, %2, 401)")
+                .arg(employee)
+                .arg(march));
+    asOwner(QStringLiteral("insert into Employee_Sick_List (cdDocum, cdClient, cdClientSelf, cdPeriod, cdKindOfPay, "
+                           "FromDate, ToDate, Kind, cdKindOfPay_Prev, cdKindOfPay_Next, cdKindOfPay_Profit, "
+                           "Percent_Main) values (99401, %1, 1010, %2, 401, '2029-03-12', '2029-03-16', 0, 402, 403, "
+                           "404, 80)")
+                .arg(employee)
+                .arg(march));
+    asOwner(QStringLiteral("execute procedure Set_SickList_Days 99401"));
+    EXPECT_EQ(selectOne(QStringLiteral("select Days_Profit from Employee_Sick_List where cdDocum = 99401")).toInt(), 3);
+    EXPECT_EQ(selectOne(QStringLiteral("select Days_Main from Employee_Sick_List where cdDocum = 99401")).toInt(), 2);
+    EXPECT_EQ(calc(employee, march, 1), QStringLiteral("1"));
+    std::map<int, double> r = rows(employee, march);
+    // 87 900 over 730 days at 80 per cent.
+    const double day = 87900.0 / 730 * 0.8;
+    EXPECT_NEAR(r[404], 3 * day, 0.01);
+    EXPECT_NEAR(r[401], 2 * day, 0.01);
+    EXPECT_DOUBLE_EQ(r[1], 42000.0 * 16 / 21);
+}
+
+} // namespace
