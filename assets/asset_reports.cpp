@@ -525,11 +525,18 @@ void TAssetReportModule::SetDrillDown(report::Report &report, Hover hover, Click
 {
     // What the report had answers the objects the module leaves alone.
     report::Report *r = &report;
-    report.setMouseOverObjectHandler(
-        [hover](const report::PreparedObject &o) { return hover && hover(o.name.toUpper()); });
-    report.setObjectClickHandler([click, r](const report::PreparedObject &o) {
-        if (click)
-            click(*r, o);
+    const report::Report::HoverHandler nextHover = report.mouseOverObjectHandler();
+    const report::Report::ObjectHandler nextClick = report.objectClickHandler();
+    report.setMouseOverObjectHandler([hover, nextHover](const report::PreparedObject &o) {
+        if (hover && hover(o.name.toUpper()))
+            return true;
+        return nextHover ? nextHover(o) : false;
+    });
+    report.setObjectClickHandler([click, nextClick, r](const report::PreparedObject &o) {
+        if (click && click(*r, o))
+            return;
+        if (nextClick)
+            nextClick(o);
     });
 }
 

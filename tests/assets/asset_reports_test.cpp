@@ -349,3 +349,39 @@ TEST_F(AssetReportsTest, CalculatingTwiceWritesEachCardsMonthOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AssetReportsTest, ObjectsTheModuleLeavesAloneGoOnToTheReportsHandlers)
+{
+    assets::TAssetReportModule module(QStringLiteral("am_gr_kind.xml"));
+    report::Report &r = module.Report(QStringLiteral("AmorByGroupNKindFR"));
+    QStringList before;
+    r.setObjectClickHandler([&before](const report::PreparedObject &o) { before << o.name; });
+    r.setMouseOverObjectHandler([](const report::PreparedObject &o) { return o.name == QLatin1String("Other"); });
+    QStringList mine;
+    module.SetDrillDown(
+        r, [](const QString &name) { return name == QLatin1String("COSTBALANS"); },
+        [&mine](report::Report &, const report::PreparedObject &o) {
+            if (o.name.toUpper() != QLatin1String("COSTBALANS"))
+                return false;
+            mine << o.name;
+            return true;
+        });
+    report::PreparedObject cost;
+    cost.name = QStringLiteral("CostBalans");
+    report::PreparedObject other;
+    other.name = QStringLiteral("Other");
+    report::PreparedObject plain;
+    plain.name = QStringLiteral("D0");
+    EXPECT_TRUE(r.mouseOverObject(cost));
+    EXPECT_TRUE(r.mouseOverObject(other));
+    EXPECT_FALSE(r.mouseOverObject(plain));
+    r.objectClicked(cost);
+    r.objectClicked(other);
+    EXPECT_EQ(mine, QStringList{"CostBalans"});
+    EXPECT_EQ(before, QStringList{"Other"});
+    EXPECT_EQ(assets::TAssetReportModule::LiveCount(), 1);
+}
+
+} // namespace
