@@ -17,8 +17,9 @@
 #include "platform/report/variables.h"
 #include "tests/support/temporary_database.h"
 
-#include <QCoreApplication>
 #include <QDate>
+#include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <limits>
@@ -107,7 +108,17 @@ int prepareSheet(data::Connection &db, int year)
 {
     report::Module module;
     module.setQueryExecutor(std::make_shared<report::DataQueryExecutor>(db));
-    module.loadFile(QStringLiteral(ERP_ASSET_SHEET));
+    // The dialog page's controls belong to the program's report subsystem;
+    // the sheet itself is what is timed.
+    QFile file(QStringLiteral(ERP_ASSET_SHEET));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray body = file.readAll();
+    const qsizetype from = body.indexOf("<report name=\"AmorByGroupNKindDLgFR\"");
+    const qsizetype to = body.indexOf("</report>", from);
+    if (from >= 0 && to > from)
+        body.remove(from, to + int(sizeof("</report>")) - 1 - from);
+    module.load(body);
     report::Variables &g = report::globalVariables();
     g.clear();
     g.set(QStringLiteral("FromDate"), QStringLiteral("01.01.%1").arg(year));
@@ -130,7 +141,10 @@ int prepareSheet(data::Connection &db, int year)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The sheet lays its texts out with fonts.
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
     support::TemporaryDatabase copy;
     data::Connection db;
     data::ConnectionParams params;
