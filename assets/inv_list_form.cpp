@@ -260,19 +260,15 @@ TInvListForm::TInvListForm(QWidget *parent)
     // The printed lists belong to the report modules; each takes the list's
     // firm and kind.
     PrintMI->addSeparator();
-    const auto print = [&](const char *name, const char *caption, const char *report) {
-        return entryItem(
-            PrintMI, name, QString::fromUtf8(caption), QStringLiteral("RunPrintInvList"), false, [this, report] {
-                TInvList *v = InvList();
-                return QVariantList{QLatin1String(report), v ? v->cdClientSelf() : 0, v ? v->cdSignInv() : 0};
-            });
+    const auto print = [&](const char *name, const char *caption, const char *entry) {
+        return entryItem(PrintMI, name, QString::fromUtf8(caption), QLatin1String(entry), false, firmKind);
     };
-    PrintAvailMI = print("PrintAvailMI", "Ведомость наличия объектов", "Avail");
-    PrintAvailA4MI = print("PrintAvailA4MI", "Ведомость наличия объектов (А4)", "AvailA4");
-    PrintByClassMI = print("PrintByClassMI", "Ведомость наличия по классам", "ByClass");
-    PrintByGroupMI = print("PrintByGroupMI", "Ведомость наличия по группам", "ByGroup");
-    PrintInventMI = print("PrintInventMI", "Инвентаризационная ведомость", "Invent");
-    PrintBookMI = print("PrintBookMI", "Инвентарная книга", "Book");
+    PrintAvailMI = print("PrintAvailMI", "Ведомость наличия объектов", "PrintAvail");
+    PrintAvailA4MI = print("PrintAvailA4MI", "Ведомость наличия объектов (А4)", "PrintAvailA4");
+    PrintByClassMI = print("PrintByClassMI", "Ведомость наличия по классам", "PrintAvailByKind");
+    PrintByGroupMI = print("PrintByGroupMI", "Ведомость наличия по группам", "PrintAvailByGroup");
+    PrintInventMI = print("PrintInventMI", "Инвентаризационная ведомость", "PrintInventVed");
+    PrintBookMI = print("PrintBookMI", "Инвентарная книга", "PrintInvBook");
     PrintYearAmortMI = entryItem(PrintMI, "PrintYearAmortMI", QStringLiteral("Ведомость годовой амортизации"),
                                  QStringLiteral("RunAmortNA"), false,
                                  [this] { return QVariantList{InvList() ? InvList()->cdSignInv() : 0}; });

@@ -1,6 +1,7 @@
 #include "assets/registration.h"
 
 #include "assets/asset_operations.h"
+#include "assets/asset_reports.h"
 #include "assets/cars_run_m.h"
 #include "assets/economy_type_form.h"
 #include "assets/filter_table_form.h"
@@ -48,11 +49,13 @@ void RegisterAssets(Program program)
     RegisterRestFormDlg();
     RegisterEconomyTypeForm();
     RegisterWearMonthForm();
+    RegisterAssetReports();
     views::SetFilterTableEditor([](const QString &, QWidget *parent) { return ShowFilterTableForm(parent); });
 }
 
 void ReleaseAssets()
 {
+    UnregisterAssetReports();
     UnregisterWearMonthForm();
     UnregisterOSAmortization();
     UnregisterInvGrCard();

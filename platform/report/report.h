@@ -78,6 +78,9 @@ public:
     void setBeginBandHandler(BandHandler handler) { m_beginBand = std::move(handler); }
     void setObjectClickHandler(ObjectHandler handler) { m_objectClick = std::move(handler); }
     void setMouseOverObjectHandler(HoverHandler handler) { m_mouseOver = std::move(handler); }
+    // The handlers installed now, for one installed in front to pass on to.
+    [[nodiscard]] ObjectHandler objectClickHandler() const { return m_objectClick; }
+    [[nodiscard]] HoverHandler mouseOverObjectHandler() const { return m_mouseOver; }
     void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
     void setDialogRunner(DialogPage::Runner runner) { m_dialogRunner = std::move(runner); }
     // A preview showing the pages while the rest are laid out: called after
