@@ -44,6 +44,9 @@ public:
     ~TAbsenceCardForm() override;
 
     void Init(bool SelectMode, bool &Cancel) override;
+    // The card is named by its form ("Отпуск сотрудника", "Больничный
+    // лист"), not by the name of its document type.
+    void UpdateCaption() override {}
     // Ctrl+S: saves and reopens the card's data, telling no other window.
     void SaveMIClick();
 

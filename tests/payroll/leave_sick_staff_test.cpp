@@ -119,6 +119,24 @@ TEST_F(AbsenceCardsTest, ANewLeaveTakesItsKindsFromBothJournalsAndItsPayPeriodFr
     }
 }
 
+// The cards are named by their forms, not by their document types' names
+// ("Приказ об отпуске"), new or stored.
+TEST_F(AbsenceCardsTest, TheCardsKeepTheirOwnCaptions)
+{
+    for (int key : {-1, 89001}) {
+        TPayLeaveForm *leave = open<TPayLeaveForm>(125, key, 0);
+        ASSERT_TRUE(leave) << key;
+        EXPECT_EQ(leave->windowTitle(), QStringLiteral("Отпуск сотрудника")) << key;
+        closeAll();
+    }
+    for (int key : {-1, 89003}) {
+        TPaySickListForm *sick = open<TPaySickListForm>(126, key, 0);
+        ASSERT_TRUE(sick) << key;
+        EXPECT_EQ(sick->windowTitle(), QStringLiteral("Больничный лист")) << key;
+        closeAll();
+    }
+}
+
 TEST_F(AbsenceCardsTest, TheCalculationTypeResetsTheKindsOnlyWhileTheRowIsEdited)
 {
     TPayLeaveForm *c = open<TPayLeaveForm>(125, -1, 0);

@@ -253,6 +253,72 @@ TEST_F(TabelTest, RefreshAddsAHireDropsATransferAndKeepsAManualLine)
     EXPECT_FALSE(card->SmenaE->isEnabled());
 }
 
+// A fill marks the leave and sick days of the lines it keeps, whenever the
+// absence was entered; compensations, reversals and lines made by hand are
+// left as they are.
+TEST_F(TabelTest, AFillMarksTheLeaveAndSickDaysOfTheLinesItKeeps)
+{
+    const int key = sheet(9041);
+    move(9111, 7701, 1, "2009-01-01");
+    const int manual = line(key, 7705, true);
+    const auto absence = [this](int doc, int type, int employee, const char *from, const char *to, int options,
+                                int compensation) {
+        asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, "
+                               "cdClientSelf, cdClient, cdPeriod) values (%1, %2, 171, '%1', '%3', 1010, %4, %5)")
+                    .arg(doc)
+                    .arg(type)
+                    .arg(QLatin1String(from))
+                    .arg(employee)
+                    .arg(kMarch2009));
+        if (type == 125)
+            asOwner(QStringLiteral("insert into EmployeeRelax (cdEmployeeRelax, cdClient, cdClientSelf, cdDocum, "
+                                   "cdPeriod, MainRelax, RelaxDateStart, RelaxDateStop, cdPayDaySign, Options, "
+                                   "FL_Compensation) values (%1, %2, 1010, %1, %3, 4, '%4', '%5', 4, %6, %7)")
+                        .arg(doc)
+                        .arg(employee)
+                        .arg(kMarch2009)
+                        .arg(QLatin1String(from), QLatin1String(to))
+                        .arg(options)
+                        .arg(compensation));
+        else
+            asOwner(QStringLiteral("insert into Employee_Sick_List (cdEmployee_Sick_List, cdDocum, cdClient, "
+                                   "cdClientSelf, cdPeriod, FromDate, ToDate, FL_Storn) values (%1, %1, %2, 1010, "
+                                   "%3, '%4', '%5', %6)")
+                        .arg(doc)
+                        .arg(employee)
+                        .arg(kMarch2009)
+                        .arg(QLatin1String(from), QLatin1String(to))
+                        .arg(options));
+    };
+    absence(99401, 125, 7701, "2009-02-25", "2009-03-03", 0, 0);
+    absence(99402, 125, 7701, "2009-03-10", "2009-03-13", 0, 0);
+    absence(99403, 126, 7701, "2009-03-20", "2009-03-22", 0, 0);
+    absence(99404, 125, 7701, "2009-03-25", "2009-03-26", 1, 0);
+    absence(99405, 126, 7701, "2009-03-27", "2009-03-27", 1, 0);
+    absence(99406, 125, 7701, "2009-03-30", "2009-03-31", 0, 2);
+    absence(99407, 125, 7705, "2009-03-10", "2009-03-13", 0, 0);
+    for (int pass = 0; pass < 2; ++pass)
+        asOwner(QStringLiteral("execute procedure FillTabel %1").arg(key));
+    const int hired =
+        selectOne(QStringLiteral("select cdTabel from PayTabelList where cdPayTabel = %1 and cdEmployee = "
+                                 "7701")
+                      .arg(key))
+            .toInt();
+    ASSERT_NE(hired, 0);
+    const struct
+    {
+        int day;
+        const char *sign;
+    } days[] = {{1, "ОТ"}, {3, "ОТ"}, {4, "Я"},  {9, "Я"},  {10, "ОТ"}, {13, "ОТ"}, {14, "В"},
+                {20, "Б"}, {22, "Б"}, {23, "Я"}, {25, "Я"}, {27, "Я"},  {30, "Я"}};
+    for (const auto &d : days)
+        EXPECT_EQ(day(hired, d.day), QString::fromUtf8(d.sign)) << d.day;
+    // 22 working days less two of the leave from February, four of the
+    // March one and one of the certificate (its weekend was off anyway).
+    EXPECT_EQ(selectOne(QStringLiteral("select Busy from PayTabelList where cdTabel = %1").arg(hired)).toInt(), 15);
+    EXPECT_EQ(day(manual, 10), QStringLiteral("Я"));
+}
+
 TEST_F(TabelTest, DaysAreWrittenTypedCopiedAndTheSickSignIsRefused)
 {
     const int key = sheet(9031);

@@ -1,6 +1,7 @@
 // The print forms of VAT invoices, accounting statements, advance reports,
-// powers of attorney and acts of services on the demo database: what each
-// prints of the window's document and its lines.
+// powers of attorney, acts of services, leaves and sick-leave certificates
+// on the demo database: what each prints of the window's document and its
+// lines.
 #include "platform/report/band.h"
 #include "platform/report/component.h"
 #include "reports/rep_dm.h"
@@ -76,6 +77,18 @@ TEST_F(VatPrintTest, EachFormPrintsItsDocument)
          648,
          {"БУХГАЛТЕРСКАЯ СПРАВКА № БС-2", "Контрагент: ООО «Поставка плюс»", "Дебет 26   Кредит 60.01",
           "Сумма в валюте (Евро): 120,00", "Бухгалтерова М. И."}},
+        {"pay_leave.xml",
+         "PayVacation",
+         89001,
+         {"ООО «Ромашка»", "ОТПУСК СОТРУДНИКА № 14-о от 14.07.2025", "Сотрудник: Бухгалтерова Мария Ивановна",
+          "Тип расчета: отпуск", "За период работы с 03.02.2025 по 02.02.2026",
+          "Период отпуска: с 14.07.2025 по 27.07.2025", "Основной отпуск: 14 дн.", "Отпускные текущего месяца"}},
+        {"pay_sick_list.xml",
+         "PaySickList",
+         89003,
+         {"БОЛЬНИЧНЫЙ ЛИСТ № 381 220 114 507 от 20.12.2024", "Сотрудник: Егоров Евгений Маркович",
+          "Вид нетрудоспособности: уход за членом семьи", "Период нетрудоспособности: с 20.12.2024 по 10.01.2025",
+          "Больничный прошлого месяца", "Процент оплаты: 100 %"}},
     };
     for (const auto &c : cases) {
         const QStringList texts = print(c.file, c.report, c.key);
@@ -132,6 +145,13 @@ TEST_F(VatPrintTest, TheCardsFormsPrintTheirDocumentAndItsLines)
                                           << texts.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(has(texts, QStringLiteral("Ноль и 00 сотых"))) << c.file;
     }
+}
+
+// The leave prints only a leave.
+TEST_F(VatPrintTest, TheLeavesFormPrintsNoOtherDocument)
+{
+    EXPECT_TRUE(has(print("pay_leave.xml", "PayVacation", 89001), QStringLiteral("ОТПУСК СОТРУДНИКА")));
+    EXPECT_FALSE(has(print("pay_leave.xml", "PayVacation", 89003), QStringLiteral("ОТПУСК СОТРУДНИКА")));
 }
 
 } // namespace
