@@ -16,7 +16,11 @@
      latest move, in the period the document names;
    - without a time sheet his salary (type 1000) loses the working days of
      his leave and sick leave in the month.
-   PAY_CALC_EMPLOYEE is restated here with those days and the call. */
+   PAY_CALC_EMPLOYEE is restated here with those days and the call. Its
+   look-ups of the employee's own payroll rows only compare the department
+   (CDCLIENTSELF + 0): naming it let the engine read the department's rows
+   of the period for every employee, so a department's calculation grew
+   with the square of its staff. */
 
 SET TERM ^ ;
 
@@ -351,7 +355,7 @@ BEGIN
 
   /* The rows of this calculation's kinds go, but the paid and the manual. */
   DELETE FROM PAYROLL R
-    WHERE R.CDCLIENT = :ACDEMPLOYEE AND R.CDCLIENTSELF = :ACDCLIENTSELF AND R.CDPERIOD = :ACDPERIOD
+    WHERE R.CDCLIENT = :ACDEMPLOYEE AND R.CDCLIENTSELF + 0 = :ACDCLIENTSELF AND R.CDPERIOD = :ACDPERIOD
       AND R.PAYED = 0 AND R.HANDLE = 0 AND R.CDKINDOFPAY NOT IN (215, 943)
       AND ((:AMODE = 2 AND (R.CDKINDOFPAY = 208 OR EXISTS (SELECT 1 FROM KINDOFPAYREF K
                                                           WHERE K.CDKINDOFPAY = R.CDKINDOFPAY AND K.CDWHEN = 1)))
@@ -377,7 +381,7 @@ BEGIN
     IF ((AMODE = 2 AND (LTYPE = 1016 OR KWHEN = 1)) OR (AMODE = 1 AND LTYPE <> 1016 AND KWHEN <> 1)) THEN
     BEGIN
       IF (NOT EXISTS (SELECT 1 FROM PAYROLL R WHERE R.CDCLIENTDOC = :L AND R.CDCLIENT = :ACDEMPLOYEE
-                        AND R.CDPERIOD = :ACDPERIOD AND R.CDCLIENTSELF = :ACDCLIENTSELF)) THEN
+                        AND R.CDPERIOD = :ACDPERIOD AND R.CDCLIENTSELF + 0 = :ACDCLIENTSELF)) THEN
       BEGIN
         ROWDAYS = 0;
         ROWHOURS = 0;

@@ -1,7 +1,7 @@
 /* The stock figures of an item (MOVELISTHOWMANY_FILL, which every saved
-   line of an invoice or a count calls through the stock triggers) and the
-   rest of one item on a date read the item's own lines: the lines lead,
-   through their item index, and each line's header follows by its key. As
+   line of an invoice or a count calls through the stock triggers) read the
+   item's own lines: the lines lead, through their item index, and each
+   line's header follows by its key. As
    an inner join the engine may lead with the firm's headers instead when
    its statistics are older than the data (a firm's first busy year), and
    then every line saved reads the firm's whole journal. A left join keeps
@@ -9,67 +9,6 @@
    as the inner join did. */
 
 SET TERM ^ ;
-
-CREATE OR ALTER PROCEDURE STOCK_REST_ON_DATE (TODATE DATE, CDCLIENTSELFIN INTEGER, CDMAININ INTEGER,
-                                              CDSIGNIN INTEGER, CDSIGNSUBIN INTEGER, EXCLUDEDOCUM INTEGER)
-RETURNS (CDMAIN INTEGER, HOWMANY DOUBLE PRECISION)
-AS
-DECLARE DAYAFTER DATE;
-DECLARE ONEMAIN INTEGER;
-DECLARE EXCLUDED INTEGER;
-BEGIN
-  IF (TODATE IS NULL) THEN
-    EXIT;
-  /* Dialect 1 dates carry a time: the day's start, whatever time was given. */
-  DAYAFTER = CAST(EXTRACT(YEAR FROM TODATE) || '-' || EXTRACT(MONTH FROM TODATE) || '-'
-                  || EXTRACT(DAY FROM TODATE) AS DATE) + 1;
-  ONEMAIN = COALESCE(CDMAININ, 0);
-  EXCLUDED = COALESCE(EXCLUDEDOCUM, 0);
-  /* One item (a count's line, a new line's rest) reads its own lines, not
-     the firm's year: the lines lead and the header follows by its key. */
-  IF (ONEMAIN <> 0) THEN
-  BEGIN
-    CDMAIN = ONEMAIN;
-    HOWMANY = NULL;
-    SELECT SUM(CASE WHEN D.CDSIGNDOCUM = 1 THEN L.HOWMANY
-                    WHEN D.CDSIGNDOCUM = 2 THEN -L.HOWMANY
-                    ELSE L.HOWMANY - L.DOCHOWMANY END)
-      FROM MOVELIST L
-      LEFT JOIN DOCUMREF D ON D.CDDOCUM = L.CDDOCUM
-      WHERE L.CDMAIN = :ONEMAIN AND D.CDCLIENTSELF = :CDCLIENTSELFIN AND D.DOCDATE < :DAYAFTER
-        AND ((D.CDSIGNDOCUM IN (1, 2) AND D.CDSIGNSTATE = 60) OR (D.CDSIGNDOCUM = 2 AND D.CDSIGNSTATE = 80)
-             OR (D.CDSIGNDOCUM = 9 AND D.CDSIGNSTATE = 30))
-        AND D.CDDOCUM <> :EXCLUDED
-      INTO :HOWMANY;
-      IF (HOWMANY <> 0 AND EXISTS (SELECT 1 FROM MAINREF M
-                                     WHERE M.CDMAIN = :CDMAIN AND M.CDSIGN <> 1
-                                       AND (COALESCE(:CDSIGNIN, 0) = 0 OR M.CDSIGN = :CDSIGNIN)
-                                       AND (COALESCE(:CDSIGNSUBIN, 0) = 0 OR M.CDSIGNSUB = :CDSIGNSUBIN))) THEN
-        SUSPEND;
-    EXIT;
-  END
-  /* The lines are summed first and the goods card is read once an item, not
-     once a line: a firm's year holds ten lines an item and more. */
-  FOR SELECT L.CDMAIN,
-             SUM(CASE WHEN D.CDSIGNDOCUM = 1 THEN L.HOWMANY
-                      WHEN D.CDSIGNDOCUM = 2 THEN -L.HOWMANY
-                      ELSE L.HOWMANY - L.DOCHOWMANY END)
-        FROM DOCUMREF D
-        JOIN MOVELIST L ON L.CDDOCUM = D.CDDOCUM
-        WHERE D.CDCLIENTSELF = :CDCLIENTSELFIN AND D.DOCDATE < :DAYAFTER
-          AND ((D.CDSIGNDOCUM IN (1, 2) AND D.CDSIGNSTATE = 60) OR (D.CDSIGNDOCUM = 2 AND D.CDSIGNSTATE = 80)
-               OR (D.CDSIGNDOCUM = 9 AND D.CDSIGNSTATE = 30))
-          AND D.CDDOCUM <> :EXCLUDED
-          AND L.CDMAIN <> 0
-        GROUP BY L.CDMAIN
-        INTO :CDMAIN, :HOWMANY
-  DO
-    IF (HOWMANY <> 0 AND EXISTS (SELECT 1 FROM MAINREF M
-                                   WHERE M.CDMAIN = :CDMAIN AND M.CDSIGN <> 1
-                                     AND (COALESCE(:CDSIGNIN, 0) = 0 OR M.CDSIGN = :CDSIGNIN)
-                                     AND (COALESCE(:CDSIGNSUBIN, 0) = 0 OR M.CDSIGNSUB = :CDSIGNSUBIN))) THEN
-      SUSPEND;
-END^
 
 ALTER PROCEDURE MOVELISTHOWMANY_FILL (CDMAINFROM INTEGER, CDCLIENTSELFFROM INTEGER, CDMANUFACTURERIN INTEGER,
                                       F INTEGER)
