@@ -356,6 +356,52 @@ TEST_F(AbsenceCardsTest, CountingTheDaysSavesFirstAndCountsNothingAfterAFailedSa
     EXPECT_EQ(F(c->ListQ, "DAYS_PREV").AsInteger(), 3);
 }
 
+TEST_F(AbsenceCardsTest, JournalsByPayPeriodListWhatThePeriodPaysAndTheOthersWhatItsDatesHold)
+{
+    // Dated outside March and paid in it, dated in March and paid in April.
+    struct Doc
+    {
+        int key;
+        int type;
+        const char *date;
+        int period;
+    };
+    const Doc docs[] = {{89801, 125, "2009-04-06", kMarch2009},
+                        {89802, 126, "2009-02-25", kMarch2009},
+                        {89803, 125, "2009-03-16", kApril2009},
+                        {89804, 126, "2009-03-20", kApril2009}};
+    for (const Doc &d : docs)
+        asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, "
+                               "cdClientSelf, cdClient, cdPeriod) values (%1, %2, 171, 'Ж', '%3', 1010, 1102, %4)")
+                    .arg(d.key)
+                    .arg(d.type)
+                    .arg(QLatin1String(d.date))
+                    .arg(d.period));
+    const auto listed = [this](int type, int kind) {
+        QList<int> keys;
+        const QString sql = QStringLiteral("select cdDocum from Select_DocumList ('2009-03-01', '2009-03-31', 1010, "
+                                           "0, %1, %2, 0, 0, 0, 0, 0) where cdDocum between 89801 and 89804")
+                                .arg(type)
+                                .arg(kind);
+        for (int key = 89801; key <= 89804; ++key)
+            if (count(sql + QStringLiteral(" and cdDocum = %1").arg(key)) > 0)
+                keys << key;
+        return keys;
+    };
+    EXPECT_EQ(listed(125, 1), QList<int>{89801});
+    EXPECT_EQ(listed(126, 1), QList<int>{89802});
+    EXPECT_EQ(listed(125, 0), QList<int>{89803});
+    EXPECT_EQ(listed(126, 0), QList<int>{89804});
+
+    // The journal the menu opens asks the same.
+    views::ShowDocumentList(125, 1, QStringLiteral("Отпуска по периоду выплаты"));
+    viewstest::processEvents();
+    views::TDocumentListForm *journal = card<views::TDocumentListForm>();
+    ASSERT_TRUE(journal);
+    EXPECT_TRUE(journal->ListQ->Locate(QStringLiteral("CDDOCUM"), 89801));
+    EXPECT_FALSE(journal->ListQ->Locate(QStringLiteral("CDDOCUM"), 89803));
+}
+
 TEST_F(AbsenceCardsTest, StaffLinesAreMergedByMarkAndAFailingMergeKeepsTheMark)
 {
     const int doc = selectOne(QStringLiteral("select cdDocum from StaffList where cdStaff = 1")).toInt();
