@@ -119,8 +119,21 @@ std::vector<Entry> readList(const QString &path)
                                          .arg(path)
                                          .arg(number)
                                          .toStdString());
-        entries.push_back({toInt(f[0], "KEY"), f[1].trimmed(), toInt(f[2], "TYPE"), f[3], toInt(f[4], "POSITION"),
-                           folder.filePath(f[5].trimmed()), f.value(6).trimmed()});
+        Entry e{toInt(f[0], "KEY"),      f[1].trimmed(),
+                toInt(f[2], "TYPE"),     f[3],
+                toInt(f[4], "POSITION"), folder.filePath(f[5].trimmed()),
+                f.value(6).trimmed()};
+        // A key is one body: a second file under it would silently replace
+        // the first, and every group of the first would run the second.
+        for (const Entry &seen : entries)
+            if (seen.key == e.key && seen.file != e.file)
+                throw std::runtime_error(QStringLiteral("%1:%2: ключ %3 уже занят файлом %4")
+                                             .arg(path)
+                                             .arg(number)
+                                             .arg(e.key)
+                                             .arg(QFileInfo(seen.file).fileName())
+                                             .toStdString());
+        entries.push_back(std::move(e));
     }
     return entries;
 }
