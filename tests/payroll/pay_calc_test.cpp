@@ -120,4 +120,82 @@ TEST_F(PayCalcTest, WithoutBasePayNothingIsWrittenAndTheReasonIsGiven)
     EXPECT_NEAR(rows(e2, march).at(1), 21000, 0.001);
 }
 
+// The days a salary line without a move pays are those of the employee's
+// moves in force in the department, each holding its own part of March
+// (21 working days, the 8th a holiday): the whole month; a dismissal on
+// the 21st; a transfer in on the 11th; an internal combination, which
+// ends nothing; a transfer within the department on the 15th, where a
+// second line of the new move pays that move's days alone. Every row of
+// the calculation, kind, move, days, hours and sum, as a table.
+TEST_F(PayCalcTest, TheDaysInForceOfEachKindOfMoveAsATable)
+{
+    const QString move = QStringLiteral("insert into EmployeeMove (cdEmployeeMove, cdClient, cdClientSelf, "
+                                        "cdEmployeeMoveType, DateStart, cdClientWhere, Tarif, TabNom) values (%1, %2, "
+                                        "1010, %3, '%4', %5, 30000, '%2')");
+    const struct
+    {
+        int key;
+        int type;
+        const char *day;
+        int where;
+    } moves[] = {
+        {99201, 1, "2029-03-01", kDept}, {99202, 1, "2029-01-10", kDept}, {99212, 3, "2029-03-21", kDept},
+        {99203, 1, "2029-01-10", 1020},  {99213, 2, "2029-03-11", kDept}, {99204, 1, "2029-03-01", kDept},
+        {99214, 4, "2029-03-10", kDept}, {99205, 1, "2029-01-01", kDept}, {99215, 2, "2029-03-15", kDept},
+    };
+    for (int e = 99101; e <= 99105; ++e)
+        asOwner(QStringLiteral("insert into ClientRef (cdClient, Client, cdSignClient, cdClientParent) values (%1, "
+                               "'Сотрудник %1', 1, 1010)")
+                    .arg(e));
+    for (const auto &m : moves)
+        asOwner(move.arg(m.key).arg(99101 + m.key % 10 - 1).arg(m.type).arg(QLatin1String(m.day)).arg(m.where));
+    for (const int doc : {1000, 1004})
+        asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, "
+                               "cdClientSelf, cdPeriod, Options) values (99%1, %1, 0, 'Т', '2029-03-01', 1010, %2, 0)")
+                    .arg(doc)
+                    .arg(march));
+    const QString line =
+        QStringLiteral("insert into ClientDocList (cdDocum, cdSignDocum, cdClient, cdValType, ValueDP, "
+                       "cdKindOfPay, cdPeriod, cdClientSelf, cdEmployeeMove) values (99%1, %1, %2, "
+                       "%3, %4, %5, %6, %7, %8)");
+    for (int e = 99101; e <= 99105; ++e) {
+        asOwner(line.arg(1000).arg(e).arg(1).arg(30000).arg(1).arg(march).arg(kDept).arg(0));
+        asOwner(line.arg(1004).arg(e).arg(0).arg(25).arg(7731).arg(march).arg(kDept).arg(0));
+    }
+    asOwner(line.arg(1000).arg(99105).arg(1).arg(6000).arg(1).arg(march).arg(kDept).arg(99215));
+    for (int e = 99101; e <= 99105; ++e)
+        ASSERT_EQ(calc(e, march, 1), QStringLiteral("1")) << e;
+
+    QStringList got;
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select R.cdClient, R.cdKindOfPay, R.cdEmployeeMove, R.Days, R.Hours, R.SummaPay, "
+                            "(select sum(H.Days) from PayRoll_Hours H where H.cdPayRoll = R.cdPayRoll) from PayRoll R "
+                            "where R.cdClient between 99101 and 99105 order by 1, 2, 3, 6"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int i = 0; i < 3; ++i)
+            row << q.Fields(i)->AsString();
+        row << QString::number(q.Fields(3)->AsFloat()) << QString::number(q.Fields(4)->AsFloat())
+            << QString::number(q.Fields(5)->AsFloat(), 'f', 2)
+            << (q.Fields(6)->IsNull() ? QStringLiteral("-") : QString::number(q.Fields(6)->AsFloat()));
+        got << row.join(QLatin1Char(' '));
+    }
+    q.Close();
+    const QStringList expected = {
+        QStringLiteral("99101 1 99201 21 167 30000.00 21"), QStringLiteral("99101 215 99201 0 0 4875.00 -"),
+        QStringLiteral("99101 943 99201 0 0 32625.00 -"),   QStringLiteral("99101 7731 99201 0 0 7500.00 -"),
+        QStringLiteral("99102 1 99202 13 103 18571.43 13"), QStringLiteral("99102 215 99202 0 0 3018.00 -"),
+        QStringLiteral("99102 943 99202 0 0 20196.29 -"),   QStringLiteral("99102 7731 99202 0 0 4642.86 -"),
+        QStringLiteral("99103 1 99213 15 120 21428.57 15"), QStringLiteral("99103 215 99213 0 0 3482.00 -"),
+        QStringLiteral("99103 943 99213 0 0 23303.71 -"),   QStringLiteral("99103 7731 99213 0 0 5357.14 -"),
+        QStringLiteral("99104 1 99204 21 167 30000.00 21"), QStringLiteral("99104 215 99204 0 0 4875.00 -"),
+        QStringLiteral("99104 943 99204 0 0 32625.00 -"),   QStringLiteral("99104 7731 99204 0 0 7500.00 -"),
+        QStringLiteral("99105 1 99215 12 96 3428.57 12"),   QStringLiteral("99105 1 99215 21 167 30000.00 21"),
+        QStringLiteral("99105 215 99215 0 0 5432.00 -"),    QStringLiteral("99105 943 99215 0 0 36353.71 -"),
+        QStringLiteral("99105 7731 99215 0 0 8357.14 -"),
+    };
+    EXPECT_EQ(got, expected);
+}
+
 } // namespace
