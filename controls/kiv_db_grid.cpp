@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -541,9 +542,17 @@ int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column, int firs
     // the cell's insets of the delegate and a pixel to spare
     constexpr int kCellPadding = 6;
     lastRow = std::min({lastRow, m_model->rowCount() - 1, firstRow + kFitSampleRows - 1});
+    // Figures repeat down a column (the zeros of the side a document does
+    // not post on above all), and laying a text out is what the fitting
+    // costs: each text is measured once.
+    QSet<QString> measured;
     for (int row = firstRow; row <= lastRow; ++row) {
         const QVariant value = m_model->data(m_model->index(row, logical), Qt::EditRole);
-        width = std::max(width, cells.horizontalAdvance(cellText(&column, field, value)) + kCellPadding);
+        const QString text = cellText(&column, field, value);
+        if (measured.contains(text))
+            continue;
+        measured.insert(text);
+        width = std::max(width, cells.horizontalAdvance(text) + kCellPadding);
     }
     if (m_query && m_query->Aggregates().Items().contains(column.FieldName, Qt::CaseInsensitive))
         width = std::max(width, QFontMetrics(m_footerFont).horizontalAdvance(footerText(column)) + kCellPadding);

@@ -397,23 +397,33 @@ void TKivQuery::CalcAggregates()
         m_oldValues.clear();
         return;
     }
+    // A record being edited is posted (or dropped) first, as moving off it
+    // would; its post must not count into the totals taken afresh.
+    if (Active())
+        CheckBrowseMode();
     const std::size_t n = static_cast<std::size_t>(m_aggregates.Count());
     m_totals.assign(n, 0.0);
     m_oldValues.assign(n, 0.0);
     if (Active()) {
-        DisableControls();
-        try {
-            for (First(); !Eof(); Next()) {
-                const std::vector<double> v = currentValues();
-                for (std::size_t i = 0; i < n; ++i)
-                    m_totals[i] += v[i];
-            }
-            First();
-        } catch (...) {
-            EnableControls();
-            throw;
+        // One pass over the rows where they lie: walking the cursor over them
+        // would compute every row's calculated fields (for a look that adds
+        // nothing to sums of stored fields) and fire its scroll events.
+        std::vector<const data::Field *> fields;
+        bool calculated = false;
+        for (const QString &name : m_aggregates.Items()) {
+            const data::Field *f = FindField(name);
+            const bool counts = f && data::isNumericType(f->DataType());
+            fields.push_back(counts ? f : nullptr);
+            calculated = calculated || (counts && f->kind() != data::FieldKind::Data);
         }
-        EnableControls();
+        visitRows(
+            [&] {
+                for (std::size_t i = 0; i < n; ++i)
+                    if (fields[i] && !fields[i]->IsNull())
+                        m_totals[i] += fields[i]->AsFloat();
+            },
+            calculated);
+        First();
     }
     repaint();
 }

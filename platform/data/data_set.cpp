@@ -179,6 +179,7 @@ void DataSet::clearBuffer()
 {
     m_rows.clear();
     m_order.clear();
+    ++m_orderVersion;
     m_edit.clear();
     m_calc.assign(static_cast<size_t>(m_calcSlots), QVariant());
     m_pos = -1;
@@ -717,6 +718,7 @@ void DataSet::refilter()
 void DataSet::rebuildOrder(int keepStorage)
 {
     m_order.clear();
+    ++m_orderVersion;
     for (int s = 0; s < static_cast<int>(m_rows.size()); ++s)
         if (isVisible(s))
             m_order.push_back(s);
@@ -851,6 +853,7 @@ void DataSet::commitPost()
         m_rows.push_back(Row{values, {}, m_cachedUpdates ? UpdateStatus::Inserted : UpdateStatus::Unmodified, false});
         const int storage = static_cast<int>(m_rows.size()) - 1;
         m_order.insert(m_order.begin() + m_insertPos, storage);
+        ++m_orderVersion;
         m_pos = m_insertPos;
     }
 }
@@ -950,6 +953,7 @@ void DataSet::Delete()
     doBeforeScroll();
     runWithErrorEvent([this] { doDelete(); }, OnDeleteError);
     m_order.erase(m_order.begin() + m_pos);
+    ++m_orderVersion;
     m_edit.clear();
     m_modified = false;
     setState(DataSetState::Browse);
@@ -987,6 +991,16 @@ QVariant DataSet::valueAt(int row, const Field &field)
         return QVariant();
     TempRow temp(*this, m_order[static_cast<size_t>(row)], field.kind() != FieldKind::Data);
     return fieldValue(field);
+}
+
+void DataSet::visitRows(const std::function<void()> &visit, bool withCalc)
+{
+    checkActive();
+    FetchAll();
+    for (const int storage : m_order) {
+        TempRow temp(*this, storage, withCalc);
+        visit();
+    }
 }
 
 // --- cached updates ------------------------------------------------------

@@ -174,6 +174,17 @@ public:
 
     // --- reading other rows (grids): row is 0-based among the visible rows
     [[nodiscard]] QVariant valueAt(int row, const Field &field);
+    // Fetches every row, then calls visit once for each visible row in order
+    // with the fields reading that row as posted (its calculated and look-up
+    // fields computed too when withCalc). The cursor stays where it is, no
+    // event fires and no control is told. visit must not move or change the
+    // data set.
+    void visitRows(const std::function<void()> &visit, bool withCalc = true);
+    // Changes whenever the visible rows may have changed their order or
+    // identity (reopened, refiltered, a row inserted or deleted), but not when
+    // more rows were fetched behind the buffered ones: a view that saw the
+    // same version may keep its rows and add the new ones at the end.
+    [[nodiscard]] quint64 rowOrderVersion() const { return m_orderVersion; }
     [[nodiscard]] int currentRow() const { return m_pos; }
     [[nodiscard]] bool isInsertRow(int row) const;
 
@@ -286,7 +297,8 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Row> m_rows;
     std::vector<int> m_order; // storage indexes of the visible rows
-    int m_pos = -1;           // index into m_order
+    quint64 m_orderVersion = 0;
+    int m_pos = -1; // index into m_order
     bool m_bof = true;
     bool m_eof = true;
     bool m_allFetched = true;

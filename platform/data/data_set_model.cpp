@@ -7,6 +7,8 @@
 
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -96,24 +98,41 @@ void DataSetModel::rebuild()
     std::vector<Field *> columns;
     int rows = 0;
     int current = -1;
+    quint64 version = 0;
+    bool insertRow = false;
     if (DataSet *ds = dataSet()) {
         for (int i = 0; i < ds->FieldCount(); ++i)
             if (ds->Fields(i)->Visible())
                 columns.push_back(ds->Fields(i));
-        rows = ds->fetchedCount() + (ds->State() == DataSetState::Insert ? 1 : 0);
-        current = ds->State() == DataSetState::Insert ? ds->RecNo() - 1 : ds->currentRow();
+        insertRow = ds->State() == DataSetState::Insert;
+        rows = ds->fetchedCount() + (insertRow ? 1 : 0);
+        current = insertRow ? ds->RecNo() - 1 : ds->currentRow();
+        version = ds->rowOrderVersion();
     }
+    // Rows fetched behind the shown ones (totals read, Last, RecordCount)
+    // leave the shown rows where they are: they are added, not reset, so
+    // the view keeps its columns, selection and open editor.
+    const bool appended = columns == m_columns && rows > m_rows && version == m_orderVersion && !insertRow
+                          && !m_insertRow && !columns.empty();
     if (columns == m_columns && rows == m_rows) {
         // the same shape (a post, a scroll by First or Locate): repaint, and
         // keep the view's selection and open editor
         if (rows > 0 && !columns.empty())
             emit dataChanged(index(0, 0), index(rows - 1, static_cast<int>(columns.size()) - 1));
+    } else if (appended) {
+        if (m_rows > 0)
+            emit dataChanged(index(0, 0), index(m_rows - 1, static_cast<int>(columns.size()) - 1));
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
     } else {
         beginResetModel();
         m_columns = std::move(columns);
         m_rows = rows;
         endResetModel();
     }
+    m_orderVersion = version;
+    m_insertRow = insertRow;
     if (current != m_current || rows == 0) {
         m_current = current;
         emit currentRowChanged(m_current);
@@ -252,10 +271,15 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     return f;
 }
 
+// Rows the data set buffered without telling (fetched by code while the
+// controls were not told) count as more to fetch, so the view still shows them.
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 {
     const DataSet *ds = dataSet();
-    return !parent.isValid() && ds && !ds->allFetched();
+    if (parent.isValid() || !ds)
+        return false;
+    const int buffered = ds->fetchedCount() + (ds->State() == DataSetState::Insert ? 1 : 0);
+    return !ds->allFetched() || buffered > m_rows;
 }
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
@@ -264,12 +288,12 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     if (parent.isValid() || !ds)
         return;
     try {
-        const int before = ds->fetchedCount();
-        ds->fetchUpTo(before + FetchStep);
-        const int after = ds->fetchedCount();
-        if (after > before) {
-            beginInsertRows(QModelIndex(), m_rows, m_rows + (after - before) - 1);
-            m_rows += after - before;
+        const int extra = ds->State() == DataSetState::Insert ? 1 : 0;
+        ds->fetchUpTo(m_rows - extra + FetchStep);
+        const int rows = std::min(ds->fetchedCount() + extra, m_rows + FetchStep);
+        if (rows > m_rows) {
+            beginInsertRows(QModelIndex(), m_rows, rows - 1);
+            m_rows = rows;
             endInsertRows();
         }
     } catch (const std::exception &e) {

@@ -71,6 +71,10 @@ private:
     std::vector<Field *> m_columns;
     int m_rows = 0;
     int m_current = -1;
+    // What the rows were counted from: the data set's row order and whether
+    // a row being inserted was among them.
+    quint64 m_orderVersion = 0;
+    bool m_insertRow = false;
     std::function<void(const std::exception &)> m_errorHandler;
 };
 

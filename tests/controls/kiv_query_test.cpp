@@ -195,6 +195,46 @@ TEST_F(TKivQueryTest, TotalsFollowOpenPostDeleteAndCancel)
     EXPECT_THROW((void)q.GetAggregateValue(3), std::out_of_range);
 }
 
+// The totals are taken afresh from every row, a calculated field's too:
+// on open without a scroll event per row (a detail reopened on each would be
+// read once a row), with a pending edit counted once, and again over the
+// rows a filter leaves.
+TEST_F(TKivQueryTest, TotalsAreTakenAfreshFromEveryRow)
+{
+    TKivQuery q(db());
+    q.SetSQL(QStringLiteral("select cdclient, name, amount from clients order by cdclient"));
+    q.setRequestLive(true);
+    q.AddField(QStringLiteral("TWICE"), data::FieldType::Float);
+    q.OnCalcFields = [](data::DataSet &set) {
+        set.FieldByName(QStringLiteral("TWICE"))->setAsFloat(2 * set.FieldByName(QStringLiteral("AMOUNT"))->AsFloat());
+    };
+    q.Aggregates().Add(QStringLiteral("AMOUNT"));
+    q.Aggregates().Add(QStringLiteral("TWICE"));
+    int scrolls = 0;
+    q.AfterScroll = [&scrolls](data::DataSet &) { ++scrolls; };
+    q.Open();
+    EXPECT_EQ(q.GetAggregateValue(0), 6.0);
+    EXPECT_EQ(q.GetAggregateValue(1), 12.0);
+    EXPECT_LE(scrolls, 2);
+    EXPECT_EQ(q.RecNo(), 1);
+
+    q.Last();
+    q.Edit();
+    q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(10);
+    q.CalcAggregates();
+    EXPECT_EQ(q.State(), data::DataSetState::Browse);
+    EXPECT_EQ(q.GetAggregateValue(0), 16.0);
+    EXPECT_EQ(q.GetAggregateValue(1), 32.0);
+    EXPECT_EQ(q.RecNo(), 1);
+
+    q.SetFilterText(QStringLiteral("cdclient < 3"));
+    q.SetFiltered(true);
+    EXPECT_EQ(q.GetAggregateValue(0), 3.0);
+    EXPECT_EQ(q.GetAggregateValue(1), 6.0);
+    q.SetFiltered(false);
+    EXPECT_EQ(q.GetAggregateValue(0), 16.0);
+}
+
 TEST_F(TKivQueryTest, SaveHelpersWriteOneTransactionAndKeepTheCacheOnFailure)
 {
     exec("create table lines (id integer not null primary key, cdclient integer, amount double precision)");

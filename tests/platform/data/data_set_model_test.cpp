@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class DataSetModelTest : public ::testing::Test
@@ -72,18 +74,37 @@ TEST_F(DataSetModelTest, EditingThroughTheModelEditsTheDataSet)
 }
 
 class DataSetModelQueryTest : public datatest::ConnectedTest
-{};
+{
+protected:
+    // A table of the numbers 0 … 999 and a model over a query of them.
+    void SetUp() override
+    {
+        datatest::ConnectedTest::SetUp();
+        exec(QStringLiteral("create table many (n integer)"));
+        exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 1000) do begin "
+                            "insert into many values (:i); i = i + 1; end end"));
+        m_query = std::make_unique<data::Query>(db());
+        m_query->setSQL(QStringLiteral("select n from many order by n"));
+        m_source = std::make_unique<data::DataSource>(m_query.get(), nullptr);
+        m_model.setDataSource(m_source.get());
+    }
+    void TearDown() override
+    {
+        m_model.setDataSource(nullptr);
+        m_source.reset();
+        m_query.reset();
+        datatest::ConnectedTest::TearDown();
+    }
+
+    std::unique_ptr<data::Query> m_query;
+    std::unique_ptr<data::DataSource> m_source;
+    data::DataSetModel m_model;
+};
 
 TEST_F(DataSetModelQueryTest, RowsArriveAsTheViewAsksForThem)
 {
-    exec(QStringLiteral("create table many (n integer)"));
-    exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 1000) do begin "
-                        "insert into many values (:i); i = i + 1; end end"));
-    data::Query q(db());
-    q.setSQL(QStringLiteral("select n from many order by n"));
-    data::DataSource source(&q, nullptr);
-    data::DataSetModel model;
-    model.setDataSource(&source);
+    data::Query &q = *m_query;
+    data::DataSetModel &model = m_model;
     q.Open();
     const int first = model.rowCount();
     EXPECT_LT(first, 1000);
@@ -92,6 +113,48 @@ TEST_F(DataSetModelQueryTest, RowsArriveAsTheViewAsksForThem)
         model.fetchMore(QModelIndex());
     EXPECT_EQ(model.rowCount(), 1000);
     EXPECT_EQ(model.data(model.index(999, 0)).toString(), QStringLiteral("999"));
+}
+
+// Rows fetched by code (a totals pass, RecordCount) past the ones the view
+// was told of still reach it; when the data set then says it changed, they
+// are added behind the shown rows without a reset, while a real change of
+// the rows (a refilter) still resets.
+TEST_F(DataSetModelQueryTest, RowsFetchedByCodeAreAddedWithoutAReset)
+{
+    data::Query &q = *m_query;
+    data::DataSetModel &model = m_model;
+    q.Open();
+    model.fetchMore(QModelIndex());
+    const int shown = model.rowCount();
+    ASSERT_LT(shown, 1000);
+
+    // fetched behind the model's back: still more to fetch for the view
+    EXPECT_EQ(q.RecordCount(), 1000);
+    EXPECT_EQ(model.rowCount(), shown);
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_GT(model.rowCount(), shown);
+
+    // told of the change: the rest is added, the rows shown stay
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy added(&model, &QAbstractItemModel::rowsInserted);
+    q.First();
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    EXPECT_EQ(model.data(model.index(999, 0)).toString(), QStringLiteral("999"));
+
+    // the rows themselves change: a reset, on the rows as they are now
+    q.setOnFilterRecord([](data::DataSet &set) { return set.FieldByName(QStringLiteral("N"))->AsInteger() % 2 == 1; });
+    q.setFiltered(true);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 500);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+    q.setFiltered(false);
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("1"));
 }
 
 } // namespace
