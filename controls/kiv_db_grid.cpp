@@ -5,6 +5,7 @@
 #include "controls/grid_delegate.h"
 #include "controls/grid_footer.h"
 #include "controls/grid_header.h"
+#include "controls/row_number_header.h"
 
 #include "controls/controls_disabled.h"
 #include "controls/font_desc.h"
@@ -367,6 +368,7 @@ TKivDBGrid::TKivDBGrid(QWidget *parent)
     onRowColors = [](TKivDBGrid &grid, int row, const QString &title, QColor &background, QColor &foreground,
                      QFont &font) { return grid.DrawConditions().ApplyTo(font, foreground, background, row, title); };
     setHorizontalHeader(new GridHeader(*this));
+    setVerticalHeader(new RowNumberHeader(this));
     horizontalHeader()->setSectionsMovable(true);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this] { ui::guarded([this] { columnMoved(); }, this); });
