@@ -7,6 +7,7 @@
 #include "masterdata/client_list.h"
 #include "masterdata/client_list_form.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/report/report.h"
 #include "platform/system/help.h"
 #include "reports/menu_generator.h"
@@ -130,6 +131,37 @@ TEST_F(AssetCommandsTest, EveryItemAndButtonRunsARowAndAnUnavailableOneSaysSo)
     EXPECT_FALSE(button("MCPRegBtn")->isEnabled());
     EXPECT_TRUE(button("MCPRegBtn")->toolTip().endsWith(hint));
     EXPECT_TRUE(button("PeriodB")->isEnabled());
+}
+
+TEST_F(AssetCommandsTest, TheReceiptsJournalListsTheInvoicesThatBringAssets)
+{
+    // Two receipts of ООО «Ромашка» today: a machine of the asset group not
+    // yet put into operation, and ordinary goods.
+    const auto exec = [this](const QString &sql) {
+        data::Query q(db());
+        q.setSQL(sql);
+        q.ExecSQL();
+    };
+    exec(QStringLiteral("insert into MainRef (cdMain, Obozn, cdSign, cdMsh) values (99201, 'Станок сверлильный', 245, "
+                        "796)"));
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, cdClientSelf, "
+                        "cdClient) values (99201, 1, 0, 'ПОС-1', 'TODAY', 1010, 1030)"));
+    exec(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, PriceVisible, "
+                        "SummaVisible) values (99201, 99201, 99201, 796, 1, 84000, 84000)"));
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, cdClientSelf, "
+                        "cdClient) values (99202, 1, 0, 'ПТ-1', 'TODAY', 1010, 1030)"));
+    exec(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, PriceVisible, "
+                        "SummaVisible) values (99202, 99202, 10001, 166, 1, 100, 100)"));
+    button("OSPDocsBtn")->click();
+    form->MenuDocs->close();
+    item("DocIncomeMI")->trigger();
+    processEvents();
+    views::TDocumentListForm *receipts = journal(1, 3);
+    ASSERT_NE(receipts, nullptr);
+    QStringList numbers;
+    for (receipts->ListQ->First(); !receipts->ListQ->Eof(); receipts->ListQ->Next())
+        numbers << receipts->ListQ->FieldByName(QStringLiteral("DOCNUMBER"))->AsString();
+    EXPECT_EQ(numbers.join(QLatin1Char('|')).toStdString(), "ПОС-1") << "the goods invoices of erpdesk stay out";
 }
 
 TEST_F(AssetCommandsTest, LowValueDocumentsOpenTheJournalOfKindFiveOverTheDemoDocuments)
