@@ -17,6 +17,7 @@
 #include "views/client_hooks.h"
 
 #include <QApplication>
+#include <QIODevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -48,6 +49,17 @@ QPixmap splashPicture()
 }
 
 } // namespace
+
+QStringList PasswordFromInput(QStringList arguments, QIODevice &input)
+{
+    if (arguments.size() >= 3 && arguments.at(2) == QLatin1String("-")) {
+        QString line = QString::fromUtf8(input.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        arguments[2] = line;
+    }
+    return arguments;
+}
 
 int AssetDeskMain(const QStringList &arguments)
 {
@@ -103,6 +115,8 @@ int AssetDeskMain(const QStringList &arguments)
     services->loadFormats(g.cdClientSelf);
     splash.hide();
     const bool chosen = shell::SettleFirm(*services, g);
+    // The product "О программе" names, as erpdesk's names its own.
+    g.title = QStringLiteral("ЗИР: Учет основных средств");
     shell::PublishWorkingContext(g);
     // The reference catalogue once the firm is settled, then (with their
     // parts of the program) the asset report modules; its lists leave the

@@ -170,7 +170,7 @@ void TStartOs_Sr::createMenus()
     addItem(RefMenu, "AmByKindMI", QStringLiteral("Амортизационные отчисления по видам (за месяц)"));
     addItem(RefMenu, "AmByAccMI", QStringLiteral("Ведомость амортизации по счетам затрат (по подразделениям)"));
     addItem(RefMenu, "AmortMnMI", QStringLiteral("Ведомость амортизации по счетам затрат"));
-    addItem(RefMenu, "VedMoveAmMI", QStringLiteral("Движение амортизации ОС по счету затрат (?\?\?)"));
+    addItem(RefMenu, "VedMoveAmMI", QStringLiteral("Движение амортизации ОС по счету затрат"));
     addItem(RefMenu, "NalRegAllMI", QStringLiteral("Налоговая амортизация по счету затрат по группе (СПИ)"));
     addItem(RefMenu, "IntoOSMI", QStringLiteral("Приход ОС"));
     addItem(RefMenu, "IntroOSMI", QStringLiteral("Ведомость ввода в эксплуатацию"));

@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -358,13 +359,48 @@ QString TActIntoOperationFormNew::GoodsListParams() const
         .arg(SignDef);
 }
 
+bool TActIntoOperationFormNew::checkRequired(bool Lines)
+{
+    QStringList missing;
+    if (CardQ->FieldByName(QStringLiteral("DOCNUMBER"))->AsString().trimmed().isEmpty())
+        missing << QStringLiteral("Не указан номер документа");
+    if (Lines && ListQ->Active() && ListQ->IsEmpty())
+        missing << QStringLiteral("В документе нет ни одной строки");
+    if (missing.isEmpty())
+        return true;
+    ui::DialogService::instance().MessageBox(QStringLiteral("Документ не сохранен"), missing.join(QLatin1Char('\n')),
+                                             ui::MessageKind::Warning, {ui::Button::Ok});
+    return false;
+}
+
+bool TActIntoOperationFormNew::MaySave()
+{
+    // A stored act may lose its last line (its goods and cards go back);
+    // a new one is not stored empty.
+    if (m_appendSave)
+        return true;
+    const int key = CardQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger();
+    const bool stored = key > 0
+                        && !detail::openQuery(QStringLiteral("select 1 from DocumRef where cdDocum = :cdDocum"),
+                                              {{QStringLiteral("cdDocum"), key}})
+                                ->IsEmpty();
+    return checkRequired(!stored);
+}
+
 void TActIntoOperationFormNew::obDBNavigatorAppendClick()
 {
     if (AssetCardsViewOnly()) {
         ui::DialogService::instance().ShowMessage(ViewOnlyNotice());
         return;
     }
-    SaveBtnClick();
+    // The line is made on the server against a stored header, so the header
+    // is saved first: it needs its number, not yet a line.
+    if (IsModified() && !checkRequired(false))
+        return;
+    {
+        const QScopedValueRollback<bool> appending(m_appendSave, true);
+        SaveBtnClick();
+    }
     const QString params = GoodsListParams();
     if (ui::DialogService::instance().MessageBox(
             QStringLiteral("Внимание!!!"),

@@ -90,12 +90,18 @@ protected:
     void CardQAfterOpen() override;
     void ListQAfterInsert() override;
     void DSDataChange() override;
+    // An act is written with its number and, the first time the user saves
+    // it, its lines; else what is missing is said and nothing is written.
+    bool MaySave() override;
 
 private:
+    [[nodiscard]] bool checkRequired(bool Lines);
     void addAct(int Type);
     void refreshActs();
     void setActList(const QString &List);
     void lockGroupFlag();
+
+    bool m_appendSave = false; // the save before an append, which has no line yet
 };
 
 } // namespace assets

@@ -77,7 +77,8 @@ std::vector<controls::TKivColumnDesc> registerColumns(bool edits)
         detail::column("KIND_CREDIT", "0-пр., 1-косв.", 50, true),
         detail::column("SHOP_TMP", "Цех (врем.)", 70, true),
     };
-    columns[5].DisplayFormat = QStringLiteral("0.00");
+    // Grouped as erpdesk groups its sums, so a building's cost reads at a glance.
+    columns[5].DisplayFormat = QStringLiteral(",0.00");
     for (const char *hidden :
          {"NAMED",    "CDMSH",       "CDMSHMAIN", "MSH",      "COST_VIRGIN", "RESTSUM",    "USEFULLTIME", "DATELIQUID",
           "MAF",      "FLAGCONS",    "CONSDATE",  "DEBET",    "CREDIT",      "WEARBU2002", "WEARNUSTART", "CDMAINGROUP",

@@ -845,6 +845,9 @@ bool TOsCardFormNew::guardedSave()
         showViewOnlyNotice();
         return false;
     }
+    m_saveRefused = IsModified() && !MaySave();
+    if (m_saveRefused)
+        return false;
     return SaveWithWearContext(CALC_WEAR, CALC_WEAR_DOC, cdSignInv(), [this] {
         bool success = false;
         const bool wrote = SaveData(success);
@@ -866,7 +869,13 @@ bool TOsCardFormNew::CanClose()
         return true;
     if (!SaveBtn->isEnabled() && !IsModified())
         return true;
-    return AskSaveOnClose(this, [this] { guardedSave(); });
+    // A save the card refused keeps it open, its changes with it.
+    bool refused = false;
+    const bool close = AskSaveOnClose(this, [this, &refused] {
+        guardedSave();
+        refused = m_saveRefused;
+    });
+    return close && !refused;
 }
 
 void TOsCardFormNew::showViewOnlyNotice() const

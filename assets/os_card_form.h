@@ -195,6 +195,9 @@ protected:
     virtual void FillLine(shell::TVariantMap &Values) = 0;
     // The picking department, from the header.
     [[nodiscard]] virtual int HeaderPickingFirm() const;
+    // Whether the changed card may be written; a card that refuses says what
+    // is missing. The card's own saves (before an append) may pass it by.
+    [[nodiscard]] virtual bool MaySave() { return true; }
 
     virtual void CardQAfterInsert();
     virtual void CardQAfterOpen() {}
@@ -229,6 +232,7 @@ private:
     int m_economy = 0;
     bool m_economyKnown = false;
     bool m_settingLines = false;
+    bool m_saveRefused = false; // the last save was refused by MaySave
     QList<data::DataSource *> m_sources;
     qint64 m_reportLine = 0; // the lines' bookmark while a print reads them
 };

@@ -39,6 +39,7 @@
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +50,57 @@
 namespace assets {
 
 namespace {
+
+// The delivery data four label and control pairs a row, a wide control two
+// pairs: at the trade cards' two a row its eighteen fields took the height
+// the lines grid needs.
+class DeliveryRows
+{
+public:
+    explicit DeliveryRows(QWidget *panel)
+        : m_panel(panel)
+        , m_grid(new QGridLayout(panel))
+    {
+        m_grid->setContentsMargins(4, 2, 4, 2);
+        m_grid->setVerticalSpacing(2);
+        for (int pair = 0; pair < kPairs; ++pair)
+            m_grid->setColumnStretch(2 * pair + 1, 1);
+        panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    }
+    void add(const QString &label, QWidget *control)
+    {
+        if (!label.isEmpty()) {
+            auto *l = new QLabel(label, m_panel);
+            l->setBuddy(control);
+            m_grid->addWidget(l, m_row, 2 * m_pair);
+        }
+        m_grid->addWidget(control, m_row, 2 * m_pair + 1);
+        advance(1);
+    }
+    // A reference edit draws its own caption.
+    void addWide(QWidget *control)
+    {
+        if (m_pair % 2 != 0)
+            advance(1);
+        m_grid->addWidget(control, m_row, 2 * m_pair, 1, 4);
+        advance(2);
+    }
+
+private:
+    static constexpr int kPairs = 4;
+    void advance(int pairs)
+    {
+        m_pair += pairs;
+        if (m_pair >= kPairs) {
+            ++m_row;
+            m_pair = 0;
+        }
+    }
+    QWidget *m_panel;
+    QGridLayout *m_grid;
+    int m_row = 0;
+    int m_pair = 0;
+};
 
 constexpr int kRightChangeRests = 83;
 constexpr char kTagProperty[] = "Tag";
@@ -348,7 +400,7 @@ void TOSOutCardNewForm::buildHeader()
     auto *layout = static_cast<QVBoxLayout *>(HeaderPanel->parentWidget()->layout());
     int at = layout->indexOf(HeaderPanel) + 1;
     DeliveryP = ToolPanel(HeaderPanel->parentWidget(), "DeliveryP", QStringLiteral("Доставка"), 2);
-    PanelGrid delivery(DeliveryP);
+    DeliveryRows delivery(DeliveryP);
     delivery.add(QStringLiteral("Вагон"), edit(DeliveryP, "TruckE", "TRUCK"));
     delivery.add(QStringLiteral("Через кого"), edit(DeliveryP, "ThroughNameE", "THROUGHNAME"));
     delivery.add(QStringLiteral("Затребовал"), edit(DeliveryP, "DemandNameE", "DEMANDNAME"));
@@ -776,7 +828,7 @@ void TOSOutCardNewForm::priceLine(int cdMain, double CostBalans)
     RecalcLine();
 }
 
-bool TOSOutCardNewForm::addAsset(shell::TVariantMap &Values)
+bool TOSOutCardNewForm::mayAddAsset(shell::TVariantMap &Values)
 {
     const int cdMain = Values.GetValue(QStringLiteral("cdMain")).toInt();
     if (cdMain <= 0 || ListQ->Locate(QStringLiteral("CDMAIN"), cdMain))
@@ -789,6 +841,14 @@ bool TOSOutCardNewForm::addAsset(shell::TVariantMap &Values)
                                                   + Values.GetValue(QStringLiteral("Obozn")).toString());
         return false;
     }
+    return true;
+}
+
+bool TOSOutCardNewForm::addAsset(shell::TVariantMap &Values)
+{
+    if (!mayAddAsset(Values))
+        return false;
+    const int cdMain = Values.GetValue(QStringLiteral("cdMain")).toInt();
     std::unique_ptr<data::Query> card =
         detail::openQuery(QStringLiteral("select M.cdMSH, M.Obozn, M.Named, E.CostBalans from MainRef M "
                                          "left join EquipRef E on E.cdMain = M.cdMain where M.cdMain = :cdMain"),
@@ -827,11 +887,16 @@ void TOSOutCardNewForm::ListNVAppendClick()
         ui::DialogService::instance().ShowMessage(ViewOnlyNotice());
         return;
     }
-    SaveBtnClick();
     views::ViewPtr<TInvList> list = views::TView::make<TInvList>(QStringLiteral("ID=0"), cdSignInv());
     list->SetFirm(headerFirm());
     if (!list->Select(0))
         return;
+    // The header is stored only for a line that is added: a cancelled or
+    // refused first pick leaves no empty sale in the journal.
+    ListQ->CheckBrowseMode();
+    if (!mayAddAsset(list->Values()))
+        return;
+    SaveBtnClick();
     const LineInsertScope scope(*this);
     ListQ->CheckBrowseMode();
     addAsset(list->Values());

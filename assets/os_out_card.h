@@ -110,6 +110,9 @@ private:
     void restRule();
     void showTempDiff();
     // Adds the chosen register card as a line; false when it is refused.
+    // Whether the chosen asset may become a line: not one already, not
+    // pledged on the document's date (said so).
+    bool mayAddAsset(shell::TVariantMap &Values);
     bool addAsset(shell::TVariantMap &Values);
     void priceLine(int cdMain, double CostBalans);
     [[nodiscard]] QDate documentDate() const;

@@ -19,6 +19,8 @@
 #include "views/reference_collector.h"
 #include "views/registration.h"
 
+#include <QFile>
+
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -74,7 +76,10 @@ int main(int argc, char **argv)
     if (!shell::ApplyInstallationSettings(&error))
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
     try {
-        const int result = assetdesk::AssetDeskMain(QCoreApplication::arguments().mid(1));
+        QFile input;
+        (void)input.open(stdin, QIODevice::ReadOnly);
+        const int result =
+            assetdesk::AssetDeskMain(assetdesk::PasswordFromInput(QCoreApplication::arguments().mid(1), input));
         // Ended by a signal, the program says so to whoever started it.
         const shell::TerminationSignals &termination = app.terminationSignals();
         return termination.signalNumber() != 0 ? termination.exitCode() : result;

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -155,6 +156,29 @@ protected:
     ShowWatcher watcher;
 };
 
+TEST(AssetDeskArgumentsTest, ADashPasswordIsTheFirstLineOfTheInput)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QByteArray input;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"base.fdb", "бухгалтер", "-"}, "buh\nrest\n", {"base.fdb", "бухгалтер", "buh"}},
+        {{"base.fdb", "бухгалтер", "-"}, "пароль\r\n", {"base.fdb", "бухгалтер", "пароль"}},
+        {{"base.fdb", "бухгалтер", "-"}, "", {"base.fdb", "бухгалтер", ""}},
+        {{"base.fdb", "бухгалтер", "buh"}, "other\n", {"base.fdb", "бухгалтер", "buh"}},
+        {{"base.fdb", "-"}, "buh\n", {"base.fdb", "-"}},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = c.input;
+        QBuffer input(&bytes);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        EXPECT_EQ(assetdesk::PasswordFromInput(c.arguments, input), c.expected) << c.input.toStdString();
+    }
+}
+
 TEST_F(AssetDeskMainTest, AWrongPasswordFromTheCommandLineEndsWithoutAWindow)
 {
     EXPECT_EQ(assetdesk::AssetDeskMain({databasePath(), QStringLiteral("бухгалтер"), QStringLiteral("wrong")}), 1);
@@ -168,10 +192,12 @@ TEST_F(AssetDeskMainTest, ADemoLoginReachesTheStripWithTheMonthAndKeepsItsLayout
     QString caption;
     QString period;
     QString version;
+    QString product;
     whenShown<assetdesk::TStartOs_Sr>([&](assetdesk::TStartOs_Sr *window) {
         caption = window->windowTitle();
         period = window->findChild<QLabel *>(QStringLiteral("MainBarPanel2"))->text();
         version = window->findChild<QLabel *>(QStringLiteral("MainBarPanel0"))->text();
+        product = shell::StoreVars ? shell::StoreVars->Title : QString();
         window->close();
         QCoreApplication::exit(0);
     });
@@ -183,6 +209,7 @@ TEST_F(AssetDeskMainTest, ADemoLoginReachesTheStripWithTheMonthAndKeepsItsLayout
     EXPECT_EQ(period, QStringLiteral("Рабочий период: ") + QDate(today.year(), today.month(), 1).toString("dd.MM.yyyy")
                           + QStringLiteral(" - ") + today.toString("dd.MM.yyyy"));
     EXPECT_EQ(version, QStringLiteral("вер. 3.1.0"));
+    EXPECT_EQ(product, QStringLiteral("ЗИР: Учет основных средств")) << "the product О программе names";
     // The layout went to the user's own row.
     const QString layout =
         selectOne(QStringLiteral("select Body from obj$repository where Name = 'MainFormOS' and cdClientUser = 1102"))

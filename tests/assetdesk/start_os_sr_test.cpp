@@ -169,4 +169,18 @@ TEST_F(AssetMainWindowTest, DocumentMenuListsTheJournalsAndKindButtonsSetTheKind
     EXPECT_EQ(shell::cdSignInvGlb, 2);
 }
 
+TEST_F(AssetMainWindowTest, NoReportItemReadsAsAnUnfinishedPlaceholder)
+{
+    int items = 0;
+    for (QMenu *menu : {form.RefMenu, form.RefMenuMC, form.RefMenuNA})
+        for (QAction *item : menu->actions()) {
+            ++items;
+            EXPECT_FALSE(item->text().contains(QStringLiteral("?"))) << item->text().toStdString();
+        }
+    EXPECT_GT(items, 0);
+    auto *move = form.findChild<QAction *>(QStringLiteral("VedMoveAmMI"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->text(), QStringLiteral("Движение амортизации ОС по счету затрат"));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_draw_conditions.h"
 #include "controls/kiv_query.h"
+#include "platform/data/field.h"
 #include "platform/data/param.h"
 #include "platform/ui/view_notify.h"
 #include "tests/assets/assets_fixture.h"
@@ -118,6 +119,18 @@ TEST_F(InvListTest, OpensOnTheFirmsCardsInOperationWithTheSevenValues)
     EXPECT_EQ(std::count(cards.begin(), cards.end(), 6516), 0) << "the other firm's";
     EXPECT_EQ(form.CountPanel->text(), QStringLiteral("Позиций в списке: 15"));
     EXPECT_EQ(form.FirmPanel->text(), QStringLiteral("ООО «Ромашка»"));
+}
+
+TEST_F(InvListTest, TheBalanceCostIsShownInGroupsOfThousands)
+{
+    assets::TInvListForm &form = open(0);
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), 6501)) << "the administrative building";
+    const int index = form.ListGr->IndexOfField(QStringLiteral("COSTBALANS"), true);
+    ASSERT_GE(index, 0);
+    const data::Field *cost = form.ListQ->FieldByName(QStringLiteral("COSTBALANS"));
+    QString text = form.ListGr->cellText(&form.ListGr->Columns()[size_t(index)], cost, cost->Value());
+    text.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
+    EXPECT_EQ(text, QStringLiteral("4 800 000,00"));
 }
 
 TEST_F(InvListTest, FilterItemsChangeTheList)

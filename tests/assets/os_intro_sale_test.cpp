@@ -6,6 +6,7 @@
 #include "assets/act_into_operation.h"
 #include "assets/os_out_card.h"
 #include "controls/db_edit.h"
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/ob_db_navigator.h"
 #include "platform/data/param.h"
@@ -20,6 +21,7 @@
 #include "views/document_list.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -28,6 +30,7 @@
 namespace {
 
 using assets::TActIntoOperationFormNew;
+using assets::TOsCardFormNew;
 using assets::TOSOutCardNewForm;
 using assetstest::OsCardsTest;
 
@@ -172,6 +175,7 @@ TEST_F(IntroSaleTest, TheActTakesGoodsOffTheirBatchAndTheServerMakesTheirCards)
     EXPECT_EQ(act->windowTitle(), QStringLiteral("Карточка: Акт ввода в эксплуатацию  НА"));
     EXPECT_FALSE(act->NewListSBtn->isVisible());
     EXPECT_FALSE(act->EconomyKivEdit->isEnabled());
+    setHeader(act, "DOCNUMBER", QStringLiteral("АВ-Т1"));
 
     appendGoods(act, ui::Button::Cancel);
     EXPECT_TRUE(act->ListQ->IsEmpty()) << "the warning's Cancel adds nothing";
@@ -234,6 +238,7 @@ TEST_F(IntroSaleTest, ALineWithoutCardMakesNoneAndOpensNoCard)
     TActIntoOperationFormNew *act = open<TActIntoOperationFormNew>(105, -1, list.get());
     ASSERT_TRUE(act);
     const int cards = count(QStringLiteral("select 1 from EquipRef"));
+    setHeader(act, "DOCNUMBER", QStringLiteral("АВ-Т2"));
     appendGoods(act);
     L(act, "CD2").setAsInteger(1);
     act->SaveBtnClick();
@@ -262,6 +267,207 @@ TEST_F(IntroSaleTest, TheLinkedActsListHoldsKeysOnlyAndSkipsAForgedWord)
     card->ActDelSBtnClick();
     EXPECT_EQ(H(card, "COMMENT").AsString(), QStringLiteral("0) or (1=1"));
     EXPECT_FALSE(card->ActsQ->Active() && !card->ActsQ->IsEmpty());
+    closeAll();
+}
+
+TEST_F(IntroSaleTest, AnActWithoutNumberOrLinesIsRefusedWithWhatIsMissing)
+{
+    const Batch batch = batchOf(1010);
+    ASSERT_GT(batch.line, 0);
+    choose(batch);
+    auto list = journal(105, 3);
+    TActIntoOperationFormNew *act = open<TActIntoOperationFormNew>(105, -1, list.get());
+    ASSERT_TRUE(act);
+    const QString acts = QStringLiteral("select 1 from DocumRef where cdSignDocum = 105");
+    const int before = count(acts);
+    const auto lastMessage = [this] {
+        return answerer.messages().empty() ? QString() : answerer.messages().back().text;
+    };
+
+    // F2 on the empty act: nothing written, both gaps named, the card kept.
+    act->SaveMI->trigger();
+    EXPECT_EQ(count(acts), before);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Не указан номер документа\nВ документе нет ни одной строки"));
+    EXPECT_TRUE(act->IsModified());
+    // Closing with Yes keeps it open, as the save did not happen.
+    answerer.answer(ui::Button::Yes);
+    EXPECT_FALSE(act->CanClose());
+    EXPECT_EQ(count(acts), before);
+
+    // The append needs the number, not yet a line.
+    const std::size_t asked = answerer.messages().size();
+    act->obDBNavigatorAppendClick();
+    EXPECT_EQ(lastMessage(), QStringLiteral("Не указан номер документа"));
+    EXPECT_EQ(answerer.messages().size(), asked + 1) << "no goods warning after the refusal";
+    EXPECT_EQ(count(acts), before);
+
+    setHeader(act, "DOCNUMBER", QStringLiteral("АВ-Т3"));
+    act->SaveMI->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("В документе нет ни одной строки"));
+    EXPECT_EQ(count(acts), before);
+
+    appendGoods(act);
+    ASSERT_TRUE(act->ListQ->isEditing());
+    L(act, "PRICEVISIBLE").setAsFloat(15000);
+    act->ListQ->Post();
+    act->SaveMI->trigger();
+    EXPECT_EQ(count(acts), before + 1);
+    EXPECT_FALSE(act->IsModified());
+    // Right after the save nothing is asked on closing.
+    const std::size_t shown = answerer.messages().size();
+    EXPECT_TRUE(act->CanClose());
+    EXPECT_EQ(answerer.messages().size(), shown);
+    closeAll();
+}
+
+// Each asset document type saved through its card: the journal lists the
+// sum its lines give, by the type's rule (the act the cost of the cards it
+// makes, the change of cost the change, the sale its lines' sums, the
+// others the balance or first cost of their assets).
+TEST_F(IntroSaleTest, EveryAssetDocumentsJournalSumFollowsItsLinesThroughTheSave)
+{
+    setOption(1010, QStringLiteral("GENERAL"), QStringLiteral("IN_DOCDATEDEF"), QStringLiteral("0"));
+    const auto journalSum = [this](int type, int key, const char *column) {
+        return value(QStringLiteral("select %1 from SELECT_DOCUMLIST_OS (:F, :T, 1010, 1, :S, 0, 0, 0, 0, 0, 0, 0) "
+                                    "where CDDOCUM = :D")
+                         .arg(QLatin1String(column)),
+                     {{QStringLiteral("F"), QDate::currentDate().addMonths(-1)},
+                      {QStringLiteral("T"), QDate::currentDate().addMonths(1)},
+                      {QStringLiteral("S"), type},
+                      {QStringLiteral("D"), key}});
+    };
+    struct Case
+    {
+        int type;
+        int asset;
+        double sum; // worked out from the asset's cost (demo register)
+    };
+    const Case cases[] = {
+        {106, 6507, 120000}, // the cutting machine moved at its balance cost
+        {108, 6504, 15000},  // the compressor from 180 000 to 195 000
+        {109, 6503, 950000}, // the lathe conserved
+        {110, 6512, 430000}, // the conserved packing automaton back in operation
+        {111, 6508, 58000},  // a computer written off
+        {113, 6506, 65000},  // the copier's first cost as an opening balance
+    };
+    for (const Case &c : cases) {
+        auto list = journal(c.type, 3);
+        TOsCardFormNew *form = open(c.type, -1, list.get());
+        ASSERT_TRUE(form) << c.type;
+        if (c.type == 113)
+            setHeader(form, "CDECONOMY", 6540);
+        appendChoosing(form, c.asset);
+        ASSERT_TRUE(form->ListQ->isEditing()) << c.type;
+        if (c.type == 108)
+            L(form, "PRICESCFVISIBLE").setAsFloat(195000);
+        form->ListQ->Post();
+        form->SaveBtnClick();
+        ASSERT_FALSE(form->IsModified()) << c.type;
+        const int key = form->DocumentKey();
+        EXPECT_DOUBLE_EQ(journalSum(c.type, key, "SUMMADOCUM").toDouble(), c.sum) << c.type;
+        EXPECT_DOUBLE_EQ(journalSum(c.type, key, "SUMMADOCUMVISIBLE").toDouble(), c.sum) << c.type;
+        closeAll();
+    }
+
+    // The act: price 15 000 and mounting 1 500, in the journal and on its line.
+    const Batch batch = batchOf(1010);
+    ASSERT_GT(batch.line, 0);
+    choose(batch);
+    auto acts = journal(105, 3);
+    TActIntoOperationFormNew *act = open<TActIntoOperationFormNew>(105, -1, acts.get());
+    ASSERT_TRUE(act);
+    setHeader(act, "DOCNUMBER", QStringLiteral("АВ-Т4"));
+    appendGoods(act);
+    ASSERT_TRUE(act->ListQ->isEditing());
+    L(act, "PRICEVISIBLE").setAsFloat(15000);
+    L(act, "PRICESCFVISIBLE").setAsFloat(1500);
+    act->ListQ->Post();
+    act->SaveBtnClick();
+    ASSERT_FALSE(act->IsModified());
+    const int actKey = act->DocumentKey();
+    EXPECT_DOUBLE_EQ(journalSum(105, actKey, "SUMMADOCUM").toDouble(), 16500);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select SummaVisible from MoveList where cdDocum = :D"), {{QStringLiteral("D"), actKey}})
+            .toDouble(),
+        16500);
+    EXPECT_DOUBLE_EQ(card(L(act, "CDMAIN").AsInteger(), "COSTBALANS").toDouble(), 16500);
+    closeAll();
+
+    // The sale: its lines' sums with VAT, 1 rouble a unit of its currency.
+    auto sales = journal(112, 3);
+    TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, sales.get());
+    ASSERT_TRUE(sale);
+    appendChoosing(sale, 6505);
+    ASSERT_TRUE(sale->ListQ->isEditing());
+    L(sale, "PRICEVISIBLE").setAsFloat(120000);
+    sale->ListQ->Post();
+    sale->SaveBtnClick();
+    ASSERT_FALSE(sale->IsModified());
+    const int saleKey = sale->Document()->ID();
+    const double lines = value(QStringLiteral("select sum(SummaVisible) from MoveList where cdDocum = :D"),
+                               {{QStringLiteral("D"), saleKey}})
+                             .toDouble();
+    EXPECT_DOUBLE_EQ(lines, 120000) << "one piece at 120 000 with VAT";
+    EXPECT_DOUBLE_EQ(journalSum(112, saleKey, "SUMMADOCUM").toDouble(), 120000);
+    EXPECT_DOUBLE_EQ(journalSum(112, saleKey, "SUMMADOCUMVISIBLE").toDouble(), 120000);
+    EXPECT_DOUBLE_EQ(journalSum(112, saleKey, "NDS").toDouble(),
+                     value(QStringLiteral("select sum(SummNdsVisible) from MoveList where cdDocum = :D"),
+                           {{QStringLiteral("D"), saleKey}})
+                         .toDouble());
+    closeAll();
+
+    // The demo acts and sale follow their lines too: АВ-1 is 6 200 + 1 500.
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select SummaDocum from DocumRef where cdDocum = :D"), {{QStringLiteral("D"), kAct}})
+            .toDouble(),
+        7700);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select SummaDocum - (select sum(SummaVisible) from MoveList L where "
+                                          "L.cdDocum = D.cdDocum) from DocumRef D where D.cdDocum = :D"),
+                           {{QStringLiteral("D"), kSale}})
+                         .toDouble(),
+                     0);
+}
+
+TEST_F(IntroSaleTest, ARefusedOrCancelledFirstSaleLineLeavesNoDocument)
+{
+    const QString sales = QStringLiteral("select 1 from DocumRef where cdSignDocum = 112");
+    const int before = count(sales);
+    auto list = journal(112, 3);
+    TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
+    ASSERT_TRUE(sale);
+    exec(QStringLiteral("insert into EquipZalog (cdEquipZalog, cdMain, DateStart) values (99001, 6504, "
+                        "'2020-01-01')"));
+    appendChoosing(sale, 6504);
+    EXPECT_TRUE(answerer.messageTexts().contains(
+        QStringLiteral("Оборудование в залоге. Продажа невозможна!\r\n\r\nОС-0004  Компрессор")));
+    EXPECT_TRUE(sale->ListQ->IsEmpty());
+    EXPECT_EQ(count(sales), before) << "the pledged asset refused, no empty sale stored";
+    appendChoosing(sale, 0);
+    EXPECT_EQ(count(sales), before) << "the choice cancelled";
+    // An accepted pick stores the header before its line, as before.
+    appendChoosing(sale, 6505);
+    EXPECT_EQ(count(sales), before + 1);
+    EXPECT_TRUE(sale->ListQ->isEditing());
+    closeAll();
+}
+
+TEST_F(IntroSaleTest, TheSaleLinesGridTakesTheSpareHeight)
+{
+    auto list = journal(112, 3);
+    TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
+    ASSERT_TRUE(sale);
+    // As it opens, every tool panel shown: the lines get the height the
+    // panels leave, several rows of it.
+    viewstest::processEvents();
+    const int row = sale->ListKivGrid->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(sale->ListKivGrid->height(), 6 * row)
+        << "card " << sale->height() << " px, grid " << sale->ListKivGrid->height() << " px, delivery "
+        << sale->DeliveryP->height() << " px";
+    // On a 1600 x 1000 screen less the desktop's bar, most of the card.
+    sale->resize(1600, 940);
+    viewstest::processEvents();
+    EXPECT_GE(sale->ListKivGrid->height(), 14 * row)
+        << "grid " << sale->ListKivGrid->height() << " px, delivery " << sale->DeliveryP->height() << " px";
     closeAll();
 }
 
