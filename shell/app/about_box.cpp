@@ -84,6 +84,10 @@ void TAboutBox::FormShow()
     }
     SysVerL->setText(QStringLiteral("Версия: ") + version.toString());
     ProductL->setText(title);
+    // The box was sized before the texts came: it grows to show them whole.
+    if (layout())
+        layout()->activate();
+    adjustSize();
 }
 
 void TAboutBox::showEvent(QShowEvent *event)

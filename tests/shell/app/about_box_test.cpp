@@ -51,6 +51,18 @@ TEST_F(AboutBoxTest, ShowsTheTitleAndTheVersionOfTheApplicationKey)
     EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
+// A long product name is read whole: the box grows to the name it is given
+// when it is shown, not to the empty label it was built with.
+TEST_F(AboutBoxTest, ALongProductNameIsShownWhole)
+{
+    vars.Title = QStringLiteral("ЗИР: Учет основных средств и нематериальных активов");
+    shell::TAboutBox box;
+    box.show();
+    QApplication::processEvents();
+    ASSERT_EQ(box.ProductL->text(), vars.Title);
+    EXPECT_GE(box.ProductL->width(), box.ProductL->fontMetrics().horizontalAdvance(vars.Title));
+}
+
 TEST_F(AboutBoxTest, AMissingVersionReadsAsNought)
 {
     shell::TAboutBox box;
