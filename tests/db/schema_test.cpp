@@ -1,10 +1,13 @@
-// The development database builds from db/ alone, again and again.
+// The development database builds from db/ alone, again and again, and is
+// what the other procedures rely on.
 #include "tests/db/raw_client.h"
+#include "tests/support/temporary_database.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,13 @@ int buildDatabase(const QString &output, QString *messages)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
+    // The demo reports go in through this build's catalogue program, whatever
+    // the build folder is called (the script alone looks only in build/).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("ERP_REPORT_CATALOGUE")))
+        environment.insert(QStringLiteral("ERP_REPORT_CATALOGUE"),
+                           support::buildDir() + QStringLiteral("/bin/report-catalogue"));
+    tool.setProcessEnvironment(environment);
     tool.start(support::sourceDir() + QStringLiteral("/db/build-database"),
                {QStringLiteral("--no-forced-writes"), output});
     if (!tool.waitForFinished(300000))
@@ -50,44 +60,44 @@ TEST(SchemaTest, BuildsFullDatabaseTwiceFromScratch)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("dev.fdb")});
 }
 
-TEST(SchemaTest, DatabaseIsDialectOneWithWin1251Default)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("dev.fdb"));
-    QString messages;
-    ASSERT_EQ(buildDatabase(file, &messages), 0) << messages.toStdString();
-    dbtest::RawConnection db(file.toStdString(), "SYSDBA", "");
-    EXPECT_EQ(scalar(db, "select mon$sql_dialect from mon$database"), "1");
-    EXPECT_EQ(scalar(db, "select trim(rdb$character_set_name) from rdb$database"), "WIN1251");
-}
-
-TEST(SchemaTest, JobsEmptyHoldsExactlyOneRow)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("dev.fdb"));
-    QString messages;
-    ASSERT_EQ(buildDatabase(file, &messages), 0) << messages.toStdString();
-    dbtest::RawConnection db(file.toStdString(), "SYSDBA", "");
-    EXPECT_EQ(scalar(db, "select count(*) from jobs_empty"), "1");
-}
-
-class NextKeyTest : public ::testing::Test
+// The cases below read what db/build-database made: the build's test
+// template is its output (built once per build from db/ with the same
+// options), so each reads a copy of it instead of building the database again.
+class BuiltDatabaseTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_file = m_dir.filePath(QStringLiteral("dev.fdb"));
-        QString messages;
-        ASSERT_EQ(buildDatabase(m_file, &messages), 0) << messages.toStdString();
-        m_db = std::make_unique<dbtest::RawConnection>(m_file.toStdString(), "SYSDBA", "");
+        ASSERT_TRUE(QFileInfo::exists(m_database.path())) << "no copy of the test database";
+        m_db = std::make_unique<dbtest::RawConnection>(m_database.path().toStdString(), "SYSDBA", "");
+    }
+
+    support::TemporaryDatabase m_database;
+    std::unique_ptr<dbtest::RawConnection> m_db;
+};
+
+TEST_F(BuiltDatabaseTest, IsDialectOneWithWin1251Default)
+{
+    EXPECT_EQ(scalar(*m_db, "select mon$sql_dialect from mon$database"), "1");
+    EXPECT_EQ(scalar(*m_db, "select trim(rdb$character_set_name) from rdb$database"), "WIN1251");
+}
+
+TEST_F(BuiltDatabaseTest, JobsEmptyHoldsExactlyOneRow)
+{
+    EXPECT_EQ(scalar(*m_db, "select count(*) from jobs_empty"), "1");
+}
+
+class NextKeyTest : public BuiltDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        BuiltDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_db->execute("create generator gen_probe_ref");
         m_db->execute("insert into key_generators (table_name, generator_name) values ('PROBEREF', 'GEN_PROBE_REF')");
     }
-
-    QTemporaryDir m_dir;
-    QString m_file;
-    std::unique_ptr<dbtest::RawConnection> m_db;
 };
 
 TEST_F(NextKeyTest, SelectedAndExecutedGiveSuccessiveKeysWhateverTheCase)

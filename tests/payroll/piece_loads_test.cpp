@@ -390,7 +390,7 @@ TEST_F(PieceLoadsTest, RoadSheetsMarkEachRunOfAnEmployeeAndADatabaseErrorLeavesN
     asOwner(QStringLiteral("delete from CLIENTDOCLIST where CDDOCUM = %1").arg(target));
     TPieceAccrualForm again;
     QStringList failing = sheets;
-    failing << QStringLiteral(" 0862|40|1|23011234|") + QString(200, QLatin1Char('Я')) + QLatin1Char('|');
+    failing << QStringLiteral(" 0862|40|1|23011234|") + QString(200, QChar(u'Я')) + QLatin1Char('|');
     EXPECT_FALSE(again.LoadATZ(1010, *workshop, file(QStringLiteral("atz2.txt"), plRows(failing)), month));
     EXPECT_TRUE(linesOf(target).isEmpty());
 }

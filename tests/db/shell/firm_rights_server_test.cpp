@@ -216,8 +216,12 @@ TEST_F(FirmRightsServerTest, EveryWriteToAFirmWithoutARightIsRefusedAndChangesNo
         {&kAdmin, "update documref set docnumber = 'админ' where cddocum in (90001, 90002)"},
         {&kAdmin, "execute procedure set_opt_keyval('ZOBRAN', 0, 0, '', '', '', 0, '', 0, 'Probe', 'K', 'x')"},
     };
-    for (const auto &[user, sql] : permitted)
-        EXPECT_EQ(refusal([&] { sessions[user]->execute(sql); }), "<accepted>") << user->login << ": " << sql;
+    for (const auto &[user, sql] : permitted) {
+        // A lambda takes copies, not the structured bindings themselves (clang 14).
+        const DemoUser *as = user;
+        const char *statement = sql;
+        EXPECT_EQ(refusal([&] { sessions[as]->execute(statement); }), "<accepted>") << user->login << ": " << sql;
+    }
     EXPECT_EQ(scalar(*m_owner, "select docnumber from documref where cddocum = 90002"), "админ");
     EXPECT_EQ(scalar(*m_owner, "select count(*) from clientdetailref where cdclient = 90001"), "1");
 }
