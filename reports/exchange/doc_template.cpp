@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 #include <map>
 #include <optional>
@@ -373,46 +374,64 @@ private:
         return index + count - 1;
     }
 
-    // One pass from the paragraph's start: each placeholder is replaced in
-    // the text node where it starts, its rest cut from the nodes after, and
-    // the search goes on after the inserted value.
+    // One pass over the paragraph's text as the template has it: the
+    // placeholders are found left to right (a value is never searched for
+    // more), their values asked in that order, and then replaced from the
+    // last to the first, so that the text before each one is still the
+    // template's and its place is found by a binary search. A paragraph of a
+    // hundred thousand placeholders costs no more than its length.
     void fillParagraph(Node &p, bool inRow)
     {
+        std::vector<Node *> segments;
+        collect(p, segments);
+        std::vector<int> offsets; // where each segment starts in the text
+        offsets.reserve(segments.size());
+        QString text;
+        for (const Node *s : segments) {
+            offsets.push_back(int(text.size()));
+            text += s->text;
+        }
+        struct Hit
+        {
+            int from;
+            int to; // past the ")"
+            QString value;
+        };
+        std::vector<Hit> hits;
         int pos = 0;
         for (;;) {
-            std::vector<Node *> segments;
-            collect(p, segments);
-            const QString text = joined(segments);
-            const int start = text.indexOf(QLatin1String("(_"), pos);
+            const int start = int(text.indexOf(QLatin1String("(_"), pos));
             if (start < 0)
-                return;
-            const int end = text.indexOf(QLatin1Char(')'), start + 2);
+                break;
+            const int end = int(text.indexOf(QLatin1Char(')'), start + 2));
             if (end < 0)
-                return;
-            const bool hash = text.mid(start, 3) == QLatin1String("(_#");
+                break;
+            const bool hash = QStringView(text).mid(start, 3) == QLatin1String("(_#");
             if (hash && !inRow) {
                 pos = start + 3; // outside a repeated row it stays as it is
                 continue;
             }
             const int specStart = start + (hash ? 3 : 2);
-            const QString value = cleanValue(m_data.Value(text.mid(specStart, end - specStart)));
-            replace(segments, start, end + 1, value);
-            m_part.changed = true;
-            pos = start + int(QString(value).remove(QLatin1Char('\n')).size());
+            hits.push_back({start, end + 1, cleanValue(m_data.Value(text.mid(specStart, end - specStart)))});
+            pos = end + 1;
+        }
+        if (hits.empty())
+            return;
+        m_part.changed = true;
+        for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit) {
+            const auto after = std::upper_bound(offsets.begin(), offsets.end(), hit->from);
+            // The last node starting at or before it: the one holding its "(".
+            const size_t i = size_t(after - offsets.begin()) - 1;
+            replace(segments, i, hit->from - offsets[i], hit->to - hit->from, hit->value);
         }
     }
 
-    void replace(const std::vector<Node *> &segments, int from, int to, const QString &value)
+    // The placeholder of length size at local in segments[i] (going on into
+    // the nodes after it) becomes value; its "\n"s become line breaks.
+    void replace(const std::vector<Node *> &segments, size_t i, int local, int size, const QString &value)
     {
-        int offset = 0;
-        size_t i = 0;
-        while (i < segments.size() && offset + segments[i]->text.size() <= from)
-            offset += int(segments[i++]->text.size());
-        if (i == segments.size())
-            return;
         Node *first = segments[i];
-        const int local = from - offset;
-        int remaining = to - from;
+        int remaining = size;
         const int inFirst = std::min(remaining, int(first->text.size()) - local);
         const QString tail = first->text.mid(local + inFirst);
         remaining -= inFirst;
