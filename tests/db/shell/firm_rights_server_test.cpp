@@ -515,6 +515,8 @@ TEST_F(FirmRightsServerTest, PayrollTablesAndAFirmsSettingsTakeTheFirmsRight)
          kNoFirmRight},
         {bareSklad.get(), "ZIR_SKLAD без пользователя", "delete from employeemove where cdclientself = 1011",
          kNoFirmRight},
+        // Nor may anyone hold another firm's payroll calculation.
+        {sklad.get(), "кладовщик", "execute procedure pay_calc_begin(1021)", kNoFirmRight},
         {bareSklad.get(), "ZIR_SKLAD без пользователя",
          "execute procedure set_opt_keyval('ZOBRAN', 1020, 0, '', '', '', 0, '', 0, 'GENERAL', 'cdClientStore', "
          "'4030')",
@@ -543,6 +545,7 @@ TEST_F(FirmRightsServerTest, PayrollTablesAndAFirmsSettingsTakeTheFirmsRight)
                       "'cdClientStore', '1023')"},
         {sklad.get(), "execute procedure set_opt_keyval('ZOBRAN', 1011, 1103, '', '', '', 0, '', 0, 'Probe', 'K', "
                       "'свой')"},
+        {buh.get(), "execute procedure pay_calc_begin(1011)"},
         {admin.get(), "update employeemove set tarif = 130 where cdemployeemove = 90501"},
         {admin.get(), "update calendarlist set hours = 8 where cdcalendar = 1 and calendardate = (select "
                       "min(calendardate) from calendarlist where cdcalendar = 1)"},
