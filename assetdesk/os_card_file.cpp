@@ -187,6 +187,10 @@ bool OsCardFile::parse(const QByteArray &bytes)
     for (int i = 1; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
+        // A card whose line has no end was cut short: its last field may
+        // hold only the first digits of a sum.
+        if (i == lines.size() - 1)
+            return fail(QStringLiteral("Строка %1: нет конца строки, файл обрезан").arg(i + 1));
         if (!parseRow(lines.at(i), i + 1))
             return false;
     }
@@ -231,6 +235,13 @@ bool OsCardFile::parseHeader(const QString &line)
 bool OsCardFile::parseRow(const QString &line, int number)
 {
     const QStringList fields = splitFields(line);
+    // Every field of the header's, empty or not: a shorter row was cut and
+    // would load its missing values as the table's defaults.
+    if (const qsizetype given = line.count(QLatin1Char(';')) + 1; given < m_header.size())
+        return fail(QStringLiteral("Строка %1: полей %2, а столбцов в заголовке %3, строка обрезана")
+                        .arg(number)
+                        .arg(given)
+                        .arg(m_header.size()));
     if (fields.size() > m_header.size())
         for (int i = int(m_header.size()); i < fields.size(); ++i)
             if (!fields.at(i).trimmed().isEmpty())

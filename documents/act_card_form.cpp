@@ -6,7 +6,6 @@
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
-#include "core/code_page.h"
 #include "documents/act_card_doc.h"
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
@@ -847,12 +846,8 @@ void TActCardForm::ReceiveData(QObject *, const QByteArray &Buffer)
 {
     if (!CardQ->Active() || CardQ->IsEmpty() || AF(CardQ, "CDSIGNDOCUM").AsInteger() != 41)
         return;
-    // The reader's bytes up to the first zero, in the workstation's code page.
-    const qsizetype end = Buffer.indexOf('\0');
-    const QByteArray text = end < 0 ? Buffer : Buffer.left(end);
     QString number;
-    shell::ExtractCardNumber(
-        QString::fromStdString(core::win1251ToUtf8(std::string_view(text.constData(), text.size()))), number);
+    shell::ExtractCardNumber(shell::CardReaderTrack(Buffer), number);
     if (number.isEmpty())
         return;
     const int named = shell::DBIni ? shell::DBIni->GetOptInteger(HeaderFirm(), 0, HeaderDateText(),

@@ -101,6 +101,15 @@ void TPayrollRun::runSteps(data::Connection &db, const PayrollRunRequest &reques
     const int firm = request.cdClientFirm;
     const int period = request.cdPeriod;
 
+    // One calculation of a firm at a time: a second one is told at once
+    // that the firm is busy, before it meets the first one's rows.
+    {
+        data::Query busy(db);
+        busy.setSQL(QStringLiteral("execute procedure PAY_CALC_BEGIN(:F)"));
+        busy.ParamByName(QStringLiteral("F")).setValue(firm);
+        busy.ExecSQL();
+    }
+
     // The subdivisions of the firm without a statement of the period get
     // one; the firm's other children (its employees) are not subdivisions.
     {

@@ -9,6 +9,10 @@ namespace accounting {
 
 namespace {
 
+// The format's first line, and the last one: a file without it was cut
+// short on its way (a copy, a mail, a download) and would import in part.
+const QString kStmtHeader = QStringLiteral("1CClientBankExchange");
+const QString kStmtFileEnd = QStringLiteral("КонецФайла");
 const QString kStmtOrderSection = QStringLiteral("СекцияДокумент=Платежное поручение");
 const QString kStmtSectionPrefix = QStringLiteral("СекцияДокумент=");
 const QString kStmtEnd = QStringLiteral("КонецДокумента");
@@ -114,8 +118,9 @@ bool BankStatementParser::parse(QByteArrayView bytes)
     QSet<QString> seen;        // keys given in this section
     QHash<QString, int> where; // their lines
 
+    bool ended = false;
     qsizetype pos = 0;
-    for (; pos < bytes.size(); ++lineNo) {
+    for (; pos < bytes.size() && !ended; ++lineNo) {
         qsizetype end = bytes.indexOf('\n', pos);
         if (end < 0)
             end = bytes.size();
@@ -128,6 +133,17 @@ bool BankStatementParser::parse(QByteArrayView bytes)
         if (raw.contains('\0'))
             return refuse(QStringLiteral("нулевой байт: файл не текстовый"));
         const QString line = shell::fromWin1251(raw);
+
+        if (lineNo == 1 && line.trimmed() != kStmtHeader)
+            return refuse(QStringLiteral("нет строки заголовка «%1»: это не выписка банк-клиента").arg(kStmtHeader));
+        if (line.trimmed() == kStmtFileEnd) {
+            if (section != Section::None) {
+                lineNo = sectionLine;
+                return refuse(QStringLiteral("файл кончился внутри документа: нет «%1»").arg(kStmtEnd));
+            }
+            ended = true;
+            continue;
+        }
 
         if (line.startsWith(kStmtSectionPrefix)) {
             if (section != Section::None)
@@ -239,9 +255,22 @@ bool BankStatementParser::parse(QByteArrayView bytes)
             break;
         }
     }
-    if (section != Section::None) {
-        lineNo = sectionLine;
-        return refuse(QStringLiteral("файл кончился внутри документа: нет «%1»").arg(kStmtEnd));
+    if (bytes.isEmpty())
+        return refuse(QStringLiteral("файл пуст: это не выписка банк-клиента"));
+    if (!ended) {
+        m_orders.clear();
+        // The same statement saved as UTF-8 keeps an ASCII header but no
+        // Russian line matches: say so rather than call it cut.
+        if (QByteArrayView(bytes).contains(kStmtFileEnd.toUtf8()))
+            m_error = QStringLiteral("Файл выписки не в кодировке Windows-1251 (похоже, UTF-8): сохраните его "
+                                     "из банк-клиента заново");
+        else
+            m_error = QStringLiteral("Файл выписки обрезан: нет строки «%1»").arg(kStmtFileEnd);
+        return false;
+    }
+    if (m_orders.isEmpty()) {
+        m_error = QStringLiteral("В выписке нет платёжных документов");
+        return false;
     }
     return true;
 }

@@ -47,7 +47,10 @@ public:
     static constexpr qsizetype kMaxBytes = 32 * 1024 * 1024;
     static constexpr qsizetype kMaxLine = 4096;
 
-    // False with errorString() "Строка N: …" on a malformed file.
+    // False with errorString() "Строка N: …" on a malformed file; a file
+    // that does not begin with the format's header line or does not reach
+    // "КонецФайла" (cut short), or holds no payment order, is refused as a
+    // whole too.
     bool parse(QByteArrayView bytes);
 
     [[nodiscard]] const QList<BankStatementOrder> &orders() const { return m_orders; }

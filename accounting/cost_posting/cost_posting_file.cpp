@@ -139,6 +139,16 @@ CostPostingLine CostPostingFile::ReadLine(const QString &text, int number)
             return line;
         }
     }
+    // The sum is the last field and right-aligned: a line cut inside it
+    // would read as a smaller sum (1234.56 cut at 34 reads 1234.5).
+    if (text.size() < kCostSumma.to) {
+        line.error = QStringLiteral("Строка %1: %2 символов вместо %3, строка обрезана (сумма в позициях %4-%3)")
+                         .arg(number)
+                         .arg(text.size())
+                         .arg(kCostSumma.to)
+                         .arg(kCostSumma.from);
+        return line;
+    }
     line.code = costSlice(text, kCostCode);
     line.debet = costSlice(text, kCostDebet);
     line.debetAnalytical = costSlice(text, kCostAnalytical);

@@ -12,7 +12,8 @@ namespace accounting {
 // One non-blank line of a cost-posting file, sliced by its fixed positions
 // (1-based): 1-2 the comment's code, 3-6 the debit account, 7-11 the debit
 // analytic account, 12-15 the credit account, 16-19 the purchase-ledger
-// line, 20-35 the sum. Slices are trimmed; a line too short leaves them empty.
+// line, 20-35 the sum. Slices are trimmed; a line shorter than 35 characters
+// is refused: it was cut.
 struct CostPostingLine
 {
     int number = 0; // in the file, counting every line

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
+#include <iterator>
 #include <map>
 #include <optional>
 #include <utility>
@@ -373,62 +375,81 @@ private:
         return index + count - 1;
     }
 
-    // One pass from the paragraph's start: each placeholder is replaced in
-    // the text node where it starts, its rest cut from the nodes after, and
-    // the search goes on after the inserted value.
+    // One pass over the paragraph's text as the template has it: the
+    // placeholders are found left to right (a value is never searched for
+    // more) and their values asked in that order; then each text node is
+    // rebuilt once, a value in the node where its placeholder starts, the
+    // placeholder's rest cut from the nodes after, a value's line ends made
+    // line breaks after its node. A paragraph of a hundred thousand
+    // placeholders costs no more than its length.
     void fillParagraph(Node &p, bool inRow)
     {
-        int pos = 0;
+        std::vector<Node *> segments;
+        collect(p, segments);
+        QString text;
+        for (const Node *s : segments)
+            text += s->text;
+        struct Hit
+        {
+            qsizetype from;
+            qsizetype to; // past the ")"
+            QString value;
+        };
+        std::vector<Hit> hits;
+        qsizetype pos = 0;
         for (;;) {
-            std::vector<Node *> segments;
-            collect(p, segments);
-            const QString text = joined(segments);
-            const int start = text.indexOf(QLatin1String("(_"), pos);
+            const qsizetype start = text.indexOf(QLatin1String("(_"), pos);
             if (start < 0)
-                return;
-            const int end = text.indexOf(QLatin1Char(')'), start + 2);
+                break;
+            const qsizetype end = text.indexOf(QLatin1Char(')'), start + 2);
             if (end < 0)
-                return;
-            const bool hash = text.mid(start, 3) == QLatin1String("(_#");
+                break;
+            const bool hash = QStringView(text).mid(start, 3) == QLatin1String("(_#");
             if (hash && !inRow) {
                 pos = start + 3; // outside a repeated row it stays as it is
                 continue;
             }
-            const int specStart = start + (hash ? 3 : 2);
-            const QString value = cleanValue(m_data.Value(text.mid(specStart, end - specStart)));
-            replace(segments, start, end + 1, value);
-            m_part.changed = true;
-            pos = start + int(QString(value).remove(QLatin1Char('\n')).size());
+            const qsizetype specStart = start + (hash ? 3 : 2);
+            hits.push_back({start, end + 1, cleanValue(m_data.Value(text.mid(specStart, end - specStart)))});
+            pos = end + 1;
         }
-    }
-
-    void replace(const std::vector<Node *> &segments, int from, int to, const QString &value)
-    {
-        int offset = 0;
-        size_t i = 0;
-        while (i < segments.size() && offset + segments[i]->text.size() <= from)
-            offset += int(segments[i++]->text.size());
-        if (i == segments.size())
+        if (hits.empty())
             return;
-        Node *first = segments[i];
-        const int local = from - offset;
-        int remaining = to - from;
-        const int inFirst = std::min(remaining, int(first->text.size()) - local);
-        const QString tail = first->text.mid(local + inFirst);
-        remaining -= inFirst;
-        first->text.truncate(local);
-        for (size_t j = i + 1; j < segments.size() && remaining > 0; ++j) {
-            const int cut = std::min(remaining, int(segments[j]->text.size()));
-            segments[j]->text.remove(0, cut);
-            remaining -= cut;
+        m_part.changed = true;
+        size_t next = 0;
+        qsizetype cutTo = 0; // the text before it belongs to a replaced placeholder
+        qsizetype begin = 0;
+        for (Node *segment : segments) {
+            const qsizetype finish = begin + segment->text.size();
+            qsizetype cursor = std::max(begin, cutTo);
+            if (cursor == begin && (next == hits.size() || hits[next].from >= finish)) {
+                begin = finish;
+                continue; // neither a placeholder nor the rest of one
+            }
+            const QString original = segment->text;
+            QString out;
+            QStringList lines; // the texts after each line break
+            const auto into = [&]() -> QString & { return lines.isEmpty() ? out : lines.last(); };
+            bool filled = false;
+            for (; next < hits.size() && hits[next].from < finish; ++next) {
+                const Hit &hit = hits[next];
+                into() += QStringView(original).mid(cursor - begin, hit.from - cursor);
+                const QStringList pieces = hit.value.split(QLatin1Char('\n'));
+                into() += pieces.first();
+                lines.append(pieces.mid(1));
+                filled = true;
+                cursor = hit.to;
+                cutTo = hit.to;
+            }
+            if (cursor < finish)
+                into() += QStringView(original).mid(cursor - begin);
+            segment->text = out;
+            if (filled)
+                preserveSpaces(*segment);
+            if (!lines.isEmpty())
+                breaksAfter(*segment, lines);
+            begin = finish;
         }
-        const QStringList pieces = value.split(QLatin1Char('\n'));
-        first->text += pieces.first();
-        preserveSpaces(*first);
-        Node *last = first;
-        for (qsizetype k = 1; k < pieces.size(); ++k)
-            last = breakAfter(*last, pieces.at(k));
-        last->text += tail;
     }
 
     // Word drops leading and trailing blanks of a run unless told not to.
@@ -438,33 +459,40 @@ private:
             textNode.parent->setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
     }
 
-    // A line break after a text node and a new text node after it, in the
-    // same run; the new text node.
-    Node *breakAfter(Node &textNode, const QString &text)
+    // A line break and a new text node for each of lines after a text node,
+    // in the same run, inserted at once.
+    void breaksAfter(Node &textNode, const QStringList &lines)
     {
-        // In a .docx part the text sits in <w:t> inside <w:r>: the break and
-        // the next <w:t> are the run's children.
+        // In a .docx part the text sits in <w:t> inside <w:r>: the breaks and
+        // the next <w:t>s are the run's children.
         Node *anchor = m_textRun.isEmpty() ? &textNode : textNode.parent;
-        Node *holder = anchor->parent;
-        if (!holder)
-            return &textNode;
-        int at = holder->indexOf(anchor) + 1;
-        auto br = makeNode(Node::Kind::Element, m_lineBreak);
-        br->parent = holder;
-        holder->children.insert(holder->children.begin() + at++, std::move(br));
-        std::unique_ptr<Node> next = makeNode(Node::Kind::Text, {}, text);
-        Node *result = next.get();
-        if (m_textRun.isEmpty()) {
-            next->parent = holder;
-            holder->children.insert(holder->children.begin() + at, std::move(next));
-        } else {
-            auto run = makeNode(Node::Kind::Element, m_textRun);
-            run->parent = holder;
-            run->append(std::move(next));
-            holder->children.insert(holder->children.begin() + at, std::move(run));
-            preserveSpaces(*result);
+        Node *holder = anchor ? anchor->parent : nullptr;
+        if (!holder) {
+            textNode.text += lines.join(QString()); // nowhere for a break: the text stays
+            return;
         }
-        return result;
+        std::vector<std::unique_ptr<Node>> added;
+        added.reserve(size_t(lines.size()) * 2);
+        for (const QString &line : lines) {
+            auto br = makeNode(Node::Kind::Element, m_lineBreak);
+            br->parent = holder;
+            added.push_back(std::move(br));
+            std::unique_ptr<Node> next = makeNode(Node::Kind::Text, {}, line);
+            if (m_textRun.isEmpty()) {
+                next->parent = holder;
+                added.push_back(std::move(next));
+            } else {
+                Node *result = next.get();
+                auto run = makeNode(Node::Kind::Element, m_textRun);
+                run->parent = holder;
+                run->append(std::move(next));
+                preserveSpaces(*result);
+                added.push_back(std::move(run));
+            }
+        }
+        const int at = holder->indexOf(anchor) + 1;
+        holder->children.insert(holder->children.begin() + at, std::make_move_iterator(added.begin()),
+                                std::make_move_iterator(added.end()));
     }
 
     XmlPart &m_part;

@@ -1,5 +1,6 @@
 #include "shell/services/drug_data_module.h"
 
+#include "core/code_page.h"
 #include "core/installation_settings.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -522,12 +523,25 @@ void ExtractCardNumber(const QString &track, QString &number)
     if (!DBIni)
         return;
     const QString mask = DBIni->ReadString(QStringLiteral("DiscountCardReader"), QStringLiteral("CARDMASK"), QString());
+    // The range is read only for a track that fits.
     if (!MatchMask(track, mask, QLatin1Char('?')))
         return;
-    const QString range =
-        DBIni->ReadString(QStringLiteral("DiscountCardReader"), QStringLiteral("CardNumDiapazon"), QString());
-    if (range.isEmpty())
-        return;
+    number = CardNumberOfTrack(
+        track, mask,
+        DBIni->ReadString(QStringLiteral("DiscountCardReader"), QStringLiteral("CardNumDiapazon"), QString()));
+}
+
+QString CardReaderTrack(const QByteArray &frame)
+{
+    const qsizetype end = frame.indexOf('\0');
+    const QByteArray text = end < 0 ? frame : frame.left(end);
+    return QString::fromStdString(core::win1251ToUtf8(std::string_view(text.constData(), size_t(text.size()))));
+}
+
+QString CardNumberOfTrack(const QString &track, const QString &mask, const QString &range)
+{
+    if (!MatchMask(track, mask, QLatin1Char('?')) || range.isEmpty())
+        return {};
     const qsizetype dots = range.indexOf(QLatin1String("..."));
     bool okStart = false;
     bool okLength = false;
@@ -536,8 +550,8 @@ void ExtractCardNumber(const QString &track, QString &number)
     if (!okStart || !okLength)
         throw rtl::ConvertError(QStringLiteral("'%1' is not a valid card number range").arg(range));
     if (start < 1 || length < 0)
-        return;
-    number = track.mid(start - 1, length);
+        return {};
+    return track.mid(start - 1, length);
 }
 
 double GetDiscountByCard(const QString &cardNumber)

@@ -110,6 +110,13 @@ int GetDocumStateDefault(int cdSignDocum, int cdClientSelf, int defaultValue, do
 void RecalcDocumPrices(int cdDocum, const QString &priceField);
 int GetPriceCalcFlags(int cdClientSelf, double onDate);
 void ExtractCardNumber(const QString &track, QString &number);
+// The discount-card reader's frame as text: its bytes up to the first zero,
+// in Windows-1251.
+[[nodiscard]] QString CardReaderTrack(const QByteArray &frame);
+// The card number of a track by the reader's settings: the mask ("?" any
+// character) the track must fit and the range "start...length"; empty when
+// either gives none. throws rtl::ConvertError on a range that is not numbers
+[[nodiscard]] QString CardNumberOfTrack(const QString &track, const QString &mask, const QString &range);
 double GetDiscountByCard(const QString &cardNumber);
 double GetMoneyRate(int cdMoney, const QString &dateText);
 double GetNDSRate(int cdClient, int cdClientSelf, int cdClientParent, int cdClientSelfParent, const QVariant &nds,

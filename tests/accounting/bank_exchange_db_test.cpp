@@ -411,12 +411,27 @@ TEST_F(BankImportRecordingTest, AFailingCallOrAMalformedFileLoadsNothing)
     EXPECT_EQ(calls(), 0);
     EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Строка 8: неверная дата в «ДатаСписано»: «31.02.2024»"));
 
-    // Without sections: the file line and the zero summary.
+    // Without payment orders: refused in words, not an "ok" of zeros.
     TBankImportForm empty;
     empty.setFileName(statement({}));
-    ASSERT_TRUE(empty.LoadBtnClick());
-    EXPECT_TRUE(empty.LogMemo->toPlainText().endsWith(
-        QStringLiteral("Добавлено 0 клиентов и 0 банковских реквизитов. Добавлено 0 документов.")));
+    EXPECT_FALSE(empty.LoadBtnClick());
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("В выписке нет платёжных документов"));
+    EXPECT_TRUE(empty.LogMemo->toPlainText().endsWith(QStringLiteral("Файл не загружен.")));
+
+    // Cut after its first document: nothing of it is imported.
+    const QString whole =
+        statement({order(QStringLiteral("Номер=1\r\nСумма=1\r\n")), order(QStringLiteral("Номер=2\r\nСумма=2\r\n"))});
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray firstEnd = shell::toWin1251(QStringLiteral("КонецДокумента\r\n"));
+    writeAll(whole, bytes.left(bytes.indexOf(firstEnd) + firstEnd.size()));
+    TBankImportForm cut;
+    cut.setFileName(whole);
+    EXPECT_FALSE(cut.LoadBtnClick());
+    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Файл выписки обрезан: нет строки «КонецФайла»"));
+    EXPECT_EQ(calls(), 0);
 
     // Nothing chosen: the open question, never a file of the current folder.
     TBankImportForm unchosen;
@@ -475,9 +490,10 @@ TEST_F(BankExchangeTest, TheDemoStatementMakesClientAccountStatementAndLinesOnce
 TEST_F(BankExchangeTest, AnOrderOfNoFirmAccountMakesNothing)
 {
     const QString path = m_folder.path() + QStringLiteral("/other.txt");
-    writeAll(path, shell::toWin1251(QStringLiteral("СекцияДокумент=Платежное поручение\r\nНомер=5\r\nСумма=3\r\n"
+    writeAll(path, shell::toWin1251(QStringLiteral("1CClientBankExchange\r\nСекцияДокумент=Платежное поручение\r\n"
+                                                   "Номер=5\r\nСумма=3\r\n"
                                                    "ДатаСписано=03.12.2026\r\nПлательщикСчет=40702810000000000999\r\n"
-                                                   "Получатель1=ООО «Новое»\r\nКонецДокумента\r\n")));
+                                                   "Получатель1=ООО «Новое»\r\nКонецДокумента\r\nКонецФайла\r\n")));
     const int before = selectOne(QStringLiteral("select count(*) from ClientRef")).toInt();
     TBankImportForm form;
     form.setFileName(path);

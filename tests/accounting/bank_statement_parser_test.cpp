@@ -67,12 +67,58 @@ TEST(BankStatementParserTest, ReadsEachPaymentOrderFreshAndSkipsOtherKinds)
     EXPECT_EQ(p.skipped(), QStringList{QStringLiteral("Строка 17: пропущен документ «Банковский ордер»")});
 }
 
-TEST(BankStatementParserTest, AFileWithoutSectionsHasNoOrders)
+// A statement cut on its way, empty, or saved in another encoding is
+// refused as a whole: an import in part would commit what it read.
+TEST(BankStatementParserTest, RefusesAFileCutShortOrWithoutOrders)
 {
+    const QString open = QStringLiteral("СекцияДокумент=Платежное поручение");
+    const QString end = QStringLiteral("КонецДокумента");
+    const QString fileEnd = QStringLiteral("КонецФайла");
+    const QStringList one = {open, QStringLiteral("Сумма=10"), end};
+    const QString cut = QStringLiteral("Файл выписки обрезан: нет строки «КонецФайла»");
+    const QString none = QStringLiteral("В выписке нет платёжных документов");
+    const QString noHeader = QStringLiteral("Строка 1: нет строки заголовка «1CClientBankExchange»: это не выписка "
+                                            "банк-клиента");
+    const QByteArray whole = stmtFile(kStmtHeader + one + one + one + QStringList{fileEnd});
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"cut after the first document", stmtFile(kStmtHeader + one + QStringList{open, QStringLiteral("Сумма=1")}),
+         cut},
+        {"cut between documents", stmtFile(kStmtHeader + one + one), cut},
+        {"its first tenth", whole.left(whole.size() / 10), cut},
+        {"empty", QByteArray(), QStringLiteral("Строка 1: файл пуст: это не выписка банк-клиента")},
+        {"no header", stmtFile(one + QStringList{fileEnd}), noHeader},
+        {"header and end only", stmtFile(kStmtHeader + QStringList{fileEnd}), none},
+        {"only other kinds",
+         stmtFile(
+             kStmtHeader
+             + QStringList{QStringLiteral("СекцияДокумент=Банковский ордер"), QStringLiteral("Сумма=7"), end, fileEnd}),
+         none},
+        {"UTF-8 with a Windows header",
+         (kStmtHeader + one + QStringList{fileEnd}).join(QStringLiteral("\r\n")).toUtf8(),
+         QStringLiteral("Файл выписки не в кодировке Windows-1251 (похоже, UTF-8): сохраните его из банк-клиента "
+                        "заново")},
+        {"CR-only line ends", shell::toWin1251((kStmtHeader + one + QStringList{fileEnd}).join(QLatin1Char('\r'))),
+         noHeader},
+        {"end of file inside a document", stmtFile(kStmtHeader + QStringList{open, QStringLiteral("Сумма=1"), fileEnd}),
+         QStringLiteral("Строка 4: файл кончился внутри документа: нет «КонецДокумента»")},
+    };
+    for (const auto &c : cases) {
+        BankStatementParser p;
+        EXPECT_FALSE(p.parse(c.bytes)) << c.what;
+        EXPECT_EQ(p.errorString(), c.error) << c.what;
+        EXPECT_TRUE(p.orders().isEmpty()) << c.what;
+    }
     BankStatementParser p;
-    EXPECT_TRUE(p.parse(stmtFile(kStmtHeader + QStringList{QStringLiteral("КонецФайла")})));
-    EXPECT_TRUE(p.orders().isEmpty());
-    EXPECT_TRUE(p.parse(QByteArray()));
+    ASSERT_TRUE(p.parse(whole)) << p.errorString().toStdString();
+    EXPECT_EQ(p.orders().size(), 3);
+    // What follows the end of the file is not read.
+    ASSERT_TRUE(p.parse(whole + shell::toWin1251(QStringLiteral("СекцияДокумент=Платежное поручение\r\n"))));
+    EXPECT_EQ(p.orders().size(), 3);
 }
 
 TEST(BankStatementParserTest, RefusesAMalformedFileNamingLineAndKey)
@@ -86,36 +132,37 @@ TEST(BankStatementParserTest, RefusesAMalformedFileNamingLineAndKey)
         QString error;
     } cases[] = {
         {{open, sum, open},
-         QStringLiteral("Строка 3: новая секция «СекцияДокумент=Платежное поручение» внутри "
-                        "секции строки 1, не закрытой «КонецДокумента»")},
-        {{sum, end}, QStringLiteral("Строка 2: «КонецДокумента» без «СекцияДокумент=»")},
+         QStringLiteral("Строка 6: новая секция «СекцияДокумент=Платежное поручение» внутри "
+                        "секции строки 4, не закрытой «КонецДокумента»")},
+        {{sum, end}, QStringLiteral("Строка 5: «КонецДокумента» без «СекцияДокумент=»")},
         {{QStringLiteral("x"), open, sum},
-         QStringLiteral("Строка 2: файл кончился внутри документа: нет «КонецДокумента»")},
+         QStringLiteral("Строка 5: файл кончился внутри документа: нет «КонецДокумента»")},
         {{open, QStringLiteral("Номер=1"), end},
-         QStringLiteral("Строка 3: в платежном поручении строки 1 нет суммы («Сумма»)")},
-        {{open, QStringLiteral("Сумма=0.00"), end}, QStringLiteral("Строка 2: неверная сумма в «Сумма»: «0.00»")},
-        {{open, QStringLiteral("Сумма=1 000"), end}, QStringLiteral("Строка 2: неверная сумма в «Сумма»: «1 000»")},
-        {{open, QStringLiteral("Сумма=-5"), end}, QStringLiteral("Строка 2: неверная сумма в «Сумма»: «-5»")},
+         QStringLiteral("Строка 6: в платежном поручении строки 4 нет суммы («Сумма»)")},
+        {{open, QStringLiteral("Сумма=0.00"), end}, QStringLiteral("Строка 5: неверная сумма в «Сумма»: «0.00»")},
+        {{open, QStringLiteral("Сумма=1 000"), end}, QStringLiteral("Строка 5: неверная сумма в «Сумма»: «1 000»")},
+        {{open, QStringLiteral("Сумма=-5"), end}, QStringLiteral("Строка 5: неверная сумма в «Сумма»: «-5»")},
         {{open, sum, QStringLiteral("ДатаСписано=31.02.2024"), end},
-         QStringLiteral("Строка 3: неверная дата в «ДатаСписано»: «31.02.2024»")},
+         QStringLiteral("Строка 6: неверная дата в «ДатаСписано»: «31.02.2024»")},
         {{open, sum, QStringLiteral("Дата=2024-03-01"), end},
-         QStringLiteral("Строка 3: неверная дата в «Дата»: «2024-03-01»")},
+         QStringLiteral("Строка 6: неверная дата в «Дата»: «2024-03-01»")},
         {{open, sum, QStringLiteral("Номер=1"), QStringLiteral("Номер=2"), end},
-         QStringLiteral("Строка 4: «Номер» второй раз в документе (первый раз в строке 3)")},
+         QStringLiteral("Строка 7: «Номер» второй раз в документе (первый раз в строке 6)")},
         {{open, sum, QStringLiteral("ПолучательСчет=1"), QStringLiteral("ПолучательСчет=2"), end},
-         QStringLiteral("Строка 4: «ПолучательСчет» второй раз в документе (первый раз в строке 3)")},
+         QStringLiteral("Строка 7: «ПолучательСчет» второй раз в документе (первый раз в строке 6)")},
         {{open, sum, QStringLiteral("ПлательщикСчет=") + QString(41, QLatin1Char('4')), end},
-         QStringLiteral("Строка 3: «ПлательщикСчет» длиннее 40 символов: «") + QString(41, QLatin1Char('4'))
+         QStringLiteral("Строка 6: «ПлательщикСчет» длиннее 40 символов: «") + QString(41, QLatin1Char('4'))
              + QStringLiteral("»")},
         {{open, sum, QStringLiteral("ПолучательКПП=") + QString(31, QLatin1Char('1')), end},
-         QStringLiteral("Строка 3: «ПолучательКПП» длиннее 30 символов: «") + QString(31, QLatin1Char('1'))
+         QStringLiteral("Строка 6: «ПолучательКПП» длиннее 30 символов: «") + QString(31, QLatin1Char('1'))
              + QStringLiteral("»")},
         {{open, sum, QStringLiteral("Назначение=") + QString(5000, QLatin1Char('a')), end},
-         QStringLiteral("Строка 3: строка длиннее 4096 символов")},
+         QStringLiteral("Строка 6: строка длиннее 4096 символов")},
     };
     for (const auto &c : cases) {
         BankStatementParser p;
-        EXPECT_FALSE(p.parse(stmtFile(c.lines))) << c.lines.join(u'|').left(200).toStdString();
+        EXPECT_FALSE(p.parse(stmtFile(kStmtHeader + c.lines + QStringList{QStringLiteral("КонецФайла")})))
+            << c.lines.join(u'|').left(200).toStdString();
         EXPECT_EQ(p.errorString(), c.error);
         EXPECT_TRUE(p.orders().isEmpty());
     }
@@ -127,7 +174,7 @@ TEST(BankStatementParserTest, RefusesBytesNoStatementHas)
     EXPECT_FALSE(p.parse(QByteArray("\xEF\xBB\xBF"
                                     "1CClientBankExchange\r\n")));
     EXPECT_EQ(p.errorString(), QStringLiteral("Строка 1: метка порядка байтов: файл не в кодировке Windows-1251"));
-    EXPECT_FALSE(p.parse(QByteArray("a\r\nb\0c\r\n", 8)));
+    EXPECT_FALSE(p.parse(QByteArray("1CClientBankExchange\r\nb\0c\r\n", 27)));
     EXPECT_EQ(p.errorString(), QStringLiteral("Строка 2: нулевой байт: файл не текстовый"));
     EXPECT_FALSE(p.parse(QByteArray(BankStatementParser::kMaxBytes + 1, '\n')));
     EXPECT_EQ(p.errorString(), QStringLiteral("Файл больше 32 МБ: это не выписка банк-клиента"));
@@ -136,8 +183,8 @@ TEST(BankStatementParserTest, RefusesBytesNoStatementHas)
 TEST(BankStatementParserTest, LinesEndInLfOrCrLf)
 {
     BankStatementParser p;
-    ASSERT_TRUE(p.parse(shell::toWin1251(QStringLiteral("СекцияДокумент=Платежное поручение\nСумма=1\r\n"
-                                                        "КонецДокумента"))));
+    ASSERT_TRUE(p.parse(shell::toWin1251(QStringLiteral("1CClientBankExchange\nСекцияДокумент=Платежное поручение\n"
+                                                        "Сумма=1\r\nКонецДокумента\nКонецФайла"))));
     ASSERT_EQ(p.orders().size(), 1);
     EXPECT_DOUBLE_EQ(p.orders()[0].summa, 1);
 }

@@ -157,6 +157,14 @@ TEST(OsCardFileTest, RefusalsNameLineAndFieldAndLeaveNoRows)
          QStringLiteral("Строка 1: за столбцом месяца DATEINTRO нет столбца года")},
         {QStringLiteral("NAMED;MODEL;MODEL\n0002;a;b\n"), QStringLiteral("Строка 1: столбец «MODEL» указан дважды")},
         {QStringLiteral("NAMED\n0002;лишнее\n"), QStringLiteral("Строка 2: полей больше, чем столбцов в заголовке")},
+        // Cut inside its last line: the cost 1000 would load as 10, a lone
+        // letter as a card of that name.
+        {head + good + QStringLiteral("Станок;0002;100;3;1;2010;10"),
+         QStringLiteral("Строка 3: нет конца строки, файл обрезан")},
+        {head + good + QStringLiteral("Ф\n"),
+         QStringLiteral("Строка 3: полей 1, а столбцов в заголовке 7, строка обрезана")},
+        {head + QStringLiteral("Станок;0002;100;3;1;2010\r\n"),
+         QStringLiteral("Строка 2: полей 6, а столбцов в заголовке 7, строка обрезана")},
     };
     for (const Case &c : cases) {
         OsCardFile file;

@@ -3,7 +3,9 @@
 #include "payroll/calc_pay_roll.h"
 #include "payroll/gauge_form.h"
 #include "payroll/payroll_run.h"
+#include "platform/data/connection.h"
 #include "platform/data/error.h"
+#include "platform/data/query.h"
 #include "tests/payroll/pay_calc_fixture.h"
 #include "tests/support/demo_session.h"
 #include "views/entry_points.h"
@@ -158,6 +160,32 @@ TEST_F(PayrollRunTest, TheRunMakesTheMissingStatementsAndCalculatesThem)
                               .arg(employee))
                     .toDouble(),
                 4666.67 + (30000 - 23333.33) * 0.079 + 30000 * 0.06, 0.03);
+}
+
+// A second calculation of a firm while one runs is told so at once, in the
+// user's words, and writes nothing; the firm's other calculations wait for
+// nobody once the first has ended.
+TEST_F(PayrollRunTest, ASecondCalculationOfTheSameFirmIsToldTheFirmIsBusy)
+{
+    data::Connection first;
+    support::openAsUser(first, databasePath(), QStringLiteral("ZIR_ADMIN"), QStringLiteral("администратор"));
+    first.StartTransaction();
+    data::Query holds(first);
+    // A subdivision's calculation holds its firm.
+    holds.setSQL(QStringLiteral("execute procedure PAY_CALC_BEGIN(1021)"));
+    holds.ExecSQL();
+    const int statementsBefore = statements();
+    const int rowsBefore = payRows();
+    const payroll::PayrollRunResult busy = run(0);
+    EXPECT_FALSE(busy.committed);
+    EXPECT_TRUE(busy.error.contains(
+        QStringLiteral("Зарплату этой фирмы сейчас рассчитывает другой пользователь, повторите расчёт")))
+        << busy.error.toStdString();
+    EXPECT_EQ(statements(), statementsBefore);
+    EXPECT_EQ(payRows(), rowsBefore);
+    first.Commit();
+    const payroll::PayrollRunResult after = run(0);
+    EXPECT_TRUE(after.committed) << after.error.toStdString();
 }
 
 TEST_F(PayrollRunTest, EachTagCallsTheProceduresWithItsTypes)

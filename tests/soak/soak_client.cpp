@@ -76,6 +76,8 @@ struct Totals
     long lost = 0;
     long stockBusy = 0;
     long restsWrong = 0;
+    long payrollRuns = 0;
+    long payrollBusy = 0;
 };
 
 // Every rest row against the posted lines it sums: each firm's row (per
@@ -168,6 +170,10 @@ int check(const QCommandLineParser &args)
                 totals.unexpected += n;
             else if (name == QLatin1String("lost"))
                 totals.lost += n;
+            else if (name == QLatin1String("payroll_runs"))
+                totals.payrollRuns += n;
+            else if (name == QLatin1String("payroll_busy"))
+                totals.payrollBusy += n;
         }
         const QStringList problems = readLines(base + QStringLiteral(".problems"));
         for (int i = 0; i < problems.size() && i < 10; ++i)
@@ -228,10 +234,12 @@ int check(const QCommandLineParser &args)
     }
     ui::DialogService::instance().setAnswerer(nullptr);
 
-    say(QStringLiteral("conflicts=%1 stock_busy=%2 kill_losses=%3")
+    say(QStringLiteral("conflicts=%1 stock_busy=%2 kill_losses=%3 payroll_runs=%4 payroll_busy=%5")
             .arg(totals.conflicts)
             .arg(totals.stockBusy)
-            .arg(totals.killLosses));
+            .arg(totals.killLosses)
+            .arg(totals.payrollRuns)
+            .arg(totals.payrollBusy));
     say(QStringLiteral("RESULT ops=%1 errors_unexpected=%2 duplicates=%3 lost=%4 rests_wrong=%5")
             .arg(totals.ops)
             .arg(totals.unexpected)

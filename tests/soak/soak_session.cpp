@@ -1,5 +1,6 @@
 #include "tests/soak/soak_session.h"
 
+#include "payroll/payroll_run.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
@@ -17,6 +18,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 
 namespace soak {
@@ -34,6 +36,9 @@ constexpr int kOwnKeys = 5;
 constexpr std::array<int, 4> kInvoiceFirms = {1010, 1011, 1020, 1023};
 constexpr int kSharedGoods = 40;
 constexpr int kInvoiceClient = 1030;
+// The firm whose payroll the administrators' sessions calculate at once.
+constexpr int kPayrollFirm = 1010;
+const QString kPayrollBusy = QStringLiteral("Зарплату этой фирмы сейчас рассчитывает другой пользователь");
 // After the restart a login may still find the server settling.
 constexpr std::int64_t kRestartGrace = 5000;
 
@@ -307,7 +312,7 @@ void SoakSession::step()
         const char *name;
         void (SoakSession::*run)();
     };
-    static constexpr std::array<Operation, 10> operations = {{
+    static constexpr std::array<Operation, 12> operations = {{
         {20, "insert", &SoakSession::insertClient},
         {15, "update", &SoakSession::updateClient},
         {10, "own setting", &SoakSession::writeOwnSetting},
@@ -318,6 +323,8 @@ void SoakSession::step()
         {14, "invoice", &SoakSession::saveInvoice},
         {5, "invoice change", &SoakSession::changeInvoice},
         {3, "invoice delete", &SoakSession::deleteInvoice},
+        {4, "login", &SoakSession::relogin},
+        {3, "payroll", &SoakSession::calculatePayroll},
     }};
     int total = 0;
     for (const Operation &o : operations)
@@ -459,9 +466,23 @@ void SoakSession::writeSharedSetting()
         QStringLiteral("SHARED%1").arg(std::uniform_int_distribution<int>(0, kSharedKeys - 1)(m_random));
     const QString value = QStringLiteral("s%1-%2").arg(m_options.session).arg(++m_sequence);
     Outcome outcome = Outcome::RolledBack;
+    // A firm's settings for everyone take the firm's right: a user without
+    // one is refused, and that is the answer expected.
+    const bool mayWrite = std::find(m_firms.begin(), m_firms.end(), kFirm) != m_firms.end()
+                          || m_options.login == QStringLiteral("администратор");
     {
         data::Transaction tr(*m_db);
-        m_settings->SetOptString(kFirm, 0, QString(), QString(), QString(), 0, QString(), 0, kSection, key, value);
+        try {
+            m_settings->SetOptString(kFirm, 0, QString(), QString(), QString(), 0, QString(), 0, kSection, key, value);
+        } catch (const data::Error &e) {
+            if (mayWrite || !e.message().contains(QStringLiteral("Нет прав на фирму")))
+                throw;
+            ++m_conflicts;
+            return;
+        }
+        if (!mayWrite)
+            recordUnexpected(QStringLiteral("shared setting"),
+                             QStringLiteral("настройка фирмы %1 записана без права на фирму").arg(kFirm));
         outcome = finish(tr);
     }
     if (outcome != Outcome::RolledBack)
@@ -705,6 +726,59 @@ void SoakSession::callServerLibrary()
     }
 }
 
+void SoakSession::relogin()
+{
+    dropConnection();
+    // A failed login is recorded by the loop (unless the kill explains it).
+    loginUntilDeadline(m_options.until);
+}
+
+void SoakSession::calculatePayroll()
+{
+    // The administrators may calculate every subdivision of the firm.
+    if (m_options.login != QStringLiteral("администратор")) {
+        relogin();
+        return;
+    }
+    QVariant period;
+    QVariant start;
+    {
+        data::Query q(*m_db);
+        q.setSQL(QStringLiteral("select first 1 cdPeriod, FromDate from PeriodRef where FromDate <= 'TODAY' and "
+                                "ToDate >= 'TODAY' order by FromDate desc"));
+        q.Open();
+        if (!q.IsEmpty()) {
+            period = q.Fields(0)->AsInteger();
+            start = q.Fields(1)->Value().toDateTime().date();
+        }
+        q.Close();
+    }
+    if (!period.isValid())
+        return;
+    payroll::TPayrollRun run(*m_db);
+    const payroll::PayrollRunResult result =
+        run.Run(payroll::PayrollRunRequest{kPayrollFirm, period.toInt(), start.toDate(), 0, 2}, {});
+    if (result.committed) {
+        ++m_payrollRuns;
+        return;
+    }
+    if (result.error.contains(kPayrollBusy)) {
+        ++m_payrollBusy;
+        return;
+    }
+    // The run rolls back whatever stopped it; a lost connection is the kill's.
+    if (!m_db->Connected() || result.error.contains(QStringLiteral("connection"))
+        || result.error.contains(QStringLiteral("соединени"))) {
+        if (killExplains(false))
+            ++m_killLosses;
+        else
+            recordUnexpected(QStringLiteral("payroll"), result.error);
+        dropConnection();
+        return;
+    }
+    recordUnexpected(QStringLiteral("payroll"), result.error);
+}
+
 void SoakSession::verify()
 {
     dropConnection();
@@ -755,13 +829,16 @@ void SoakSession::writeSummary() const
     writeLines(base + QStringLiteral(".shared"), m_sharedCommitted);
     writeLines(base + QStringLiteral(".problems"), m_problems);
     writeLines(base + QStringLiteral(".summary"),
-               {QStringLiteral("ops=%1 conflicts=%2 stock_busy=%3 kill_losses=%4 errors_unexpected=%5 lost=%6")
+               {QStringLiteral("ops=%1 conflicts=%2 stock_busy=%3 kill_losses=%4 errors_unexpected=%5 lost=%6 "
+                               "payroll_runs=%7 payroll_busy=%8")
                     .arg(m_ops)
                     .arg(m_conflicts)
                     .arg(m_stockBusy)
                     .arg(m_killLosses)
                     .arg(m_unexpected)
-                    .arg(m_lost)});
+                    .arg(m_lost)
+                    .arg(m_payrollRuns)
+                    .arg(m_payrollBusy)});
 }
 
 } // namespace soak

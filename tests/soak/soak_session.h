@@ -89,6 +89,12 @@ private:
     void loadStockScope();
     void drawKey();
     void callServerLibrary();
+    // The whole login again, as a machine starting: the tickets' sweep of
+    // many logins at once must never fail one.
+    void relogin();
+    // A payroll calculation of the shared firm: with several sessions at it,
+    // a second one is told the firm is busy, never the engine's deadlock.
+    void calculatePayroll();
     // The outcome of a failure: true when the session must reconnect.
     bool handleFailure(const std::exception &e, const QString &operation);
     [[nodiscard]] bool killExplains(bool duringLogin) const;
@@ -124,6 +130,8 @@ private:
     int m_ops = 0;
     int m_conflicts = 0;
     int m_stockBusy = 0;
+    int m_payrollRuns = 0;
+    int m_payrollBusy = 0;
     int m_killLosses = 0;
     int m_unexpected = 0;
     int m_lost = 0;

@@ -388,4 +388,228 @@ TEST_F(FirmRightsServerTest, RightPasswordsFromManyMachinesAtOnceNeverCloseTheLo
     EXPECT_EQ(scalar(*m_owner, "select failures from login_failures where loginkey = 'КАССИР'"), "4");
 }
 
+// The engine checks a generator's USAGE when it compiles a before-insert
+// trigger that names it, also where the statement gives the key: every
+// table of the key registry must take a row from every group login, the
+// references first of all. Rows other rules refuse (a firm, a foreign
+// key) are fine here; a missing grant is not.
+TEST_F(FirmRightsServerTest, EveryTableOfTheKeyRegistryTakesARowFromEveryGroupLogin)
+{
+    struct Column
+    {
+        std::string name;
+        int type; // RDB$FIELD_TYPE
+    };
+    std::map<std::string, std::vector<Column>> tables; // the key column first
+    for (const auto &row : m_owner->select("select trim(table_name) from key_generators")) {
+        const std::string table = row[0].value_or("");
+        const auto key = m_owner->select(
+            "select first 1 trim(s.rdb$field_name) from rdb$relation_constraints c join rdb$index_segments s on "
+            "s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = ? and c.rdb$constraint_type = "
+            "'PRIMARY KEY' order by s.rdb$field_position",
+            {table});
+        if (key.empty())
+            continue;
+        const std::string keyName = key[0][0].value_or("");
+        std::vector<Column> columns{{keyName, 8}};
+        for (const auto &c : m_owner->select(
+                 "select trim(r.rdb$field_name), f.rdb$field_type from rdb$relation_fields r join rdb$fields f on "
+                 "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = ? and f.rdb$computed_blr is "
+                 "null and coalesce(r.rdb$null_flag, f.rdb$null_flag, 0) = 1 and r.rdb$default_source is null and "
+                 "f.rdb$default_source is null",
+                 {table}))
+            if (c[0].value_or("") != keyName)
+                columns.push_back({c[0].value_or(""), std::stoi(c[1].value_or("8"))});
+        tables[table] = columns;
+    }
+    ASSERT_GT(tables.size(), 30u);
+    for (const char *reference : {"COUNTRYREF", "CITYREF", "BANKREF", "STAFFPOSTREF", "KINDOFPAYREF", "CONTACTYPEREF",
+                                  "PAYCALCMETHODREF", "CALENDARREF", "CALENDARLIST"})
+        EXPECT_TRUE(tables.count(reference)) << reference;
+
+    std::map<std::string, std::string> accepted;
+    for (const DemoUser *user : {&kAdmin, &kBuh, &kSklad}) {
+        auto db = session(*user);
+        for (const auto &[table, columns] : tables) {
+            std::string names;
+            std::string marks;
+            std::vector<std::string> values;
+            for (const Column &c : columns) {
+                names += (names.empty() ? "" : ", ") + c.name;
+                marks += marks.empty() ? "?" : ", ?";
+                if (&c == &columns.front())
+                    values.push_back(scalar(*db, "select res from next_key(?)", {table}));
+                else if (c.type == 35 || c.type == 12 || c.type == 13)
+                    values.push_back("2026-03-01");
+                else if (c.type == 14 || c.type == 37 || c.type == 261)
+                    values.push_back("x");
+                else
+                    values.push_back("0");
+            }
+            const std::string sql = "insert into " + table + " (" + names + ") values (" + marks + ")";
+            const std::string text = refusal([&] { db->execute(sql, values); });
+            EXPECT_EQ(text.find("USAGE access to GENERATOR"), std::string::npos) << user->login << ": " << sql << "\n"
+                                                                                 << text;
+            if (text == "<accepted>")
+                accepted[table] += user->groupLogin + std::string(" ");
+        }
+    }
+    // The references no group could extend, and a calendar of a firm of the
+    // accountant's, now take their rows from each group.
+    for (const char *reference :
+         {"COUNTRYREF", "CITYREF", "BANKREF", "STAFFPOSTREF", "KINDOFPAYREF", "CONTACTYPEREF", "PAYCALCMETHODREF"})
+        EXPECT_EQ(accepted[reference], "ZIR_ADMIN ZIR_BUH ZIR_SKLAD ") << reference;
+    auto buh = session(kBuh);
+    EXPECT_EQ(refusal([&] {
+                  buh->execute("insert into calendarref (name, cdclientself, calendaryear) values ('Новый', 1011, "
+                               "2026)");
+              }),
+              "<accepted>");
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from calendarlist l join calendarref c on c.cdcalendar = "
+                               "l.cdcalendar where c.name = 'Новый'"),
+              "365");
+    EXPECT_EQ(refusal([&] { buh->execute("update calendarlist set hours = 7 where cdcalendar = 1"); }), "<accepted>");
+}
+
+// Appointments, payroll hours and a calendar's days take the right to
+// their firm (the payroll row's, the calendar's), and a firm's settings for
+// everyone its right too; a group login that proved no user writes none.
+TEST_F(FirmRightsServerTest, PayrollTablesAndAFirmsSettingsTakeTheFirmsRight)
+{
+    const std::string kind = scalar(*m_owner, "select min(cdkindofpay) from kindofpayref where cdkindofpay > 0");
+    m_owner->execute("insert into employeemove (cdemployeemove, cdclient, cdclientself, datestart, tarif) "
+                     "values (90501, 7702, 1011, '2026-01-01', 100)");
+    m_owner->execute("insert into payroll (cdpayroll, cdclientself, cdclient, cdkindofpay, datestart) "
+                     "values (90501, 1011, 7702, ?, '2026-03-01')",
+                     {kind});
+    auto sklad = session(kSklad);
+    auto buh = session(kBuh);
+    auto bareSklad = remote("ZIR_SKLAD");
+    auto bareBuh = remote("ZIR_BUH");
+    const std::string payrollState = "select (select list(cdemployeemove || '/' || tarif, '|') from employeemove), "
+                                     "(select count(*) from payroll_hours), (select sum(hours) || '/' || count(*) "
+                                     "from calendarlist), (select list(name, '|') from calendarref), (select "
+                                     "list(valstr, '|') from options_consts where cdclientuser = 0 and "
+                                     "cdclientself in (1010, 1011, 1020)) from jobs_empty";
+    const std::string before = scalar(*m_owner, payrollState);
+    const struct
+    {
+        dbtest::RawConnection *db;
+        const char *who;
+        const char *sql;
+        const char *refusal;
+    } probes[] = {
+        {sklad.get(), "кладовщик", "update employeemove set tarif = 777777 where cdemployeemove = 90501",
+         "Нет прав на фирму «ООО «Василёк»»"},
+        {sklad.get(), "кладовщик", "update employeemove set cdclientself = 1020 where cdemployeemove = 90501",
+         kNoFirmRight},
+        {sklad.get(), "кладовщик",
+         "insert into employeemove (cdclient, cdclientself, datestart) values (7702, 1011, '2026-02-01')",
+         kNoFirmRight},
+        {sklad.get(), "кладовщик", "delete from employeemove where cdemployeemove = 90501", kNoFirmRight},
+        {sklad.get(), "кладовщик", "insert into payroll_hours (cdpayroll, days, hours) values (90501, 1, 8)",
+         kNoFirmRight},
+        {sklad.get(), "кладовщик", "update calendarlist set hours = 23 where cdcalendar = 1",
+         "Нет прав на фирму «ООО «Ромашка»»"},
+        {sklad.get(), "кладовщик", "update calendarref set name = 'Чужой' where cdcalendar = 1", kNoFirmRight},
+        {sklad.get(), "кладовщик", "delete from calendarref where cdcalendar = 2", kNoFirmRight},
+        {sklad.get(), "кладовщик",
+         "execute procedure set_opt_keyval('ZOBRAN', 1011, 0, '', '', '', 0, '', 0, 'GENERAL', 'cdClientStore', "
+         "'4030')",
+         kNoFirmRight},
+        {bareSklad.get(), "ZIR_SKLAD без пользователя", "delete from employeemove where cdclientself = 1011",
+         kNoFirmRight},
+        // Nor may anyone hold another firm's payroll calculation.
+        {sklad.get(), "кладовщик", "execute procedure pay_calc_begin(1021)", kNoFirmRight},
+        {bareSklad.get(), "ZIR_SKLAD без пользователя",
+         "execute procedure set_opt_keyval('ZOBRAN', 1020, 0, '', '', '', 0, '', 0, 'GENERAL', 'cdClientStore', "
+         "'4030')",
+         "пользователь сеанса не подтверждён"},
+        {bareBuh.get(), "ZIR_BUH без пользователя",
+         "execute procedure set_opt_keyval('ZOBRAN', 1011, 0, '', '', '', 0, '', 0, 'Probe', 'K', 'x')",
+         "пользователь сеанса не подтверждён"},
+    };
+    for (const auto &p : probes) {
+        const std::string text = refusal([&] { p.db->execute(p.sql); });
+        EXPECT_NE(text.find(p.refusal), std::string::npos) << p.who << ": " << p.sql << "\n" << text;
+    }
+    EXPECT_EQ(scalar(*m_owner, payrollState), before);
+
+    // The firm's own users, and the administrators, still write them.
+    auto admin = session(kAdmin);
+    const std::pair<dbtest::RawConnection *, const char *> permitted[] = {
+        {buh.get(), "update employeemove set tarif = 120 where cdemployeemove = 90501"},
+        {buh.get(), "insert into payroll_hours (cdpayroll, days, hours) values (90501, 1, 8)"},
+        {buh.get(), "update calendarlist set hours = 7 where cdcalendar = 1 and calendardate = (select "
+                    "min(calendardate) from calendarlist where cdcalendar = 1)"},
+        {buh.get(), "update calendarref set name = 'Пятидневка' where cdcalendar = 1"},
+        {buh.get(), "execute procedure set_opt_keyval('ZOBRAN', 1011, 0, '', '', '', 0, '', 0, 'GENERAL', "
+                    "'cdClientStore', '4030')"},
+        {sklad.get(), "execute procedure set_opt_keyval('ZOBRAN', 1020, 0, '', '', '', 0, '', 0, 'GENERAL', "
+                      "'cdClientStore', '1023')"},
+        {sklad.get(), "execute procedure set_opt_keyval('ZOBRAN', 1011, 1103, '', '', '', 0, '', 0, 'Probe', 'K', "
+                      "'свой')"},
+        {buh.get(), "execute procedure pay_calc_begin(1011)"},
+        {admin.get(), "update employeemove set tarif = 130 where cdemployeemove = 90501"},
+        {admin.get(), "update calendarlist set hours = 8 where cdcalendar = 1 and calendardate = (select "
+                      "min(calendardate) from calendarlist where cdcalendar = 1)"},
+    };
+    for (const auto &[db, sql] : permitted)
+        EXPECT_EQ(refusal([&] { db->execute(sql); }), "<accepted>") << sql;
+    EXPECT_EQ(scalar(*m_owner, "select cast(tarif as integer) from employeemove where cdemployeemove = 90501"), "130");
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from payroll_hours where cdpayroll = 90501"), "1");
+}
+
+// Logins racing: each login sweeps only its user's expired tickets, and a
+// sweep that meets another one never fails the login.
+TEST_F(FirmRightsServerTest, ManyMachinesLoggingInAtOnceWhileTicketsExpireAllGetIn)
+{
+    // Expired tickets of every demo user, as a morning finds them.
+    for (const char *user : {"1101", "1102", "1103", "1104"})
+        for (int i = 0; i < 20; ++i)
+            m_owner->execute("insert into login_tickets (ticket, cdclient, valid_until) values (?, ?, "
+                             "cast('NOW' as date) - 1)",
+                             {std::string(user) + "-" + std::to_string(i), user});
+    std::atomic<int> failed{0};
+    std::atomic<int> done{0};
+    std::vector<std::string> errors(12);
+    std::vector<std::thread> machines;
+    const DemoUser *users[] = {&kAdmin, &kBuh, &kSklad, &kKassa};
+    for (int m = 0; m < 12; ++m)
+        machines.emplace_back([&, m] {
+            const DemoUser &user = *users[m % 4];
+            for (int i = 0; i < 8; ++i) {
+                try {
+                    auto connect = remote("CONNECTUSER");
+                    const auto rows = connect->select("select ticket from ConnectingToBase(?, ?)",
+                                                      {user.login, m_coder->encode(user.password)});
+                    if (rows.size() != 1) {
+                        ++failed;
+                        continue;
+                    }
+                    auto db = remote(user.groupLogin);
+                    if (scalar(*db, "select set_user_f(?, ?) from jobs_empty", {user.login, rows[0][0].value_or("")})
+                        != user.key)
+                        ++failed;
+                    else
+                        ++done;
+                    // Expired again for the next one to sweep.
+                    m_owner->execute("insert into login_tickets (ticket, cdclient, valid_until) values (?, ?, "
+                                     "cast('NOW' as date) - 1)",
+                                     {std::to_string(m) + "/" + std::to_string(i), user.key});
+                } catch (const std::runtime_error &e) {
+                    ++failed;
+                    errors[size_t(m)] = e.what();
+                }
+            }
+        });
+    for (auto &m : machines)
+        m.join();
+    std::string all;
+    for (const std::string &e : errors)
+        all += e.empty() ? "" : e + "\n";
+    EXPECT_EQ(failed.load(), 0) << all;
+    EXPECT_EQ(done.load(), 96);
+}
+
 } // namespace

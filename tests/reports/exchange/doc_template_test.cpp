@@ -151,6 +151,55 @@ TEST_P(DocTemplateTest, APlaceholderSplitOverThreeRunsIsFilledOnceInTheFirstRuns
     }
 }
 
+// Many placeholders in one paragraph, some alone in a run, some several to
+// a run, some split over two runs, values with line breaks among them: each
+// is asked once, in the paragraph's order, and lands in its place.
+TEST_P(DocTemplateTest, AParagraphOfManyPlaceholdersIsFilledInOnePassInItsOrder)
+{
+    const bool docx = GetParam();
+    const auto run = [docx](const QString &text) {
+        return docx ? QStringLiteral("<w:r><w:t>%1</w:t></w:r>").arg(text)
+                    : QStringLiteral("<text:span>%1</text:span>").arg(text);
+    };
+    FakeData data;
+    QString runs;
+    QStringList expected;
+    QStringList asked;
+    QString line;
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = QStringLiteral("CardQ.F%1").arg(i);
+        asked << name;
+        const bool broken = i % 7 == 3;
+        data.values[name] = broken ? QStringLiteral("a%1\nb").arg(i) : QStringLiteral("v%1").arg(i);
+        switch (i % 3) {
+        case 0:
+            runs += run(QStringLiteral("[(_%1)]").arg(name));
+            break;
+        case 1: // split over two runs
+            runs += run(QStringLiteral("{(_") + name.left(3)) + run(name.mid(3) + QStringLiteral(")}"));
+            break;
+        default: // two in one run with the next case-0 text after
+            runs += run(QStringLiteral("(_%1)|").arg(name));
+            break;
+        }
+        const QString value = data.values[name];
+        const QString shown = i % 3 == 0   ? QStringLiteral("[%1]").arg(value)
+                              : i % 3 == 1 ? QStringLiteral("{%1}").arg(value)
+                                           : value + QStringLiteral("|");
+        line += shown;
+    }
+    expected << line;
+    const QString body = docx ? QStringLiteral("<w:p>") + runs + QStringLiteral("</w:p>")
+                              : QStringLiteral("<text:p>") + runs + QStringLiteral("</text:p>");
+    TDocTemplate t;
+    QString error;
+    ASSERT_TRUE(t.Load(docx ? docxPackage(body) : odtPackage(body), docx ? "a.docx" : "a.odt", &error))
+        << error.toStdString();
+    t.Fill(data);
+    EXPECT_EQ(paragraphTexts(t.Part(t.Parts().first())), expected);
+    EXPECT_EQ(data.asked, asked);
+}
+
 TEST_P(DocTemplateTest, FillsBodyHeadersFootersAndRepeatsTheLinesRowPerRecord)
 {
     const bool docx = GetParam();
