@@ -120,6 +120,17 @@ int main(int argc, char **argv)
         });
     };
     const bench::Ratio openRatio = bench::interleavedRatio(OpenRounds, open, rawOpen);
+    // Not a floor: the register's procedure fetched bare, which tells the
+    // window's own share from the procedure's.
+    const auto procedure = [&] {
+        return bench::nanoseconds([&] {
+            data::Query q(db);
+            q.setSQL(QStringLiteral("select * from SELECT_INVLIST (%1, 0, 100, 2, 0, 0, 0)").arg(Firm));
+            q.Open();
+            q.Last();
+        });
+    };
+    const bench::Ratio procedureRatio = bench::interleavedRatio(OpenRounds, procedure, rawOpen);
 
     // The floor: the lines the load writes, inserted by one prepared statement.
     const auto rawLoad = [&] {
@@ -173,6 +184,7 @@ int main(int argc, char **argv)
     std::printf("%d cards; the raw select read %d rows, the register counted %d; the load wrote %d lines\n", Cards,
                 rawRows, shown, loaded);
     bench::printRatio("open_vs_raw", openRatio, "register open", "raw open");
+    bench::printRatio("procedure_vs_raw (the register's procedure alone)", procedureRatio, "procedure", "raw open");
     bench::printRatio("load_vs_raw", loadRatio, "register load", "raw load");
     std::printf("RESULT open_vs_raw=%.2f load_vs_raw=%.2f\n", openRatio.median, loadRatio.median);
     shell::StoreVars = nullptr;
