@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kProducts = 1000;
-constexpr int Rounds = 7;
+constexpr int Rounds = 11;
 
 const char *const kFill = R"(execute block as
   declare p integer = 0;

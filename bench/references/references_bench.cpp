@@ -1,5 +1,5 @@
 // Choices from one reference edit of its own kind through the reference
-// collector, over a list of 5 000 rows, in eight rounds of 25, each round
+// collector, over a list of 5 000 rows, in twenty rounds of 10, each round
 // with a collector of its own; each modal list is closed with OK by a timer:
 //   first     a round's first choice: the view, its window and its query
 //             are made
@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int Rounds = 8;
-constexpr int ChoicesARound = 25; // 200 choices in all
+constexpr int Rounds = 20;
+constexpr int ChoicesARound = 10; // 200 choices in all
 constexpr int Rows = 5000;
 
 class BenchListForm : public views::TViewListForm
