@@ -400,7 +400,11 @@ void TPlanUnionMoveF::FillUnprovedBtnClick()
         throw;
     }
     if (Save()) {
-        RefreshData();
+        // The fill wrote only its own lines: they are read back, the members'
+        // lines it read stay as they are.
+        UnprovedQ->Close();
+        UnprovedQ->Open();
+        DSDataChange();
         return;
     }
     UnprovedQ->CancelUpdates();
@@ -424,25 +428,54 @@ void TPlanUnionMoveF::FillFromMembers()
         UnprovedQ->Delete();
     }
     const InsertPermit::Scope scope(LineInsertAllowed);
+    // The fields once, not by name on every line of thousands.
+    data::Field &have = moveField(ListQ, "HOWMANYVISIBLE");
+    data::Field &want = moveField(ListQ, "HOWMANY_WANT");
+    data::Field &memberMain = moveField(ListQ, "CDMAIN");
+    data::Field &memberName = moveField(ListQ, "OBOZN");
+    data::Field &memberArticle = moveField(ListQ, "ARTICUL");
+    data::Field &memberUnit = moveField(ListQ, "CDMSH");
+    data::Field &memberUnitName = moveField(ListQ, "MSH");
+    data::Field &memberPrice = moveField(ListQ, "PRICESCFVISIBLE");
+    data::Field &lineKey = moveField(UnprovedQ, "CDMOVE");
+    data::Field &lineMain = moveField(UnprovedQ, "CDMAIN");
+    data::Field &lineName = moveField(UnprovedQ, "OBOZN");
+    data::Field &lineArticle = moveField(UnprovedQ, "ARTICUL");
+    data::Field &lineUnit = moveField(UnprovedQ, "CDMSH");
+    data::Field &lineMainUnit = moveField(UnprovedQ, "CDMSHMAIN");
+    data::Field &lineUnitName = moveField(UnprovedQ, "MSH");
+    data::Field &lineClient = moveField(UnprovedQ, "CDCLIENTNEED");
+    data::Field &lineClientName = moveField(UnprovedQ, "CLIENT");
+    data::Field &lineVersion = moveField(UnprovedQ, "CDCREATEVERSION");
+    data::Field &linePosition = moveField(UnprovedQ, "LINEPOS");
+    data::Field &lineQuantity = moveField(UnprovedQ, "HOWMANYVISIBLE");
+    data::Field &linePrice = moveField(UnprovedQ, "PRICESCFVISIBLE");
+    const auto above = [&] { return have.AsFloat() > want.AsFloat(); };
+    // The keys of all the new lines in one call: one committed call a line
+    // cost more than the lines' whole save.
+    int lines = 0;
+    for (ListQ->First(); !ListQ->Eof(); ListQ->Next())
+        lines += above() ? 1 : 0;
+    int key = lines > 0 ? shell::NextKey(QStringLiteral("Movelist"), lines) : 0;
     int position = 0;
     for (ListQ->First(); !ListQ->Eof(); ListQ->Next()) {
-        const double have = moveField(ListQ, "HOWMANYVISIBLE").AsFloat();
-        const double want = moveField(ListQ, "HOWMANY_WANT").AsFloat();
-        if (!(have > want))
+        if (!above())
             continue;
+        const double surplus = have.AsFloat() - want.AsFloat();
         UnprovedQ->Append();
-        moveField(UnprovedQ, "CDMAIN").setValue(moveField(ListQ, "CDMAIN").Value());
-        moveField(UnprovedQ, "OBOZN").setValue(moveField(ListQ, "OBOZN").Value());
-        moveField(UnprovedQ, "ARTICUL").setValue(moveField(ListQ, "ARTICUL").Value());
-        moveField(UnprovedQ, "CDMSH").setValue(moveField(ListQ, "CDMSH").Value());
-        moveField(UnprovedQ, "CDMSHMAIN").setValue(moveField(ListQ, "CDMSH").Value());
-        moveField(UnprovedQ, "MSH").setValue(moveField(ListQ, "MSH").Value());
-        moveField(UnprovedQ, "CDCLIENTNEED").setAsInteger(0);
-        moveField(UnprovedQ, "CLIENT").setAsString(QStringLiteral("Нет"));
-        moveField(UnprovedQ, "CDCREATEVERSION").setAsInteger(0);
-        moveField(UnprovedQ, "LINEPOS").setAsInteger(++position);
-        moveField(UnprovedQ, "HOWMANYVISIBLE").setAsFloat(have - want);
-        moveField(UnprovedQ, "PRICESCFVISIBLE").setValue(moveField(ListQ, "PRICESCFVISIBLE").Value());
+        lineKey.setAsInteger(key++);
+        lineMain.setValue(memberMain.Value());
+        lineName.setValue(memberName.Value());
+        lineArticle.setValue(memberArticle.Value());
+        lineUnit.setValue(memberUnit.Value());
+        lineMainUnit.setValue(memberUnit.Value());
+        lineUnitName.setValue(memberUnitName.Value());
+        lineClient.setAsInteger(0);
+        lineClientName.setAsString(QStringLiteral("Нет"));
+        lineVersion.setAsInteger(0);
+        linePosition.setAsInteger(++position);
+        lineQuantity.setAsFloat(surplus);
+        linePrice.setValue(memberPrice.Value());
         if (calculate)
             LineCalculator->Recalc(views::TVisibleCalculator::PriceSCFVisible);
         UnprovedQ->Post();

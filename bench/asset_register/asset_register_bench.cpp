@@ -2,7 +2,8 @@
 // to its first painted page (the register counts its rows, so the floor
 // reads the same columns of every card through data::Query), and a Yes-load
 // of a list of 1 000 cards into a document against 1 000 inserts of the same
-// lines through one prepared data::Query in one transaction.
+// lines through one prepared data::Query in one transaction. Each figure is
+// the median of interleaved rounds' ratios.
 // Ends with: RESULT open_vs_raw=… load_vs_raw=…
 #include "assets/inv_list.h"
 #include "assets/inv_list_form.h"
@@ -29,7 +30,8 @@ namespace {
 
 constexpr int Cards = 20000;
 constexpr int LoadCards = 1000;
-constexpr int Rounds = 3;
+constexpr int OpenRounds = 15;
+constexpr int LoadRounds = 9;
 constexpr int Firm = 1010;
 constexpr int LoadFirm = 1011;
 
@@ -96,73 +98,95 @@ int main(int argc, char **argv)
     ui::DialogService::instance().setAnswerer(&yes);
 
     int rawRows = 0;
-    const double rawOpen = bench::bestNanoseconds(Rounds, [&] {
-        data::Query q(db);
-        q.setSQL(RawSelect.arg(Firm));
-        q.Open();
-        q.Last();
-        rawRows = q.RecordCount();
-    });
+    const auto rawOpen = [&] {
+        return bench::nanoseconds([&] {
+            data::Query q(db);
+            q.setSQL(RawSelect.arg(Firm));
+            q.Open();
+            q.Last();
+            rawRows = q.RecordCount();
+        });
+    };
     int shown = 0;
-    const double open = bench::bestNanoseconds(Rounds, [&] {
-        auto list = views::TView::make<assets::TInvList>(QStringLiteral("ID=0"), 0);
-        list->CreateForm(false);
-        auto *form = dynamic_cast<assets::TInvListForm *>(list->Form());
-        form->show();
-        form->ListGr->repaint();
-        shown = form->ListQ->RecordCount();
-        list->CloseForm();
-    });
+    const auto open = [&] {
+        return bench::nanoseconds([&] {
+            auto list = views::TView::make<assets::TInvList>(QStringLiteral("ID=0"), 0);
+            list->CreateForm(false);
+            auto *form = dynamic_cast<assets::TInvListForm *>(list->Form());
+            form->show();
+            form->ListGr->repaint();
+            shown = form->ListQ->RecordCount();
+            list->CloseForm();
+        });
+    };
+    const bench::Ratio openRatio = bench::interleavedRatio(OpenRounds, open, rawOpen);
+    // Not a floor: the register's procedure fetched bare, which tells the
+    // window's own share from the procedure's.
+    const auto procedure = [&] {
+        return bench::nanoseconds([&] {
+            data::Query q(db);
+            q.setSQL(QStringLiteral("select * from SELECT_INVLIST (%1, 0, 100, 2, 0, 0, 0)").arg(Firm));
+            q.Open();
+            q.Last();
+        });
+    };
+    const bench::Ratio procedureRatio = bench::interleavedRatio(OpenRounds, procedure, rawOpen);
 
     // The floor: the lines the load writes, inserted by one prepared statement.
-    const double rawLoad = bench::bestNanoseconds(Rounds, [&] {
+    const auto rawLoad = [&] {
         const int docum = newDocument(db);
-        data::Query cards(db);
-        cards.setSQL(QStringLiteral("select E.cdMain, E.CostBalans from select_cdclientself(%1, 1) S "
-                                    "join EquipRef E on E.cdClient = S.cdClientSelf where E.cdSignInv = 0 "
-                                    "and E.DateLiquid is null")
-                         .arg(LoadFirm));
-        cards.Open();
-        data::Query insert(db);
-        insert.setSQL(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, "
-                                     "PriceVisible, SummaVisible) values (gen_id(gen_movelist, 1), :D, :M, 796, 1, "
-                                     ":P, :P)"));
-        insert.Prepare();
-        db.StartTransaction();
-        for (; !cards.Eof(); cards.Next()) {
-            insert.ParamByName(QStringLiteral("D")).setValue(docum);
-            insert.ParamByName(QStringLiteral("M")).setValue(cards.Fields(0)->Value());
-            insert.ParamByName(QStringLiteral("P")).setValue(cards.Fields(1)->Value());
-            insert.ExecSQL();
-        }
-        db.Commit();
-    });
+        return bench::nanoseconds([&] {
+            data::Query cards(db);
+            cards.setSQL(QStringLiteral("select E.cdMain, E.CostBalans from select_cdclientself(%1, 1) S "
+                                        "join EquipRef E on E.cdClient = S.cdClientSelf where E.cdSignInv = 0 "
+                                        "and E.DateLiquid is null")
+                             .arg(LoadFirm));
+            cards.Open();
+            data::Query insert(db);
+            insert.setSQL(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, "
+                                         "PriceVisible, SummaVisible) values (gen_id(gen_movelist, 1), :D, :M, 796, "
+                                         "1, :P, :P)"));
+            insert.Prepare();
+            db.StartTransaction();
+            for (; !cards.Eof(); cards.Next()) {
+                insert.ParamByName(QStringLiteral("D")).setValue(docum);
+                insert.ParamByName(QStringLiteral("M")).setValue(cards.Fields(0)->Value());
+                insert.ParamByName(QStringLiteral("P")).setValue(cards.Fields(1)->Value());
+                insert.ExecSQL();
+            }
+            db.Commit();
+        });
+    };
 
-    context.SetcdClientSelf(LoadFirm);
     int loaded = 0;
-    double load = std::numeric_limits<double>::max();
-    for (int round = 0; round < Rounds; ++round) {
+    const auto load = [&] {
+        context.SetcdClientSelf(LoadFirm);
         const int docum = newDocument(db);
+        double ns = 0;
         auto list = views::TView::make<assets::TInvList>(QStringLiteral("ID=0"), 0);
         QTimer::singleShot(0, [&] {
             auto *form = dynamic_cast<assets::TInvListForm *>(list->Form());
-            const double ns = bench::bestNanoseconds(1, [&] { form->SelectMIClick(); });
-            load = std::min(load, ns);
+            ns = bench::nanoseconds([&] { form->SelectMIClick(); });
         });
         list->Select(docum);
         data::Query q(db);
         q.setSQL(QStringLiteral("select count(*) from MoveList where cdDocum = %1").arg(docum));
         q.Open();
         loaded = q.Fields(0)->AsInteger();
-    }
+        context.SetcdClientSelf(Firm);
+        return ns;
+    };
+    const bench::Ratio loadRatio = bench::interleavedRatio(LoadRounds, load, rawLoad);
 
     ui::DialogService::instance().setAnswerer(nullptr);
     assets::ReleaseAssets();
     views::FreeReferenceCollector();
-    std::printf("%d cards; raw open %.1f ms (%d rows), register open %.1f ms (%d rows); raw load %.1f ms, "
-                "register load %.1f ms (%d lines)\n",
-                Cards, rawOpen / 1e6, rawRows, open / 1e6, shown, rawLoad / 1e6, load / 1e6, loaded);
-    std::printf("RESULT open_vs_raw=%.2f load_vs_raw=%.2f\n", open / rawOpen, load / rawLoad);
+    std::printf("%d cards; the raw select read %d rows, the register counted %d; the load wrote %d lines\n", Cards,
+                rawRows, shown, loaded);
+    bench::printRatio("open_vs_raw", openRatio, "register open", "raw open");
+    bench::printRatio("procedure_vs_raw (the register's procedure alone)", procedureRatio, "procedure", "raw open");
+    bench::printRatio("load_vs_raw", loadRatio, "register load", "raw load");
+    std::printf("RESULT open_vs_raw=%.2f load_vs_raw=%.2f\n", openRatio.median, loadRatio.median);
     shell::StoreVars = nullptr;
     shell::DrugDataModule = nullptr;
     return 0;

@@ -2,8 +2,9 @@
 // copy (COPYDOCUM: the open remainder of each line as a new line pointing at
 // it, the trigger counting each on its source line, the commit), against
 // one "insert ... select" of the same lines and one update of the source
-// lines' executed quantities in a transaction (the floor). One run of each,
-// each on a bill of its own. Ends with: RESULT issue_vs_raw=…
+// lines' executed quantities in a transaction (the floor). Interleaved
+// rounds, each on bills of its own; the median of the rounds' ratios.
+// Ends with: RESULT issue_vs_raw=…
 #include "bench/support/bench_support.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -19,13 +20,14 @@ namespace {
 constexpr int Lines = 500;
 constexpr int Firm = 1010;
 constexpr int FirstItem = 320000;
+constexpr int Rounds = 9;
 
 // A bill of 500 goods lines of 3 pieces each; its key.
 int makeBill(data::Connection &db, int key)
 {
     data::Transaction tr(db);
     db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, "
-                              "cdClientSelf, cdClient) values (%1, 3, 10, 'С-' || %1, current_date, %2, 1031)")
+                              "cdClientSelf, cdClient) values (%1, 3, 10, 'С-' || %1, cast('TODAY' as date), %2, 1031)")
                    .arg(key)
                    .arg(Firm));
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
@@ -56,35 +58,47 @@ int main(int argc, char **argv)
                    .arg(Lines)
                    .arg(FirstItem));
 
-    const int issued = makeBill(db, 880001);
+    // Each round issues a bill of its own and copies another by hand; the
+    // last round's issued bill is checked.
+    int nextKey = 880001;
+    int issued = 0;
     int invoice = 0;
-    const double copyNs = bench::bestNanoseconds(1, [&] {
-        data::Transaction tr(db);
-        data::Query q(db);
-        q.setSQL(QStringLiteral("select cdDocumTo from CopyDocum (:S, 0, 2, 100, 1, 1, 1, 0)"));
-        q.ParamByName(QStringLiteral("S")).setAsInteger(issued);
-        q.Open();
-        invoice = q.Fields(0)->AsInteger();
-        q.Close();
-        tr.commit();
-    });
-
-    const int raw = makeBill(db, 880002);
-    const double rawNs = bench::bestNanoseconds(1, [&] {
-        data::Transaction tr(db);
-        db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, "
-                                  "cdClientSelf, cdClient) values (880003, 2, 100, 'Р', current_date, %1, 1031)")
-                       .arg(Firm));
-        db.ExecSQL(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, "
-                                  "DocHowManyVisible, PriceVisible, SummaVisible, LinePos) "
-                                  "select gen_id(GEN_MOVELIST, 1), 880003, cdMain, cdMsh, HowManyVisible, "
-                                  "HowManyVisible, PriceVisible, SummaVisible, LinePos from MoveList "
-                                  "where cdDocum = %1")
-                       .arg(raw));
-        db.ExecSQL(
-            QStringLiteral("update MoveList set DocHowManyVisible = HowManyVisible where cdDocum = %1").arg(raw));
-        tr.commit();
-    });
+    const auto copyPath = [&] {
+        issued = makeBill(db, nextKey++);
+        return bench::nanoseconds([&] {
+            data::Transaction tr(db);
+            data::Query q(db);
+            q.setSQL(QStringLiteral("select cdDocumTo from CopyDocum (:S, 0, 2, 100, 1, 1, 1, 0)"));
+            q.ParamByName(QStringLiteral("S")).setAsInteger(issued);
+            q.Open();
+            invoice = q.Fields(0)->AsInteger();
+            q.Close();
+            tr.commit();
+        });
+    };
+    const auto rawPath = [&] {
+        const int raw = makeBill(db, nextKey++);
+        const int to = nextKey++;
+        return bench::nanoseconds([&] {
+            data::Transaction tr(db);
+            db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, "
+                                      "cdClientSelf, cdClient) values (%2, 2, 100, 'Р', cast('TODAY' as date), %1, "
+                                      "1031)")
+                           .arg(Firm)
+                           .arg(to));
+            db.ExecSQL(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, "
+                                      "DocHowManyVisible, PriceVisible, SummaVisible, LinePos) "
+                                      "select gen_id(GEN_MOVELIST, 1), %2, cdMain, cdMsh, HowManyVisible, "
+                                      "HowManyVisible, PriceVisible, SummaVisible, LinePos from MoveList "
+                                      "where cdDocum = %1")
+                           .arg(raw)
+                           .arg(to));
+            db.ExecSQL(
+                QStringLiteral("update MoveList set DocHowManyVisible = HowManyVisible where cdDocum = %1").arg(raw));
+            tr.commit();
+        });
+    };
+    const bench::Ratio ratio = bench::interleavedRatio(Rounds, copyPath, rawPath);
 
     data::Query check(db);
     check.setSQL(QStringLiteral("select count(*), sum(DocHowManyVisible) from MoveList where cdDocum = :S"));
@@ -95,7 +109,8 @@ int main(int argc, char **argv)
         return 1;
     }
     check.Close();
-    std::printf("%d lines; copy %.1f ms, raw %.1f ms\n", Lines, copyNs / 1e6, rawNs / 1e6);
-    std::printf("RESULT issue_vs_raw=%.2f\n", copyNs / rawNs);
+    std::printf("%d lines a bill\n", Lines);
+    bench::printRatio("issue_vs_raw", ratio, "copy", "raw");
+    std::printf("RESULT issue_vs_raw=%.2f\n", ratio.median);
     return 0;
 }

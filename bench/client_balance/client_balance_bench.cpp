@@ -1,7 +1,8 @@
 // A client with 20 000 operations over 12 accounts in two firms: the balance
 // window opened offscreen to its painted rows, and the breakdown of its
 // largest account: the balance against a bare query of the same sums from
-// ECONOMYPOST, the breakdown against a bare select of the rows it shows.
+// ECONOMYPOST, the breakdown against a bare select of the rows it shows;
+// each the median of interleaved rounds' ratios.
 // Ends with: RESULT balance_vs_raw=… decode_vs_raw=…
 #include "accounting/decode_saldo_client.h"
 #include "accounting/saldo_client.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int Operations = 20000;
 constexpr int Documents = 4000;
 constexpr int Client = 1030;
-constexpr int Rounds = 5;
+constexpr int Rounds = 15;
 
 // The accounts 90.01 … 90.12: the debit half on account i, the credit half
 // on the next one, so every account has both sides.
@@ -64,9 +65,10 @@ const char *const Fill =
     "  end\n"
     "end";
 
+// A bare select opened and read to its end; its nanoseconds.
 double rawRun(data::Connection &db, const QString &sql, int *rows = nullptr)
 {
-    return bench::bestNanoseconds(Rounds, [&] {
+    return bench::nanoseconds([&] {
         data::Query q(db);
         q.setSQL(sql);
         q.Open();
@@ -102,21 +104,25 @@ int main(int argc, char **argv)
     context.SetStopDate(QStringLiteral("31.12.2024"));
     context.SetcdClientSelf(1010);
 
-    const double rawBalance =
-        rawRun(db, QStringLiteral("select p.cdclientself, p.blnacc, sum(iif(p.cdpostsign = 1, p.summa, 0)),\n"
-                                  "  sum(iif(p.cdpostsign = 0, p.summa, 0)) from economypost p\n"
-                                  "where p.cdclient = %1 and p.cdeconomylink = 0 group by p.cdclientself, p.blnacc")
-                       .arg(Client));
+    const QString rawBalanceSql =
+        QStringLiteral("select p.cdclientself, p.blnacc, sum(iif(p.cdpostsign = 1, p.summa, 0)),\n"
+                       "  sum(iif(p.cdpostsign = 0, p.summa, 0)) from economypost p\n"
+                       "where p.cdclient = %1 and p.cdeconomylink = 0 group by p.cdclientself, p.blnacc")
+            .arg(Client);
     int rows = 0;
-    const double balance = bench::bestNanoseconds(Rounds, [&] {
-        auto view = views::TView::make<accounting::TSaldoClient>(QStringLiteral("ID=-10000"), 1004, Client);
-        view->CreateForm(false);
-        auto *form = qobject_cast<accounting::TSaldoClientForm *>(view->Form());
-        form->resize(900, 600);
-        (void)form->grab();
-        rows = form->SaldoQ->RecordCount();
-        view->CloseForm();
-    });
+    const auto balance = [&] {
+        return bench::nanoseconds([&] {
+            auto view = views::TView::make<accounting::TSaldoClient>(QStringLiteral("ID=-10000"), 1004, Client);
+            view->CreateForm(false);
+            auto *form = qobject_cast<accounting::TSaldoClientForm *>(view->Form());
+            form->resize(900, 600);
+            (void)form->grab();
+            rows = form->SaldoQ->RecordCount();
+            view->CloseForm();
+        });
+    };
+    const bench::Ratio balanceRatio =
+        bench::interleavedRatio(Rounds, balance, [&] { return rawRun(db, rawBalanceSql); });
 
     // The largest account: the one with the most postings.
     data::Query largest(db);
@@ -130,8 +136,7 @@ int main(int argc, char **argv)
     // (its number, date, kind, turnover, remainder, comment, bills and
     // contract) in one plain select of the same rows, in the same order.
     int rawDocuments = 0;
-    const double rawDecode = rawRun(
-        db,
+    const QString rawDecodeSql =
         QStringLiteral(
             "select y.doc, d.docnumber, d.docdate, s.name, d.comment, round(y.debet, 2), round(y.credit, 2),\n"
             "  (select round(coalesce(sum(r.debet - r.credit), 0), 2) from economydocumsaldo r\n"
@@ -148,35 +153,40 @@ int main(int argc, char **argv)
             "  left join signdocumref s on s.cdsigndocum = d.cdsigndocum\n"
             "order by d.docdate, y.doc")
             .arg(Client)
-            .arg(account),
-        &rawDocuments);
+            .arg(account);
     // Not a floor: the breakdown's procedure fetched bare, which tells the
     // window's own share from the procedure's.
-    const double rawProcedure =
-        rawRun(db, QStringLiteral("select * from Select_Decode_Saldo_Post (%1, 1010, '%2', 1, 0, 2, 0, 0, 1)")
-                       .arg(Client)
-                       .arg(account));
+    const QString procedureSql =
+        QStringLiteral("select * from Select_Decode_Saldo_Post (%1, 1010, '%2', 1, 0, 2, 0, 0, 1)")
+            .arg(Client)
+            .arg(account);
     int documents = 0;
-    const double decode = bench::bestNanoseconds(Rounds, [&] {
-        auto view = views::TView::make<accounting::TDecodeSaldoClient>(QStringLiteral("ID=-10000"), Client, 2, 0, 0, 1,
-                                                                       account, QStringLiteral("ООО «Ромашка»"), 1010);
-        view->CreateForm(false);
-        auto *form = qobject_cast<accounting::TDecodeSaldoClientForm *>(view->Form());
-        form->resize(900, 600);
-        (void)form->grab();
-        documents = form->DecodeQ->RecordCount();
-        view->CloseForm();
-    });
+    const auto decode = [&] {
+        return bench::nanoseconds([&] {
+            auto view = views::TView::make<accounting::TDecodeSaldoClient>(
+                QStringLiteral("ID=-10000"), Client, 2, 0, 0, 1, account, QStringLiteral("ООО «Ромашка»"), 1010);
+            view->CreateForm(false);
+            auto *form = qobject_cast<accounting::TDecodeSaldoClientForm *>(view->Form());
+            form->resize(900, 600);
+            (void)form->grab();
+            documents = form->DecodeQ->RecordCount();
+            view->CloseForm();
+        });
+    };
+    const bench::Ratio decodeRatio =
+        bench::interleavedRatio(Rounds, decode, [&] { return rawRun(db, rawDecodeSql, &rawDocuments); });
+    const bench::Ratio procedureRatio = bench::interleavedRatio(
+        Rounds, [&] { return rawRun(db, procedureSql); }, [&] { return rawRun(db, rawDecodeSql); });
 
     if (documents != rawDocuments) {
         std::fprintf(stderr, "the breakdown shows %d documents, its floor reads %d\n", documents, rawDocuments);
         return 1;
     }
-    std::printf("balance: %d rows, raw %.1f ms, window %.1f ms; breakdown of %s: %d documents, raw %.1f ms, "
-                "procedure %.1f ms, window %.1f ms\n",
-                rows, rawBalance / 1e6, balance / 1e6, qPrintable(account), documents, rawDecode / 1e6,
-                rawProcedure / 1e6, decode / 1e6);
-    std::printf("RESULT balance_vs_raw=%.2f decode_vs_raw=%.2f\n", balance / rawBalance, decode / rawDecode);
+    std::printf("balance: %d rows; breakdown of %s: %d documents\n", rows, qPrintable(account), documents);
+    bench::printRatio("balance_vs_raw", balanceRatio, "window", "raw");
+    bench::printRatio("decode_vs_raw", decodeRatio, "window", "raw");
+    bench::printRatio("procedure_vs_raw (the breakdown's procedure alone)", procedureRatio, "procedure", "raw");
+    std::printf("RESULT balance_vs_raw=%.2f decode_vs_raw=%.2f\n", balanceRatio.median, decodeRatio.median);
     shell::StoreVars = nullptr;
     shell::DrugDataModule = nullptr;
     return 0;

@@ -3,7 +3,9 @@
 // computed group) against one walk summing into a hash by key pair (the
 // floor); and the 1 000-row report prepared with the builder answering its
 // names against the same report whose value handler reads a plain array (the
-// floor). One run, best of three rounds each.
+// floor). Rounds of all four, the build and its floor in alternating order;
+// each figure the median of the rounds' ratios.
+#include "bench/support/bench_support.h"
 #include "platform/report/cross_print.h"
 #include "platform/report/memory_source.h"
 #include "platform/report/module.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int kRowKeys = 1000;
 constexpr int kColKeys = 50;
+constexpr int kRounds = 9;
 
 const QString kBody = QStringLiteral(R"(<module version="1">
  <userdataset name="RowDS"/>
@@ -87,20 +90,25 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     report::MemorySource records = makeRecords();
 
-    double bestBuild = 1e300, bestFloor = 1e300, bestPrepare = 1e300, bestPlain = 1e300;
+    std::vector<double> builds, floors, prepares, plains;
     int pages = 0, plainPages = 0;
-    for (int round = 0; round < 3; ++round) {
+    // The first round warms the caches and the allocator and is not counted.
+    for (int round = 0; round <= kRounds; ++round) {
         report::Module module;
         module.load(kBody.toUtf8());
         auto *builder = dynamic_cast<report::TCrossPrintAdv *>(module.find(QStringLiteral("CrossPrint")));
         builder->Columns[0].DataSet = &records;
 
         QElapsedTimer t;
+        double cells = 0;
+        double floor = 0;
+        if (round % 2 == 1)
+            floor = floorBuild(records, cells);
         t.start();
         builder->BuildTable();
         const double build = double(t.nsecsElapsed()) / 1e6;
-        double cells = 0;
-        const double floor = floorBuild(records, cells);
+        if (round % 2 == 0)
+            floor = floorBuild(records, cells);
         if (int(builder->Rows().size()) != kRowKeys || builder->ColumnCount() != kColKeys + 1
             || cells != kRowKeys * kColKeys) {
             std::fprintf(stderr, "wrong table: %d rows, %d columns\n", int(builder->Rows().size()),
@@ -109,10 +117,11 @@ int main(int argc, char **argv)
         }
 
         // The builder answering the report's names.
+        double prepare = 0;
         builder->SetShower([&](report::Report &r) {
             t.restart();
             const bool ok = r.prepare();
-            bestPrepare = qMin(bestPrepare, double(t.nsecsElapsed()) / 1e6);
+            prepare = double(t.nsecsElapsed()) / 1e6;
             pages = r.preparedReport().pageCount();
             return ok;
         });
@@ -151,14 +160,22 @@ int main(int argc, char **argv)
         const double prepPlain = double(t.nsecsElapsed()) / 1e6;
         plainPages = plain.preparedReport().pageCount();
 
-        bestBuild = qMin(bestBuild, build);
-        bestFloor = qMin(bestFloor, floor);
-        bestPlain = qMin(bestPlain, prepPlain);
-        std::printf("round %d: build %.1f ms, floor %.1f ms; prepare %.1f ms (%d pages), plain %.1f ms (%d pages)\n",
-                    round + 1, build, floor, bestPrepare, pages, prepPlain, plainPages);
+        if (round > 0) {
+            builds.push_back(build * 1e6);
+            floors.push_back(floor * 1e6);
+            prepares.push_back(prepare * 1e6);
+            plains.push_back(prepPlain * 1e6);
+        }
+        std::printf("round %d: build %.1f ms, floor %.1f ms; prepare %.1f ms (%d pages), plain %.1f ms (%d pages)%s\n",
+                    round, build, floor, prepare, pages, prepPlain, plainPages, round == 0 ? " (warm-up)" : "");
     }
+    const bench::Ratio buildRatio = bench::pairedRatio(builds, floors);
+    const bench::Ratio prepareRatio = bench::pairedRatio(prepares, plains);
+    bench::printRatio("build_vs_read", buildRatio, "build", "read");
+    bench::printRatio("prepare_vs_plain", prepareRatio, "prepare", "plain");
     std::printf("RESULT build_vs_read=%.2f prepare_vs_plain=%.2f build_ms=%.1f read_ms=%.1f prepare_ms=%.1f "
                 "plain_ms=%.1f pages=%d\n",
-                bestBuild / bestFloor, bestPrepare / bestPlain, bestBuild, bestFloor, bestPrepare, bestPlain, pages);
+                buildRatio.median, prepareRatio.median, buildRatio.measuredNs / 1e6, buildRatio.floorNs / 1e6,
+                prepareRatio.measuredNs / 1e6, prepareRatio.floorNs / 1e6, pages);
     return pages == plainPages ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 //          value into what a Qt program holds (QString, double days)
 //   query  data::Query opened and walked with the fields' typed readers
 //   qsql   QSqlQuery over Qt's own Firebird driver, forward only
+// Each figure is the median of interleaved rounds' ratios.
 // Ends with: RESULT query_vs_raw=… query_vs_qsql=… first_rows_share=… memory_vs_raw=…
 #include "bench/support/bench_support.h"
 #include "platform/data/connection.h"
@@ -30,7 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Rows = 100000;
-constexpr int Rounds = 5; // the best of each: the machine may be busy
+constexpr int Rounds = 15; // interleaved: the machine may be busy
+constexpr int QsqlRounds = 7;
 const char *const Select = "select id, name1, name2, price, made, stamp from goods order by id";
 
 double seconds(const std::function<void()> &body)
@@ -231,15 +233,19 @@ int main(int argc, char **argv)
 
     Sink sink;
     size_t rawBytes = 0;
-    double raw = 1e9, query = 1e9, qsql = 1e9, first = 1e9;
-    for (int round = 0; round < Rounds; ++round) {
-        raw = std::min(raw, rawWalk(path, sink, &rawBytes));
-        query = std::min(query, queryWalk(db, sink));
-        const double q = qsqlWalk(path, sink);
-        if (q >= 0)
-            qsql = std::min(qsql, q);
-        first = std::min(first, queryFirstRows(db, sink));
-    }
+    const auto ns = [](double secondsTaken) { return secondsTaken * 1e9; };
+    const bench::Ratio vsRaw = bench::interleavedRatio(
+        Rounds, [&] { return ns(queryWalk(db, sink)); }, [&] { return ns(rawWalk(path, sink, &rawBytes)); });
+    bool qsqlOk = true;
+    const bench::Ratio vsQsql = bench::interleavedRatio(
+        QsqlRounds, [&] { return ns(queryWalk(db, sink)); },
+        [&] {
+            const double q = qsqlWalk(path, sink);
+            qsqlOk = qsqlOk && q >= 0;
+            return ns(q);
+        });
+    const bench::Ratio firstShare = bench::interleavedRatio(
+        QsqlRounds, [&] { return ns(queryFirstRows(db, sink)); }, [&] { return ns(queryWalk(db, sink)); });
 
     // Memory of the 100 000 fetched rows held by an open data set.
     size_t held = 0;
@@ -253,11 +259,12 @@ int main(int argc, char **argv)
         sink.ints += q.RecordCount();
     }
 
-    std::printf("raw   %8.1f ms\nquery %8.1f ms\nqsql  %8.1f ms\nfirst 50 rows %6.2f ms\n", raw * 1000, query * 1000,
-                qsql * 1000, first * 1000);
+    bench::printRatio("query_vs_raw", vsRaw, "query", "raw");
+    bench::printRatio("query_vs_qsql", vsQsql, "query", qsqlOk ? "qsql" : "qsql (failed)");
+    bench::printRatio("first_rows_share", firstShare, "first 50 rows", "query");
     std::printf("raw row bytes %zu, held by the data set %zu (checksum %lld %lld %.0f)\n", rawBytes, held, sink.ints,
                 static_cast<long long>(sink.chars), sink.numbers);
-    std::printf("RESULT query_vs_raw=%.3f query_vs_qsql=%.3f first_rows_share=%.4f memory_vs_raw=%.3f\n", query / raw,
-                query / qsql, first / query, static_cast<double>(held) / static_cast<double>(rawBytes));
+    std::printf("RESULT query_vs_raw=%.3f query_vs_qsql=%.3f first_rows_share=%.4f memory_vs_raw=%.3f\n", vsRaw.median,
+                vsQsql.median, firstShare.median, static_cast<double>(held) / static_cast<double>(rawBytes));
     return 0;
 }

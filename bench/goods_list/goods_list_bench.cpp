@@ -5,6 +5,7 @@
 // The window opens as a new user's does, with the chain and the
 // manufacturers on (the firm has no departments and no manufacturers'
 // rows, so the figures are the firm's own); the search runs with both off.
+// Each figure is the median of interleaved rounds' ratios.
 // Ends with: RESULT open_vs_raw=… search_vs_raw=…
 #include "bench/support/bench_support.h"
 #include "bench/support/demo_module.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int Items = 100000;
-constexpr int Rounds = 5;
+constexpr int Rounds = 15;
 constexpr int Firm = 1020;
 const QString Needle = QStringLiteral("искомый");
 
@@ -52,7 +53,7 @@ QString rawSelect(const QString &condition)
 
 double rawRun(data::Connection &db, const QString &sql)
 {
-    return bench::bestNanoseconds(Rounds, [&] {
+    return bench::nanoseconds([&] {
         data::Query q(db);
         q.setSQL(sql);
         q.Open();
@@ -87,21 +88,24 @@ int main(int argc, char **argv)
     context.SetcdClientSelf(Firm);
     views::InstallReferenceCollector();
 
-    const double rawOpen = rawRun(db, rawSelect(QString()));
-    const double rawSearch =
-        rawRun(db, rawSelect(QStringLiteral("and position(upcasestr('%1') in upcasestr(M.Obozn)) > 0").arg(Needle)));
+    const QString rawOpenSql = rawSelect(QString());
+    const QString rawSearchSql =
+        rawSelect(QStringLiteral("and position(upcasestr('%1') in upcasestr(M.Obozn)) > 0").arg(Needle));
 
     const QString listParams = QStringLiteral("cdClientSelf=%1").arg(Firm);
     int shown = 0;
-    const double open = bench::bestNanoseconds(Rounds, [&] {
-        auto list = views::TView::make<masterdata::TMainList>(listParams, 0);
-        list->CreateForm(false);
-        masterdata::TMainListForm *form = list->MainForm();
-        form->show();
-        form->ListGr->repaint();
-        shown = form->ListQ->fetchedCount();
-        list->CloseForm();
-    });
+    const auto open = [&] {
+        return bench::nanoseconds([&] {
+            auto list = views::TView::make<masterdata::TMainList>(listParams, 0);
+            list->CreateForm(false);
+            masterdata::TMainListForm *form = list->MainForm();
+            form->show();
+            form->ListGr->repaint();
+            shown = form->ListQ->fetchedCount();
+            list->CloseForm();
+        });
+    };
+    const bench::Ratio openRatio = bench::interleavedRatio(Rounds, open, [&] { return rawRun(db, rawOpenSql); });
 
     auto list = views::TView::make<masterdata::TMainList>(listParams, 0);
     list->CreateForm(false);
@@ -110,19 +114,22 @@ int main(int argc, char **argv)
     form->SetManufacturers(false);
     form->show();
     int found = 0;
-    const double search = bench::bestNanoseconds(Rounds, [&] {
-        form->Search(2, Needle);
-        form->ListGr->repaint();
-        found = form->ListQ->fetchedCount();
-    });
+    const auto search = [&] {
+        return bench::nanoseconds([&] {
+            form->Search(2, Needle);
+            form->ListGr->repaint();
+            found = form->ListQ->fetchedCount();
+        });
+    };
+    const bench::Ratio searchRatio = bench::interleavedRatio(Rounds, search, [&] { return rawRun(db, rawSearchSql); });
     list->CloseForm();
     list.reset();
     views::FreeReferenceCollector();
 
-    std::printf("%d items; raw open %.1f ms, list open %.1f ms (%d rows); raw search %.1f ms, list search %.1f ms "
-                "(%d rows)\n",
-                Items, rawOpen / 1e6, open / 1e6, shown, rawSearch / 1e6, search / 1e6, found);
-    std::printf("RESULT open_vs_raw=%.2f search_vs_raw=%.2f\n", open / rawOpen, search / rawSearch);
+    std::printf("%d items; the list opened with %d rows, the search found %d\n", Items, shown, found);
+    bench::printRatio("open_vs_raw", openRatio, "list open", "raw open");
+    bench::printRatio("search_vs_raw", searchRatio, "list search", "raw search");
+    std::printf("RESULT open_vs_raw=%.2f search_vs_raw=%.2f\n", openRatio.median, searchRatio.median);
     shell::StoreVars = nullptr;
     shell::DrugDataModule = nullptr;
     return 0;

@@ -3,6 +3,7 @@
 // costs about one plain walk of the data set (controls are disabled meanwhile).
 // Word-wrapped pages are measured the same way, and so is a page coloured by
 // ten rules that each read a field and none matches, against no rules.
+// Each figure is the median of interleaved rounds' ratios.
 // Ends with: RESULT paint_last_vs_first=… search_vs_walk=… wrapped_last_vs_first=…
 //            rules_vs_none=… rules_last_vs_first=…
 #include "bench/support/bench_support.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int Rows = 100000;
+constexpr int PaintRounds = 41;
+constexpr int SearchRounds = 9;
 
 } // namespace
 
@@ -53,53 +56,66 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     QScrollBar *bar = grid.verticalScrollBar();
-    auto paintPage = [&] { (void)grid.grab(); };
-    bar->setValue(0);
-    const double first = bench::bestNanoseconds(20, paintPage);
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
-    const double last = bench::bestNanoseconds(20, paintPage);
+    // A page painted at the start or the end of the rows: the scroll is not
+    // timed, the paint is.
+    const auto paintAt = [&](bool end) {
+        return [&, end] {
+            bar->setValue(end ? bar->maximum() : 0);
+            QCoreApplication::processEvents();
+            return bench::nanoseconds([&] { (void)grid.grab(); });
+        };
+    };
+    const bench::Ratio paint = bench::interleavedRatio(PaintRounds, paintAt(true), paintAt(false));
 
     grid.SetWordWrap(true);
-    bar->setValue(0);
-    QCoreApplication::processEvents();
-    const double wrappedFirst = bench::bestNanoseconds(20, paintPage);
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
-    const double wrappedLast = bench::bestNanoseconds(20, paintPage);
+    const bench::Ratio wrapped = bench::interleavedRatio(PaintRounds, paintAt(true), paintAt(false));
     grid.SetWordWrap(false);
 
     // ten rules reading a field, none of which matches
-    for (int i = 1; i <= 10; ++i)
-        grid.DrawConditions().Add().SetCondition(QStringLiteral("Поле_Целое('ID') < -%1").arg(i));
-    bar->setValue(0);
-    QCoreApplication::processEvents();
-    const double rulesFirst = bench::bestNanoseconds(20, paintPage);
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
-    const double rulesLast = bench::bestNanoseconds(20, paintPage);
+    const auto addRules = [&] {
+        for (int i = 1; i <= 10; ++i)
+            grid.DrawConditions().Add().SetCondition(QStringLiteral("Поле_Целое('ID') < -%1").arg(i));
+    };
+    addRules();
+    const bench::Ratio rules = bench::interleavedRatio(PaintRounds, paintAt(true), paintAt(false));
+    // The last page with the rules against the same page without them.
+    const auto rulesSwitched = [&](bool on) {
+        return [&, on] {
+            grid.DrawConditions().Clear();
+            if (on)
+                addRules();
+            return paintAt(true)();
+        };
+    };
+    const bench::Ratio rulesVsNone = bench::interleavedRatio(PaintRounds, rulesSwitched(true), rulesSwitched(false));
     grid.DrawConditions().Clear();
 
-    const double walk = bench::bestNanoseconds(5, [&] {
-        q.DisableControls();
-        for (q.First(); !q.Eof(); q.Next())
-            (void)q.FieldByName(QStringLiteral("NAME"))->DisplayText();
-        q.EnableControls();
-    });
+    const auto walk = [&] {
+        return bench::nanoseconds([&] {
+            q.DisableControls();
+            for (q.First(); !q.Eof(); q.Next())
+                (void)q.FieldByName(QStringLiteral("NAME"))->DisplayText();
+            q.EnableControls();
+        });
+    };
     grid.SetIncSearch(true);
     grid.setSelectedColumn(1);
-    const double search = bench::bestNanoseconds(5, [&] {
+    const auto search = [&] {
         q.First();
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
-        QApplication::sendEvent(&grid, &key);
-        grid.IncSearchParams().StopSearch();
-    });
-    std::printf("page paint first %.2f ms, last %.2f ms; wrapped first %.2f ms, last %.2f ms; walk %.2f ms, "
-                "search %.2f ms\n",
-                first / 1e6, last / 1e6, wrappedFirst / 1e6, wrappedLast / 1e6, walk / 1e6, search / 1e6);
-    std::printf("rules first %.2f ms, last %.2f ms\n", rulesFirst / 1e6, rulesLast / 1e6);
+        return bench::nanoseconds([&] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+            QApplication::sendEvent(&grid, &key);
+            grid.IncSearchParams().StopSearch();
+        });
+    };
+    const bench::Ratio searchRatio = bench::interleavedRatio(SearchRounds, search, walk);
+    bench::printRatio("paint_last_vs_first", paint, "last page", "first page");
+    bench::printRatio("wrapped_last_vs_first", wrapped, "last page", "first page");
+    bench::printRatio("rules_last_vs_first", rules, "last page", "first page");
+    bench::printRatio("rules_vs_none", rulesVsNone, "last page with rules", "without");
+    bench::printRatio("search_vs_walk", searchRatio, "search", "walk");
     std::printf("RESULT paint_last_vs_first=%.3f search_vs_walk=%.3f wrapped_last_vs_first=%.3f rules_vs_none=%.3f "
                 "rules_last_vs_first=%.3f\n",
-                last / first, search / walk, wrappedLast / wrappedFirst, rulesLast / last, rulesLast / rulesFirst);
+                paint.median, searchRatio.median, wrapped.median, rulesVsNone.median, rules.median);
     return 0;
 }

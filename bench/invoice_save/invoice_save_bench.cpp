@@ -2,7 +2,8 @@
 // and its delivery row through the header's script, the lines through the
 // lines' update object, the stock figures refilled by the triggers, the
 // commit), against the same statements with the same values through
-// prepared queries in one transaction. Each round saves a document of its own.
+// prepared queries in one transaction. Each round saves a document of its own;
+// the figure is the median of the rounds' ratios.
 // Ends with: RESULT save_vs_raw=…
 #include "bench/support/bench_support.h"
 #include "bench/support/demo_module.h"
@@ -38,7 +39,7 @@
 namespace {
 
 constexpr int Lines = 500;
-constexpr int Rounds = 5;
+constexpr int Rounds = 9;
 constexpr int Firm = 1010;
 
 struct Goods
@@ -184,34 +185,42 @@ int main(int argc, char **argv)
 
     documents::RegisterDocuments();
     const std::vector<Goods> items = makeGoods(db);
-    double raw = 1e300;
-    double card = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        {
-            views::ViewPtr<views::TDocument> dropped = filledCard(items);
-            const std::vector<Statement> statements =
-                capture(*qobject_cast<documents::TInCardNewForm *>(dropped->Form()), db);
-            discard(*dropped);
-            raw = std::min(raw, bench::bestNanoseconds(1, [&] { rawSave(db, statements); }));
-        }
+    std::vector<double> raws, cards;
+    // The first round warms the caches and is not counted; the card saves
+    // before its floor in odd rounds, after it in even ones.
+    for (int round = 0; round <= Rounds; ++round) {
+        views::ViewPtr<views::TDocument> dropped = filledCard(items);
+        const std::vector<Statement> statements =
+            capture(*qobject_cast<documents::TInCardNewForm *>(dropped->Form()), db);
+        discard(*dropped);
         views::ViewPtr<views::TDocument> saved = filledCard(items);
         auto *form = qobject_cast<documents::TInCardNewForm *>(saved->Form());
         bool ok = false;
-        card = std::min(card, bench::bestNanoseconds(1, [&] { ok = form->Save(); }));
+        double raw = 0;
+        if (round % 2 == 0)
+            raw = bench::nanoseconds([&] { rawSave(db, statements); });
+        const double card = bench::nanoseconds([&] { ok = form->Save(); });
+        if (round % 2 == 1)
+            raw = bench::nanoseconds([&] { rawSave(db, statements); });
         discard(*saved);
         if (!ok) {
             std::fprintf(stderr, "the card did not save\n");
             return 1;
         }
+        if (round > 0) {
+            raws.push_back(raw);
+            cards.push_back(card);
+        }
     }
+    const bench::Ratio ratio = bench::pairedRatio(cards, raws);
 
     data::Query check(db);
     check.setSQL(QStringLiteral("select count(*) from MoveList L join DocumRef D on D.cdDocum = L.cdDocum "
                                 "where D.cdSignDocum = 1 and D.cdDocum > 4201"));
     check.Open();
-    std::printf("%d lines a document, %d rounds, %d lines written; card %.1f ms, raw %.1f ms\n", Lines, Rounds,
-                check.Fields(0)->AsInteger(), card / 1e6, raw / 1e6);
-    std::printf("RESULT save_vs_raw=%.2f\n", card / raw);
+    std::printf("%d lines a document, %d rounds, %d lines written\n", Lines, Rounds, check.Fields(0)->AsInteger());
+    bench::printRatio("save_vs_raw", ratio, "card", "raw");
+    std::printf("RESULT save_vs_raw=%.2f\n", ratio.median);
     ui::setMainWindow(nullptr);
     shell::StoreVars = nullptr;
     delete shell::DBIni;

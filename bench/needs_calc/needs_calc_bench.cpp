@@ -1,24 +1,23 @@
 // The needs calculation on an embedded copy of the demo database: 1 000
-// products ordered for tomorrow, each of three composition levels (three
+// products ordered for a day no demo order is due on, each of three composition levels (three
 // parts of two materials each, and a material of its own, 10 000
 // composition rows, the materials shared by every product), exploded by
 // CALC_TO_CREATE_ALL through the job library, against the same lines
 // computed by one recursive WITH query and written by one insert in one
-// transaction. One run each.
+// transaction. Interleaved rounds, each replacing both documents' lines;
+// the median of the rounds' ratios.
 #include "bench/support/bench_support.h"
 #include "tests/db/raw_client.h"
 #include "tests/support/temporary_database.h"
 #include "tests/support/test_environment.h"
 
-#include <QElapsedTimer>
-
 #include <cstdio>
-#include <functional>
 #include <string>
 
 namespace {
 
 constexpr int kProducts = 1000;
+constexpr int Rounds = 11;
 
 const char *const kFill = R"(execute block as
   declare p integer = 0;
@@ -32,7 +31,7 @@ begin
   end
   insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, cdClientSelf, cdClient)
     values (990001, 116, 0, 'Б-1', 'TODAY', 1010, 4001);
-  insert into MoveOrderRef (cdDocum, StartUnload) values (990001, cast('TOMORROW' as date) + 0.5);
+  insert into MoveOrderRef (cdDocum, StartUnload) values (990001, cast('2031-03-04' as date) + 0.5);
   insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdGoodsOut, cdGoodsIn)
     values (990002, 160, 'Б-2', 'TODAY', 1010, 1020, 1010);
   insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdGoodsOut, cdGoodsIn)
@@ -74,14 +73,6 @@ select 990003, N.cdMain, M.cdMsh, 1, coalesce(H.HowmanyRest, 0),
   left join MovelistHowmany H on H.cdMain = N.cdMain and H.cdManufacturer = 0
                              and H.cdClientSelf = iif(N.IsRoot = 1, 1010, 1020))";
 
-double milliseconds(const std::function<void()> &f)
-{
-    QElapsedTimer timer;
-    timer.start();
-    f();
-    return timer.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main()
@@ -91,14 +82,21 @@ int main()
     dbtest::RawConnection db(database.path().toStdString(), "SYSDBA", "");
     db.execute(kFill);
 
-    const double calcMs = milliseconds([&] {
-        db.select("select count(*) from (select * from CALC_TO_CREATE_ALL (1010, 1020, 1010, 'TODAY', 'TOMORROW', "
-                  "cast('TOMORROW' as date) + 1, 1, 990002))");
-    });
-    const double sqlMs = milliseconds([&] {
-        db.execute("delete from MoveList where cdDocum = 990003");
-        db.execute(kPlainLines);
-    });
+    // Each round replaces the lines of both documents.
+    const bench::Ratio ratio = bench::interleavedRatio(
+        Rounds,
+        [&] {
+            return bench::nanoseconds([&] {
+                db.select("select count(*) from (select * from CALC_TO_CREATE_ALL (1010, 1020, 1010, 'TODAY', "
+                          "'2031-03-04', cast('2031-03-04' as date) + 1, 1, 990002))");
+            });
+        },
+        [&] {
+            return bench::nanoseconds([&] {
+                db.execute("delete from MoveList where cdDocum = 990003");
+                db.execute(kPlainLines);
+            });
+        });
     const auto lines = [&](int doc) {
         return std::stoi(db.select("select count(*) from MoveList where cdDocum = " + std::to_string(doc))
                              .at(0)
@@ -114,9 +112,9 @@ int main()
     const int calcLines = lines(990002);
     const int sqlLines = lines(990003);
     std::printf("products: %d, composition rows: %d\n", kProducts, kProducts * 10);
-    std::printf("CALC_TO_CREATE_ALL: %.1f ms, %d lines, need %s; recursive query and insert: %.1f ms, %d lines, "
-                "need %s\n",
-                calcMs, calcLines, total(990002).c_str(), sqlMs, sqlLines, total(990003).c_str());
-    std::printf("RESULT calc_vs_sql=%.2f\n", sqlMs > 0 ? calcMs / sqlMs : 0.0);
+    std::printf("CALC_TO_CREATE_ALL: %d lines, need %s; recursive query and insert: %d lines, need %s\n", calcLines,
+                total(990002).c_str(), sqlLines, total(990003).c_str());
+    bench::printRatio("calc_vs_sql", ratio, "CALC_TO_CREATE_ALL", "recursive query and insert");
+    std::printf("RESULT calc_vs_sql=%.2f\n", ratio.median);
     return calcLines == sqlLines && total(990002) == total(990003) ? 0 : 1;
 }

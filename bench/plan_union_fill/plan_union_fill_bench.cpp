@@ -1,7 +1,9 @@
 // The fill of a combined sales plan whose member plans hold 10 000 lines,
 // 9 000 of them above their wanted quantity: the combined plan list's fill
 // through its data sets with the calculator off, saved, against the same
-// 9 000 rows inserted by one prepared insert in one transaction. One run.
+// 9 000 rows inserted by one prepared insert in one transaction, each
+// round's for a plan of its own. Interleaved rounds (each fill into the
+// emptied list); the median of the rounds' ratios.
 // Ends with: RESULT fill_vs_raw=…
 #include "bench/support/bench_support.h"
 #include "bench/support/demo_module.h"
@@ -37,6 +39,7 @@ constexpr int Members = 10;
 constexpr int LinesAMember = 1000; // 10 000 member lines
 constexpr int Combined = 900000;
 constexpr int Firm = 1010;
+constexpr int Rounds = 7;
 
 // Ten finished sales plans of the firm in the combined plan; nine lines of
 // ten hold more than is wanted.
@@ -99,14 +102,16 @@ int main(int argc, char **argv)
         return 1;
     }
     list->CalcVisibleMI->trigger(); // the calculator off
-    const double fill = bench::bestNanoseconds(1, [&] { list->FillUnprovedBtnClick(); });
+    // The first fill warms the caches and gives the values the floor writes.
+    list->FillUnprovedBtnClick();
     const int filled = list->UnprovedQ->RecordCount();
     if (filled != Members * LinesAMember * 9 / 10) {
         std::fprintf(stderr, "the fill made %d lines\n", filled);
         return 1;
     }
 
-    // The same lines, values as the list wrote them, for another plan.
+    // The same lines, values as the list wrote them, for another plan each
+    // round.
     std::vector<std::vector<QVariant>> values;
     data::Query insert(db);
     insert.setSQL(list->UnprovedSQL->InsertSQL());
@@ -118,30 +123,48 @@ int main(int argc, char **argv)
             row.push_back(insert.params()[i].Value());
         values.push_back(std::move(row));
     }
+    int rawPlan = Combined + 500;
+    int key = 5000000;
+    const auto raw = [&] {
+        ++rawPlan;
+        db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, "
+                                  "cdClient) values (%1, 147, 100, cast('TODAY' as date), %2, 0)")
+                       .arg(rawPlan)
+                       .arg(Firm));
+        return bench::nanoseconds([&] {
+            insert.Prepare();
+            data::Transaction tr(db);
+            for (std::vector<QVariant> &row : values) {
+                for (size_t p = 0; p < row.size(); ++p)
+                    insert.params()[static_cast<int>(p)].setValue(row[p]);
+                insert.ParamByName(QStringLiteral("CDMOVE")).setAsInteger(++key);
+                insert.ParamByName(QStringLiteral("CDDOCUM")).setAsInteger(rawPlan);
+                insert.ExecSQL();
+            }
+            tr.commit();
+        });
+    };
+    // Each fill starts from an empty list, as the first one did.
+    int refilled = 0;
+    const auto fill = [&] {
+        db.ExecSQL(QStringLiteral("delete from MoveList where cdDocum = %1").arg(Combined));
+        list->RefreshData();
+        const double ns = bench::nanoseconds([&] { list->FillUnprovedBtnClick(); });
+        refilled = list->UnprovedQ->RecordCount();
+        return ns;
+    };
+    const bench::Ratio ratio = bench::interleavedRatio(Rounds, fill, raw, 0);
+    if (refilled != filled) {
+        std::fprintf(stderr, "a refill made %d lines\n", refilled);
+        return 1;
+    }
     for (QObject *o : ui::ViewFormList::instance().forms())
         delete o;
     QApplication::processEvents();
-    db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf, "
-                              "cdClient) values (%1, 147, 100, cast('TODAY' as date), %2, 0)")
-                   .arg(Combined + 500)
-                   .arg(Firm));
-    const double raw = bench::bestNanoseconds(1, [&] {
-        insert.Prepare();
-        data::Transaction tr(db);
-        int key = 5000000;
-        for (std::vector<QVariant> &row : values) {
-            for (size_t p = 0; p < row.size(); ++p)
-                insert.params()[static_cast<int>(p)].setValue(row[p]);
-            insert.ParamByName(QStringLiteral("CDMOVE")).setAsInteger(++key);
-            insert.ParamByName(QStringLiteral("CDDOCUM")).setAsInteger(Combined + 500);
-            insert.ExecSQL();
-        }
-        tr.commit();
-    });
 
-    std::printf("%d member lines; fill %d lines %.1f ms, raw %.1f ms\n", Members * LinesAMember, filled, fill / 1e6,
-                raw / 1e6);
-    std::printf("RESULT fill_vs_raw=%.2f\n", fill / raw);
+    std::printf("%d member lines; the fill makes %d lines\n", Members * LinesAMember, filled);
+    bench::printRatio("fill_vs_raw", ratio, "fill", "raw");
+    std::printf("RESULT fill_vs_raw=%.2f\n", ratio.median);
     ui::setMainWindow(nullptr);
     shell::StoreVars = nullptr;
     delete shell::DBIni;

@@ -1,9 +1,13 @@
-// 200 choices from one reference edit through the reference collector, over
-// a list of 5 000 rows; each modal list is closed with OK by a timer:
-//   first     the first choice: the view, its window and its query are made
-//   resident  the mean of the later ones: the hidden window of the same name
-//             and kind is shown again at its row
+// Choices from one reference edit of its own kind through the reference
+// collector, over a list of 5 000 rows, in twenty rounds of 10, each round
+// with a collector of its own; each modal list is closed with OK by a timer:
+//   first     a round's first choice: the view, its window and its query
+//             are made
+//   resident  the median of its later ones: the hidden window of the same
+//             name and kind is shown again at its row
+// The figure is the median of the rounds' ratios.
 // Ends with: RESULT resident_vs_first=…
+#include "bench/support/bench_support.h"
 #include "controls/kiv_query.h"
 #include "controls/kiv_ref_edit.h"
 #include "platform/data/connection.h"
@@ -20,12 +24,15 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int Choices = 200;
+constexpr int Rounds = 20;
+constexpr int ChoicesARound = 10; // 200 choices in all
 constexpr int Rows = 5000;
 
 class BenchListForm : public views::TViewListForm
@@ -110,34 +117,47 @@ int main(int argc, char **argv)
                               " insert into BENCHREF values (:i, 'Клиент ' || :i); i = i + 1; end end")
                    .arg(Rows));
 
-    views::InstallReferenceCollector();
-    views::ReferenceCollector().RegisterReference(views::referClass<BenchRefer>());
-    double first = 0;
-    double later = 0;
+    // A round: a collector of its own, a first choice and the later ones
+    // from the window it keeps; its ratio is the median later choice against
+    // the first. The first round warms the caches and is not counted.
+    std::vector<double> firsts, residents;
     int accepted = 0;
-    {
-        controls::TKivRefEdit edit;
-        edit.SetReferenceName(QStringLiteral("BenchRef"));
-        for (int i = 0; i < Choices; ++i) {
-            closeWithOk();
-            QElapsedTimer t;
-            t.start();
-            edit.ButtonClick(1);
-            const double ns = static_cast<double>(t.nsecsElapsed());
-            (i == 0 ? first : later) += ns;
-            accepted += edit.Accepted() ? 1 : 0;
+    for (int round = 0; round <= Rounds; ++round) {
+        views::InstallReferenceCollector();
+        views::ReferenceCollector().RegisterReference(views::referClass<BenchRefer>());
+        std::vector<double> later;
+        double first = 0;
+        {
+            controls::TKivRefEdit edit;
+            edit.SetReferenceName(QStringLiteral("BenchRef"));
+            // The kind names the window the collector keeps for this edit:
+            // without one every choice makes its window anew.
+            edit.SetReferenceKind(QStringLiteral("Замер"));
+            for (int i = 0; i < ChoicesARound; ++i) {
+                closeWithOk();
+                const double ns = bench::nanoseconds([&] { edit.ButtonClick(1); });
+                if (i == 0)
+                    first = ns;
+                else
+                    later.push_back(ns);
+                accepted += round > 0 && edit.Accepted() ? 1 : 0;
+            }
         }
+        views::FreeReferenceCollector();
+        if (round == 0)
+            continue;
+        std::sort(later.begin(), later.end());
+        firsts.push_back(first);
+        residents.push_back(later[later.size() / 2]);
     }
-    views::FreeReferenceCollector();
     shell::DrugDataModule = nullptr;
     module.reset();
     ui::setMainWindow(nullptr);
     shell::StoreVars = nullptr;
 
-    const double resident = later / (Choices - 1);
-    std::printf("choices   %d of %d accepted over %d rows\n", accepted, Choices, Rows);
-    std::printf("first     %8.2f ms\n", first / 1e6);
-    std::printf("resident  %8.2f ms mean of the later ones\n", resident / 1e6);
-    std::printf("RESULT resident_vs_first=%.3f\n", resident / first);
-    return accepted == Choices ? 0 : 1;
+    const bench::Ratio ratio = bench::pairedRatio(residents, firsts);
+    std::printf("choices   %d of %d accepted over %d rows\n", accepted, Rounds * ChoicesARound, Rows);
+    bench::printRatio("resident_vs_first", ratio, "resident (median of a round's later choices)", "first");
+    std::printf("RESULT resident_vs_first=%.3f\n", ratio.median);
+    return accepted == Rounds * ChoicesARound ? 0 : 1;
 }

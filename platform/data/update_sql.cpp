@@ -151,6 +151,10 @@ void UpdateSql::ExecSQL(UpdateKind kind)
         throw Error(QStringLiteral("Выражение SQL не доступно"));
     if (!q.connection())
         throw Error(QStringLiteral("Нельзя выполнить эту операцию на закрытой базе данных"));
+    // Kept prepared for the rows after this one: a save of thousands of
+    // lines prepared the same statement again for every line, which cost
+    // more than running it. The connection frees it when it closes.
+    q.Prepare();
     q.ExecSQL();
     if (m_checkRowsAffected && q.RowsAffected() != 1)
         throw Error(QStringLiteral("Обновление не выполнено"));
