@@ -312,6 +312,10 @@ TEST_F(MainWindowTest, TheFirmChangeTakesOnlyAFirmTheUserMayUse)
     EXPECT_EQ(shell::ClientSelfGlb, QStringLiteral("Склад «Центральный»"));
     EXPECT_EQ(shell::cdAccountClientSelfGlb.toQVariant(), QVariant(9));
     EXPECT_EQ(shell::cdClientSelfParentGlb, 1010);
+    // the bank and account shown beside the firm, and the department's firm, follow the change
+    EXPECT_EQ(shell::BankGlb, QStringLiteral("банк 1020"));
+    EXPECT_EQ(shell::AccountGlb, QStringLiteral("счёт 1020"));
+    EXPECT_EQ(shell::StoreVars->cdClientFirm(), 1020);
     EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("ЗИР: Организация - Склад «Центральный» (")));
     EXPECT_EQ(shell::StoreVars->StartDate(), start) << "the firm change keeps the period";
     EXPECT_EQ(s.chooseCalls, 3);
