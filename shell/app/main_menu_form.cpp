@@ -791,6 +791,8 @@ void TMainMenuForm::FirmSelectClick()
     if (StoreVars)
         StoreVars->SetcdClientFirm(choice->cdClient);
     UpdateCaption();
+    // The firm shown by the report panels' controls is the one now worked for.
+    MenuGenerator().ReloadParamBindings(this);
 }
 
 void TMainMenuForm::ReloginClick()
