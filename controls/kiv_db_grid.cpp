@@ -1008,6 +1008,12 @@ void TKivDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
 void TKivDBGrid::focusInEvent(QFocusEvent *event)
 {
     applyOptions();
+    // Without a current cell the view makes the first row current, and the
+    // data set would move there: a row being inserted would be posted (and
+    // saved) just because the window got the keyboard back. The data set's
+    // own row is the current one.
+    if (!currentIndex().isValid() && m_model)
+        followCurrentRow(m_model->currentRow());
     QTableView::focusInEvent(event);
 }
 
