@@ -8,9 +8,11 @@
 #include "platform/data/transaction.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
+#include "views/document_list.h"
 #include "views/entry_points.h"
 
 #include <QDateTime>
@@ -65,10 +67,10 @@ BankImportCounts ImportBankOrders(data::Connection &db, const QList<BankStatemen
     proc.setStoredProcName(QStringLiteral("IMPORT_BANK_DOCUMENT"));
     proc.Prepare();
     for (const BankStatementOrder &order : orders) {
-        // A document without a date of its own takes the file's "Дата", then
-        // the working period's end.
+        // The file's "Дата" is the date the money was received; a document without "ДатаПоступило" or
+        // "ДатаСписано" is dated the working period's end, as is a missing date received.
         const QDate real = order.realDate.value_or(stopDate);
-        const QDate date = order.docDate.value_or(real);
+        const QDate date = order.docDate.value_or(stopDate);
         proc.ParamByName(QStringLiteral("DOCNUMBERIN")).setAsString(order.docNumber);
         proc.ParamByName(QStringLiteral("DOCDATEIN")).setValue(date.startOfDay(), data::FieldType::DateTime);
         proc.ParamByName(QStringLiteral("REALDATEIN")).setValue(real.startOfDay(), data::FieldType::DateTime);
@@ -205,8 +207,25 @@ bool TBankImportForm::LoadBtnClick()
             .arg(counts.clients)
             .arg(counts.accounts)
             .arg(counts.documents));
+    // The journals of statements and their lines show what the import made.
+    if (counts.documents > 0)
+        RefreshStatementJournals();
     dialogs.ShowMessage(QStringLiteral("Загрузка завершена"));
     return true;
+}
+
+void RefreshStatementJournals()
+{
+    for (QObject *form : ui::ViewFormList::instance().forms()) {
+        auto *journal = qobject_cast<views::TDocumentListForm *>(form);
+        const views::TDocumentList *list = journal ? journal->Journal() : nullptr;
+        if (!list)
+            continue;
+        const int type = list->cdSignDocum();
+        if (type == 0 || type == kStatementType || type == kStatementIncome || type == kStatementExpense
+            || views::JournalFollows(type, kStatementType))
+            journal->ReopenAt(journal->CurrentDocum());
+    }
 }
 
 bool TBankImportForm::SaveResultsBtnClick()

@@ -62,6 +62,13 @@ private:
     QString m_fileName;
 };
 
+// The open journals of statements (23), their lines (24, 25), all documents
+// and those that follow statements, reopened on the document they stood on.
+inline constexpr int kStatementType = 23;
+inline constexpr int kStatementIncome = 24;
+inline constexpr int kStatementExpense = 25;
+void RefreshStatementJournals();
+
 // The menu's "ShowBankImport": the form, modal.
 void ShowBankImport();
 void RegisterBankImport();

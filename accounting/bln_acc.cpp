@@ -2,6 +2,7 @@
 
 #include "accounting/accounting_common.h"
 #include "controls/db_edit.h"
+#include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
@@ -21,11 +22,13 @@
 #include "views/entry_points.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace accounting {
@@ -111,7 +114,14 @@ TBlnAccCardForm::TBlnAccCardForm(QWidget *parent)
     SaveBtn = makeSpeedButton(SpeedBtnPanel, QStringLiteral("SaveBtn"), QStringLiteral("Сохранить счёт <F2>"),
                               QStringLiteral("Save"));
     addSpeedButton(SaveBtn);
-    SaveBtn->setShortcut(QKeySequence(Qt::Key_F2));
+    // F2 belongs to the menu item alone: a second owner of the key would make it ambiguous and do nothing.
+    MainMI->setTitle(QStringLiteral("С&чет"));
+    SaveMI = new QAction(QStringLiteral("Сохранить"), this);
+    SaveMI->setObjectName(QStringLiteral("SaveMI"));
+    SaveMI->setShortcut(QKeySequence(Qt::Key_F2));
+    SaveMI->setShortcutContext(Qt::WindowShortcut);
+    MainMI->insertAction(MainMI->actions().value(0), SaveMI);
+    MainMI->insertSeparator(MainMI->actions().value(1));
 
     CardQ = detail::newQuery(this, "CardQ");
     CardQ->setCachedUpdates(true);
@@ -211,6 +221,34 @@ TBlnAccCardForm::TBlnAccCardForm(QWidget *parent)
             this);
     });
     grid->addWidget(ShowInReportsCB, 3, 3, 1, 3);
+    FirmRE = new controls::TKivDBRefEdit(central);
+    FirmRE->setObjectName(QStringLiteral("FirmRE"));
+    FirmRE->SetReferenceName(QStringLiteral("FirmRef"));
+    FirmRE->SetDataSource(CardDS);
+    FirmRE->SetKeyField(QStringLiteral("CDCLIENTSELF"));
+    FirmRE->SetValueField(QStringLiteral("CLIENTSELF"));
+    grid->addWidget(new QLabel(QStringLiteral("Фирма "), central), 7, 0);
+    grid->addWidget(FirmRE, 7, 1, 1, 5);
+    const auto dateEdit = [&](const char *name, const char *field) {
+        auto *e = new controls::TKivDBDateEdit(central);
+        e->setObjectName(QLatin1String(name));
+        e->SetDataSource(CardDS);
+        e->SetFieldName(QLatin1String(field));
+        e->SetShowClearBtn(true);
+        return e;
+    };
+    FromDateE = dateEdit("FromDateE", "FROMDATE");
+    ToDateE = dateEdit("ToDateE", "TODATE");
+    grid->addWidget(new QLabel(QStringLiteral("Счёт действует с"), central), 8, 0);
+    grid->addWidget(FromDateE, 8, 1);
+    grid->addWidget(new QLabel(QStringLiteral("по"), central), 8, 2, Qt::AlignRight);
+    grid->addWidget(ToDateE, 8, 3);
+    TypeCB = new controls::TDBLookupCombo(central);
+    TypeCB->setObjectName(QStringLiteral("TypeCB"));
+    TypeCB->setDataSource(CardDS);
+    TypeCB->setDataField(QStringLiteral("BLNACCTYPE"));
+    grid->addWidget(new QLabel(QStringLiteral("Тип счёта"), central), 9, 0);
+    grid->addWidget(TypeCB, 9, 1, 1, 3);
     for (int i = 1; i <= 3; ++i) {
         auto *type = new controls::TKivDBRefEdit(central);
         type->setObjectName(QStringLiteral("BlnAnlType%1RE").arg(i));
@@ -239,13 +277,19 @@ TBlnAccCardForm::TBlnAccCardForm(QWidget *parent)
     layout->addWidget(AnlG, 1);
     setCentralWidget(central);
 
-    connect(SaveBtn, &QAbstractButton::clicked, this, [this] {
+    const auto save = [this] {
         ui::guarded(
             [this] {
-                if (Save())
+                if (SaveBtn->isEnabled() && Save())
                     RefreshData();
             },
             this);
+    };
+    connect(SaveBtn, &QAbstractButton::clicked, this, save);
+    connect(SaveMI, &QAction::triggered, this, save);
+    connect(CardDS, &data::DataSource::recordChanged, this, [this] {
+        if (!m_going && !m_splitting && CardQ->Active())
+            readDelimiter();
     });
     for (data::DataSource *ds : {CardDS, AnlDS}) {
         connect(ds, &data::DataSource::stateChanged, this, [this] { followChanges(); });
@@ -277,13 +321,39 @@ void TBlnAccCardForm::Init(bool SelectMode, bool &Cancel)
     CardQ->Open();
     if (CardQ->IsEmpty())
         CardQ->Append();
-    if (shell::DBIni)
-        m_delimiter = shell::DBIni->GetOptString(
-            fieldInt(*CardQ, "CDCLIENTSELF"), 0, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
-            QStringLiteral("General"), QStringLiteral("BlnAccDelimiter"), QStringLiteral("."));
-    DelimiterL->setText(m_delimiter);
+    TypeCB->setList(*CardQ->connection(),
+                    QStringLiteral("select 0 as K, 'Активный' as N from RDB$DATABASE union all "
+                                   "select 1, 'Пассивный' from RDB$DATABASE union all "
+                                   "select 2, 'Активно-пассивный' from RDB$DATABASE"),
+                    QStringLiteral("K"), QStringLiteral("N"));
+    readDelimiter();
     RefreshData();
     (fieldInt(*CardQ, "CDBLNACC") == 0 ? MainE : static_cast<QWidget *>(SaveBtn))->setFocus();
+}
+
+void TBlnAccCardForm::readDelimiter()
+{
+    const int firm = fieldInt(*CardQ, "CDCLIENTSELF");
+    if (shell::DBIni && firm != m_delimiterFirm) {
+        m_delimiter = shell::DBIni->GetOptString(firm, 0, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                                                 QStringLiteral("General"), QStringLiteral("BlnAccDelimiter"),
+                                                 QStringLiteral("."));
+        m_delimiterFirm = firm;
+    }
+    DelimiterL->setText(m_delimiter);
+}
+
+bool TBlnAccCardForm::mainAccountExists(const QString &main) const
+{
+    data::Query q(*CardQ->connection());
+    q.setSQL(QStringLiteral("Select cdBlnAcc from SELECT_BLNACC_LIST (:F, :FD, :TD) where BlnAcc = :A"));
+    q.ParamByName(QStringLiteral("F")).setAsInteger(fieldInt(*CardQ, "CDCLIENTSELF"));
+    q.ParamByName(QStringLiteral("FD"))
+        .setValue(detail::toDate(CardQ->FieldByName(QStringLiteral("FROMDATE"))->Value()));
+    q.ParamByName(QStringLiteral("TD")).setValue(detail::toDate(CardQ->FieldByName(QStringLiteral("TODATE"))->Value()));
+    q.ParamByName(QStringLiteral("A")).setAsString(main);
+    q.Open();
+    return !q.IsEmpty();
 }
 
 void TBlnAccCardForm::RefreshData()
@@ -341,8 +411,10 @@ void TBlnAccCardForm::Compose()
 
 void TBlnAccCardForm::followChanges()
 {
-    if (!m_going && SaveBtn)
+    if (!m_going && SaveBtn) {
         SaveBtn->setEnabled(IsModified());
+        SaveMI->setEnabled(SaveBtn->isEnabled());
+    }
 }
 
 bool TBlnAccCardForm::IsModified()
@@ -355,6 +427,18 @@ bool TBlnAccCardForm::Save()
     TBlnAcc *view = AccView();
     CardQ->PostIfEditing();
     AnlQ->PostIfEditing();
+    // Refused here, before anything is written: a sub-account whose main account the chart lacks
+    // would be saved and then fail every split of the card.
+    const QString account = fieldText(*CardQ, "BLNACC").trimmed();
+    const QString main = fieldText(*CardQ, "BLNACC_MAIN").trimmed();
+    const auto refuse = [](const QString &text) {
+        ui::DialogService::instance().MessageDlg(text, ui::MessageKind::Error, {ui::Button::Ok}, ui::Button::Ok);
+        return false;
+    };
+    if (account.isEmpty())
+        return refuse(QStringLiteral("Не заполнено поле \"Счёт\""));
+    if (main != account && !mainAccountExists(main))
+        return refuse(QStringLiteral("Нет основного счёта %1").arg(main));
     const bool renamed = !view->LoadedAccount.isEmpty() && view->ComposedAccount != view->LoadedAccount;
     if (renamed
         && ui::DialogService::instance().MessageDlg(

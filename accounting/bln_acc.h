@@ -8,12 +8,16 @@
 #include <QVariant>
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 
 namespace controls {
+class TDBLookupCombo;
+class TKivDBDateEdit;
 class TKivDBGrid;
+class TKivDBRefEdit;
 class TKivQuery;
 } // namespace controls
 namespace data {
@@ -81,11 +85,16 @@ public:
     void Compose();
 
     QAbstractButton *SaveBtn = nullptr;
+    QAction *SaveMI = nullptr;
     QLineEdit *MainE = nullptr;
     QLineEdit *Sub1E = nullptr;
     QLineEdit *Sub2E = nullptr;
     QLabel *DelimiterL = nullptr;
     QCheckBox *ShowInReportsCB = nullptr;
+    controls::TKivDBRefEdit *FirmRE = nullptr;
+    controls::TKivDBDateEdit *FromDateE = nullptr;
+    controls::TKivDBDateEdit *ToDateE = nullptr;
+    controls::TDBLookupCombo *TypeCB = nullptr;
     controls::TKivQuery *CardQ = nullptr;
     controls::TKivQuery *AnlQ = nullptr;
     data::DataSource *CardDS = nullptr;
@@ -95,7 +104,11 @@ public:
 private:
     [[nodiscard]] TBlnAcc *AccView() const;
     void followChanges();
+    // The main account of a sub-account must stand in the chart of the card's firm and dates.
+    [[nodiscard]] bool mainAccountExists(const QString &main) const;
+    void readDelimiter();
     QString m_delimiter = QStringLiteral(".");
+    int m_delimiterFirm = -1;
     bool m_splitting = false;
     bool m_going = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/report/module.h"
 #include "platform/report/preview_entries.h"
 #include "platform/report/report.h"
+#include "platform/report/user_data_set.h"
 #include "platform/report/variables.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
@@ -58,6 +59,16 @@ QString CashSummarySaldoText(double value)
     number.replace(QLatin1Char('.'), QLatin1Char(','));
     // A balance that rounds to nothing is no credit balance.
     return (value < 0 && rounded > 0 ? QStringLiteral("К ") : QStringLiteral("Д ")) + number;
+}
+
+double CashSummaryColumnTotal(const report::TCrossArray2d &cells, int column)
+{
+    if (column < 0 || column >= cells.Columns())
+        return 0;
+    double total = 0;
+    for (int row = 0; row < cells.Rows(); ++row)
+        total += cells.At(row, column);
+    return std::round(total * 100) / 100;
 }
 
 TSumKassaVedDialog::TSumKassaVedDialog(QWidget *parent)
@@ -125,7 +136,20 @@ TfrSumKassaVedDM::TfrSumKassaVedDM()
     m_module->setQueryExecutor(std::make_shared<report::DataQueryExecutor>(cashSummaryBase()));
     m_module->loadFile(QStringLiteral(":/accounting/reports/cash_summary.xml"));
     for (const char *name : {"DebetCross", "CreditCross"}) {
-        cross(name).ResolveNames();
+        report::TCrossPrintAdv &table = cross(name);
+        table.ResolveNames();
+        // "ColTurn": the total of the column the summary row is printed under, each account its own.
+        if (report::Report *target = table.TargetReport) {
+            report::Report::ValueHandler previous = target->valueHandler();
+            target->setValueHandler([&table, previous](const QString &n, QVariant &value) {
+                if (n.compare(QLatin1String("ColTurn"), Qt::CaseInsensitive) == 0) {
+                    value = CashSummaryColumnTotal(table.CellValues(),
+                                                   table.ColDataSet ? table.ColDataSet->position() : -1);
+                    return true;
+                }
+                return previous && previous(n, value);
+            });
+        }
     }
 }
 

@@ -33,6 +33,8 @@ struct CashSummaryParams
 // A balance as the statement's summary prints it: "К" and the absolute
 // value below zero, "Д" and the value otherwise.
 [[nodiscard]] QString CashSummarySaldoText(double value);
+// The total of one column of the statement's table, to the kopeck; 0 outside the table.
+[[nodiscard]] double CashSummaryColumnTotal(const report::TCrossArray2d &cells, int column);
 
 // "Накопительная ведомость по счету": the dialog, presets from the working
 // period, the setting General/KassaVed1BlnAccDef ("50") and the current firm.

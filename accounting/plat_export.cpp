@@ -390,7 +390,11 @@ void TPlatExportForm::ExportMIClick()
                           return dialogs.Confirm(QStringLiteral("Выбрано %1 платежек. Делаем выгрузку ?").arg(rows))
                                  == ui::Button::Yes;
                       });
-    if (m_last.kind == PlatExportOutcome::Kind::NoRows)
+    if (m_last.kind == PlatExportOutcome::Kind::Written)
+        dialogs.InfoBox(QStringLiteral("Выгружено платежек: %1. Файл: %2")
+                            .arg(m_last.rows)
+                            .arg(QDir::toNativeSeparators(m_last.path)));
+    else if (m_last.kind == PlatExportOutcome::Kind::NoRows)
         dialogs.InfoBox(QStringLiteral("Платежки не найдены."));
     else if (m_last.kind == PlatExportOutcome::Kind::Refused)
         dialogs.ErrorBox(m_last.message);

@@ -518,7 +518,11 @@ void TRegNUForm::saveSet(controls::TKivQuery *set, const char *keyField)
         saved = controls::SaveDataSets({set});
     } catch (...) {
         --m_saving;
-        // What the database refused is shown; the window shows what it holds.
+        // What the database refused is shown. A new or changed row stays as typed, for the user to
+        // correct or cancel; after a refused deletion the window shows again what the database holds.
+        const data::UpdateStatus status = set->Active() ? set->updateStatus() : data::UpdateStatus::Unmodified;
+        if (status == data::UpdateStatus::Inserted || status == data::UpdateStatus::Modified)
+            throw;
         if (set == RegQ)
             openRegisters(currentRegister());
         else if (set == StrQ)

@@ -4,9 +4,11 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -83,7 +85,17 @@ int SelectPostingDate(int cdDocum, QDate &Date)
         choice = shell::DBIni->ReadInteger(QStringLiteral("PostDateSignDocum"),
                                            QString::number(shell::GetSignDocum(cdDocum)), 1);
     form.SetChoice(choice);
-    if (form.exec() != QDialog::Accepted)
+    // The window the date was asked from takes the keyboard back (F2 and the
+    // other keys of the card): without a window manager to hand it over, the
+    // keys would go nowhere once the question closed.
+    const QPointer<QWidget> caller = QApplication::activeWindow();
+    const int result = form.exec();
+    if (caller && caller->isVisible() && caller != &form
+        && (!QApplication::activeWindow() || QApplication::activeWindow() == &form)) {
+        caller->raise();
+        caller->activateWindow();
+    }
+    if (result != QDialog::Accepted)
         return kPostingDateCancelled;
     switch (form.Choice()) {
     case 1:

@@ -18,6 +18,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
+#include "platform/rtl/number_format.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
@@ -98,9 +99,10 @@ bool startsWithMoneyAccount(const QString &account)
     return a.startsWith(QLatin1String("51")) || a.startsWith(QLatin1String("52"));
 }
 
+// As the lines' grid writes its sums: the session's decimal separator.
 QString money(double value)
 {
-    return QString::number(value, 'f', 2);
+    return rtl::formatFloat(u"0.00", value);
 }
 
 struct LineColumn
@@ -195,7 +197,7 @@ QLineEdit *totalEdit(QWidget *parent, const char *name)
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(130);
-    e->setText(QStringLiteral("0.00"));
+    e->setText(money(0));
     return e;
 }
 

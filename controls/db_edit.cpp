@@ -57,8 +57,12 @@ void TDBEdit::show()
     m_shown = shown;
     // The same text again (the record only went into edit state on the first
     // key) keeps the user's selection, which that key replaces.
-    if (shown != text())
+    if (shown != text()) {
         setText(shown);
+        // A text longer than the edit is read from its start ("ПАО «Первый банк»"), not cut at its left.
+        if (!hasFocus())
+            setCursorPosition(0);
+    }
     setReadOnly(!m_link.canModify());
     m_showing = false;
 }

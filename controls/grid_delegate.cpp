@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace controls {
 
 QString fittedCellText(const QFont &font, const QString &text, const QRect &area, bool wrap)
@@ -123,7 +125,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         else
             drawHighlighted(*painter, area, text, search, foreground);
     } else {
-        int flags = int(alignment | Qt::AlignTop | Qt::TextExpandTabs);
+        // one line a row, centred in its height; wrapped text starts at the top
+        int flags = int(alignment | (wrap ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextExpandTabs);
         if (wrap)
             flags |= Qt::TextWordWrap;
         painter->setPen(foreground);
@@ -260,7 +263,7 @@ void GridDelegate::drawHighlighted(QPainter &painter, const QRect &area, const Q
     int from = 0;
     auto piece = [&](const QString &part, bool hit) {
         const int width = metrics.horizontalAdvance(part);
-        const QRect r(x, area.top(), width, metrics.height());
+        const QRect r(x, area.top() + std::max(0, (area.height() - metrics.height()) / 2), width, metrics.height());
         if (hit)
             painter.fillRect(r, m_grid.m_search->BgColor());
         painter.setPen(hit ? m_grid.m_search->TextColor() : foreground);

@@ -635,6 +635,7 @@ void TKivDBGrid::applyColumns()
     emit columnsApplied();
     if (!m_model)
         return;
+    nameFieldsAfterTitles();
     QHeaderView *header = horizontalHeader();
     const int count = m_model->columnCount();
     if (m_columns.empty()) {
@@ -660,6 +661,22 @@ void TKivDBGrid::applyColumns()
         setColumnWidth(logical, column.Width);
     }
     --m_syncLock;
+}
+
+// A field the program gave no caption of its own is called what its column's title calls it, so that the
+// refusal of a value it holds names what the user sees ("Не заполнено поле «Наименование»"), not the column.
+void TKivDBGrid::nameFieldsAfterTitles()
+{
+    if (!m_dataSet)
+        return;
+    for (const TKivColumnDesc &column : m_columns) {
+        const QString title = column.TitleCaption.trimmed();
+        if (title.isEmpty())
+            continue;
+        data::Field *field = m_dataSet->FindField(column.FieldName);
+        if (field && field->DisplayLabel() == field->FieldName())
+            field->setDisplayLabel(title);
+    }
 }
 
 // A column the user dragged takes its new place among the descriptions; a
@@ -991,6 +1008,12 @@ void TKivDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
 void TKivDBGrid::focusInEvent(QFocusEvent *event)
 {
     applyOptions();
+    // Without a current cell the view makes the first row current, and the
+    // data set would move there: a row being inserted would be posted (and
+    // saved) just because the window got the keyboard back. The data set's
+    // own row is the current one.
+    if (!currentIndex().isValid() && m_model)
+        followCurrentRow(m_model->currentRow());
     QTableView::focusInEvent(event);
 }
 
@@ -1010,15 +1033,15 @@ void TKivDBGrid::SetWordWrap(bool value)
     viewport()->update();
 }
 
-// All rows share one height: the style's, or the text's lines (two with
-// word wrap) when the font needs more.
+// All rows share one height: the text's lines (two with word wrap) and the
+// cell's insets. The style's header height is no floor: some styles make it
+// twice a line, and a journal would show every row doubled.
 void TKivDBGrid::updateRowHeight()
 {
     const int lines = m_wordWrap ? 2 : 1;
-    const int text = lines * fontMetrics().lineSpacing() + 4;
-    const int style =
-        this->style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, verticalHeader());
-    verticalHeader()->setDefaultSectionSize(std::max(style, text));
+    const int text = lines * fontMetrics().lineSpacing() + kRowInsets;
+    verticalHeader()->setMinimumSectionSize(std::min(verticalHeader()->minimumSectionSize(), text));
+    verticalHeader()->setDefaultSectionSize(text);
 }
 
 void TKivDBGrid::SetIncSearch(bool value)

@@ -268,11 +268,13 @@ protected:
 
 private:
     static constexpr int kFitSampleRows = 200;
+    static constexpr int kRowInsets = 4; // the cell's pixels above and below its text
     friend class TIncSearchParams;
     friend class GridFooter;
     friend class GridHeader;
     friend class GridDelegate;
     void applyColumns();
+    void nameFieldsAfterTitles();
     // Over the model rows firstRow to lastRow (at most kFitSampleRows of them).
     void fitDefaultWidths(int firstRow = 0, int lastRow = kFitSampleRows - 1);
     [[nodiscard]] bool hasDefaultWidth(const TKivColumnDesc &column) const;

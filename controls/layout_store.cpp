@@ -3,6 +3,8 @@
 #include "controls/kiv_query.h"
 #include "controls/xml_node.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace controls {
@@ -434,8 +436,13 @@ void LoadGridLayout(const XmlNode &node, GridLayoutDesc &grid, TKivQuery *query)
             grid.ParentFont = false;
         LoadFont(node, QStringLiteral("GRIDFONT"), grid.Font);
         LoadFont(node, QStringLiteral("GRIDTITLEFONT"), grid.TitleFont);
-        for (const auto &s : switches)
-            grid.*s.flag = ReadXmlInt(node, QString::fromLatin1(s.name), s.otherwise ? 1 : 0) == 1;
+        // A grid's layout is always written with all its switches; a node with none of them was never
+        // stored, and the grid keeps the switches its window gave it (lines edited in place stay editable).
+        const bool stored = std::any_of(std::begin(switches), std::end(switches),
+                                        [&](const auto &s) { return node.find(QString::fromLatin1(s.name)); });
+        if (stored)
+            for (const auto &s : switches)
+                grid.*s.flag = ReadXmlInt(node, QString::fromLatin1(s.name), s.otherwise ? 1 : 0) == 1;
         LoadQueryLayout(node, query);
     } catch (...) {
         if (reopen && !query->Active())

@@ -160,8 +160,10 @@ void TobDataAware::UpdateEnabled()
     case TobSBAction::sbaEditSpeed:
         m_button->SetDown(m_link.editing());
         break;
-    case TobSBAction::sbaInsert:
     case TobSBAction::sbaRefresh:
+        value = active; // a journal no one edits is reread too
+        break;
+    case TobSBAction::sbaInsert:
     case TobSBAction::sbaAppend:
         break;
     }

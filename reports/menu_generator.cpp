@@ -907,6 +907,15 @@ void TMenuGenerator::SaveParamControlState(QObject *control, controls::XmlNode &
         param->SaveState(node);
 }
 
+void TMenuGenerator::ReloadParamBindings(QWidget *widget)
+{
+    if (!widget)
+        return;
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        if (TParamControl *param = TParamControl::of(child))
+            param->LoadBindings();
+}
+
 namespace {
 
 TMenuGenerator *registeredGenerator()

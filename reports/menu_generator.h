@@ -108,6 +108,7 @@ public:
     void SetParamControlQuery(QObject *control, QObject *query) override;
     void LoadParamControlState(QObject *control, const controls::XmlNode &node) override;
     void SaveParamControlState(QObject *control, controls::XmlNode &node) override;
+    void ReloadParamBindings(QWidget *widget) override;
 
     void BuildReportMenu(QWidget *menu, const QString &group) override;
     void BuildReportPanel(QWidget *panel, const QString &group, QMenu *menu) override;

@@ -66,6 +66,19 @@ QRect PlaceFrame(const PlacementRule &rule, const QRect &frame, bool storedLayou
     return {left, top, width, height};
 }
 
+QRect GrowToShowWhole(const QRect &placed, const QSize &need, const QRect &screen)
+{
+    const QSize size = placed.size().expandedTo(need).boundedTo(screen.size());
+    if (size == placed.size())
+        return placed;
+    QRect grown(placed.topLeft(), size);
+    if (grown.right() > screen.right())
+        grown.moveRight(screen.right());
+    if (grown.bottom() > screen.bottom())
+        grown.moveBottom(screen.bottom());
+    return grown;
+}
+
 PlacementRule PlacementRuleFor(const QWidget &window, const QWidget *mainWindow)
 {
     const bool mainShown = mainWindow && mainWindow != &window && mainWindow->isVisible() && !mainWindow->isMinimized();
@@ -106,7 +119,9 @@ void PlaceWindow(QWidget &window, bool storedLayout, bool fillsFreeArea)
     const QMargins margins =
         window.isVisible() ? frameMargins(window) : (main && main->isVisible() ? frameMargins(*main) : QMargins());
     const QRect frame = window.geometry().marginsAdded(margins);
-    const QRect placed = PlaceFrame(rule, frame, storedLayout, fillsFreeArea);
+    const QSize need = window.minimumSizeHint().grownBy(margins);
+    const QRect placed = GrowToShowWhole(PlaceFrame(rule, frame, storedLayout, fillsFreeArea),
+                                         need.isValid() ? need : QSize(), rule.screen);
     const QRect client = placed.marginsRemoved(margins);
     if (client != window.geometry())
         window.setGeometry(client);

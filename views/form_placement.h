@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -34,6 +35,11 @@ struct PlacementRule
 // The rule for a window on the screen it opens on, with the program's main
 // window (none: the free area is the whole screen).
 [[nodiscard]] PlacementRule PlacementRuleFor(const QWidget &window, const QWidget *mainWindow);
+
+// A placed frame grown to the size its controls need (bounded by the
+// screen), moved up or left only as far as the grown frame must to stay on
+// the screen: a card cut to the free area would squeeze its groups to strips.
+[[nodiscard]] QRect GrowToShowWhole(const QRect &placed, const QSize &need, const QRect &screen);
 
 // Places a top-level window before it is shown by the rule above. The frame
 // a window manager adds is not known before the first show: the main

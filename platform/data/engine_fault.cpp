@@ -69,6 +69,19 @@ EngineFault engineFaultOf(const QString &message)
         fault.columns = keyColumns(message);
         return fault;
     }
+    // Operation violates CHECK constraint CK_MONEYRATE_RATE on view or table MONEYRATE (quoted on newer
+    // servers). The schema names a check of one column CK_<table>_<column>: that column is the one refused.
+    static const QRegularExpression check(
+        QStringLiteral("violates CHECK constraint \"?([^\"\\s]+)\"? on view or table \"?([^\"\\s]+)\"?"));
+    if (const QRegularExpressionMatch m = check.match(message); m.hasMatch()) {
+        fault.kind = EngineFault::Kind::Check;
+        fault.table = m.captured(2);
+        const QString prefix = QStringLiteral("CK_") + fault.table + QLatin1Char('_');
+        const QString name = m.captured(1);
+        if (name.startsWith(prefix, Qt::CaseInsensitive) && name.size() > prefix.size())
+            fault.columns << name.mid(prefix.size());
+        return fault;
+    }
     static const QRegularExpression unique(
         QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"[^\"]*\" on table \"([^\"]*)\""));
     if (const QRegularExpressionMatch m = unique.match(message); m.hasMatch()) {

@@ -7,15 +7,16 @@
 
 namespace data {
 
-// What an engine error says went wrong with a column, for the four faults a
-// user can mend (a required value left empty, a text too long, a value
-// missing from a reference or still referenced, a value already used), with
+// What an engine error says went wrong with a column, for the faults a user
+// can mend (a required value left empty, a text too long, a value missing
+// from a reference or still referenced, a value already used, a value a
+// check of the table refuses), with
 // the table and columns the engine names. Read from the engine's English
 // message lines, which name them the same way on every server version this
 // system runs on.
 struct EngineFault
 {
-    enum class Kind { None, NotNull, TooLong, MissingReference, Referenced, Duplicate };
+    enum class Kind { None, NotNull, TooLong, MissingReference, Referenced, Duplicate, Check };
     Kind kind = Kind::None;
     QString table;          // as the engine names it, else empty
     QStringList columns;    // in the engine's order (a key's columns), possibly empty

@@ -74,6 +74,9 @@ std::optional<QString> faultText(const QString &text, const QStringList &caption
                                  : QStringLiteral("Значения поля «%1» нет в справочнике").arg(caption);
     case data::EngineFault::Kind::Referenced:
         return QStringLiteral("Запись нельзя удалить или изменить: на неё ссылаются другие данные");
+    case data::EngineFault::Kind::Check:
+        return caption.isEmpty() ? QStringLiteral("Недопустимое значение: запись не прошла проверку базы данных")
+                                 : QStringLiteral("Недопустимое значение поля «%1»").arg(caption);
     case data::EngineFault::Kind::Duplicate:
         if (fields.isEmpty())
             return QStringLiteral("Такая запись уже есть");

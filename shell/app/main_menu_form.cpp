@@ -781,7 +781,18 @@ void TMainMenuForm::FirmSelectClick()
     ClientSelfGlb = choice->Client;
     cdAccountClientSelfGlb = rtl::Variant::fromQVariant(choice->cdAccount);
     cdClientSelfParentGlb = choice->cdClientParent;
+    // Whatever shows the firm's bank, account or department firm must show the firm now worked for,
+    // the one whose account the documents and the export use.
+    const MainAccount account = services->getMainAccount(choice->cdClient);
+    if (choice->cdAccount.isNull() || choice->cdAccount.toInt() == 0)
+        cdAccountClientSelfGlb = rtl::Variant::fromQVariant(account.cdAccount);
+    AccountGlb = account.account;
+    BankGlb = account.bank;
+    if (StoreVars)
+        StoreVars->SetcdClientFirm(choice->cdClient);
     UpdateCaption();
+    // The firm shown by the report panels' controls is the one now worked for.
+    MenuGenerator().ReloadParamBindings(this);
 }
 
 void TMainMenuForm::ReloginClick()

@@ -61,6 +61,8 @@ void ReportCatalogue::LoadParamControlState(QObject *, const controls::XmlNode &
 
 void ReportCatalogue::SaveParamControlState(QObject *, controls::XmlNode &) {}
 
+void ReportCatalogue::ReloadParamBindings(QWidget *) {}
+
 void ReportCatalogue::BuildReportPanel(QWidget *, const QString &, QMenu *) {}
 
 void ReportCatalogue::RemoveReportItems(QWidget *menu)

@@ -73,6 +73,9 @@ public:
     virtual void SetParamControlQuery(QObject *control, QObject *query);
     virtual void LoadParamControlState(QObject *control, const controls::XmlNode &node);
     virtual void SaveParamControlState(QObject *control, controls::XmlNode &node);
+    // The report parameter controls under the widget that show the session's
+    // firm or period take them again (after the firm or period changed).
+    virtual void ReloadParamBindings(QWidget *widget);
 };
 
 // The registered catalogue, or the built-in one.

@@ -5,12 +5,14 @@
 #include "accounting/bank_import_form.h"
 #include "accounting/plat_export.h"
 #include "controls/kiv_date_edit.h"
+#include "controls/kiv_query.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "shell/helpers/code_page_text.h"
 #include "tests/support/demo_session.h"
 #include "tests/views/documents_fixture.h"
+#include "views/document_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +121,9 @@ TEST_F(BankExchangeTest, ExportAsksForTheCountAndNoKeepsTheOldFile)
     answerer.answer(ui::Button::Yes);
     form->ExportMIClick();
     EXPECT_EQ(form->lastOutcome().kind, PlatExportOutcome::Kind::Written);
+    // the user is told where the file went
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Выгружено платежек: %1. Файл: %2").arg(rows).arg(QDir::toNativeSeparators(target())));
     const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
     EXPECT_EQ(QFile::permissions(target()) & ownerGroupOther, kept);
     const QByteArray file = readAll(target());
@@ -380,7 +385,8 @@ TEST_F(BankImportRecordingTest, EachOrderIsOneCallAndTheLogSaysWhatCameBack)
     EXPECT_EQ(q.Fields(8)->AsString(), QStringLiteral("За воду"));
     EXPECT_EQ(q.Fields(9)->AsInteger(), 25);
     q.Next();
-    EXPECT_EQ(q.Fields(1)->AsString().left(10), QStringLiteral("04.12.2026")); // "Дата" when no other
+    // only "Дата": the date received; the document is dated the working period's end
+    EXPECT_EQ(q.Fields(1)->AsString().left(10), QStringLiteral("15.12.2026"));
     EXPECT_EQ(q.Fields(2)->AsString().left(10), QStringLiteral("04.12.2026"));
     EXPECT_EQ(q.Fields(6)->AsString(), QStringLiteral("7701000026"));
     EXPECT_EQ(q.Fields(9)->AsInteger(), 0);
@@ -447,9 +453,17 @@ TEST_F(BankImportRecordingTest, AFailingCallOrAMalformedFileLoadsNothing)
 
 TEST_F(BankExchangeTest, TheDemoStatementMakesClientAccountStatementAndLinesOnce)
 {
+    views::ShowDocumentList(23, 0, QString());
+    viewstest::processEvents();
+    ASSERT_TRUE(journal(23, 0));
     TBankImportForm form;
     form.setFileName(kBankDemoDir + QStringLiteral("/Kl_to_1C.txt"));
     ASSERT_TRUE(form.LoadBtnClick());
+    // the open statement journal shows the statement the import made
+    const QVariant made = selectOne(QStringLiteral("select first 1 cdDocum from DocumRef where cdSignDocum = 23 and "
+                                                   "cdAccountClientSelf = 2 and DocDate = '2026-12-14'"));
+    ASSERT_TRUE(made.isValid());
+    EXPECT_TRUE(journal(23, 0)->ListQ->Locate(QStringLiteral("CDDOCUM"), made));
     EXPECT_TRUE(form.LogMemo->toPlainText().endsWith(
         QStringLiteral("Загрузка завершена. Добавлено 1 клиентов и 1 банковских реквизитов. Добавлено 3 документов.")))
         << form.LogMemo->toPlainText().toStdString();

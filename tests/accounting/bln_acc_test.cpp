@@ -1,8 +1,14 @@
 #include "accounting/bln_acc.h"
+#include "controls/db_edit.h"
+#include "controls/kiv_db_date_edit.h"
+#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "tests/accounting/accounting_fixture.h"
 
+#include <QAction>
+#include <QDate>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +110,79 @@ TEST_F(BlnAccCardTest, ARenameAsksAndMovesThePostingsAndTemplateLines)
               posts);
     EXPECT_EQ(count(QStringLiteral("select 1 as X from EconomySingleList where cdEconomy = 1 and Debet = '41.03'")), 1);
     EXPECT_EQ(m_view->ID(), 1019);
+}
+
+TEST_F(BlnAccCardTest, ASubAccountWithoutItsMainAccountIsRefusedBeforeSaving)
+{
+    // Ромашка's chart has no 76: 76.05 must not be written, and nothing may claim a failed split
+    accounting::TBlnAccCardForm &form = open(-1);
+    form.MainE->setText(QStringLiteral("76"));
+    form.Sub1E->setText(QStringLiteral("05"));
+    form.Compose();
+    form.CardQ->FieldByName(QStringLiteral("BLNACCNAMED"))->setValue(QStringLiteral("Расчёты с дольщиками"));
+    EXPECT_FALSE(form.Save());
+    EXPECT_EQ(answerer.messageTexts(), QStringList{QStringLiteral("Нет основного счёта 76")});
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from BlnAccRef where BlnAcc starting with '76'")), 0);
+    EXPECT_TRUE(form.SaveBtn->isEnabled()) << "the card keeps the entry for correction";
+
+    // with its main account in the chart the same sub-account is saved and splits again, silently
+    exec(QStringLiteral("insert into BlnAccRef (cdBlnAcc, BlnAcc, BlnAcc_Main, BlnAccNamed, cdClientSelf) "
+                        "values (5001, '76', '76', 'Прочие расчёты', 1010)"));
+    EXPECT_TRUE(form.Save());
+    form.RefreshData();
+    EXPECT_EQ(answerer.messageTexts().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from BlnAccRef where BlnAcc = '76.05' and BlnAcc_Main = '76'")), 1);
+    EXPECT_EQ(form.Sub1E->text(), QStringLiteral(".05"));
+}
+
+TEST_F(BlnAccCardTest, FirmDatesAndTypeAreEditedAndSaved)
+{
+    accounting::TBlnAccCardForm &form = open(-1);
+    ASSERT_TRUE(form.FirmRE && form.FromDateE && form.ToDateE && form.TypeCB);
+    // the three types, a new account starting active-passive
+    ASSERT_EQ(form.TypeCB->count(), 3);
+    EXPECT_EQ(form.TypeCB->itemText(0), QStringLiteral("Активный"));
+    EXPECT_EQ(form.TypeCB->itemText(1), QStringLiteral("Пассивный"));
+    EXPECT_EQ(form.TypeCB->itemText(2), QStringLiteral("Активно-пассивный"));
+    EXPECT_EQ(form.TypeCB->currentIndex(), 2);
+    EXPECT_EQ(form.FirmRE->textEdit()->text(), QStringLiteral("ООО «Ромашка»"));
+
+    form.MainE->setText(QStringLiteral("96"));
+    form.Compose();
+    form.CardQ->FieldByName(QStringLiteral("BLNACCNAMED"))->setValue(QStringLiteral("Резервы"));
+    form.TypeCB->setCurrentIndex(1);
+    form.TypeCB->activated(1);
+    form.CardQ->EnsureEditing();
+    form.CardQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->setValue(1011);
+    form.CardQ->FieldByName(QStringLiteral("CLIENTSELF"))->setValue(QStringLiteral("ООО «Василёк»"));
+    form.CardQ->FieldByName(QStringLiteral("TODATE"))->setValue(QDate(2026, 12, 31));
+    EXPECT_TRUE(form.Save());
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select BlnAccType, cdClientSelf, FromDate, ToDate from BlnAccRef where BlnAcc = '96'"));
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(q.Fields(1)->AsInteger(), 1011);
+    EXPECT_TRUE(q.Fields(2)->IsNull());
+    EXPECT_EQ(q.Fields(3)->AsString().left(10), QStringLiteral("31.12.2026"));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+TEST_F(BlnAccCardTest, TheMenuItemSavesWithF2)
+{
+    accounting::TBlnAccCardForm &form = open(-1);
+    ASSERT_TRUE(form.SaveMI);
+    EXPECT_EQ(form.SaveMI->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(form.MainMI->title(), QStringLiteral("С&чет"));
+    EXPECT_TRUE(form.MainMI->actions().contains(form.SaveMI));
+    EXPECT_TRUE(form.SaveBtn->shortcut().isEmpty()) << "one owner of F2, or the key is ambiguous";
+    form.MainE->setText(QStringLiteral("97"));
+    form.Compose();
+    form.CardQ->FieldByName(QStringLiteral("BLNACCNAMED"))->setValue(QStringLiteral("Расходы будущих периодов"));
+    form.SaveMI->trigger();
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from BlnAccRef where BlnAcc = '97' and cdClientSelf = 1010")), 1);
+    EXPECT_FALSE(form.SaveMI->isEnabled());
 }
 
 } // namespace

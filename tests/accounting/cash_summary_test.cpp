@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,67 @@ TEST_F(CashSummaryTest, CancelledDialogShowsNothing)
     });
     views::TEntryPoints::instance().Invoke(QStringLiteral("ShowCashSummary"), {});
     EXPECT_EQ(m_previews, 0);
+}
+
+// Under the table each account's column shows its own total and the "Итого" column the sum of all.
+TEST_F(CashSummaryTest, TheTotalRowShowsEachColumnsOwnTotal)
+{
+    int key = 98500;
+    const auto cash = [&](const char *day, const char *credited, double sum) {
+        const int doc = key++;
+        asOwner(
+            QStringLiteral("insert into DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT) "
+                           "values (%1, 21, 'Т', '%2', 1011, 1030)")
+                .arg(doc)
+                .arg(QLatin1String(day)));
+        asOwner(QStringLiteral("insert into ECONOMYDOCUM (CDECONOMYDOCUM, CDDOCUM, CDECONOMY, SUMMA, CDCLIENT, "
+                               "CDCLIENTSELF) values (%1, %1, 0, %2, 1030, 1011)")
+                    .arg(doc)
+                    .arg(sum));
+        const QString post = QStringLiteral(
+            "insert into ECONOMYPOST (CDECONOMYPOST, CDECONOMYPOSTPAIR, CDPOSTSIGN, CDECONOMYDOCUM, CDDOCUM, DOCDATE, "
+            "BLNACC, SUMMA, CDCLIENTSELF, CDCLIENT) values (%1, %2, %3, %4, %4, '%5', '%6', %7, 1011, 1030)");
+        const int debit = key++;
+        const int credit = key++;
+        asOwner(post.arg(debit).arg(credit).arg(1).arg(doc).arg(QLatin1String(day), QStringLiteral("50.01")).arg(sum));
+        asOwner(post.arg(credit).arg(debit).arg(0).arg(doc).arg(QLatin1String(day), QLatin1String(credited)).arg(sum));
+    };
+    cash("2025-06-02", "70", 10000);
+    cash("2025-06-03", "70", 2500);
+    cash("2025-06-03", "71", 7200);
+    accounting::CashSummaryParams p;
+    p.fromDate = QDate(2025, 6, 1);
+    p.toDate = QDate(2025, 6, 30);
+    p.blnAcc = QStringLiteral("50");
+    p.cdClientSelf = 1011;
+    p.clientSelf = QStringLiteral("ООО «Василёк»");
+    accounting::TfrSumKassaVedDM dm;
+    prepareOnly(dm);
+    dm.Prepare(p);
+    ASSERT_TRUE(dm.ShowDebit());
+    auto *debit = dynamic_cast<report::Report *>(dm.module().find(QStringLiteral("DebetReport")));
+    ASSERT_NE(debit, nullptr);
+    QStringList totals;
+    for (const report::PreparedObject &o : debit->preparedReport().page(0).objects)
+        if (o.name == QLatin1String("DTurn"))
+            totals << QString(o.text).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    // 70, 71 and "Итого", in kopecks
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("1250000"), QStringLiteral("720000"), QStringLiteral("1970000")}));
+    EXPECT_DOUBLE_EQ(dm.DebetTurn(), 19700);
+}
+
+TEST(CashSummaryColumnTotalTest, SumsOneColumnToTheKopeck)
+{
+    report::TCrossArray2d cells;
+    cells.Resize(3, 2);
+    cells.Set(0, 0, 0.1);
+    cells.Set(1, 0, 0.2);
+    cells.Set(2, 0, 100);
+    cells.Set(1, 1, 7200);
+    EXPECT_DOUBLE_EQ(accounting::CashSummaryColumnTotal(cells, 0), 100.3);
+    EXPECT_DOUBLE_EQ(accounting::CashSummaryColumnTotal(cells, 1), 7200);
+    EXPECT_DOUBLE_EQ(accounting::CashSummaryColumnTotal(cells, 2), 0);
+    EXPECT_DOUBLE_EQ(accounting::CashSummaryColumnTotal(cells, -1), 0);
 }
 
 } // namespace

@@ -382,6 +382,56 @@ TEST_F(ClientBalancesTest, ThePaidAndOffsetPanelNeedsItsRightAndShowsTheRest)
     EXPECT_FALSE(balance(kFirm, kBuyer).PayPanelShown());
 }
 
+// A client's balance is on the settlement accounts the chart marks: the halves that name the client
+// on the firm's own cash desk and bank stay out, and an account marked later comes in.
+TEST_F(ClientBalancesTest, TheBalanceKeepsToTheChartsSettlementAccounts)
+{
+    asOwner(QStringLiteral(
+        "insert into CLIENTREF (CDCLIENT, CLIENT, CDSIGNCLIENT) values (98400, 'ООО «Новый клиент»', 1)"));
+    asOwner(QStringLiteral("insert into DOCUMREF (CDDOCUM, CDSIGNDOCUM, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT) "
+                           "values (98400, 21, 'К-1', '2026-12-01', 1010, 98400)"));
+    asOwner(
+        QStringLiteral("insert into ECONOMYDOCUM (CDECONOMYDOCUM, CDDOCUM, CDECONOMY, SUMMA, CDCLIENT, CDCLIENTSELF) "
+                       "values (98400, 98400, 0, 1200, 98400, 1010)"));
+    int key = 98400;
+    const auto half = [&](int sign, const char *account, double sum) {
+        asOwner(QStringLiteral("insert into ECONOMYPOST (CDECONOMYPOST, CDECONOMYPOSTPAIR, CDPOSTSIGN, "
+                               "CDECONOMYDOCUM, CDDOCUM, DOCDATE, BLNACC, SUMMA, CDCLIENTSELF, CDCLIENT) values "
+                               "(%1, %2, %3, 98400, 98400, '2026-12-01', '%4', %5, 1010, 98400)")
+                    .arg(key)
+                    .arg(key + 1)
+                    .arg(sign)
+                    .arg(QLatin1String(account))
+                    .arg(sum));
+        ++key;
+    };
+    half(1, "50.01", 1200);  // the cash desk takes the money: no debt of the client's
+    half(0, "62.01", 1200);  // the client's settlement: paid in advance
+    half(0, "51", 12000);    // the bank pays out
+    half(1, "60.01", 12000); // the supplier's settlement
+    half(1, "76", 500);      // not in the chart as a settlement account yet
+    const auto balance = [&] {
+        QStringList list;
+        data::Query q(db());
+        q.setSQL(QStringLiteral("select BLNACC, DEBETSALDO, CREDITSALDO from SALDOCLIENT_POST (98400, 1010, 0, 0, 0) "
+                                "order by BLNACC"));
+        for (q.Open(); !q.Eof(); q.Next())
+            list << QStringLiteral("%1:%2:%3")
+                        .arg(q.Fields(0)->AsString().trimmed())
+                        .arg(q.Fields(1)->AsFloat(), 0, 'f', 2)
+                        .arg(q.Fields(2)->AsFloat(), 0, 'f', 2);
+        return list;
+    };
+    EXPECT_EQ(balance(), (QStringList{QStringLiteral("60.01:12000.00:0.00"), QStringLiteral("62.01:0.00:1200.00")}));
+    // the same for every firm at once
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from SALDOCLIENT_POST (98400, 1004, 0, 0, 0)")), 2);
+
+    asOwner(QStringLiteral("insert into BLNACCREF (CDBLNACC, BLNACC, BLNACC_MAIN, BLNACCNAMED, CDINFO, CDCLIENTSELF) "
+                           "values (98400, '76', '76', 'Расчёты с разными дебиторами', 1, 1010)"));
+    EXPECT_EQ(balance(), (QStringList{QStringLiteral("60.01:12000.00:0.00"), QStringLiteral("62.01:0.00:1200.00"),
+                                      QStringLiteral("76:500.00:0.00")}));
+}
+
 } // namespace
 
 // A department of the supplier: its halves join the supplier's rows in the

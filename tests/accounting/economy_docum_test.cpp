@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -411,6 +412,44 @@ TEST_F(EconomyDocumTest, NewAsksTheDateThenTheTemplateAndTakesTheDocumentsValues
     form->ListQ->FieldByName(QStringLiteral("SUMMA"))->setAsFloat(1000);
     EXPECT_NEAR(form->ListQ->FieldByName(QStringLiteral("NDS"))->AsFloat(), 5166.67, 0.001);
     form->ListQ->Cancel();
+}
+
+// F2 saves a new operation wherever the window's keyboard focus is: the
+// list, or the cell being edited.
+TEST_F(EconomyDocumTest, F2SavesTheNewOperationAsTheSaveButtonDoes)
+{
+    useTestTemplates();
+    TEconomyDocumNewForm *form = open(102);
+    ASSERT_NE(form, nullptr);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const QString saved = QStringLiteral("select * from EconomyDocum where cdDocum = 102 and cdEconomy = 12");
+    const int before = count(saved);
+    for (const bool inCell : {false, true}) {
+        SCOPED_TRACE(inCell ? "the cell being edited" : "the list");
+        TestEconomyRef::answer() = 12;
+        answerPostingDate(1);
+        form->NewMIClick();
+        QApplication::processEvents();
+        ASSERT_EQ(form->ListQ->State(), data::DataSetState::Insert);
+        EXPECT_TRUE(form->SaveMI->isEnabled()) << "the new row is there to be saved";
+        EXPECT_TRUE(form->SaveBtn->isEnabled());
+        QWidget *target = form->ListG;
+        form->ListG->setFocus();
+        if (inCell) {
+            form->ListG->setCurrentIndex(form->ListG->model()->index(form->ListG->currentIndex().row(), 1));
+            form->ListG->edit(form->ListG->currentIndex());
+            QApplication::processEvents();
+            if (QWidget *editor = QApplication::focusWidget(); editor && editor != form->ListG)
+                target = editor;
+        }
+        QTest::keyClick(target, Qt::Key_F2);
+        QApplication::processEvents();
+        EXPECT_EQ(form->ListQ->State(), data::DataSetState::Browse);
+        EXPECT_EQ(count(saved), before + (inCell ? 2 : 1)) << "F2 wrote the operation to the database";
+        EXPECT_FALSE(form->SaveMI->isEnabled());
+    }
 }
 
 // An incoming invoice as its card leaves it: a header without a VAT rate of

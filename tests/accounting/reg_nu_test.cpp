@@ -10,8 +10,10 @@
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
 #include "controls/reference_chooser.h"
+#include "platform/data/engine_fault.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "shell/app/exception_hook.h"
 #include "tests/accounting/accounting_fixture.h"
 #include "tests/support/error_box_hook.h"
 #include "views/entry_points.h"
@@ -218,6 +220,31 @@ TEST_F(RegNUTest, ARefusedDeleteIsShownAndTheTreeKept)
         << answerer.messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(column(reg, "cdRegStr").size(), 1);
     EXPECT_NE(f->currentLine(), 0);
+}
+
+TEST_F(RegNUTest, ARegisterWithoutANameIsRefusedInRussianAndKeptForCorrection)
+{
+    accounting::TRegNUForm *f = open();
+    ASSERT_NE(f, nullptr);
+    const int before = count(QStringLiteral("select 1 as X from NURegisterRef"));
+    f->NewMIClick();
+    f->RegQ->FieldByName(QStringLiteral("REGNUMBER"))->setValue(QStringLiteral("7"));
+    QString shown;
+    try {
+        f->RegQ->Post();
+        FAIL() << "a register without a name was written";
+    } catch (const data::FieldFaultError &e) {
+        shown = shell::userErrorText(QString::fromUtf8(e.what()), e.fieldCaptions());
+    }
+    EXPECT_EQ(shown, QStringLiteral("Не заполнено поле «Наименование регистра»"));
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from NURegisterRef")), before);
+    // the typed row is still there: named now, it is written
+    ASSERT_EQ(f->RegQ->updateStatus(), data::UpdateStatus::Inserted);
+    EXPECT_EQ(f->RegQ->FieldByName(QStringLiteral("REGNUMBER"))->AsString(), QStringLiteral("7"));
+    f->RegQ->Edit();
+    f->RegQ->FieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("Доходы"));
+    f->RegQ->Post();
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from NURegisterRef where Name = 'Доходы' and RegNumber = '7'")), 1);
 }
 
 TEST_F(RegNUTest, PostingsAreWrittenAtOnceAndMultipliersMadeOnce)

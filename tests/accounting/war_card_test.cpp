@@ -17,6 +17,7 @@
 #include "reports/rep_dm.h"
 #include "reports/report_functions.h"
 #include "reports/report_run.h"
+#include "shell/services/sql_utils.h"
 #include "tests/accounting/accounting_fixture.h"
 #include "views/document_factory.h"
 #include "views/document_form.h"
@@ -337,6 +338,53 @@ namespace {
 
 // The report functions and each run's data module with the window's
 // context, as the program installs them.
+
+// The sum without VAT of every kind of money document is the sum less the VAT, in the document's
+// currency and in roubles, and follows the sum and the VAT when either changes.
+TEST_F(WarCardTest, TheSumWithoutVatIsTheSumLessTheVatKeptWithTheSum)
+{
+    const struct
+    {
+        int type;
+        double rate;
+        double sum;
+        double vat;
+        double without;    // in the document's currency
+        double withoutRub; // in roubles
+    } cases[] = {
+        {21, 1, 1200, 200, 1000, 1000},    // cash receipt order
+        {22, 1, 590, 90, 500, 500},        // cash expense order
+        {5, 1, 12000, 2000, 10000, 10000}, // payment order
+        {50, 1, 3600, 600, 3000, 3000},    // promissory note issued
+        {25, 100, 120, 20, 100, 10000},    // statement line in euro at 100
+        {21, 1, 700, 0, 700, 700},         // no VAT
+    };
+    for (const auto &c : cases) {
+        const int key = shell::NextKey(QStringLiteral("DocumRef"));
+        exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                            "cdMoney, MoneyRate, SummaDocumVisible, NDSVisible) values (:K, :T, 'БН', "
+                            "'2026-12-01', 1010, 1104, 1, :R, :S, :N)"),
+             {{QStringLiteral("K"), key},
+              {QStringLiteral("T"), c.type},
+              {QStringLiteral("R"), c.rate},
+              {QStringLiteral("S"), c.sum},
+              {QStringLiteral("N"), c.vat}});
+        const QString where = QStringLiteral(" from DocumRef where cdDocum = :K");
+        EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select SummaDocumPrevVisible") + where, {{"K", key}}).toDouble(),
+                         c.without)
+            << c.type;
+        EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select SummaDocumPrev") + where, {{"K", key}}).toDouble(),
+                         c.withoutRub)
+            << c.type;
+        // the VAT corrected afterwards: the sum without it follows
+        exec(QStringLiteral("update DocumRef set NDSVisible = :N where cdDocum = :K"),
+             {{QStringLiteral("K"), key}, {QStringLiteral("N"), c.vat / 2}});
+        EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select SummaDocumPrevVisible") + where, {{"K", key}}).toDouble(),
+                         c.sum - c.vat / 2)
+            << c.type;
+    }
+}
+
 class MoneyPrintTest : public accountingtest::AccountingTest
 {
 protected:

@@ -83,13 +83,13 @@ TEST_F(WriteCardTest, TheDemoStatementShowsItsLinesTotalsAndBalances)
     ASSERT_TRUE(c);
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Банковская выписка"));
     EXPECT_EQ(c->ListQ->RecordCount(), 4);
-    EXPECT_EQ(c->SummaDebetE->text(), QStringLiteral("20000.00"));
-    EXPECT_EQ(c->SummaCreditE->text(), QStringLiteral("12350.00"));
-    EXPECT_EQ(c->SumDebetEPE->text(), QStringLiteral("4500.00"));
-    EXPECT_EQ(c->SumCreditEPE->text(), QStringLiteral("12350.00"));
-    EXPECT_EQ(c->InRestE->text(), QStringLiteral("0.00")) << "nothing before the first of the month";
-    EXPECT_EQ(c->OutRestE->text(), QStringLiteral("7650.00"));
-    EXPECT_EQ(c->OutRestBlnE->text(), QStringLiteral("-7850.00"));
+    EXPECT_EQ(c->SummaDebetE->text(), QStringLiteral("20000,00"));
+    EXPECT_EQ(c->SummaCreditE->text(), QStringLiteral("12350,00"));
+    EXPECT_EQ(c->SumDebetEPE->text(), QStringLiteral("4500,00"));
+    EXPECT_EQ(c->SumCreditEPE->text(), QStringLiteral("12350,00"));
+    EXPECT_EQ(c->InRestE->text(), QStringLiteral("0,00")) << "nothing before the first of the month";
+    EXPECT_EQ(c->OutRestE->text(), QStringLiteral("7650,00"));
+    EXPECT_EQ(c->OutRestBlnE->text(), QStringLiteral("-7850,00"));
     QStringList shown;
     QStringList editable;
     for (const controls::TKivColumnDesc &column : c->ListG->Columns()) {

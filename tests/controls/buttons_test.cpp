@@ -107,6 +107,12 @@ TEST_F(ButtonsTest, EnablingFollowsTheDataSetByAction)
     query->SetSQL(QStringLiteral("select id, name from goods where id < 0"));
     query->Open();
     EXPECT_EQ(state(), QStringLiteral("00001101001")) << "empty set";
+    // a journal's query nobody edits: it moves and is reread, nothing more
+    query->Close();
+    query->SetSQL(QStringLiteral("select id, name from goods order by id"));
+    query->setRequestLive(false);
+    query->Open();
+    EXPECT_EQ(state(), QStringLiteral("00110001000")) << "read-only";
 }
 
 TEST_F(ButtonsTest, AnInvisibleButtonCatchesUpOnceShown)

@@ -90,6 +90,26 @@ TEST_F(DBEditTest, ATypedValueIsTakenAndThenShownFormatted)
 }
 
 // A rate, a count and a short note, each edit named by its label.
+TEST(DBEditStartTest, ALongTextIsShownFromItsStart)
+{
+    data::MemDataSet rows;
+    rows.AddField(QStringLiteral("BANK"), data::FieldType::String, data::FieldKind::Data);
+    rows.Open();
+    rows.AppendRecord({QStringLiteral("ПАО «Первый банк» (Москва, отделение 12)")});
+    data::DataSource source{&rows, nullptr};
+    QWidget window;
+    auto *edit = new controls::TDBEdit(&window);
+    edit->setFixedWidth(60);
+    edit->setDataSource(&source);
+    edit->setDataField(QStringLiteral("BANK"));
+    window.show();
+    EXPECT_EQ(edit->cursorPosition(), 0) << "the start of the name shows, not its end";
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("BANK"))->setValue(QStringLiteral("АО «Тверской банк» (Тверь, главный офис)"));
+    EXPECT_EQ(edit->text(), QStringLiteral("АО «Тверской банк» (Тверь, главный офис)"));
+    EXPECT_EQ(edit->cursorPosition(), 0);
+}
+
 TEST(DBEditInputTest, EditsTakeWhatTheirFieldHoldsAndNameItByTheirLabel)
 {
     data::MemDataSet rows;

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -1048,6 +1049,47 @@ TEST_F(GridTest, WordWrapDrawsTextOverTwoLineRows)
 
     grid->SetWordWrap(false);
     EXPECT_EQ(grid->rowHeight(0), oneLine);
+}
+
+TEST_F(GridTest, RowsAreOneLineHighWhateverTheStylesHeaderHeight)
+{
+    // a style whose header rows are twice a line: the grid's rows stay one line of text high
+    struct TallHeaders : QProxyStyle
+    {
+        int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+        {
+            if (metric == PM_HeaderDefaultSectionSizeVertical)
+                return 60;
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    };
+    auto *style = new TallHeaders;
+    style->setParent(grid.get());
+    grid->setStyle(style);
+    grid->SetColumns({column("ID"), column("NAME")});
+    openGrid();
+    const int line = grid->fontMetrics().lineSpacing();
+    EXPECT_EQ(grid->rowHeight(0), line + 4);
+    EXPECT_EQ(grid->rowHeight(2), grid->rowHeight(0));
+    grid->SetWordWrap(true);
+    EXPECT_EQ(grid->rowHeight(0), 2 * line + 4);
+}
+
+TEST_F(GridTest, FieldsWithoutCaptionsAreCalledAsTheirColumnsTitles)
+{
+    // so that a refusal of the engine names what the user sees
+    auto name = column("NAME");
+    name.TitleCaption = QStringLiteral("Фамилия");
+    auto amount = column("AMOUNT");
+    amount.TitleCaption = QStringLiteral("Сумма");
+    query->Open();
+    query->FieldByName(QStringLiteral("AMOUNT"))->setDisplayLabel(QStringLiteral("Сумма долга"));
+    grid->SetColumns({column("ID"), name, amount});
+    grid->setQuery(query.get());
+    EXPECT_EQ(query->FieldByName(QStringLiteral("NAME"))->DisplayLabel(), QStringLiteral("Фамилия"));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("AMOUNT"))->DisplayLabel(), QStringLiteral("Сумма долга"))
+        << "a caption of the program's own stays";
+    EXPECT_EQ(query->FieldByName(QStringLiteral("BORN"))->DisplayLabel(), QStringLiteral("BORN"));
 }
 
 TEST_F(GridTest, NarrowCellsEndInAnEllipsisInsteadOfLosingTheirFirstDigits)

@@ -76,20 +76,45 @@ TEST(LayoutStoreTest, SavesIdenticallyTwiceAndLoadsBack)
     EXPECT_EQ(size, QRect(10, 20, 300, 200));
 }
 
-TEST(LayoutStoreTest, EmptyNodeGivesTheDefaults)
+TEST(LayoutStoreTest, NodeNeverStoredKeepsTheGridsSwitches)
 {
+    // a window whose grid edits its lines in place has search off; with no stored layout it stays so
+    for (const bool search : {false, true}) {
+        GridLayoutDesc g = sampleGrid();
+        g.ParentFont = true;
+        g.IncSearch = search;
+        const GridLayoutDesc before = g;
+        LoadGridLayout(XmlNode(QStringLiteral("Grid1")), g, nullptr);
+        EXPECT_EQ(g, before) << search;
+    }
     GridLayoutDesc g = sampleGrid();
     g.ParentFont = true;
-    const GridLayoutDesc before = g;
-    LoadGridLayout(XmlNode(QStringLiteral("Grid1")), g, nullptr);
-    EXPECT_EQ(g.Columns, before.Columns);
-    EXPECT_EQ(g.Font, before.Font);
-    EXPECT_TRUE(g.IncSearch && g.ShowZeroes && g.RowLines && g.ColLines);
-    EXPECT_FALSE(g.RowSelect || g.AlwaysShowSelection);
-
     XmlNode saved(QStringLiteral("Grid1"));
     SaveGridLayout(saved, g, nullptr);
     EXPECT_EQ(saved.find(QStringLiteral("GRIDFONT")), nullptr);
+}
+
+TEST(LayoutStoreTest, StoredLayoutMissingASwitchTakesItsDefault)
+{
+    // a layout stored by an older version may lack some switches: those read as their defaults
+    const struct
+    {
+        const char *present;
+        bool GridLayoutDesc::*missing;
+        bool expected;
+    } cases[] = {
+        {"RowSelect", &GridLayoutDesc::IncSearch, true},  {"RowSelect", &GridLayoutDesc::ShowZeroes, true},
+        {"IncSearch", &GridLayoutDesc::RowSelect, false}, {"IncSearch", &GridLayoutDesc::AlwaysShowSelection, false},
+        {"IncSearch", &GridLayoutDesc::RowLines, true},   {"IncSearch", &GridLayoutDesc::ColLines, true},
+    };
+    for (const auto &c : cases) {
+        GridLayoutDesc g;
+        g.*c.missing = !c.expected;
+        XmlNode node(QStringLiteral("Grid1"));
+        WriteXmlInt(node, QString::fromLatin1(c.present), 0);
+        LoadGridLayout(node, g, nullptr);
+        EXPECT_EQ(g.*c.missing, c.expected) << c.present;
+    }
 }
 
 TEST(LayoutStoreTest, FontStylesAndBadNumbers)

@@ -139,6 +139,18 @@ protected:
         generator->BuildReportPanel(&panel, QStringLiteral("Panel"), nullptr);
         return controlsOf(panel);
     }
+    // A panel of a period-start date and a firm, both bound to the session.
+    std::pair<reports::TParamKivDateEdit *, reports::TParamRefEditSpec *> periodAndFirm()
+    {
+        const QList<QWidget *> made =
+            build(body(holder(QStringLiteral("From"), {QStringLiteral("Вид=ДАТА"), QStringLiteral("Text=STARTDATEGLB")})
+                       + holder(QStringLiteral("Firm"),
+                                {QStringLiteral("Вид=СПРАВОЧНИК"), QStringLiteral("Key=CDCLIENTSELFGLB")})));
+        if (made.size() != 2)
+            return {};
+        return {qobject_cast<reports::TParamKivDateEdit *>(made[0]),
+                qobject_cast<reports::TParamRefEditSpec *>(made[1])};
+    }
     static QList<QWidget *> controlsOf(QWidget &panel)
     {
         QList<QWidget *> found;
@@ -314,12 +326,8 @@ TEST_F(ParamControlsTest, ACheckBoxFeedsItsQueryAndTheLockKeepsItsReport)
 
 TEST_F(ParamControlsTest, TheSessionTakesTheControlsPeriodAndFirmBeforeItsReportRuns)
 {
-    const QList<QWidget *> made = build(body(
-        holder(QStringLiteral("From"), {QStringLiteral("Вид=ДАТА"), QStringLiteral("Text=STARTDATEGLB")})
-        + holder(QStringLiteral("Firm"), {QStringLiteral("Вид=СПРАВОЧНИК"), QStringLiteral("Key=CDCLIENTSELFGLB")})));
-    ASSERT_EQ(made.size(), 2);
-    auto *from = qobject_cast<reports::TParamKivDateEdit *>(made[0]);
-    auto *firm = qobject_cast<reports::TParamRefEditSpec *>(made[1]);
+    const auto [from, firm] = periodAndFirm();
+    ASSERT_TRUE(from && firm);
     // Made, the controls hold nothing yet; loading gives them the session's values and runs nothing.
     controls::XmlNode node(QStringLiteral("Layout"));
     generator->LoadParamControlState(from, node);
@@ -354,6 +362,26 @@ TEST_F(ParamControlsTest, TheSessionTakesTheControlsPeriodAndFirmBeforeItsReport
     EXPECT_EQ(told, QStringList{"Неверный формат св-ва для глобального параметра"});
     EXPECT_EQ(storeVars.StartDate(), QStringLiteral("05.12.2026"));
     EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(ParamControlsTest, APanelsControlsTakeTheSessionsNewFirmAndPeriodWhenReloaded)
+{
+    const auto [from, firm] = periodAndFirm();
+    ASSERT_TRUE(from && firm);
+    controls::XmlNode node(QStringLiteral("Layout"));
+    generator->LoadParamControlState(from, node);
+    generator->LoadParamControlState(firm, node);
+    ASSERT_EQ(firm->Key(), 1010);
+
+    // The firm and period changed elsewhere (the main window's "Выбрать фирму").
+    storeVars.SetcdClientSelf(1011);
+    storeVars.SetStartDate(QStringLiteral("03.12.2026"));
+    generator->ReloadParamBindings(&panel);
+    EXPECT_EQ(firm->Key(), 1011) << "the panel shows the firm now worked for";
+    EXPECT_EQ(from->PropertyText(QStringLiteral("Text")), QStringLiteral("03.12.2026"));
+    EXPECT_TRUE(shown.isEmpty()) << "reloading runs no report";
+    EXPECT_EQ(storeVars.cdClientSelf(), 1011) << "and does not change the session back";
+    generator->ReloadParamBindings(nullptr);
 }
 
 } // namespace

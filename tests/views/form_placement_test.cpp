@@ -60,4 +60,26 @@ TEST(FormPlacement, OneRuleForEveryWindow)
     EXPECT_EQ(PlaceFrame(aboveStatus, QRect(10, 600, 300, 400), true, false), QRect(10, 600, 300, 400));
 }
 
+TEST(FormPlacement, ACardGrowsToShowItsControlsAndStaysOnTheScreen)
+{
+    const QRect wide(0, 0, 1600, 1000);
+    const struct
+    {
+        const char *what;
+        QRect placed;
+        QSize need;
+        QRect shown;
+    } cases[] = {
+        {"big enough stays", QRect(513, 219, 574, 781), QSize(500, 400), QRect(513, 219, 574, 781)},
+        {"cut below the panels grows back up", QRect(400, 600, 900, 400), QSize(900, 700), QRect(400, 300, 900, 700)},
+        {"too narrow grows to the right", QRect(100, 100, 300, 500), QSize(620, 500), QRect(100, 100, 620, 500)},
+        {"at the right edge grows to the left", QRect(1400, 100, 200, 300), QSize(500, 300),
+         QRect(1100, 100, 500, 300)},
+        {"never beyond the screen", QRect(0, 500, 800, 500), QSize(2000, 1400), wide},
+        {"no need known", QRect(10, 20, 300, 200), QSize(), QRect(10, 20, 300, 200)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(views::GrowToShowWhole(c.placed, c.need, wide), c.shown) << c.what;
+}
+
 } // namespace

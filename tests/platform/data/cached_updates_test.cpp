@@ -110,6 +110,48 @@ TEST_F(CachedUpdatesTest, AnEngineFaultNamesTheCaptionsOfTheFieldsItConcerns)
     EXPECT_EQ(stored(), original);
 }
 
+TEST_F(CachedUpdatesTest, ACheckOfOneColumnNamesThatFieldsCaption)
+{
+    exec(QStringLiteral("create table rates (id integer not null primary key, rate double precision, "
+                        "constraint CK_RATES_RATE check (rate > 0), constraint CK_RATES_ORDER check (id < 100))"));
+    data::Query rates(db());
+    rates.setSQL(QStringLiteral("select id, rate from rates"));
+    rates.setCachedUpdates(true);
+    data::UpdateSql write;
+    write.setInsertSQL(QStringLiteral("insert into rates (id, rate) values (:ID, :RATE)"));
+    write.setDataSet(&rates);
+    rates.Open();
+    rates.FieldByName(QStringLiteral("RATE"))->setDisplayLabel(QStringLiteral("Курс"));
+    rates.FieldByName(QStringLiteral("ID"))->setDisplayLabel(QStringLiteral("Код"));
+    const struct
+    {
+        int id;
+        double rate;
+        QStringList captions;
+    } cases[] = {
+        {1, -2, {QStringLiteral("Курс")}}, // the check of the rate's own column
+        {200, 5, {}},                      // a check that is no column's: nothing to name
+    };
+    for (const auto &c : cases) {
+        rates.Append();
+        rates.FieldByName(QStringLiteral("ID"))->setAsInteger(c.id);
+        rates.FieldByName(QStringLiteral("RATE"))->setAsFloat(c.rate);
+        rates.Post();
+        try {
+            rates.ApplyUpdates();
+            ADD_FAILURE() << c.id << " was applied";
+        } catch (const data::FieldFaultError &e) {
+            EXPECT_EQ(data::engineFaultOf(e.message()).kind, data::EngineFault::Kind::Check) << e.what();
+            EXPECT_EQ(e.fieldCaptions(), c.captions) << c.id;
+        } catch (const data::Error &e) {
+            EXPECT_TRUE(c.captions.isEmpty()) << c.id << ": no fields named: " << e.what();
+            EXPECT_EQ(data::engineFaultOf(e.message()).kind, data::EngineFault::Kind::Check) << e.what();
+            EXPECT_EQ(data::engineFaultOf(e.message()).table.toUpper(), QStringLiteral("RATES")) << e.what();
+        }
+        rates.CancelUpdates();
+    }
+}
+
 TEST_F(CachedUpdatesTest, ChangesStayInTheCacheUntilApplied)
 {
     changeThree();

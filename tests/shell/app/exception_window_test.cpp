@@ -83,6 +83,13 @@ TEST(ExtractUserErrorTextTest, EngineFaultsAUserCanMendNameTheFieldsCaptions)
          "Problematic key value is (\"CODE\" = 1)",
          {QStringLiteral("Код")},
          "Запись с таким значением поля «Код» уже есть"},
+        {"General SQL error.\nOperation violates CHECK constraint CK_MONEYRATE_RATE on view or table MONEYRATE",
+         {QStringLiteral("Курс")},
+         "Недопустимое значение поля «Курс»"},
+        {"General SQL error.\nOperation violates CHECK constraint \"CK_ECONOMYPOST_SIGN\" on view or table "
+         "\"ECONOMYPOST\"",
+         {},
+         "Недопустимое значение: запись не прошла проверку базы данных"},
         // The known constraints and the program's own texts keep their rule.
         {"General SQL error.\nviolation of FOREIGN KEY constraint \"FK_ECONOMYSINGLELIST_DEBET\" on table "
          "\"ECONOMYSINGLELIST\"\nForeign key reference target does not exist",

@@ -53,7 +53,7 @@ public:
     bool firmAllowed(int firm) override { return allowed[firm]; }
     shell::MainAccount getMainAccount(int firm) override
     {
-        return {QVariant(firm + 1), QStringLiteral("счёт"), QStringLiteral("банк")};
+        return {QVariant(firm + 1), QStringLiteral("счёт %1").arg(firm), QStringLiteral("банк %1").arg(firm)};
     }
     std::optional<shell::FirmChoice> chooseFirm(int currentFirm, const QString &why) override
     {

@@ -312,6 +312,10 @@ TEST_F(MainWindowTest, TheFirmChangeTakesOnlyAFirmTheUserMayUse)
     EXPECT_EQ(shell::ClientSelfGlb, QStringLiteral("Склад «Центральный»"));
     EXPECT_EQ(shell::cdAccountClientSelfGlb.toQVariant(), QVariant(9));
     EXPECT_EQ(shell::cdClientSelfParentGlb, 1010);
+    // the bank and account shown beside the firm, and the department's firm, follow the change
+    EXPECT_EQ(shell::BankGlb, QStringLiteral("банк 1020"));
+    EXPECT_EQ(shell::AccountGlb, QStringLiteral("счёт 1020"));
+    EXPECT_EQ(shell::StoreVars->cdClientFirm(), 1020);
     EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("ЗИР: Организация - Склад «Центральный» (")));
     EXPECT_EQ(shell::StoreVars->StartDate(), start) << "the firm change keeps the period";
     EXPECT_EQ(s.chooseCalls, 3);
@@ -547,20 +551,33 @@ public:
         calls << panel->objectName() + QLatin1Char(':') + group;
     }
     void ReportClick(QObject *sender) override { ran << sender->property(shell::kTagProperty).toInt(); }
+    void ReloadParamBindings(QWidget *widget) override { reloaded << widget; }
 
+    QList<QWidget *> reloaded;
     QStringList calls;
     QList<int> ran;
 };
 
+// The catalogue registered for one test, taken back after it.
+struct RegisteredCatalogue
+{
+    RegisteredCatalogue()
+    {
+        auto owned = std::make_unique<OneReportCatalogue>();
+        catalogue = owned.get();
+        shell::RegisterReportCatalogue(std::move(owned));
+    }
+    ~RegisteredCatalogue() { shell::RegisterReportCatalogue(nullptr); }
+    RegisteredCatalogue(const RegisteredCatalogue &) = delete;
+    RegisteredCatalogue &operator=(const RegisteredCatalogue &) = delete;
+
+    OneReportCatalogue *catalogue = nullptr;
+};
+
 TEST_F(MainWindowTest, TheReportMenusComeFromTheRegisteredCatalogue)
 {
-    auto owned = std::make_unique<OneReportCatalogue>();
-    OneReportCatalogue *catalogue = owned.get();
-    shell::RegisterReportCatalogue(std::move(owned));
-    struct Unregister
-    {
-        ~Unregister() { shell::RegisterReportCatalogue(nullptr); }
-    } unregister;
+    const RegisteredCatalogue registered;
+    OneReportCatalogue *catalogue = registered.catalogue;
 
     form.show();
     EXPECT_EQ(catalogue->calls,
@@ -587,6 +604,26 @@ TEST_F(MainWindowTest, TheReportMenusComeFromTheRegisteredCatalogue)
     EXPECT_TRUE(body.contains(
         QStringLiteral("<CashReports><CashRep0 Caption=\"Касса за день\" Tag=\"31\" Hint=\"0102\"/></CashReports>")))
         << body.toStdString();
+}
+
+TEST_F(MainWindowTest, TheReportPanelsTakeTheFirmChosenInTheMainWindow)
+{
+    const RegisteredCatalogue registered;
+    OneReportCatalogue *catalogue = registered.catalogue;
+
+    form.show();
+    // A refused firm changes nothing, so nothing is reloaded.
+    s.choice = shell::FirmChoice{1020, 4, QStringLiteral("Склад «Центральный»"), QVariant(9), 1010};
+    s.allowed[1020] = false;
+    s.choices = {s.choice, std::nullopt};
+    item("FirmSelectMI")->trigger();
+    EXPECT_TRUE(catalogue->reloaded.isEmpty());
+
+    s.choice = shell::FirmChoice{1020, 4, QStringLiteral("Склад «Центральный»"), QVariant(9), 1010};
+    s.allowed[1020] = true;
+    item("FirmSelectMI")->trigger();
+    ASSERT_EQ(shell::StoreVars->cdClientSelf(), 1020);
+    EXPECT_EQ(catalogue->reloaded, QList<QWidget *>{&form}) << "the firm panel follows the chosen firm";
 }
 
 TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)
