@@ -4,7 +4,9 @@
 #include "payroll/pay_calend.h"
 #include "tests/payroll/payroll_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -104,6 +106,15 @@ TEST_F(PayCalendTest, ADaySavedKeepsItsSelectionAndTakesItsColour)
     EXPECT_EQ(form.SelDateE->text(), day.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(form.CellText(6, c, r).endsWith(QStringLiteral("_3_07:15_%1").arg(day.day())));
     EXPECT_EQ(form.MonthGrid(6)->item(r, c)->foreground().color(), QColor(Qt::magenta));
+
+    // Enter in the hours saves as the button does, blank minutes and all.
+    for (const auto &[typed, stored] : {std::pair{"08:30", 8.5}, std::pair{"08", 8.0}}) {
+        form.HoursE->clear();
+        form.HoursE->setText(QString::fromLatin1(typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(form.HoursE, &enter);
+        EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select Hours") + dayWhere).toDouble(), stored) << typed;
+    }
 }
 
 TEST_F(PayCalendTest, TheCalendarAndYearComeBackForTheSameUser)

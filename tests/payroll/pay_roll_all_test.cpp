@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -102,7 +103,10 @@ TEST_F(PayRollAllTest, CalculatingShowsTheRowsAndTheirTotalsInPlace)
 
 TEST_F(PayRollAllTest, CalculatingNeedsTheFirmsSettingAndTheRight)
 {
-    // ООО «Василёк» does not calculate its pay in the program.
+    // ООО «Василёк» here does not calculate its pay in the program (the
+    // demo lets it).
+    asOwner(
+        QStringLiteral("delete from Options_Consts where upper(KeyIdent) = 'CALC_PAYROLL' and cdClientSelf = 1011"));
     payroll::TPayRollAllForm &other = open(1011);
     answerer.answer(ui::Button::Ok);
     EXPECT_FALSE(other.CalcBtnClick());
@@ -315,6 +319,16 @@ TEST_F(PayRollAllTest, DepartmentPaySpreadsTheFundAndKeepsTheRow)
     EXPECT_TRUE(accounting.FZPDBEEnter());
     EXPECT_NEAR(selectOne(funds).toDouble(), 5000, 0.001);
     EXPECT_NEAR(accounting.CardQ->FieldByName(QStringLiteral("SUMMFZP"))->AsFloat(), 5000, 0.001);
+
+    // As the clerk does it: the fund typed into the edit and Enter, the card
+    // never put into editing by hand.
+    ASSERT_FALSE(accounting.CardQ->isEditing());
+    accounting.FZPDBE->setFocus();
+    accounting.FZPDBE->setText(QStringLiteral("500000"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(accounting.FZPDBE, &enter);
+    EXPECT_NEAR(selectOne(funds).toDouble(), 500000, 0.001);
+    EXPECT_NEAR(accounting.CardQ->FieldByName(QStringLiteral("SUMMFZP"))->AsFloat(), 500000, 0.001);
 }
 
 TEST_F(PayRollAllTest, HoursBecomeTheDaySignOfTheirText)
