@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +159,9 @@ TPayCalendForm::TPayCalendForm(QWidget *parent)
     HoursE->setObjectName(QStringLiteral("HoursE"));
     HoursE->setInputMask(QStringLiteral("00:00;_"));
     HoursE->setMaximumWidth(60);
+    // Enter here saves the day (below); the window must not take it first
+    // to move on to the next control.
+    HoursE->setProperty("keepsEnterEscape", true);
     SaveBtn = new QPushButton(QStringLiteral("Изменить"), group);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     SaveBtn->setDefault(true);
@@ -175,9 +177,7 @@ TPayCalendForm::TPayCalendForm(QWidget *parent)
     connect(DayKindDBLCB, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { ui::guarded([this] { DayKindDBLCBCloseUp(); }, this); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
-    // Enter saves whatever the mask holds: "08" with blank minutes too,
-    // which the line edit itself would not take as entered.
-    HoursE->installEventFilter(this);
+    connect(HoursE, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { SaveBtnClick(); }, this); });
 
     ItogKivQ = newQuery(this, "ItogKivQ");
     ItogKivQ->setReadOnly(true);
@@ -402,18 +402,6 @@ void TPayCalendForm::DayKindDBLCBCloseUp()
 {
     if (DayKindDBLCB->currentIndex() >= 0)
         KindE->setText(QString::number(DayKindDBLCB->currentData().toInt()));
-}
-
-bool TPayCalendForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == HoursE && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::guarded([this] { SaveBtnClick(); }, this);
-            return true;
-        }
-    }
-    return TViewForm::eventFilter(watched, event);
 }
 
 bool TPayCalendForm::SaveBtnClick()

@@ -75,9 +75,6 @@ public:
     controls::TKivQuery *ItogKivQ = nullptr;
     controls::TKivDBGrid *KivDBGrid13 = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     [[nodiscard]] TPayCalend *CalendView() const;
     void clearSelection();
