@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -306,14 +308,19 @@ TEST_F(PayrollRunTest, TheWindowAsksRunsAndOffersTheFixing)
     const int subdivisions = count(QStringLiteral("select cdClient from ClientRef where cdClientParent = 1010 and "
                                                   "cdSignClient = 4"));
     // The demo staff has no salary of March 2029: the error list names
-    // them, and is closed as the clerk would.
+    // them, and is closed as the clerk would: Escape in the text.
     QStringList listed;
     std::function<void()> closeList = [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QStringLiteral("ErrorListForm") && w->isVisible()) {
-                if (auto *memo = qobject_cast<payroll::TSimpleMemoForm *>(w))
+                if (auto *memo = qobject_cast<payroll::TSimpleMemoForm *>(w)) {
                     listed = memo->Text().split(QLatin1Char('\n'));
-                w->close();
+                    QTest::keyClick(memo->Memo, Qt::Key_Escape);
+                }
+                if (w->isVisible()) {
+                    ADD_FAILURE() << "Escape did not close the error list";
+                    w->close();
+                }
                 return;
             }
         QTimer::singleShot(20, closeList);
