@@ -193,6 +193,35 @@ TEST_F(PayrollRunTest, TheRunMakesTheMissingStatementsAndCalculatesThem)
                                    "D.cdSignDocum = 124 and D.cdPeriod = %1 and D.cdClientSelf in (select cdClient "
                                    "from ClientRef where cdClientParent = 1010 or cdClient = 1010)")
                         .arg(march)));
+    // "К выдаче" is what the second-half row pays out: accrued less every
+    // deduction, the tax among them.
+    const double accrued = selectOne(QStringLiteral("select Summa from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') "
+                                                    "where cdEmployee = %1")
+                                         .arg(employee))
+                               .toDouble();
+    const double tax = selectOne(QStringLiteral("select sum(SummaPay) from PayRoll where cdClient = %1 and cdPeriod = "
+                                                "%2 and cdKindOfPay = 215")
+                                     .arg(employee)
+                                     .arg(march))
+                           .toDouble();
+    const double half = selectOne(QStringLiteral("select sum(SummaPay) from PayRoll where cdClient = %1 and cdPeriod "
+                                                 "= %2 and cdKindOfPay = 943")
+                                      .arg(employee)
+                                      .arg(march))
+                            .toDouble();
+    ASSERT_GT(tax, 0);
+    EXPECT_NEAR(selectOne(QStringLiteral("select OutSummItog from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') where "
+                                         "cdEmployee = %1")
+                              .arg(employee))
+                    .toDouble(),
+                tax, 0.001)
+        << "the demo employee has no deduction but the tax";
+    EXPECT_NEAR(selectOne(QStringLiteral("select ToPay from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') where "
+                                         "cdEmployee = %1")
+                              .arg(employee))
+                    .toDouble(),
+                accrued - tax, 0.001);
+    EXPECT_NEAR(accrued - tax, half, 0.001);
     EXPECT_EQ(count(QStringLiteral("select * from PAY_STATEMENT_PRINT(%1, 0, null)").arg(docum.toInt())),
               count(QStringLiteral("select * from SELECT_PAYROLL_ONE(%1)").arg(docum.toInt())));
 }
