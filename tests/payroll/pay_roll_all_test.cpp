@@ -99,6 +99,14 @@ TEST_F(PayRollAllTest, CalculatingShowsTheRowsAndTheirTotalsInPlace)
     EXPECT_NEAR(total(form, "INCOMTAXSUMM"), 4693, 0.001);
     EXPECT_NEAR(total(form, "INCOMTAXLGOT"), 1400, 0.001);
     EXPECT_NEAR(total(form, "OUTSUMMITOG"), 16693, 0.001);
+    // The top row shows the days and hours his salary paid: the whole
+    // month by the firm's calendar, he being in force all March.
+    const QString month = QStringLiteral(" from PAY_WORKDAYS(1010, '2029-03-01', '2029-03-31')");
+    const int days = selectOne(QStringLiteral("select Days") + month).toInt();
+    ASSERT_GT(days, 15);
+    EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("DAYS"))->AsInteger(), days);
+    EXPECT_NEAR(form.ListQ->FieldByName(QStringLiteral("HOURS"))->AsFloat(),
+                selectOne(QStringLiteral("select Hours") + month).toDouble(), 0.001);
 }
 
 TEST_F(PayRollAllTest, CalculatingNeedsTheFirmsSettingAndTheRight)
