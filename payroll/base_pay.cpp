@@ -187,12 +187,18 @@ bool TBasePayForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TBasePayForm::FZPDBEEnter()
 {
-    if (!CardQ->Active() || CardQ->IsEmpty() || !CardQ->isEditing())
+    if (!CardQ->Active() || CardQ->IsEmpty())
         return false;
+    // The fund typed and Enter: the card need not have gone into editing
+    // for the text to count (going into it shows the field again, so the
+    // text is taken first).
+    const QString typed = FZPDBE->text().trimmed();
+    if (!CardQ->isEditing())
+        CardQ->Edit();
     data::Field *fund = CardQ->FieldByName(QStringLiteral("SUMMFZP"));
     const double before = fund->OldValue().toDouble();
-    if (!FZPDBE->text().trimmed().isEmpty())
-        fund->setAsString(FZPDBE->text());
+    if (!typed.isEmpty())
+        fund->setAsString(typed);
     if (std::abs(fund->AsFloat() - before) < 0.005) {
         // Nothing changed: nothing is written.
         CardQ->Cancel();

@@ -208,6 +208,20 @@ void TCalcPayRollForm::Init(bool SelectMode, bool &Cancel)
     QString period;
     shell::GetPeriodText(view->cdPeriod, period);
     PeriodL->setText(period);
+    // The reports of the window ("Расчетная ведомость") print the window's
+    // firm and period: it has no document of its own.
+    if (shell::DrugDataModule) {
+        data::Query q(shell::DrugDataModule->MainBase());
+        q.setSQL(QStringLiteral("select FromDate, ToDate from PeriodRef where cdPeriod = :P"));
+        q.ParamByName(QStringLiteral("P")).setAsInteger(view->cdPeriod);
+        q.Open();
+        if (!q.IsEmpty())
+            GlbRec().ReportContext = views::TReportContext{
+                rtl::dateOf(q.Fields(0)->AsDateTime()).toString(QStringLiteral("dd.MM.yyyy")),
+                rtl::dateOf(q.Fields(1)->AsDateTime()).toString(QStringLiteral("dd.MM.yyyy")), view->cdClientFirm};
+        q.Close();
+    }
+    GlbRec().SetcdDocum(0);
     detail::addPayrollReports(menuBar(), SpeedBtnPanel);
 }
 
@@ -312,6 +326,8 @@ bool TCalcPayRollForm::CalcWholeFirmMIClick(QAction *item)
                        + QStringLiteral(" Время расчета ")
                        + QTime(0, 0).addMSecs(static_cast<int>(elapsed.elapsed())).toString(QStringLiteral("hh:mm:ss"));
     LastErrorText = result.notCalculated.join(QLatin1Char('\n'));
+    if (!result.notCalculated.isEmpty())
+        LastErrorText += QStringLiteral("\nНе рассчитано сотрудников: %1").arg(result.notCalculated.size());
     LastErrorShown = !result.notCalculated.isEmpty();
     if (LastErrorShown) {
         auto *memo = new TSimpleMemoForm();
@@ -355,14 +371,17 @@ int TCalcPayRollForm::SetPayed(const QString &Question, int S, int Fix)
     if (!shell::CheckFirmRight(1003, view->cdClientFirm, true))
         return -1;
     // S 0 fixes the pay: all but the advance, the efficiency premium, leave
-    // and sick leave, which are paid apart.
+    // and sick leave, which are paid apart; with it the firm pass's tax and
+    // second half, which come from no line of a document (the bank file of
+    // the second half lists the fixed ones).
     const int excluded[4] = {S != 0 ? -1 : 1016, S != 0 ? -1 : 1008, S != 0 ? -1 : 125, S != 0 ? -1 : 126};
     data::Query q(shell::DrugDataModule->MainBase());
     q.setSQL(QStringLiteral(
         "update PayRoll R set R.Payed = :Payed_New where R.cdPeriod = :cdPeriod and R.cdClientFirm = :cdClientFirm "
-        "and R.Payed = :Payed_Old and exists (select 1 from ClientDocList L where L.cdClientDoc = R.cdClientDoc "
+        "and R.Payed = :Payed_Old and (exists (select 1 from ClientDocList L where L.cdClientDoc = R.cdClientDoc "
         "and L.cdSignDocum not in (:cdSignDocum1, :cdSignDocum2, :cdSignDocum3, :cdSignDocum4) "
-        "and (L.cdSignDocum = :S or :S = 0))"));
+        "and (L.cdSignDocum = :S or :S = 0)) or (:S = 0 and R.cdKindOfPay in (215, 943) and not exists (select 1 "
+        "from ClientDocList L where L.cdClientDoc = R.cdClientDoc)))"));
     q.ParamByName(QStringLiteral("Payed_New")).setAsInteger(Fix == 1 ? 1 : 0);
     q.ParamByName(QStringLiteral("Payed_Old")).setAsInteger(Fix == 1 ? 0 : 1);
     q.ParamByName(QStringLiteral("cdPeriod")).setAsInteger(view->cdPeriod);

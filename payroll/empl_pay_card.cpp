@@ -13,6 +13,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
@@ -128,6 +129,13 @@ TEmplPayCardForm::TEmplPayCardForm(QWidget *parent)
     // Appointments and kinds of pay are neither added nor removed here.
     const auto refuse = [](data::DataSet &) { data::abortSilently(); };
     MoveListQ->BeforeInsert = MoveListQ->BeforeDelete = refuse;
+    // An appointment without its date (a date the grid could not read
+    // leaves it empty) is refused here, in the clerk's words, not by the
+    // database at the save.
+    MoveListQ->BeforePost = [](data::DataSet &set) {
+        if (const data::Field *day = set.FieldByName(QStringLiteral("DATESTART")); day && day->IsNull())
+            throw rtl::Error(QStringLiteral("Не задана или неверна дата назначения (поле «Дата»)"));
+    };
     PayRollQ->BeforeInsert = PayRollQ->BeforeDelete = refuse;
     CardQ->AfterOpen = [this](data::DataSet &) { cardAfterOpen(); };
     MoveListQ->AfterScroll = [this](data::DataSet &) {

@@ -7,6 +7,8 @@
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/script_update_sql.h"
@@ -323,6 +325,20 @@ void TPayLeaveForm::showCompensation(int type)
 
 void TPayLeaveForm::ListQBeforePost()
 {
+    // A leave that ends before it starts pays nothing and counts no days.
+    for (const auto &[from, to, what] : {std::tuple{"RELAXDATESTART", "RELAXDATESTOP", "Отпуск"},
+                                         std::tuple{"PERIODDATESTART", "PERIODDATESTOP", "Рабочий период"}}) {
+        const data::Field *start = ListQ->FieldByName(QLatin1String(from));
+        const data::Field *stop = ListQ->FieldByName(QLatin1String(to));
+        if (start->IsNull() || stop->IsNull())
+            continue;
+        const QDate first = rtl::dateOf(start->AsDateTime());
+        const QDate last = rtl::dateOf(stop->AsDateTime());
+        if (last < first)
+            throw rtl::Error(QStringLiteral("%1 кончается раньше, чем начинается: с %2 по %3")
+                                 .arg(QString::fromUtf8(what), first.toString(QStringLiteral("dd.MM.yyyy")),
+                                      last.toString(QStringLiteral("dd.MM.yyyy"))));
+    }
     copyHeaderIntoRow("CDKINDOFPAY");
     shell::SetFieldIfNull(*ListQ->FieldByName(QStringLiteral("AVGPAYMONTHNUM")), 3);
 }

@@ -159,6 +159,9 @@ TPayCalendForm::TPayCalendForm(QWidget *parent)
     HoursE->setObjectName(QStringLiteral("HoursE"));
     HoursE->setInputMask(QStringLiteral("00:00;_"));
     HoursE->setMaximumWidth(60);
+    // Enter here saves the day (below); the window must not take it first
+    // to move on to the next control.
+    HoursE->setProperty("keepsEnterEscape", true);
     SaveBtn = new QPushButton(QStringLiteral("Изменить"), group);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     SaveBtn->setDefault(true);

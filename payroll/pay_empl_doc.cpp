@@ -637,10 +637,41 @@ void TPayEmplForm::ListQBeforePost()
     if (peF(ListQ, "CDSIGNDOCUM").AsInteger() != type)
         peF(ListQ, "CDSIGNDOCUM").setAsInteger(type);
     peF(ListQ, "CDPERIOD").setAsInteger(peF(CardQ, "CDPERIOD").AsInteger());
-    if (peF(ListQ, "CDCLIENTSELF").AsInteger() == 0)
-        peF(ListQ, "CDCLIENTSELF").setAsInteger(peF(CardQ, "CDCLIENTSELF").AsInteger());
-    peF(ListQ, "CDVALTYPE")
-        .setAsInteger(peF(ListQ, "VALTYPE").AsString().trimmed() == QStringLiteral("Процент") ? 0 : 1);
+    // The calculation reads a department's lines: a line with none is the
+    // employee's department's (of his latest move in the firm by the
+    // period's end), the firm's only when he has none there.
+    if (peF(ListQ, "CDCLIENTSELF").AsInteger() == 0) {
+        const int firm = peF(CardQ, "CDCLIENTSELF").AsInteger();
+        data::Query q(*ListQ->connection());
+        q.setSQL(QStringLiteral(
+            "select first 1 M.cdClientWhere from EmployeeMove M join ClientRef W on W.cdClient = M.cdClientWhere "
+            "where M.cdClient = :E and M.cdEmployeeMove <> 0 and (W.cdClientParent = :F or W.cdClient = :F) "
+            "and M.DateStart <= coalesce((select ToDate from PeriodRef where cdPeriod = :P), cast('TODAY' as date)) "
+            "order by M.DateStart desc, M.cdEmployeeMove desc"));
+        q.ParamByName(QStringLiteral("E")).setAsInteger(peF(ListQ, "CDCLIENT").AsInteger());
+        q.ParamByName(QStringLiteral("F")).setAsInteger(firm);
+        q.ParamByName(QStringLiteral("P")).setAsInteger(peF(CardQ, "CDPERIOD").AsInteger());
+        q.Open();
+        const int department = q.IsEmpty() ? 0 : q.Fields(0)->AsInteger();
+        q.Close();
+        peF(ListQ, "CDCLIENTSELF").setAsInteger(department != 0 ? department : firm);
+    }
+    // Nothing chosen in "Способ": the kind's own value type (a premium in
+    // per cent stays a percentage).
+    const QString shownType = peF(ListQ, "VALTYPE").AsString().trimmed();
+    int valType = 1;
+    if (shownType == QStringLiteral("Процент"))
+        valType = 0;
+    else if (shownType.isEmpty()) {
+        data::Query q(*ListQ->connection());
+        q.setSQL(QStringLiteral("select cdValType from KindOfPayRef where cdKindOfPay = :K"));
+        q.ParamByName(QStringLiteral("K")).setAsInteger(peF(ListQ, "CDKINDOFPAY").AsInteger());
+        q.Open();
+        if (!q.IsEmpty() && !q.Fields(0)->IsNull())
+            valType = q.Fields(0)->AsInteger() == 0 ? 0 : 1;
+        q.Close();
+    }
+    peF(ListQ, "CDVALTYPE").setAsInteger(valType);
     peF(ListQ, "EMPLOYEE_MOVE_KIND")
         .setAsInteger(std::max(0, static_cast<int>(kPeMoveKinds.indexOf(peF(ListQ, "MOVEKIND").AsString().trimmed()))));
     for (const char *name : kPeZeroFields)

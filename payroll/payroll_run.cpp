@@ -71,6 +71,11 @@ PayrollRunResult TPayrollRun::Run(const PayrollRunRequest &request, const Progre
         result.committed = true;
     } catch (const PayrunCancelled &) {
         result.cancelled = true;
+    } catch (const data::Error &e) {
+        if (m_cancel.load())
+            result.cancelled = true;
+        else
+            result.error = RunErrorText(e);
     } catch (const std::exception &e) {
         if (m_cancel.load())
             result.cancelled = true;
@@ -157,8 +162,10 @@ void TPayrollRun::runSteps(data::Connection &db, const PayrollRunRequest &reques
         calc.ParamByName(QStringLiteral("Flags")).setValue(request.flags);
         calc.ParamByName(QStringLiteral("cdWhen")).setValue(kinds.cdWhen);
         calc.Open();
-        while (!calc.Eof())
-            calc.Next();
+        // An employee the statement could not calculate has no rows, so the
+        // firm pass never sees him: he is named from here.
+        for (; !calc.Eof(); calc.Next())
+            addNotCalculated(result, calc);
         calc.Close();
     }
 
@@ -177,14 +184,28 @@ void TPayrollRun::runSteps(data::Connection &db, const PayrollRunRequest &reques
     firmPass.ParamByName(QStringLiteral("S3")).setValue(kinds.cdSignDocum3);
     firmPass.ParamByName(QStringLiteral("cdWhen")).setValue(kinds.cdWhen);
     firmPass.Open();
-    for (; !firmPass.Eof(); firmPass.Next()) {
-        const QString line = firmPass.FieldByName(QStringLiteral("TABNOM"))->AsString() + QLatin1Char(' ')
-                             + firmPass.FieldByName(QStringLiteral("CLIENT"))->AsString() + QLatin1Char(' ')
-                             + firmPass.FieldByName(QStringLiteral("CLIENTSELF"))->AsString();
-        if (!line.trimmed().isEmpty())
-            result.notCalculated << line;
-    }
+    for (; !firmPass.Eof(); firmPass.Next())
+        addNotCalculated(result, firmPass);
     firmPass.Close();
+}
+
+void TPayrollRun::addNotCalculated(PayrollRunResult &result, data::Query &rows)
+{
+    const QString line = rows.FieldByName(QStringLiteral("TABNOM"))->AsString() + QLatin1Char(' ')
+                         + rows.FieldByName(QStringLiteral("CLIENT"))->AsString() + QLatin1Char(' ')
+                         + rows.FieldByName(QStringLiteral("CLIENTSELF"))->AsString();
+    if (!line.trimmed().isEmpty() && !result.notCalculated.contains(line))
+        result.notCalculated << line;
+}
+
+QString TPayrollRun::RunErrorText(const data::Error &error)
+{
+    // The database's own refusal (a right, a missing period) is meant for
+    // the user; the engine's wording around it is not.
+    const QString text = error.isDatabaseException() && !error.exceptionMessage().trimmed().isEmpty()
+                             ? error.exceptionMessage().trimmed()
+                             : error.message();
+    return QStringLiteral("Расчет не выполнен, изменения отменены: ") + text;
 }
 
 } // namespace payroll

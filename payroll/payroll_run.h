@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/data/connection.h"
+#include "platform/data/error.h"
+#include "platform/data/query.h"
 
 #include <QDate>
 #include <QString>
@@ -83,7 +85,11 @@ public:
     // The date of a new statement: the 10th of the start's month.
     [[nodiscard]] static QDate StatementDate(const QDate &startDate);
 
+    // What the user reads of an error that stopped the run.
+    [[nodiscard]] static QString RunErrorText(const data::Error &error);
+
 private:
+    static void addNotCalculated(PayrollRunResult &result, data::Query &rows);
     void runSteps(data::Connection &db, const PayrollRunRequest &request, const Progress &progress,
                   PayrollRunResult &result);
     void throwIfCancelled() const;

@@ -209,6 +209,16 @@ bool savePayrollBytes(const QString &path, const QByteArray &bytes, QString *err
 
 } // namespace
 
+QString Dos866Printable(const QString &line)
+{
+    // 866 has no quotation marks of its own: the firm's «name» would print
+    // as box-drawing signs.
+    QString text = line;
+    for (const QChar quote : {QChar(0x00AB), QChar(0x00BB), QChar(0x201E), QChar(0x201C), QChar(0x201D)})
+        text.replace(quote, QLatin1Char('"'));
+    return text;
+}
+
 bool WritePayrollFile(const QString &path, const QStringList &lines, QString *error)
 {
     return WritePayrollFile(path, lines, PayrollFileCodePage::Dos866, error);
@@ -218,7 +228,8 @@ bool WritePayrollFile(const QString &path, const QStringList &lines, PayrollFile
 {
     QByteArray bytes;
     for (const QString &l : lines)
-        bytes += (codePage == PayrollFileCodePage::Dos866 ? shell::toDos866(l.left(255)) : shell::toWin1251(l))
+        bytes += (codePage == PayrollFileCodePage::Dos866 ? shell::toDos866(Dos866Printable(l).left(255))
+                                                          : shell::toWin1251(l))
                  + QByteArrayLiteral("\r\n");
     return savePayrollBytes(path, bytes, error);
 }

@@ -57,6 +57,10 @@ struct PayslipData
 // The month of the payslip's title: "Январь 2025 г.".
 [[nodiscard]] QString PayslipMonth(const QDate &date);
 
+// A line as the 866 files can print it: quotation marks 866 lacks become
+// the plain double quote.
+[[nodiscard]] QString Dos866Printable(const QString &line);
+
 // Writes the lines of a payroll file in code page 866, CR LF after each,
 // each cut to 255 characters, into a temporary file renamed over the old
 // one, so that a failed write keeps what was there. False with the reason

@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +63,16 @@ TSimpleMemoForm::TSimpleMemoForm(QWidget *parent)
     Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(Memo, 1);
     connect(print, &QToolButton::clicked, this, [this] { ui::guarded([this] { PrintSBtnClick(); }, this); });
+}
+
+void TSimpleMemoForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TSimpleMemoForm::SetText(const QString &text)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QPlainTextEdit;
 
 namespace report {
@@ -34,6 +35,11 @@ public:
 
     QPlainTextEdit *Memo = nullptr;
     QAbstractButton *PrintSBtn = nullptr;
+
+protected:
+    // Escape closes the window: the error list is modal, and the keyboard
+    // must be able to leave it.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace payroll

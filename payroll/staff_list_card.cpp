@@ -12,6 +12,7 @@
 #include "controls/xml_node.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/script_update_sql.h"
 #include "shell/services/sql_utils.h"
@@ -327,6 +328,10 @@ void TStaffListForm::CardQBeforePost()
 
 void TStaffListForm::ListQBeforePost()
 {
+    // A line is a subdivision's posts: without one it counts nowhere.
+    if (const data::Field *department = ListQ->FieldByName(QStringLiteral("CDCLIENT"));
+        department->IsNull() || department->AsInteger() == 0)
+        throw rtl::Error(QStringLiteral("Не задано подразделение строки штатного расписания"));
     ListQ->FieldByName(QStringLiteral("CDDOCUM"))->setAsInteger(DocumentKey());
     ListQ->FieldByName(QStringLiteral("DOCDATE"))->setValue(CardQ->FieldByName(QStringLiteral("DOCDATE"))->Value());
     ListQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->setAsInteger(detail::fieldInt(*CardQ, "CDCLIENTSELF"));

@@ -156,6 +156,20 @@ TEST_F(EmplPayCardTest, TheMonthsKindsOfPayShowTheSalaryAndATypedValueBecomesALi
                   .toInt(),
               1004);
 
+    // A salary typed for a month without one goes to the salary document,
+    // whose journal shows it, though other documents list the kind too.
+    e.MonthCB->setCurrentIndex(0);
+    ASSERT_TRUE(e.PayRollQ->Locate(QStringLiteral("CDKINDOFPAY"), 1));
+    EXPECT_EQ(e.PayRollQ->FieldByName(QStringLiteral("CDCLIENTDOC"))->AsInteger(), 0);
+    EXPECT_EQ(e.PayRollQ->FieldByName(QStringLiteral("SIGNDOCUM"))->AsString(), QStringLiteral("Оклады и тарифы"));
+    e.PayRollQ->Edit();
+    e.PayRollQ->FieldByName(QStringLiteral("SUMMA_CLIENTDOC"))->setAsFloat(96000);
+    e.PayRollQ->Post();
+    EXPECT_EQ(selectOne(QStringLiteral("select list(D.cdSignDocum) from ClientDocList L join DocumRef D on D.cdDocum = "
+                                       "L.cdDocum where L.cdClient = 7709 and L.cdKindOfPay = 1 and L.ValueDP = 96000"))
+                  .toString(),
+              QStringLiteral("1000"));
+
     // December asks month 12; rows are never added or removed here.
     e.MonthCB->setCurrentIndex(11);
     EXPECT_EQ(e.PayRollQ->ParamByName(QStringLiteral("AMonth")).AsInteger(), 12);
@@ -165,6 +179,23 @@ TEST_F(EmplPayCardTest, TheMonthsKindsOfPayShowTheSalaryAndATypedValueBecomesALi
     const int rows = e.PayRollQ->RecordCount();
     EXPECT_THROW(e.PayRollQ->Append(), data::Abort);
     EXPECT_EQ(e.PayRollQ->RecordCount(), rows);
+}
+
+TEST_F(EmplPayCardTest, AnAppointmentWithoutItsDateIsRefusedNamingTheField)
+{
+    TEmplPayCardForm &c = open(7709, 1010);
+    const QVariant before = selectOne(QStringLiteral("select DateStart from EmployeeMove where cdEmployeeMove = 7709"));
+    c.MoveListQ->Edit();
+    // What a date the grid could not read (31.02.2026) leaves.
+    c.MoveListQ->FieldByName(QStringLiteral("DATESTART"))->Clear();
+    try {
+        c.MoveListQ->Post();
+        ADD_FAILURE() << "an appointment without its date was posted";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Не задана или неверна дата назначения (поле «Дата»)"));
+    }
+    c.MoveListQ->Cancel();
+    EXPECT_EQ(selectOne(QStringLiteral("select DateStart from EmployeeMove where cdEmployeeMove = 7709")), before);
 }
 
 TEST_F(EmplPayCardTest, ASavedCorrectionIsAnnouncedAndTheCloseQuestionDecides)

@@ -195,6 +195,19 @@ TEST_F(AbsenceCardsTest, ALeaveIsSavedWithItsMoveOrderRowAndNeverWithoutItsEmplo
     EXPECT_EQ(rows(QStringLiteral("select * from EmployeeRelax where RelaxDateStart = '2009-03-23'")), 0);
 
     F(c->CardQ, "CDCLIENT").setAsInteger(1102);
+    // A leave that ends before it starts is refused, naming its dates.
+    F(c->ListQ, "RELAXDATESTOP").setAsDateTime(rtl::toDate(QDate(2009, 3, 1)));
+    try {
+        c->Save();
+        ADD_FAILURE() << "a leave ending before it starts was saved";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Отпуск кончается раньше, чем начинается: с 23.03.2009 по 01.03.2009"));
+    }
+    EXPECT_EQ(rows(QStringLiteral("select * from EmployeeRelax where RelaxDateStart = '2009-03-23'")), 0);
+    if (c->ListQ->State() == data::DataSetState::Browse)
+        c->ListQ->Edit();
+    F(c->ListQ, "RELAXDATESTOP").setAsDateTime(rtl::toDate(QDate(2009, 4, 5)));
     c->SaveMI->trigger();
     const int key = c->DocumentKey();
     ASSERT_GT(key, 0);
@@ -465,6 +478,17 @@ TEST_F(AbsenceCardsTest, AStaffCardWritesItsHeaderAndLinesOnlyOnSave)
         FAIL() << e.what();
     }
     EXPECT_EQ(rows(QStringLiteral("select * from StaffList where cdDocum = %1 and cdClient = 1021").arg(key)), 1);
+
+    // A line without a subdivision is refused and stays in the grid.
+    c->ListQ->Append();
+    F(c->ListQ, "CDSTAFFPOST").setAsInteger(1);
+    try {
+        c->ListQ->Post();
+        ADD_FAILURE() << "a line without a subdivision was posted";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Не задано подразделение строки штатного расписания"));
+    }
+    c->ListQ->Cancel();
 
     // A deleted line goes with the save alone.
     c->ListQ->Delete();

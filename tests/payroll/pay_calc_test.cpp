@@ -38,12 +38,13 @@ TEST_F(PayCalcTest, OneEmployeesPayAsATable)
         {fullRows, 7731, 7500},
         {fullRows, 208, 12000},
         {fullRows, 7733, 1400},
-        // 13 per cent of 37 500 less 1 400, in whole roubles.
+        // 13 per cent of 37 500 less 1 400, in kopecks.
         {fullRows, 215, 4693},
         {fullRows, 943, 20807},
         {lateRows, 1, 15714.29},
-        {lateRows, 215, 2043},
-        {lateRows, 943, 13671.29},
+        // 13 per cent of 15 714.29 is 2 042.8577.
+        {lateRows, 215, 2042.86},
+        {lateRows, 943, 13671.43},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(c.rows.count(c.kind)) << "kind " << c.kind;
@@ -79,6 +80,58 @@ TEST_F(PayCalcTest, OneEmployeesPayAsATable)
     EXPECT_NEAR(aprilRows.at(215), 8593 - 4693, 0.001);
 }
 
+// A time worker's tariff (a kind calculated by the hour) pays the hours he
+// worked: March's working days at 8 hours, the 7th, before the holiday, at
+// 7: 167 hours in the month, 88 from the 16th on (11 days).
+TEST_F(PayCalcTest, ATimeWorkersTariffPaysItsHours)
+{
+    asOwner(QStringLiteral("update CalendarList set Hours = iif(CalendarDate = '2029-03-07', 7, 8) "
+                           "where cdCalendar = 9029 and CalendarDate between '2029-03-01' and '2029-03-31' "
+                           "and cdDayKind in (1, 2)"));
+    asOwner(QStringLiteral("update KindOfPayRef set cdPayCalcMethod = 4 where cdKindOfPay = 7730"));
+    const int full = hire(99011, QStringLiteral("Почасов Пётр"), QStringLiteral("2029-03-01"));
+    const int late = hire(99012, QStringLiteral("Поздняков Павел"), QStringLiteral("2029-03-16"));
+    for (int e : {full, late})
+        line(1000, e, 7730, 210, march);
+    line(1004, full, 7731, 25, march, true);
+    EXPECT_EQ(calc(full, march, 1), QStringLiteral("1"));
+    EXPECT_EQ(calc(late, march, 1), QStringLiteral("1"));
+    const std::map<int, double> fullRows = rows(full, march);
+    const std::map<int, double> lateRows = rows(late, march);
+    ASSERT_TRUE(fullRows.count(7730) && fullRows.count(7731) && lateRows.count(7730));
+    EXPECT_NEAR(fullRows.at(7730), 210 * 167, 0.001);
+    EXPECT_NEAR(fullRows.at(7731), 210 * 167 * 0.25, 0.001);
+    EXPECT_NEAR(lateRows.at(7730), 210 * 88, 0.001);
+    EXPECT_NEAR(selectOne(QStringLiteral("select H.Hours from PayRoll_Hours H join PayRoll R on R.cdPayRoll = "
+                                         "H.cdPayRoll where R.cdClient = %1 and R.cdKindOfPay = 7730")
+                              .arg(full))
+                    .toDouble(),
+                167, 0.001);
+}
+
+// The 13 per cent tax is one rule in kopecks: the calculation's tax and the
+// payslip's check of it over the year agree to the kopeck.
+TEST_F(PayCalcTest, TheIncomeTaxIsOneRuleInKopecks)
+{
+    const struct
+    {
+        const char *base;
+        double tax;
+    } cases[] = {{"-100", 0}, {"0", 0}, {"100.05", 13.01}, {"15714.29", 2042.86}, {"36100", 4693}};
+    for (const auto &c : cases)
+        EXPECT_NEAR(selectOne(QStringLiteral("select PAY_INCOME_TAX13(%1) from RDB$DATABASE").arg(c.base)).toDouble(),
+                    c.tax, 1e-9)
+            << c.base;
+    const int late = hire(99003, QStringLiteral("Копейкин Кирилл"), QStringLiteral("2029-03-16"));
+    line(1000, late, 1, 30000, march);
+    EXPECT_EQ(calc(late, march, 1), QStringLiteral("1"));
+    EXPECT_NEAR(rows(late, march).at(215), 2042.86, 0.001);
+    EXPECT_NEAR(
+        selectOne(QStringLiteral("select DeltaTax13 from SELECT_PAY_CALC_LIST(1010, %1, %2)").arg(late).arg(march))
+            .toDouble(),
+        0, 0.001);
+}
+
 TEST_F(PayCalcTest, PaidAndManualRowsStayThroughARecalculation)
 {
     const int e = hire(99003, QStringLiteral("Ручной Ряд"), QStringLiteral("2029-03-01"));
@@ -98,8 +151,8 @@ TEST_F(PayCalcTest, PaidAndManualRowsStayThroughARecalculation)
               salaryRow);
     const std::map<int, double> r = rows(e, march);
     EXPECT_NEAR(r.at(7731), 9999, 0.001);
-    // The tax follows what the rows are now.
-    EXPECT_NEAR(r.at(215), 5200, 0.001);
+    // The tax follows what the rows are now: 13 per cent of 39 999.
+    EXPECT_NEAR(r.at(215), 5199.87, 0.001);
 }
 
 TEST_F(PayCalcTest, WithoutBasePayNothingIsWrittenAndTheReasonIsGiven)
@@ -185,14 +238,14 @@ TEST_F(PayCalcTest, TheDaysInForceOfEachKindOfMoveAsATable)
     const QStringList expected = {
         QStringLiteral("99101 1 99201 21 167 30000.00 21"), QStringLiteral("99101 215 99201 0 0 4875.00 -"),
         QStringLiteral("99101 943 99201 0 0 32625.00 -"),   QStringLiteral("99101 7731 99201 0 0 7500.00 -"),
-        QStringLiteral("99102 1 99202 13 103 18571.43 13"), QStringLiteral("99102 215 99202 0 0 3018.00 -"),
-        QStringLiteral("99102 943 99202 0 0 20196.29 -"),   QStringLiteral("99102 7731 99202 0 0 4642.86 -"),
-        QStringLiteral("99103 1 99213 15 120 21428.57 15"), QStringLiteral("99103 215 99213 0 0 3482.00 -"),
-        QStringLiteral("99103 943 99213 0 0 23303.71 -"),   QStringLiteral("99103 7731 99213 0 0 5357.14 -"),
+        QStringLiteral("99102 1 99202 13 103 18571.43 13"), QStringLiteral("99102 215 99202 0 0 3017.86 -"),
+        QStringLiteral("99102 943 99202 0 0 20196.43 -"),   QStringLiteral("99102 7731 99202 0 0 4642.86 -"),
+        QStringLiteral("99103 1 99213 15 120 21428.57 15"), QStringLiteral("99103 215 99213 0 0 3482.14 -"),
+        QStringLiteral("99103 943 99213 0 0 23303.57 -"),   QStringLiteral("99103 7731 99213 0 0 5357.14 -"),
         QStringLiteral("99104 1 99204 21 167 30000.00 21"), QStringLiteral("99104 215 99204 0 0 4875.00 -"),
         QStringLiteral("99104 943 99204 0 0 32625.00 -"),   QStringLiteral("99104 7731 99204 0 0 7500.00 -"),
         QStringLiteral("99105 1 99215 12 96 3428.57 12"),   QStringLiteral("99105 1 99215 21 167 30000.00 21"),
-        QStringLiteral("99105 215 99215 0 0 5432.00 -"),    QStringLiteral("99105 943 99215 0 0 36353.71 -"),
+        QStringLiteral("99105 215 99215 0 0 5432.14 -"),    QStringLiteral("99105 943 99215 0 0 36353.57 -"),
         QStringLiteral("99105 7731 99215 0 0 8357.14 -"),
     };
     EXPECT_EQ(got, expected);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,18 @@ TEST_F(PayCalendTest, ADaySavedKeepsItsSelectionAndTakesItsColour)
     EXPECT_EQ(form.SelDateE->text(), day.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(form.CellText(6, c, r).endsWith(QStringLiteral("_3_07:15_%1").arg(day.day())));
     EXPECT_EQ(form.MonthGrid(6)->item(r, c)->foreground().color(), QColor(Qt::magenta));
+
+    // Enter in the hours, pressed as the user does (the window sees the key
+    // first), saves as the button does, blank minutes and all.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const auto &[typed, stored] : {std::pair{"08:30", 8.5}, std::pair{"08", 8.0}}) {
+        form.HoursE->setFocus();
+        form.HoursE->clear();
+        form.HoursE->setText(QString::fromLatin1(typed));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select Hours") + dayWhere).toDouble(), stored) << typed;
+    }
 }
 
 TEST_F(PayCalendTest, TheCalendarAndYearComeBackForTheSameUser)

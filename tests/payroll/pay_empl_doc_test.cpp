@@ -186,6 +186,51 @@ TEST_F(PayEmplDocTest, ANewPremiumFromItsJournalStoresItsLineAndHeaderOfThePerio
     closeCards();
 }
 
+TEST_F(PayEmplDocTest, ALineTakesItsKindsValueTypeAndTheEmployeesDepartment)
+{
+    // An employee of the accounting department since before the document's
+    // March 2009, and one with no move in the firm by then.
+    asOwner(QStringLiteral("insert into ClientRef (cdClient, Client, cdSignClient, cdClientParent) values (99301, "
+                           "'Премиев Пётр Петрович', 1, 1010)"));
+    asOwner(QStringLiteral("insert into EmployeeMove (cdEmployeeMove, cdClient, cdClientSelf, cdEmployeeMoveType, "
+                           "DateStart, cdClientWhere, Tarif, TabNom, Cause) values (99401, 99301, 1010, 1, "
+                           "'2008-01-01', 1021, 30000, '99301', 'Приказ')"));
+    TPayEmplForm *c = openNew(1004);
+    ASSERT_TRUE(c);
+    const struct
+    {
+        int employee, kind;
+        const char *shown; // "Способ" as typed
+        QString stored;    // cdValType/cdClientSelf
+    } cases[] = {
+        {99301, 7731, "", QStringLiteral("0/1021")},      // "Премия ИТР" is a percentage
+        {99301, 7736, "", QStringLiteral("1/1021")},      // material aid is a sum
+        {99301, 7731, "Сумма", QStringLiteral("1/1021")}, // what the clerk chose stands
+        {7701, 7731, "", QStringLiteral("0/1010")},       // no move here by then: the firm
+    };
+    std::vector<int> lines;
+    for (const auto &k : cases) {
+        c->ListQ->Append();
+        L(c, "CDCLIENT").setAsInteger(k.employee);
+        L(c, "CDKINDOFPAY").setAsInteger(k.kind);
+        L(c, "VALUEDP").setAsFloat(20);
+        if (*k.shown)
+            L(c, "VALTYPE").setAsString(QString::fromUtf8(k.shown));
+        c->ListQ->Post();
+        lines.push_back(L(c, "CDCLIENTDOC").AsInteger());
+    }
+    c->SaveBtnClick();
+    viewstest::processEvents();
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(selectOne(QStringLiteral("select cdValType || '/' || cdClientSelf from ClientDocList where "
+                                           "cdClientDoc = %1")
+                                .arg(lines[i]))
+                      .toString(),
+                  cases[i].stored)
+            << cases[i].employee << ' ' << cases[i].kind << ' ' << cases[i].shown;
+    closeCards();
+}
+
 TEST_F(PayEmplDocTest, ATypedKindCodeAndPersonnelNumberFillTheLineAsStored)
 {
     TPayEmplForm *c = openNew(1004);

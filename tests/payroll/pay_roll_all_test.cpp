@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -98,11 +99,22 @@ TEST_F(PayRollAllTest, CalculatingShowsTheRowsAndTheirTotalsInPlace)
     EXPECT_NEAR(total(form, "INCOMTAXSUMM"), 4693, 0.001);
     EXPECT_NEAR(total(form, "INCOMTAXLGOT"), 1400, 0.001);
     EXPECT_NEAR(total(form, "OUTSUMMITOG"), 16693, 0.001);
+    // The top row shows the days and hours his salary paid: the whole
+    // month by the firm's calendar, he being in force all March.
+    const QString month = QStringLiteral(" from PAY_WORKDAYS(1010, '2029-03-01', '2029-03-31')");
+    const int days = selectOne(QStringLiteral("select Days") + month).toInt();
+    ASSERT_GT(days, 15);
+    EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("DAYS"))->AsInteger(), days);
+    EXPECT_NEAR(form.ListQ->FieldByName(QStringLiteral("HOURS"))->AsFloat(),
+                selectOne(QStringLiteral("select Hours") + month).toDouble(), 0.001);
 }
 
 TEST_F(PayRollAllTest, CalculatingNeedsTheFirmsSettingAndTheRight)
 {
-    // ООО «Василёк» does not calculate its pay in the program.
+    // ООО «Василёк» here does not calculate its pay in the program (the
+    // demo lets it).
+    asOwner(
+        QStringLiteral("delete from Options_Consts where upper(KeyIdent) = 'CALC_PAYROLL' and cdClientSelf = 1011"));
     payroll::TPayRollAllForm &other = open(1011);
     answerer.answer(ui::Button::Ok);
     EXPECT_FALSE(other.CalcBtnClick());
@@ -315,6 +327,16 @@ TEST_F(PayRollAllTest, DepartmentPaySpreadsTheFundAndKeepsTheRow)
     EXPECT_TRUE(accounting.FZPDBEEnter());
     EXPECT_NEAR(selectOne(funds).toDouble(), 5000, 0.001);
     EXPECT_NEAR(accounting.CardQ->FieldByName(QStringLiteral("SUMMFZP"))->AsFloat(), 5000, 0.001);
+
+    // As the clerk does it: the fund typed into the edit and Enter, the card
+    // never put into editing by hand.
+    ASSERT_FALSE(accounting.CardQ->isEditing());
+    accounting.FZPDBE->setFocus();
+    accounting.FZPDBE->setText(QStringLiteral("500000"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(accounting.FZPDBE, &enter);
+    EXPECT_NEAR(selectOne(funds).toDouble(), 500000, 0.001);
+    EXPECT_NEAR(accounting.CardQ->FieldByName(QStringLiteral("SUMMFZP"))->AsFloat(), 500000, 0.001);
 }
 
 TEST_F(PayRollAllTest, HoursBecomeTheDaySignOfTheirText)

@@ -3,6 +3,7 @@
 #include "payroll/calc_pay_roll.h"
 #include "payroll/gauge_form.h"
 #include "payroll/payroll_run.h"
+#include "payroll/simple_memo_form.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/query.h"
@@ -15,10 +16,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -94,10 +98,12 @@ protected:
     }
 
     payroll::PayrollRunResult run(int tag, int flags = 2, const payroll::TPayrollRun::Progress &progress = {},
-                                  payroll::TPayrollRun **running = nullptr)
+                                  payroll::TPayrollRun **running = nullptr,
+                                  const QString &group = QStringLiteral("ZIR_ADMIN"),
+                                  const QString &login = QStringLiteral("администратор"))
     {
         data::Connection own;
-        support::openAsUser(own, databasePath(), QStringLiteral("ZIR_ADMIN"), QStringLiteral("администратор"));
+        support::openAsUser(own, databasePath(), group, login);
         payroll::TPayrollRun runner(own);
         if (running)
             *running = &runner;
@@ -154,12 +160,108 @@ TEST_F(PayrollRunTest, TheRunMakesTheMissingStatementsAndCalculatesThem)
                               .arg(employee))
                     .toDouble(),
                 30000, 0.001);
+    // The journal "Расчеты ЗП" shows what the statement accrues: his salary
+    // alone, the department's others having none in March 2029.
+    EXPECT_NEAR(
+        selectOne(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(docum.toInt())).toDouble(),
+        30000, 0.001);
     // The social tax from the demo's bands: 20 + 2.9 + 2 + 1.1 per cent.
     EXPECT_NEAR(selectOne(QStringLiteral("select EsnItog from SELECT_PAYROLL_ONE(%1) where cdEmployee = %2")
                               .arg(docum.toInt())
                               .arg(employee))
                     .toDouble(),
                 4666.67 + (30000 - 23333.33) * 0.079 + 30000 * 0.06, 0.03);
+
+    // "Расчетная ведомость" from the calculation window, which has no
+    // document: the firm's whole period, each employee with his post; from
+    // a statement: that statement alone.
+    const QString post = selectOne(QStringLiteral("select first 1 Name from StaffPostRef where cdStaffPost <> 0 "
+                                                  "order by cdStaffPost"))
+                             .toString();
+    ASSERT_FALSE(post.isEmpty());
+    asOwner(QStringLiteral("update EmployeeMove set cdStaffPost = (select first 1 cdStaffPost from StaffPostRef "
+                           "where cdStaffPost <> 0 order by cdStaffPost) where cdEmployeeMove = %1")
+                .arg(employee + 100));
+    const QString printed = QStringLiteral("select BasePaySumm, StaffPost from PAY_STATEMENT_PRINT(%1, 1010, "
+                                           "'2029-03-01') where cdEmployee = %2");
+    EXPECT_NEAR(selectOne(printed.arg(0).arg(employee)).toDouble(), 30000, 0.001);
+    EXPECT_EQ(selectOne(QStringLiteral("select StaffPost from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') where "
+                                       "cdEmployee = %1")
+                            .arg(employee))
+                  .toString(),
+              post);
+    EXPECT_EQ(count(QStringLiteral("select * from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01')")),
+              count(QStringLiteral("select S.cdEmployee from DocumRef D, SELECT_PAYROLL_ONE(D.cdDocum) S where "
+                                   "D.cdSignDocum = 124 and D.cdPeriod = %1 and D.cdClientSelf in (select cdClient "
+                                   "from ClientRef where cdClientParent = 1010 or cdClient = 1010)")
+                        .arg(march)));
+    // "К выдаче" is what the second-half row pays out: accrued less every
+    // deduction, the tax among them.
+    const double accrued = selectOne(QStringLiteral("select Summa from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') "
+                                                    "where cdEmployee = %1")
+                                         .arg(employee))
+                               .toDouble();
+    const double tax = selectOne(QStringLiteral("select sum(SummaPay) from PayRoll where cdClient = %1 and cdPeriod = "
+                                                "%2 and cdKindOfPay = 215")
+                                     .arg(employee)
+                                     .arg(march))
+                           .toDouble();
+    const double half = selectOne(QStringLiteral("select sum(SummaPay) from PayRoll where cdClient = %1 and cdPeriod "
+                                                 "= %2 and cdKindOfPay = 943")
+                                      .arg(employee)
+                                      .arg(march))
+                            .toDouble();
+    ASSERT_GT(tax, 0);
+    EXPECT_NEAR(selectOne(QStringLiteral("select OutSummItog from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') where "
+                                         "cdEmployee = %1")
+                              .arg(employee))
+                    .toDouble(),
+                tax, 0.001)
+        << "the demo employee has no deduction but the tax";
+    EXPECT_NEAR(selectOne(QStringLiteral("select ToPay from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') where "
+                                         "cdEmployee = %1")
+                              .arg(employee))
+                    .toDouble(),
+                accrued - tax, 0.001);
+    EXPECT_NEAR(accrued - tax, half, 0.001);
+    EXPECT_EQ(count(QStringLiteral("select * from PAY_STATEMENT_PRINT(%1, 0, null)").arg(docum.toInt())),
+              count(QStringLiteral("select * from SELECT_PAYROLL_ONE(%1)").arg(docum.toInt())));
+}
+
+TEST_F(PayrollRunTest, ThePayrollClerkRunsTheWholeFirmAndEveryoneNotCalculatedIsNamed)
+{
+    // A move in force in the department and no salary: the statement cannot
+    // calculate him, so he has no rows for the firm pass to find.
+    hire(99022, QStringLiteral("Безокладов Борис Борисович"), QStringLiteral("2029-03-01"));
+    const payroll::PayrollRunResult result =
+        run(0, 2, {}, nullptr, QStringLiteral("ZIR_BUH"), QStringLiteral("бухгалтер"));
+    ASSERT_TRUE(result.committed) << result.error.toStdString();
+    EXPECT_TRUE(result.notCalculated.contains(QStringLiteral("99022 Безокладов Борис Борисович Бухгалтерия")))
+        << result.notCalculated.join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : result.notCalculated)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("99021 "))) << line.toStdString();
+    QStringList once = result.notCalculated;
+    once.removeDuplicates();
+    EXPECT_EQ(once.size(), result.notCalculated.size());
+    EXPECT_GT(count(QStringLiteral("select cdPayRoll from PayRoll where cdClient = %1 and cdPeriod = %2")
+                        .arg(employee)
+                        .arg(march)),
+              0);
+}
+
+TEST_F(PayrollRunTest, ARefusalReachesTheUserInTheDatabasesWordsAndLeavesNothing)
+{
+    const int docs = statements();
+    // The storekeeper has a right to one warehouse of the firm, not to it.
+    const payroll::PayrollRunResult refused =
+        run(0, 2, {}, nullptr, QStringLiteral("ZIR_SKLAD"), QStringLiteral("кладовщик"));
+    EXPECT_FALSE(refused.committed);
+    EXPECT_TRUE(refused.error.startsWith(
+        QStringLiteral("Расчет не выполнен, изменения отменены: Нет прав на фирму «ООО «Ромашка»»")))
+        << refused.error.toStdString();
+    EXPECT_FALSE(refused.error.contains(QStringLiteral("SQL"))) << refused.error.toStdString();
+    EXPECT_FALSE(refused.error.contains(QStringLiteral("exception"))) << refused.error.toStdString();
+    EXPECT_EQ(statements(), docs);
 }
 
 // A second calculation of a firm while one runs is told so at once, in the
@@ -262,6 +364,25 @@ TEST_F(PayrollRunTest, TheWindowAsksRunsAndOffersTheFixing)
     const int before = statements();
     const int subdivisions = count(QStringLiteral("select cdClient from ClientRef where cdClientParent = 1010 and "
                                                   "cdSignClient = 4"));
+    // The demo staff has no salary of March 2029: the error list names
+    // them, and is closed as the clerk would: Escape in the text.
+    QStringList listed;
+    std::function<void()> closeList = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("ErrorListForm") && w->isVisible()) {
+                if (auto *memo = qobject_cast<payroll::TSimpleMemoForm *>(w)) {
+                    listed = memo->Text().split(QLatin1Char('\n'));
+                    QTest::keyClick(memo->Memo, Qt::Key_Escape);
+                }
+                if (w->isVisible()) {
+                    ADD_FAILURE() << "Escape did not close the error list";
+                    w->close();
+                }
+                return;
+            }
+        QTimer::singleShot(20, closeList);
+    };
+    QTimer::singleShot(20, closeList);
     ASSERT_TRUE(form.CalcWholeFirmMIClick(form.CalcWholeFirmMI));
     const QStringList asked = answerer.messageTexts();
     ASSERT_EQ(asked.size(), 3);
@@ -272,7 +393,18 @@ TEST_F(PayrollRunTest, TheWindowAsksRunsAndOffersTheFixing)
     EXPECT_EQ(statements(), before + subdivisions);
     EXPECT_TRUE(form.LastErrorCaption.startsWith(
         QStringLiteral("Сотрудники, на которых не расчитана ЗП из-за ошибок Время расчета ")));
-    EXPECT_FALSE(form.LastErrorShown);
+    EXPECT_TRUE(form.LastErrorShown);
+    ASSERT_GT(listed.size(), 1);
+    // Every employee of the firm's departments with a move in force but
+    // him is named, once a department, and the list says how many.
+    const int staff = count(
+        QStringLiteral("select distinct M.cdClient, M.cdClientWhere from EmployeeMove M join ClientRef W on W.cdClient "
+                       "= M.cdClientWhere where "
+                       "W.cdClientParent = 1010 and W.cdSignClient = 4 and M.cdClient <> %1 and exists (select 1 from "
+                       "PAY_MOVES_IN_FORCE(M.cdClientWhere, M.cdClient, '2029-03-01', '2029-03-31'))")
+            .arg(employee));
+    EXPECT_EQ(listed.last(), QStringLiteral("Не рассчитано сотрудников: %1").arg(listed.size() - 1));
+    EXPECT_EQ(listed.size() - 1, staff);
     EXPECT_EQ(count(QStringLiteral("select cdPayRoll from PayRoll where Payed = 1")), 0);
 }
 
@@ -295,6 +427,9 @@ TEST_F(PayrollRunTest, TheGaugesCancelRollsBackAndSaysSo)
 
 TEST_F(PayrollRunTest, WithoutTheSettingNothingIsAsked)
 {
+    // The demo lets both firms calculate; this one no longer does.
+    asOwner(
+        QStringLiteral("delete from Options_Consts where upper(KeyIdent) = 'CALC_PAYROLL' and cdClientSelf = 1011"));
     payroll::TCalcPayRollForm &form = openWindow(1011);
     answerer.answer(ui::Button::Ok);
     EXPECT_FALSE(form.CalcWholeFirmMIClick(form.CalcWholeFirmMI));
@@ -319,6 +454,16 @@ TEST_F(PayrollRunTest, FixingChangesTheRowsOfItsTypesOnly)
                     .arg(source));
     }
     asOwner(QStringLiteral("update PayRoll set cdClientFirm = 1011 where cdPayRoll = 9902103"));
+    // The firm pass writes the second half (943) and the tax (215) with no
+    // source line, and so does the leave pay (301).
+    for (const int kind : {943, 215, 301})
+        asOwner(QStringLiteral("insert into PayRoll (cdPayRoll, cdDocum, cdClientSelf, cdClient, cdKindOfPay, "
+                               "DateStart, SummaPay, cdPeriod, cdClientFirm) values (%1, 0, 1021, %2, %3, "
+                               "'2029-03-01', 100, %4, 1010)")
+                    .arg(9902100 + n++)
+                    .arg(employee)
+                    .arg(kind)
+                    .arg(march));
     payroll::TCalcPayRollForm &form = openWindow();
     const auto payed = [this] {
         return selectOne(
@@ -329,16 +474,17 @@ TEST_F(PayrollRunTest, FixingChangesTheRowsOfItsTypesOnly)
     };
     answerer.answer(ui::Button::No);
     EXPECT_EQ(form.SetPayed(QStringLiteral("Фиксировать ЗП?"), 0, 1), -1);
-    EXPECT_EQ(payed(), QStringLiteral("0:0,1:0,2:0,3:0"));
+    EXPECT_EQ(payed(), QStringLiteral("0:0,1:0,2:0,3:0,4:0,5:0,6:0"));
     const struct
     {
         int s, fix;
         QString after;
     } cases[] = {
-        {0, 1, QStringLiteral("0:0,1:1,2:0,3:0")},    // the pay: not the advance, leave, another firm
-        {1016, 1, QStringLiteral("0:1,1:1,2:0,3:0")}, // the advance
-        {0, 0, QStringLiteral("0:1,1:0,2:0,3:0")},    // the pay's fixing cancelled
-        {1008, 1, QStringLiteral("0:1,1:0,2:0,3:0")}, // the premium of another firm stays
+        // the pay, its second half and tax: not the advance, leave, another firm
+        {0, 1, QStringLiteral("0:0,1:1,2:0,3:0,4:1,5:1,6:0")},
+        {1016, 1, QStringLiteral("0:1,1:1,2:0,3:0,4:1,5:1,6:0")}, // the advance
+        {0, 0, QStringLiteral("0:1,1:0,2:0,3:0,4:0,5:0,6:0")},    // the pay's fixing cancelled
+        {1008, 1, QStringLiteral("0:1,1:0,2:0,3:0,4:0,5:0,6:0")}, // the premium of another firm stays
     };
     for (const auto &c : cases) {
         form.SetPayed(QString(), c.s, c.fix);

@@ -1,5 +1,6 @@
 // The payslip's text: its 70-column lines, and the file's doubled lines.
 #include "payroll/payslip.h"
+#include "shell/helpers/code_page_text.h"
 
 #include <QFile>
 #include <QStringList>
@@ -146,6 +147,11 @@ TEST(PayslipTest, TheFileIsWrittenIn866WithCrLfAndAFailureKeepsTheOldOne)
     EXPECT_TRUE(lines[0].endsWith('\r'));
     // "Таб." in code page 866: 0x92 0xA0 0xA1.
     EXPECT_TRUE(lines[2].contains(QByteArray("\x92\xA0\xA1.", 4)));
+    // The firm's quotation marks, which 866 lacks, print as plain quotes.
+    ASSERT_TRUE(payroll::WritePayrollFile(path, {QStringLiteral("ООО «Ромашка» „Т“")}, &error));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), shell::toDos866(QStringLiteral("ООО \"Ромашка\" \"Т\"")) + "\r\n");
+    file.close();
     // Lines longer than 255 are cut.
     ASSERT_TRUE(payroll::WritePayrollFile(path, {QString(300, QLatin1Char('x'))}, &error));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -46,6 +46,8 @@ protected:
         m_coder = std::make_unique<shelltest::PasswordCoder>(*m_owner);
         m_owner->execute("insert into clientref (cdclient, client, cdsignclient, cdclientparent) "
                          "values (90010, 'ООО «Третья»', 3, 1004)");
+        m_owner->execute("insert into clientref (cdclient, client, cdsignclient, cdclientparent) "
+                         "values (90011, 'Цех «Третьей»', 4, 90010)");
         // Rows of two firms: a posted incoming invoice of Ромашка (1010) by
         // the accountant and one of the central warehouse (1020) by the
         // storekeeper, each with a line and a delivery row, and an operation.
@@ -150,11 +152,15 @@ TEST_F(FirmRightsServerTest, EveryWriteToAFirmWithoutARightIsRefusedAndChangesNo
         {&kSklad, "insert into documlink (cddocumlink, cddocumfrom, cddocumto) values (90001, 90002, 90001)",
          kNoFirmRight},
         {&kSklad, "execute procedure set_add_fields('CLIENTREF', 'Поле', '', 'x', 1011, '01.03.2026')", kNoFirmRight},
-        // The accountant works in both firms but not in the warehouses.
-        {&kBuh, "update documref set docnumber = 'чужой' where cddocum = 90002",
-         "Нет прав на фирму «Склад «Центральный»»"},
-        {&kBuh, "insert into movelist (cddocum, cdmain, howmany) values (90002, 2, 1)", kNoFirmRight},
-        {&kBuh, "update clientref set clientshort = 'x' where cdclient = 1020", kNoFirmRight},
+        // A right to a warehouse does not reach the firm's other departments;
+        // a refusal there names the firm whose right is missing.
+        {&kSklad, "update clientref set clientshort = 'x' where cdclient = 1021",
+         "Нет прав на фирму «ООО «Ромашка»»: запись в подразделение «Бухгалтерия» не разрешена"},
+        // The accountant works in both firms and their subdivisions, not in
+        // a third firm's.
+        {&kBuh, "update clientref set clientshort = 'x' where cdclient = 90011",
+         "Нет прав на фирму «ООО «Третья»»: запись в подразделение «Цех «Третьей»» не разрешена"},
+        {&kBuh, "insert into documref (cddocum, cdsigndocum, cdclientself) values (90008, 1, 90011)", kNoFirmRight},
         // The cashier has a right to Ромашка only.
         {&kKassa, "update account set bank = 'x' where cdclient = 1011", kNoFirmRight},
         {&kKassa, "insert into economydocum (cdeconomydocum, cdclientself, summa) values (90005, 1011, 1)",
@@ -201,6 +207,12 @@ TEST_F(FirmRightsServerTest, EveryWriteToAFirmWithoutARightIsRefusedAndChangesNo
         {&kSklad, "insert into documref (cddocum, cdsigndocum, cdclientself) values (90003, 1, 1023)"},
         {&kSklad, "insert into documlink (cddocumlink, cddocumfrom, cddocumto) values (90001, 90002, 90003)"},
         {&kBuh, "update account set bank = 'ПАО «Свой банк»' where cdclient = 1011"},
+        // A firm's right reaches its warehouses and departments, and a
+        // warehouse's its sections.
+        {&kBuh, "update documref set docnumber = 'бух' where cddocum = 90002"},
+        {&kBuh, "insert into movelist (cddocum, cdmain, howmany) values (90002, 2, 1)"},
+        {&kBuh, "update clientref set clientshort = 'Бухгалтерия' where cdclient = 1021"},
+        {&kSklad, "update clientref set clientshort = 'Приёмка' where cdclient = 4038"},
         {&kBuh, "update clientdetailref set kpp = '770101002' where cdclient = 1010"},
         {&kBuh, "update movelist set howmany = 12 where cddocum = 90001"},
         {&kBuh, "insert into blnaccref (cdblnacc, blnacc, cdclientself) values (90002, '99', 1011)"},
