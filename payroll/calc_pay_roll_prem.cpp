@@ -208,6 +208,10 @@ bool TCalcPayRollForm::CustomPayedLNewBtnClick(controls::TKivQuery &list, int cd
         // The new line's kind is paid with the advance (cdWhen 1), which
         // the calculation writes in its advance mode; the wages' mode would
         // write no row, and the list would never show the employee.
+        data::Query begin(db);
+        begin.setSQL(QStringLiteral("execute procedure PAY_CALC_BEGIN(:F)"));
+        begin.ParamByName(QStringLiteral("F")).setAsInteger(view->cdClientFirm);
+        begin.ExecSQL();
         data::Query calc(db);
         calc.setSQL(QStringLiteral("select Res, Msg from Calc_Pay_Empl(:F, :E, :P, 2)"));
         calc.ParamByName(QStringLiteral("F")).setAsInteger(view->cdClientFirm);

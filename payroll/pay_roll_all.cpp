@@ -14,6 +14,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/dialog_service.h"
@@ -443,6 +444,11 @@ bool TPayRollAllForm::CalcBtnClick()
         calc->ParamByName(QStringLiteral("Mode")).setValue(WhenZPRB->isChecked() ? 1 : 2);
         try {
             detail::inOwnTransaction(calc->connection(), [&] {
+                // One calculation of a firm at a time, as the whole-firm run.
+                data::Query begin(*calc->connection());
+                begin.setSQL(QStringLiteral("execute procedure PAY_CALC_BEGIN(:F)"));
+                begin.ParamByName(QStringLiteral("F")).setValue(detail::fieldInt(*ListQ, "CDCLIENTSELF"));
+                begin.ExecSQL();
                 calc->Open();
                 res = detail::fieldInt(*calc, "RES");
                 msg = detail::fieldText(*calc, "MSG");
