@@ -527,6 +527,14 @@ bool PreviewAdvModuleCrossReport(report::TCrossPrintAdv &cross, report::Report *
 void InstallPreviewAdvForm()
 {
     report::setPreviewEntries({&PreviewAdvReport, &PreviewAdvCrossReport});
+    // The engine's own preview opens where journals and cards do; this
+    // window places itself from its stored layout when it is shown.
+    report::setPreviewPlacement([](QWidget &window) {
+        if (!qobject_cast<TPreviewAdvForm *>(&window)) {
+            window.winId();
+            views::PlaceWindow(window, false, false);
+        }
+    });
 }
 
 } // namespace reports

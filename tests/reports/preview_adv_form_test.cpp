@@ -1,6 +1,7 @@
 #include "platform/report/cross_print.h"
 #include "platform/report/preview_entries.h"
 #include "platform/report/preview_widget.h"
+#include "platform/report/preview_window.h"
 #include "platform/report/variables.h"
 #include "reports/menu_generator.h"
 #include "reports/preview_adv_form.h"
@@ -552,8 +553,21 @@ TEST_F(PreviewAdvFormTest, PreviewsOpenBelowTheMainWindowsPanelsAndReopenWhereTh
         return int(QDialog::Accepted);
     });
     ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
-    ui::setMainWindow(nullptr);
     EXPECT_EQ(reopened, movedTo);
+
+    // The engine's own preview of a report without a dialog, too.
+    QRect plain;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<report::PreviewWindow *>(w); preview && preview->isVisible()) {
+                plain = preview->frameGeometry();
+                preview->done(QDialog::Accepted);
+            }
+    });
+    ASSERT_TRUE(report::PreviewWindow::showReport(*printed, nullptr));
+    ui::setMainWindow(nullptr);
+    ASSERT_TRUE(plain.isValid());
+    EXPECT_EQ(plain.top(), panelsBottom);
 }
 
 QAction *itemNamed(QMenu &menu, const QString &path)
