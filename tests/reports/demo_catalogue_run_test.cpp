@@ -33,7 +33,6 @@ protected:
     {
         ReportsFixture::SetUp();
         support::openAsUser(module->MainBase(), databasePath(), QStringLiteral("ZIR_BUH"), QStringLiteral("бухгалтер"));
-        storeVars.SetcdClientSelf(1011);
         // A working period of two years: the cross table of the credit
         // turnover gets more accounts than its page holds.
         storeVars.SetStartDate(QStringLiteral("01.01.2025"));
@@ -128,26 +127,31 @@ TEST_F(DemoCatalogueRunTest, EveryReportPrintsWithinThePaperInRussianAndIntoPdf)
 
     std::map<QString, QString> needsWindow;
     int ran = 0;
-    for (const QString &group : names) {
-        QMenu menu;
-        generator.BuildReportMenu(&menu, group);
-        QList<QAction *> items;
-        leaves(menu, items);
-        for (QAction *item : items) {
-            current = group + QLatin1Char('/') + item->text();
-            const int before = printed;
-            try {
-                generator.ReportClick(item);
-            } catch (const std::exception &e) {
-                // A print form of a card reads the card's own rows and
-                // values; run from the catalogue alone it says which it lacks.
-                needsWindow[current] = QString::fromUtf8(e.what());
-                continue;
+    // The accountant's own firm, then ООО «Ромашка», whose postings fill
+    // more credit accounts than a page holds.
+    for (const int firm : {1011, 1010}) {
+        storeVars.SetcdClientSelf(firm);
+        for (const QString &group : names) {
+            QMenu menu;
+            generator.BuildReportMenu(&menu, group);
+            QList<QAction *> items;
+            leaves(menu, items);
+            for (QAction *item : items) {
+                current = QString::number(firm) + QLatin1Char(' ') + group + QLatin1Char('/') + item->text();
+                const int before = printed;
+                try {
+                    generator.ReportClick(item);
+                } catch (const std::exception &e) {
+                    // A print form of a card reads the card's own rows and
+                    // values; run from the catalogue alone it says which it lacks.
+                    needsWindow[current] = QString::fromUtf8(e.what());
+                    continue;
+                }
+                if (printed > before)
+                    ++ran;
+                else
+                    std::cout << "[ printed nothing ] " << current.toStdString() << '\n';
             }
-            if (printed > before)
-                ++ran;
-            else
-                std::cout << "[ printed nothing ] " << current.toStdString() << '\n';
         }
     }
     for (const auto &[name, message] : needsWindow)
