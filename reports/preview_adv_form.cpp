@@ -12,6 +12,7 @@
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
+#include "views/form_placement.h"
 #include "views/view_form.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace reports {
 
@@ -406,6 +409,24 @@ void TPreviewAdvForm::showEvent(QShowEvent *event)
         ui::guarded([this] { FormShow(); }, this);
 }
 
+namespace {
+
+QMargins frameMarginsGuess(const QWidget &window)
+{
+    const auto of = [](const QWidget &w) {
+        const QRect frame = w.frameGeometry(), client = w.geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    };
+    const QMargins own = of(window);
+    if (!own.isNull())
+        return own;
+    const QWidget *main = ui::mainWindow();
+    return main && main != &window && main->isVisible() ? of(*main) : QMargins();
+}
+
+} // namespace
+
 void TPreviewAdvForm::FormShow()
 {
     m_layoutParser = std::make_unique<controls::XmlNode>(kLayoutRoot);
@@ -418,13 +439,19 @@ void TPreviewAdvForm::FormShow()
         // the layout is a convenience: the window opens at its default size
         shell::WriteLog(QStringLiteral("Размер окна просмотра не прочитан: %1").arg(QString::fromUtf8(e.what())));
     }
-    QRect geometry = this->geometry();
-    const QRect before = geometry;
-    controls::LoadFormSize(*m_layoutParser, geometry);
-    if (geometry != before) {
-        resize(geometry.size());
-        move(geometry.topLeft());
-    }
+    // The layout keeps the frame's corner and the inner size. The frame the
+    // window manager adds is not known before the first show: the main
+    // window's stands in for it, so that the title bar lands where it was.
+    const QMargins margins = frameMarginsGuess(*this);
+    const QRect unset(QPoint(std::numeric_limits<int>::min(), 0), size());
+    QRect stored = unset;
+    controls::LoadFormSize(*m_layoutParser, stored);
+    const bool storedLayout = stored != unset;
+    const QRect frame =
+        storedLayout ? QRect(stored.topLeft(), stored.size().grownBy(margins)) : geometry().marginsAdded(margins);
+    const views::PlacementRule rule = views::PlacementRuleFor(*this, ui::mainWindow());
+    if (rule.screen.isValid())
+        setGeometry(views::PlaceFrame(rule, frame, storedLayout, false).marginsRemoved(margins));
     m_dialogAction->setVisible(DialogReport != nullptr);
     m_displayGroup->button(0)->setChecked(true);
     m_preview->setZoomMode(report::PreviewWidget::ZoomMode::PageWidth);
@@ -437,7 +464,7 @@ void TPreviewAdvForm::FormClose()
         return;
     const std::unique_ptr<controls::XmlNode> parser = std::move(m_layoutParser);
     parser->clearChildren();
-    controls::SaveFormSize(*parser, QRect(pos(), size()));
+    controls::SaveFormSize(*parser, QRect(frameGeometry().topLeft(), size()));
     try {
         const QByteArray bytes = parser->toXml();
         shell::KivMementoList().Store(LayoutKey, shell::fromWin1251(bytes));
@@ -500,6 +527,14 @@ bool PreviewAdvModuleCrossReport(report::TCrossPrintAdv &cross, report::Report *
 void InstallPreviewAdvForm()
 {
     report::setPreviewEntries({&PreviewAdvReport, &PreviewAdvCrossReport});
+    // The engine's own preview opens where journals and cards do; this
+    // window places itself from its stored layout when it is shown.
+    report::setPreviewPlacement([](QWidget &window) {
+        if (!qobject_cast<TPreviewAdvForm *>(&window)) {
+            window.winId();
+            views::PlaceWindow(window, false, false);
+        }
+    });
 }
 
 } // namespace reports

@@ -21,7 +21,8 @@ namespace report {
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Not Find Record in TCrossColumn.FillArray!");
+const QString kNotFound = QStringLiteral(
+    "Перекрёстная таблица: запись не попала ни в одну строку или колонку (данные изменились, пока таблица строилась)");
 
 QStringList fieldList(const QString &text)
 {
@@ -163,7 +164,7 @@ void TCrossArray2d::Resize(int rows, int columns)
 qsizetype TCrossArray2d::index(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
-        throw Error(QStringLiteral("ERangeError in TDoubleArray2d"));
+        throw Error(QStringLiteral("Перекрёстная таблица: ячейка вне таблицы"));
     return qsizetype(row) * m_columns + column;
 }
 

@@ -23,7 +23,7 @@ public:
     void Resize(int rows, int columns); // every element 0
     [[nodiscard]] int Rows() const { return m_rows; }
     [[nodiscard]] int Columns() const { return m_columns; }
-    // Throws report::Error "ERangeError in TDoubleArray2d" outside the bounds.
+    // Throws report::Error outside the bounds.
     [[nodiscard]] double At(int row, int column) const;
     void Set(int row, int column, double value);
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 
 namespace report {
 
@@ -21,6 +22,26 @@ public:
 
 private:
     QString m_message;
+};
+
+// A typed value a script could not convert: source is the text of what was
+// converted (as "LowPriceE.Text"), hint what the field wants ("введите число"),
+// so that a dialog can name its field and stay open for the answer.
+class InputError : public Error
+{
+public:
+    InputError(const QString &message, QString source, QString hint)
+        : Error(message)
+        , m_source(std::move(source))
+        , m_hint(std::move(hint))
+    {}
+
+    [[nodiscard]] const QString &source() const { return m_source; }
+    [[nodiscard]] const QString &hint() const { return m_hint; }
+
+private:
+    QString m_source;
+    QString m_hint;
 };
 
 } // namespace report

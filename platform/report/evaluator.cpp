@@ -272,7 +272,13 @@ QVariant Evaluator::builtin(const FunctionCall &fc, bool &known) const
     }
     if (u == QLatin1String("STRTOFLOAT")) {
         need(1);
-        return toNumber(toText(fc.arg(0)));
+        try {
+            return toNumber(toText(fc.arg(0)));
+        } catch (const InputError &) {
+            throw;
+        } catch (const Error &e) {
+            throw InputError(e.message(), fc.argText(0).trimmed(), QStringLiteral("введите число"));
+        }
     }
     if (u == QLatin1String("STRTODATE") || u == QLatin1String("DATETOSTR")) {
         need(1);
@@ -284,7 +290,8 @@ QVariant Evaluator::builtin(const FunctionCall &fc, bool &known) const
         const QString text = toText(v).trimmed();
         if (const auto days = rtl::tryStrToDate(text))
             return daysToDateTime(*days);
-        throw Error(QStringLiteral("\"%1\" не является датой").arg(text));
+        throw InputError(QStringLiteral("\"%1\" не является датой").arg(text), fc.argText(0).trimmed(),
+                         QStringLiteral("введите дату"));
     }
     if (u == QLatin1String("MAXNUM") || u == QLatin1String("MINNUM")) {
         need(2);

@@ -87,6 +87,19 @@ bool EarlierWindowsBlocker::isBlocked(const QWidget *window) const
     return false;
 }
 
+namespace {
+std::function<void(QWidget &)> &previewPlacement()
+{
+    static std::function<void(QWidget &)> place;
+    return place;
+}
+} // namespace
+
+void setPreviewPlacement(std::function<void(QWidget &)> place)
+{
+    previewPlacement() = std::move(place);
+}
+
 int execPreview(QDialog &window, const EarlierWindowsBlocker *blocking)
 {
     std::optional<EarlierWindowsBlocker> own;
@@ -95,6 +108,8 @@ int execPreview(QDialog &window, const EarlierWindowsBlocker *blocking)
     const QPointer<QDialog> self(&window);
     window.setWindowModality(Qt::NonModal);
     window.setResult(0);
+    if (previewPlacement())
+        previewPlacement()(window);
     QEventLoop loop;
     QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);

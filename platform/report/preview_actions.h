@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -90,6 +92,10 @@ private:
 // the dialog's result. blocking: a blocker the window already holds (it was
 // shown while its report was laid out), else one of its own.
 int execPreview(QDialog &window, const EarlierWindowsBlocker *blocking = nullptr);
+// Where execPreview puts a window before it shows it: the program places
+// previews below its main window's panels, as its other windows (empty:
+// where the window system puts it).
+void setPreviewPlacement(std::function<void(QWidget &)> place);
 
 // A flat tool-bar button of a preview window, found by its name.
 QToolButton *previewButton(QWidget *parent, const char *name, const QString &text, const QString &hint);

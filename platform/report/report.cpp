@@ -129,6 +129,12 @@ struct ReportRun
     std::vector<const Band *> repeatHeaders;
     std::vector<Accumulator> accumulators;
     const Band *printing = nullptr;
+    // The cross columns printed in this pass over the page: a strip wider
+    // than the paper is printed in slices of the columns that fit, each slice
+    // with the rows again, so the columns past the edge land on pages of
+    // their own instead of outside the paper.
+    int crossFrom = 0;
+    int crossTo = std::numeric_limits<int>::max();
 
     explicit ReportRun(Report &r)
         : report(r)
@@ -343,12 +349,14 @@ struct ReportRun
             crossSource->open(report.m_evaluator);
             active.push_back({cross, crossSource, 0});
             int column = 0;
-            for (crossSource->first(); !crossSource->eof(); crossSource->next(), ++column) {
+            for (crossSource->first(); !crossSource->eof() && column < crossTo; crossSource->next(), ++column) {
                 checkStop();
+                if (column < crossFrom)
+                    continue;
                 active.back().line = column + 1;
                 for (const auto &object : band.objects())
                     if (inStrip(*object))
-                        one(*object, column * cross->width);
+                        one(*object, (column - crossFrom) * cross->width);
             }
             active.pop_back();
         } else if (crossing) {
@@ -548,27 +556,65 @@ struct ReportRun
             printBand(*footer);
     }
 
+    // How many cross columns fit between the strip's left edge and the right
+    // margin (at least one), and how many there are: 0 and 0 without a strip.
+    std::pair<int, int> crossFit() const
+    {
+        const Band *cross = page->findBand(BandKind::Cross);
+        if (!cross || cross->width <= 0)
+            return {0, 0};
+        BandSource *source = sourceOf(*cross);
+        if (!source)
+            return {0, 0};
+        int count = 0;
+        try {
+            source->open(report.m_evaluator);
+            for (source->first(); !source->eof(); source->next())
+                ++count;
+        } catch (const Error &) {
+            // Columns that depend on the row being printed cannot be
+            // counted ahead: the strip is printed as it comes.
+            return {0, 0};
+        }
+        const double room = page->width - page->marginLeft - page->marginRight - cross->left;
+        const int fit = qMax(1, int(std::floor(room / cross->width + 1e-6)));
+        return {fit, count};
+    }
+
     void run()
     {
         for (const auto &p : report.m_pages) {
             page = p.get();
-            repeatHeaders.clear();
-            collectAggregates();
-            resetAccumulators(BandKind::ReportSummary);
-            const Band *title = page->findBand(BandKind::ReportTitle);
-            // The title comes before the first page header.
-            openPage();
-            if (title)
-                printBand(*title, false);
-            if (const Band *header = page->findBand(BandKind::PageHeader))
-                if (header->printOnFirstPage)
-                    printBand(*header, false);
-            pageHasData = title != nullptr;
-            printMaster();
-            if (const Band *summary = page->findBand(BandKind::ReportSummary))
-                printBand(*summary);
-            finishPage();
+            const auto [fit, columns] = crossFit();
+            const int slices = fit > 0 && columns > fit ? (columns + fit - 1) / fit : 1;
+            for (int slice = 0; slice < slices; ++slice) {
+                crossFrom = slices > 1 ? slice * fit : 0;
+                crossTo = slices > 1 ? crossFrom + fit : std::numeric_limits<int>::max();
+                runPage();
+            }
         }
+        crossFrom = 0;
+        crossTo = std::numeric_limits<int>::max();
+    }
+
+    void runPage()
+    {
+        repeatHeaders.clear();
+        collectAggregates();
+        resetAccumulators(BandKind::ReportSummary);
+        const Band *title = page->findBand(BandKind::ReportTitle);
+        // The title comes before the first page header.
+        openPage();
+        if (title)
+            printBand(*title, false);
+        if (const Band *header = page->findBand(BandKind::PageHeader))
+            if (header->printOnFirstPage)
+                printBand(*header, false);
+        pageHasData = title != nullptr;
+        printMaster();
+        if (const Band *summary = page->findBand(BandKind::ReportSummary))
+            printBand(*summary);
+        finishPage();
     }
 };
 

@@ -56,9 +56,9 @@ struct Number
 };
 using Cell = std::variant<QString, Number>;
 
-[[noreturn]] void cannotLaunch(const QString &path)
+[[noreturn]] void fail(const QString &message)
 {
-    throw std::runtime_error((QStringLiteral("Excel cannot be lunched\n") + path).toStdString());
+    throw std::runtime_error(message.toStdString());
 }
 
 } // namespace
@@ -115,7 +115,7 @@ void TExcel::Disconnect()
     const std::unique_ptr<Private> sheet = std::move(d);
     const QString folder = spreadsheetFolder();
     if (!QDir().mkpath(folder))
-        cannotLaunch(folder);
+        fail(QStringLiteral("Не удалось создать папку %1").arg(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A name of its own, claimed before the library writes it, so that no
     // earlier export is ever overwritten.
@@ -130,12 +130,14 @@ void TExcel::Disconnect()
             path = candidate;
     }
     if (path.isEmpty())
-        cannotLaunch(folder);
+        fail(QStringLiteral("Не удалось создать файл в папке %1").arg(folder));
     m_fileName = path;
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        cannotLaunch(path);
+    if (!book) {
+        QFile::remove(path);
+        fail(QStringLiteral("Не удалось записать файл %1").arg(path));
+    }
     lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
     lxw_format *dateFormat = workbook_add_format(book);
     format_set_num_format(dateFormat, spreadsheetDateFormat().c_str());
@@ -160,15 +162,22 @@ void TExcel::Disconnect()
         written = error == LXW_NO_ERROR;
     }
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
-    if (!written || !closed || !opener()(path))
-        cannotLaunch(path);
+    if (!written || !closed) {
+        // Half a sheet is no export.
+        QFile::remove(path);
+        fail(QStringLiteral("Не удалось записать файл %1").arg(path));
+    }
+    if (!opener()(path))
+        fail(QStringLiteral("Таблица записана в файл %1, но открыть её нечем: не установлена программа для файлов "
+                            ".xlsx")
+                 .arg(path));
 }
 
 namespace {
 void checkCell(bool connected, int row, int column)
 {
     if (!connected)
-        throw std::runtime_error("Excel not connected");
+        throw std::runtime_error(QStringLiteral("Таблица для выгрузки не начата").toStdString());
     if (row < 1 || row > MaxRows || column < 1 || column > MaxColumns)
         throw std::runtime_error(QStringLiteral("Ячейка R%1C%2 вне листа").arg(row).arg(column).toStdString());
 }

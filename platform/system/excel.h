@@ -37,8 +37,8 @@ public:
     // Starts an empty sheet when none is open.
     void Connect();
     // Writes and opens the sheet when one is open; throws std::runtime_error
-    // "Excel cannot be lunched", a line break and the file's path when the
-    // file cannot be written or opened.
+    // with a Russian message naming the folder or file when the file cannot be
+    // written, or the written file when no program opens it.
     void Disconnect();
     [[nodiscard]] bool Connected() const;
     // The file the last Disconnect wrote.

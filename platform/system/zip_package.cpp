@@ -169,7 +169,8 @@ QByteArray ZipPackage::write(QString *error) const
             || (name == mimetypeName && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0)) {
             if (s && index < 0)
                 zip_source_free(s);
-            setError(error, QString::fromUtf8(zip_strerror(archive)));
+            setError(error, QStringLiteral("файл «%1» не добавлен в архив (%2)")
+                                .arg(name, QString::fromUtf8(zip_strerror(archive))));
             ok = false;
             break;
         }
@@ -180,7 +181,7 @@ QByteArray ZipPackage::write(QString *error) const
         return {};
     }
     if (zip_close(archive) != 0) {
-        setError(error, QString::fromUtf8(zip_strerror(archive)));
+        setError(error, QStringLiteral("архив не записан (%1)").arg(QString::fromUtf8(zip_strerror(archive))));
         zip_discard(archive);
         zip_source_free(target);
         return {};
@@ -192,11 +193,11 @@ QByteArray ZipPackage::write(QString *error) const
         const zip_int64_t n = zip_source_read(target, result.data(), st.size);
         zip_source_close(target);
         if (n != zip_int64_t(st.size)) {
-            setError(error, QStringLiteral("the package cannot be read back"));
+            setError(error, QStringLiteral("записанный архив не читается"));
             result.clear();
         }
     } else {
-        setError(error, QStringLiteral("the package cannot be read back"));
+        setError(error, QStringLiteral("записанный архив не читается"));
     }
     zip_source_free(target);
     return result;

@@ -388,7 +388,7 @@ void TDBFImportVForm::ExecBtnClick()
         PositionTable(from);
         const bool atEnd = from >= m_table.recordCount();
         const ui::Button answer = dialogs.MessageBox(
-            QStringLiteral("Message Box"), QStringLiteral("Обработано %1 записей. Продолжить?").arg(processed),
+            QStringLiteral("Загрузка из dBase"), QStringLiteral("Обработано %1 записей. Продолжить?").arg(processed),
             ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No});
         if (atEnd || answer != ui::Button::Yes)
             return;

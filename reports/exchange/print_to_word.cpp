@@ -2,9 +2,11 @@
 
 #include "controls/aggregates.h"
 #include "controls/grid_export.h"
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
 #include "controls/money_label.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_time_format.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/number_format.h"
 #include "platform/system/zip_package.h"
@@ -26,6 +28,7 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QWidget>
+#include <cmath>
 
 namespace reports {
 
@@ -70,6 +73,48 @@ void walkRecords(controls::TKivQuery &q, F &&Visit)
         Visit();
         q.Next();
     }
+}
+
+// Money as the cards show their totals: two decimals, thousands grouped.
+const QString moneyFormat = QStringLiteral(",0.00");
+
+// The pattern the window shows a field of the query in: the field's own, else
+// that of a grid column of the window over the query; empty when neither has
+// one.
+QString shownFormat(const QWidget *Form, const controls::TKivQuery &Query, const data::Field &Field)
+{
+    if (!Field.DisplayFormat().trimmed().isEmpty())
+        return Field.DisplayFormat();
+    if (!Form)
+        return {};
+    for (const controls::TKivDBGrid *grid : Form->findChildren<controls::TKivDBGrid *>()) {
+        if (grid->query() != &Query && grid->dataSet() != &Query)
+            continue;
+        for (const controls::TKivColumnDesc &column : grid->Columns())
+            if (column.Kind == controls::ColumnKind::Simple && !column.DisplayFormat.trimmed().isEmpty()
+                && column.FieldName.compare(Field.FieldName(), Qt::CaseInsensitive) == 0)
+                return column.DisplayFormat.trimmed();
+    }
+    return {};
+}
+
+// A value as the window shows it: numbers and dates in the window's pattern,
+// money without one in two decimals, dates without one as the date edits
+// show them; other fields as their text.
+QString shownText(const QWidget *Form, const controls::TKivQuery &Query, const data::Field &Field)
+{
+    const data::FieldType type = Field.DataType();
+    if (!data::isNumericType(type) && !data::isDateTimeType(type))
+        return Field.AsString();
+    const QString format = shownFormat(Form, Query, Field);
+    if (data::isDateTimeType(type)) {
+        if (!format.isEmpty())
+            return rtl::formatDateTime(format, Field.AsFloat());
+        return type == data::FieldType::Time ? Field.AsString() : rtl::dateToStr(std::floor(Field.AsFloat()));
+    }
+    if (!format.isEmpty())
+        return rtl::formatFloat(format, Field.AsFloat());
+    return type == data::FieldType::Float ? rtl::formatFloat(moneyFormat, Field.AsFloat()) : Field.AsString();
 }
 
 } // namespace
@@ -174,14 +219,17 @@ QString TFormTemplateData::FieldValue(controls::TKivQuery &Query, const QString 
         const bool formatted = (f->DataType() == data::FieldType::Float || f->DataType() == data::FieldType::Integer
                                 || f->DataType() == data::FieldType::SmallInt)
                                && !f->DisplayFormat().isEmpty();
-        return formatted ? rtl::formatFloat(f->DisplayFormat(), total) : rtl::floatToStr(total);
+        if (formatted)
+            return rtl::formatFloat(f->DisplayFormat(), total);
+        // A money column's total reads as the card's totals do.
+        return f->DataType() == data::FieldType::Float ? rtl::formatFloat(moneyFormat, total) : rtl::floatToStr(total);
     }
     const data::Field *f = Query.FindField(FieldPart);
     if (!f)
         return QStringLiteral("UndefinedField(%1)").arg(FieldPart);
     if (f->IsNull())
         return blank;
-    const QString text = f->AsString();
+    const QString text = shownText(m_form, Query, *f);
     return text.isEmpty() ? blank : text;
 }
 

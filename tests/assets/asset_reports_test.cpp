@@ -233,6 +233,44 @@ TEST_F(AssetReportsTest, InventorySheetNamesTheRegistersFirmAndAnswersAreKept)
     EXPECT_EQ(report::toNumber(shown("LowPrice")), 100000.0);
 }
 
+// A letter in a number field: the dialog stays with the other answers, the
+// box names the field by its label, and the corrected answer is printed.
+TEST_F(AssetReportsTest, ALetterInANumberFieldKeepsTheDialogAndNamesTheField)
+{
+    const struct
+    {
+        const char *entry;
+        QVariantList args;
+        const char *edit;
+        const char *variable;
+        const char *message;
+    } cases[] = {
+        {"RunAmGrKind", {0}, "LowPriceE", "LowPrice", "Стоимость больше: введите число"},
+        {"RunAmortNA", {1}, "OnYearE", "OnYear", "Год: введите число"},
+    };
+    for (const auto &c : cases) {
+        bool stayed = false;
+        const size_t before = answerer.messages().size();
+        onDialog = [&](QDialog &d) {
+            auto *edit = d.findChild<QLineEdit *>(QLatin1String(c.edit));
+            ASSERT_NE(edit, nullptr) << c.entry;
+            edit->setText(QStringLiteral("abc"));
+            d.findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+            stayed = d.result() == 0;
+            edit->setText(QStringLiteral("2026"));
+        };
+        QVariant answered;
+        onShown = [&](report::Report &) { report::globalVariables().lookup(QLatin1String(c.variable), answered); };
+        invoke(c.entry, c.args);
+        onDialog = {};
+        onShown = {};
+        EXPECT_TRUE(stayed) << c.entry;
+        ASSERT_EQ(answerer.messages().size(), before + 1) << c.entry;
+        EXPECT_EQ(answerer.messages().back().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(report::toNumber(answered), 2026.0) << c.entry;
+    }
+}
+
 TEST_F(AssetReportsTest, ModulesAreFreedAfterAFailureAndACancel)
 {
     cancelDialog = true;

@@ -8,6 +8,7 @@
 #include "platform/rtl/format_settings.h"
 #include "platform/system/excel.h"
 
+#include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -199,16 +200,25 @@ TEST_F(GridExportTest, AnOverlongTextIsCutAndNamedInOneBoxAfterTheFileOpens)
     EXPECT_EQ(answers.messages().size(), 1u);
 }
 
-TEST_F(GridExportTest, AFailedOpenIsReported)
+// The file is written: the message says where, and why it did not open.
+TEST_F(GridExportTest, AFailedOpenSaysInRussianWhereTheFileIsAndThatNoProgramOpensIt)
 {
     QTableWidget table(1, 1);
     table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("12")));
-    sys::setSpreadsheetOpener([](const QString &) { return false; });
+    QString path;
+    sys::setSpreadsheetOpener([&path](const QString &p) {
+        path = p;
+        return false;
+    });
     try {
         controls::ExportStringGridToExcel(&table);
         FAIL() << "no error";
     } catch (const std::runtime_error &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Excel cannot be lunched\n")));
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Таблица записана в файл ") + path
+                      + QStringLiteral(", но открыть её нечем: не установлена программа для файлов .xlsx"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/reports/exchange/template_packages.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -96,6 +97,36 @@ protected:
             p->entry(docx ? QStringLiteral("word/document.xml") : QStringLiteral("content.xml")));
     }
 
+    struct Case
+    {
+        const char *placeholder;
+        QString expected;
+    };
+
+    // Each placeholder a paragraph of a template of both formats, filled
+    // over the card: the paragraphs must read as expected.
+    template <size_t N>
+    void expectFilled(TInCardNewForm *card, const Case (&cases)[N])
+    {
+        for (const bool docx : {false, true}) {
+            QString body;
+            for (const Case &c : cases)
+                body += reportstest::paragraph(docx, QString::fromUtf8(c.placeholder).toHtmlEscaped());
+            QFile::remove(extDocs.path() + QStringLiteral("/Cases.odt"));
+            QFile::remove(extDocs.path() + QStringLiteral("/Cases.docx"));
+            writeFile(extDocs.path() + (docx ? QStringLiteral("/Cases.docx") : QStringLiteral("/Cases.odt")),
+                      docx ? reportstest::docxPackage(body) : reportstest::odtPackage(body));
+            reports::PrintHintToWord(card, QStringLiteral("Cases"));
+            ASSERT_FALSE(opened.isEmpty());
+            const QStringList texts = filledBody(docx);
+            ASSERT_EQ(texts.size(), qsizetype(N)) << (docx ? "docx" : "odt");
+            for (size_t i = 0; i < N; ++i)
+                EXPECT_EQ(texts.at(qsizetype(i)), cases[i].expected)
+                    << (docx ? "docx " : "odt ") << cases[i].placeholder << " gave "
+                    << texts.at(qsizetype(i)).toStdString();
+        }
+    }
+
     QTemporaryDir extDocs;
     QTemporaryDir documents;
     QStringList opened;
@@ -116,13 +147,8 @@ TEST_F(InCardWordTest, PlaceholdersTakeTheCardsComponentsInBothFormats)
     (new data::MemDataSet(card))->setObjectName(QStringLiteral("PlainQ"));
     const data::Field *summa = card->ListQ->FieldByName(QStringLiteral("SUMMAVISIBLE"));
     ASSERT_DOUBLE_EQ(summa->AsFloat(), 1234.5);
-    const QString total =
-        summa->DisplayFormat().isEmpty() ? rtl::floatToStr(1284.5) : rtl::formatFloat(summa->DisplayFormat(), 1284.5);
-    struct Case
-    {
-        const char *placeholder;
-        QString expected;
-    };
+    // Money totals read as the card's totals: two decimals, grouped.
+    const QString total = QStringLiteral("1\u00A0284,50");
     const Case cases[] = {
         {"(_ListQ.&recordcount)", QStringLiteral("3")},
         {"(_ListQ.&other)", QStringLiteral(" ")},
@@ -139,24 +165,38 @@ TEST_F(InCardWordTest, PlaceholdersTakeTheCardsComponentsInBothFormats)
         {"(_CardQ.COMMENT)", QStringLiteral(" ")},
         {"(_CardQ.DOCNUMBER)", QStringLiteral("9701")},
     };
-    for (const bool docx : {false, true}) {
-        QString body;
-        for (const Case &c : cases)
-            body += reportstest::paragraph(docx, QString::fromUtf8(c.placeholder).toHtmlEscaped());
-        const QString file = extDocs.path() + (docx ? QStringLiteral("/Cases.docx") : QStringLiteral("/Cases.odt"));
-        QFile::remove(extDocs.path() + QStringLiteral("/Cases.odt"));
-        writeFile(file, docx ? reportstest::docxPackage(body) : reportstest::odtPackage(body));
-        reports::PrintHintToWord(card, QStringLiteral("Cases"));
-        ASSERT_FALSE(opened.isEmpty());
-        const QStringList texts = filledBody(docx);
-        ASSERT_EQ(texts.size(), qsizetype(std::size(cases))) << (docx ? "docx" : "odt");
-        for (size_t i = 0; i < std::size(cases); ++i)
-            EXPECT_EQ(texts.at(qsizetype(i)), cases[i].expected) << (docx ? "docx " : "odt ") << cases[i].placeholder
-                                                                 << " gave " << texts.at(qsizetype(i)).toStdString();
-    }
+    expectFilled(card, cases);
     // The lines are where the user left them, and the card's queries stay open.
     EXPECT_EQ(card->ListQ->RecNo(), 1);
     EXPECT_TRUE(card->CardQ->Active());
+}
+
+// 300 items for 31 000,00 with 20 % VAT in it: price 103,333..., VAT
+// 5 166,666...; the document carries the figures the card shows.
+TEST_F(InCardWordTest, MoneyQuantitiesAndDatesGoIntoTheDocumentAsTheCardShowsThem)
+{
+    const int key = invoice(9702, 1, 60, 0, 10001, 300);
+    asOwner(QStringLiteral("update MoveList set PriceVisible = 31000.0 / 300, SummaVisible = 31000, "
+                           "SummNdsVisible = 31000.0 * 20 / 120 where cdMove = %1")
+                .arg(key));
+    TInCardNewForm *card = open(9702);
+    ASSERT_NE(card, nullptr);
+    card->ListQ->First();
+    ASSERT_NEAR(card->ListQ->FieldByName(QStringLiteral("PRICEVISIBLE"))->AsFloat(), 103.3333333, 1e-6);
+    ASSERT_NEAR(card->ListQ->FieldByName(QStringLiteral("SUMMNDSVISIBLE"))->AsFloat(), 5166.6666667, 1e-6);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const Case cases[] = {
+        // Line fields in the patterns of the card's line grid.
+        {"(_ListQ.PRICEVISIBLE)", QStringLiteral("103,33")},
+        {"(_ListQ.SUMMNDSVISIBLE)", QStringLiteral("5166,67")},
+        {"(_ListQ.HOWMANYVISIBLE)", QStringLiteral("300,0000")},
+        // Totals as the card's totals.
+        {"(_ListQ.$SUMMAVISIBLE)", QStringLiteral("31\u00A0000,00")},
+        {"(_ListQ.$SUMMNDSVISIBLE)", QStringLiteral("5\u00A0166,67")},
+        // The date as the card's date edit shows it, no time.
+        {"(_CardQ.DOCDATE)", today},
+    };
+    expectFilled(card, cases);
 }
 
 TEST_F(InCardWordTest, TheEditorMenuFillsTheDemoTemplateIntoANewPrivateFileEachTime)
@@ -222,7 +262,8 @@ TEST_F(InCardWordTest, TheOutgoingDocxTemplateFillsItsBodyHeaderAndFooterOverThe
     // Three rows of lines after the header row, and the count in the totals.
     const qsizetype third = body.indexOf(QStringLiteral("Рис круглозёрный длиннозёрный"));
     ASSERT_GE(third, 0) << body.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(body.at(third + 2), QStringLiteral("3"));
+    // The quantity as the card's line grid shows it.
+    EXPECT_EQ(body.at(third + 2), QStringLiteral("3,0000"));
     EXPECT_TRUE(body.contains(QStringLiteral("Всего наименований 3 на сумму Одна тысяча двести восемьдесят четыре "
                                              "рубля 50 копеек")))
         << body.join(QLatin1Char('|')).toStdString();

@@ -1,6 +1,7 @@
 #include "platform/report/cross_print.h"
 #include "platform/report/preview_entries.h"
 #include "platform/report/preview_widget.h"
+#include "platform/report/preview_window.h"
 #include "platform/report/variables.h"
 #include "reports/menu_generator.h"
 #include "reports/preview_adv_form.h"
@@ -12,14 +13,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "platform/report/memory_source.h"
@@ -277,6 +283,8 @@ TEST_F(PreviewAdvFormTest, EachDialogTitleKeepsItsOwnLayout)
         load(QStringLiteral("Отчёт"), run.dialogTitle);
         TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
             form.show();
+            // Where the whole window stays on the (small) offscreen screen.
+            form.move(0, 0);
             form.resize(run.size);
             form.done(QDialog::Accepted);
             return int(QDialog::Accepted);
@@ -501,6 +509,65 @@ TEST_F(PreviewAdvFormTest, TheMainWindowListsThePreviewWhileItIsOpen)
     ui::setMainWindow(nullptr);
     EXPECT_EQ(whileOpen, QList<int>{1});
     EXPECT_EQ(mainWindow.codes, (QList<int>{1, 2}));
+}
+
+// A main window filling the screen with its menu and tool panel at the top:
+// a preview never placed opens below the panels, as journals and cards do;
+// one placed before reopens with its frame where it was.
+TEST_F(PreviewAdvFormTest, PreviewsOpenBelowTheMainWindowsPanelsAndReopenWhereTheyWere)
+{
+    load();
+    QMainWindow mainWindow;
+    mainWindow.menuBar()->addMenu(QStringLiteral("Отчёты"));
+    mainWindow.addToolBar(QStringLiteral("Панель"))->addAction(QStringLiteral("Кнопка"));
+    mainWindow.setCentralWidget(new QWidget);
+    mainWindow.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    mainWindow.show();
+    QCoreApplication::processEvents();
+    ui::setMainWindow(&mainWindow);
+    const auto *toolBar = mainWindow.findChild<QToolBar *>();
+    const int panelsBottom = toolBar->mapToGlobal(QPoint(0, toolBar->height())).y();
+    ASSERT_GT(panelsBottom, 0);
+
+    QRect opened;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        QCoreApplication::processEvents();
+        opened = form.frameGeometry();
+        form.move(opened.left() + 40, panelsBottom + 30);
+        QCoreApplication::processEvents();
+        form.done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
+    // At the top of the free area, across its middle.
+    EXPECT_EQ(opened.top(), panelsBottom);
+    EXPECT_NEAR(opened.center().x(), mainWindow.frameGeometry().center().x(), 2);
+
+    const QPoint movedTo(opened.left() + 40, panelsBottom + 30);
+    QPoint reopened;
+    TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+        form.show();
+        QCoreApplication::processEvents();
+        reopened = form.frameGeometry().topLeft();
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {}));
+    EXPECT_EQ(reopened, movedTo);
+
+    // The engine's own preview of a report without a dialog, too.
+    QRect plain;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<report::PreviewWindow *>(w); preview && preview->isVisible()) {
+                plain = preview->frameGeometry();
+                preview->done(QDialog::Accepted);
+            }
+    });
+    ASSERT_TRUE(report::PreviewWindow::showReport(*printed, nullptr));
+    ui::setMainWindow(nullptr);
+    ASSERT_TRUE(plain.isValid());
+    EXPECT_EQ(plain.top(), panelsBottom);
 }
 
 QAction *itemNamed(QMenu &menu, const QString &path)

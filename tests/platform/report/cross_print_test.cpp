@@ -361,7 +361,8 @@ TEST(CrossTable, DataChangingBetweenTheReadsStopsTheBuild)
         m.builder->ShowReport();
         FAIL() << "no error";
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Not Find Record in TCrossColumn.FillArray!"));
+        EXPECT_EQ(e.message(), QStringLiteral("Перекрёстная таблица: запись не попала ни в одну строку или колонку "
+                                              "(данные изменились, пока таблица строилась)"));
     }
     EXPECT_FALSE(shown);
 }
@@ -376,4 +377,62 @@ TEST(CrossTable, DescriptionErrorsNameWhatIsWrong)
     } catch (const Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("«Nowhere»"))) << e.message().toStdString();
     }
+}
+
+// Eleven accounts of 25 mm after the 30 mm date column do not fit on the
+// 277 mm line of the page: the columns past the edge go on to a page of their
+// own, with the dates again, and nothing is printed beyond the right margin.
+TEST(CrossTable, ColumnsPastTheRightMarginContinueOnTheNextPageWithTheRowHeaders)
+{
+    CrossModule m(QStringLiteral(
+        R"x(<column Name="Summa" DataSet="Postings" Header="Сч." HeaderField="CREDIT" ColFields="CREDIT" CellField="SUMMA"/>
+  <column Name="SumSec" Header="Итого" CellField="Summa"/>)x"));
+    QList<QVariantList> rows;
+    for (int account = 60; account <= 70; ++account) {
+        rows.append({d1, QString::number(account), double(account), QString()});
+        rows.append({d2, QString::number(account), double(2 * account), QString()});
+    }
+    QuerySource source(kFields, rows);
+    m.builder->Columns[0].DataSet = &source;
+    m.builder->ResolveNames();
+    const PreparedReport *prepared = nullptr;
+    m.builder->SetShower([&prepared](Report &r) {
+        if (!r.prepare())
+            return false;
+        prepared = &r.preparedReport();
+        return true;
+    });
+    ASSERT_TRUE(m.builder->ShowReport());
+    ASSERT_NE(prepared, nullptr);
+
+    // 247 mm of room hold nine columns: the eleven accounts and the total
+    // take two pages.
+    ASSERT_EQ(prepared->pageCount(), 2);
+    for (int p = 0; p < prepared->pageCount(); ++p) {
+        for (const PreparedObject &o : prepared->page(p).objects) {
+            EXPECT_GE(o.rect.left(), 10.0 - 1e-6) << o.text.toStdString() << " on page " << p + 1;
+            EXPECT_LE(o.rect.right(), 297.0 - 10.0 + 1e-6) << o.text.toStdString() << " on page " << p + 1;
+        }
+        const QStringList texts = prepared->pageTexts(p);
+        EXPECT_TRUE(texts.contains(QStringLiteral("05.03.2024"))) << "page " << p + 1;
+        EXPECT_TRUE(texts.contains(QStringLiteral("06.03.2024"))) << "page " << p + 1;
+        EXPECT_TRUE(texts.contains(QStringLiteral("Дата"))) << "page " << p + 1;
+    }
+    const QStringList all = reporttest::allTexts(*prepared);
+    for (int account = 60; account <= 70; ++account) {
+        EXPECT_EQ(all.count(QStringLiteral("Сч.%1").arg(account)), 1) << account;
+        EXPECT_EQ(all.count(QString::number(account)), 1) << account;
+        EXPECT_EQ(all.count(QString::number(2 * account)), 1) << account;
+    }
+    // The total column, 715 and 1430, is on the second page beside the
+    // accounts that did not fit on the first.
+    int page = -1;
+    ASSERT_NE(reporttest::findPrinted(*prepared, QStringLiteral("Итого"), &page), nullptr);
+    EXPECT_EQ(page, 1);
+    ASSERT_NE(reporttest::findPrinted(*prepared, QStringLiteral("715"), &page), nullptr);
+    EXPECT_EQ(page, 1);
+    ASSERT_NE(reporttest::findPrinted(*prepared, QStringLiteral("1430"), &page), nullptr);
+    EXPECT_EQ(page, 1);
+    // The second page starts again right after the date column.
+    EXPECT_DOUBLE_EQ(reporttest::findPrinted(*prepared, QStringLiteral("Сч.69"))->rect.left(), 10.0 + 30);
 }

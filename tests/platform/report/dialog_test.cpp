@@ -1,5 +1,6 @@
 #include "platform/report/error.h"
 #include "platform/report/value.h"
+#include "platform/ui/dialog_service.h"
 #include "tests/platform/report/report_fixture.h"
 
 #include <QCheckBox>
@@ -138,5 +139,78 @@ TEST(DialogTest, TheActivateScriptSetsStartingValuesAndTravelsWithTheBody)
         ASSERT_TRUE(r.prepare()) << pass;
         EXPECT_EQ(shown, QDate(2026, 12, 1)) << pass;
         EXPECT_EQ(text, QStringLiteral("с 01.12.2026")) << pass;
+    }
+}
+
+namespace {
+
+// Records the boxes instead of showing them.
+class BoxRecorder final : public ui::DialogAnswerer
+{
+public:
+    BoxRecorder() { ui::DialogService::instance().setAnswerer(this); }
+    ~BoxRecorder() override { ui::DialogService::instance().setAnswerer(nullptr); }
+    BoxRecorder(const BoxRecorder &) = delete;
+    BoxRecorder &operator=(const BoxRecorder &) = delete;
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        texts << request.text;
+        return ui::Button::Ok;
+    }
+    std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
+    QStringList texts;
+};
+
+} // namespace
+
+// A letter where the dialog wants a number or a date: the dialog stays open
+// with what was typed, the box names the field by its label (or its name
+// without one), and the corrected answer goes through.
+TEST(DialogTest, AValueThatIsNoNumberOrDateKeepsTheDialogOpenAndNamesTheField)
+{
+    auto module = loadModule(QStringLiteral(R"(<module><report name="R"><dialog name="D" width="320" height="200">
+      <control class="label" name="NameL" left="10" top="14" width="170" height="20" text="Наименование"/>
+      <control class="edit" name="NameE" left="185" top="12" width="110" height="24"/>
+      <control class="label" name="LowPriceL" left="10" top="44" width="170" height="20" text="Стоимость больше"/>
+      <control class="edit" name="LowPriceE" left="185" top="42" width="110" height="24"/>
+      <control class="edit" name="DayE" left="185" top="72" width="110" height="24"/>
+      <control class="button" name="OkBtn" left="185" top="110" width="80" height="26" caption="ОК" modalResult="ok">
+        <event name="OnClick">Name := NameE.Text; LowPrice := STRTOFLOAT(LowPriceE.Text); Day := STRTODATE(DayE.Text)</event>
+      </control>
+    </dialog><page><band kind="reportTitle" name="T" height="5">
+      <text name="A" width="190">[Name]/[LowPrice]/[DATETOSTR(Day)]</text>
+    </band></page></report></module>)"));
+    Report &r = firstReport(*module);
+    struct Case
+    {
+        const char *price;
+        const char *day;
+        const char *message;
+    };
+    const Case wrong[] = {
+        {"abc", "01.02.2024", "Стоимость больше: введите число"},
+        {"1500", "завтра", "DayE: введите дату"},
+    };
+    for (const Case &c : wrong) {
+        BoxRecorder boxes;
+        bool openAfterWrong = false;
+        QString nameAfterWrong;
+        r.setDialogRunner([&](QDialog &dialog) {
+            child<QLineEdit>(dialog, "NameE")->setText(QStringLiteral("Станок"));
+            child<QLineEdit>(dialog, "LowPriceE")->setText(QString::fromUtf8(c.price));
+            child<QLineEdit>(dialog, "DayE")->setText(QString::fromUtf8(c.day));
+            child<QPushButton>(dialog, "OkBtn")->click();
+            openAfterWrong = dialog.result() == 0;
+            nameAfterWrong = child<QLineEdit>(dialog, "NameE")->text();
+            child<QLineEdit>(dialog, "LowPriceE")->setText(QStringLiteral("1500"));
+            child<QLineEdit>(dialog, "DayE")->setText(QStringLiteral("01.02.2024"));
+            child<QPushButton>(dialog, "OkBtn")->click();
+            return dialog.result();
+        });
+        ASSERT_TRUE(r.prepare()) << c.message;
+        EXPECT_TRUE(openAfterWrong) << c.message;
+        EXPECT_EQ(nameAfterWrong, QStringLiteral("Станок"));
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(r.preparedReport().pageTexts(0), QStringList{QStringLiteral("Станок/1500/01.02.2024")});
     }
 }

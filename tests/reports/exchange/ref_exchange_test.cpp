@@ -256,7 +256,7 @@ protected:
         shell::cdClientUserGlb = m_user;
         RefExchangeTest::TearDown();
     }
-    void writeClients(int emptyNameAt = 0)
+    void writeClients(int emptyNameAt = 0, int records = 25)
     {
         QString error;
         const QByteArray bytes = sys::DbfWriter::Write(
@@ -264,7 +264,7 @@ protected:
              {QStringLiteral("INN"), 'C', 12, 0},
              {QStringLiteral("KPP"), 'C', 9, 0},
              {QStringLiteral("ADDRESS"), 'C', 60, 0}},
-            25,
+            records,
             [&](int r, QList<QVariant> &v) {
                 v = {r + 1 == emptyNameAt ? QVariant() : QVariant(QStringLiteral("Клиент %1").arg(r + 1)),
                      QStringLiteral("99%1").arg(r + 1, 8, 10, QLatin1Char('0')), QStringLiteral("770101001"),
@@ -314,6 +314,22 @@ TEST_F(DbfImportTest, PortionsAskAfterEachAndANoLeavesTheRestForTheNextRun)
     EXPECT_EQ(texts.at(texts.size() - 2), QStringLiteral("Обработано 10 записей. Продолжить?"));
     EXPECT_EQ(texts.last(), QStringLiteral("Обработано 15 записей. Продолжить?"));
     EXPECT_EQ(loaded(), 25);
+}
+
+// A table of a few thousand clients in one run: every record is loaded and
+// the one question at the end counts them all, under its Russian caption.
+TEST_F(DbfImportTest, AFewThousandRecordsLoadInOneRun)
+{
+    writeClients(0, 3000);
+    auto form = open();
+    form->OpenDbfTable();
+    EXPECT_EQ(form->TableDS->RecordCount(), 3000);
+    answerer.answer(ui::Button::Yes);
+    form->ExecBtnClick();
+    ASSERT_FALSE(answerer.messages().empty());
+    EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Обработано 3000 записей. Продолжить?"));
+    EXPECT_EQ(answerer.messages().back().caption, QStringLiteral("Загрузка из dBase"));
+    EXPECT_EQ(loaded(), 3000);
 }
 
 TEST_F(DbfImportTest, AFailingRecordRollsItsPortionBackAndAMissingFieldRefusesFirst)
