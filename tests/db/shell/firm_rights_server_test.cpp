@@ -566,8 +566,8 @@ TEST_F(FirmRightsServerTest, PayrollTablesAndAFirmsSettingsTakeTheFirmsRight)
         {admin.get(), "update calendarlist set hours = 8 where cdcalendar = 1 and calendardate = (select "
                       "min(calendardate) from calendarlist where cdcalendar = 1)"},
     };
-    for (const auto &[db, sql] : permitted)
-        EXPECT_EQ(refusal([&] { db->execute(sql); }), "<accepted>") << sql;
+    for (const auto &write : permitted)
+        EXPECT_EQ(refusal([&] { write.first->execute(write.second); }), "<accepted>") << write.second;
     EXPECT_EQ(scalar(*m_owner, "select cast(tarif as integer) from employeemove where cdemployeemove = 90501"), "130");
     EXPECT_EQ(scalar(*m_owner, "select count(*) from payroll_hours where cdpayroll = 90501"), "1");
 }
