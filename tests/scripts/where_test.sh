@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/where on a small tree of its own: a document type's row names the
 # card class registered for it (in a table and in a loop over type numbers),
-# its files, the tables its sources name, each routine with the file of its
-# live body (the highest-numbered file that defines it, not the first), its
+# its files (with its form's and their bases' in the folder, not a
+# namesake of another folder's), the tables its sources name, each routine
+# with the file of its live body (the highest-numbered file that defines it, not the first), its
 # print forms and its journal's menu command; --check fails on a stale
 # generated part, naming the command that regenerates it, and passes once it
 # was run; text outside the marker lines is kept.
@@ -18,6 +19,7 @@ cat >"$t/db/schema/1000_docs.sql" <<'SQL'
 CREATE TABLE DOCUMREF (CDDOCUM INTEGER);
 CREATE TABLE MOVELIST (CDMOVE INTEGER);
 CREATE TABLE UNUSEDREF (CD INTEGER);
+CREATE TABLE ECONOMYREF (CD INTEGER);
 CREATE PROCEDURE GET_DOCUM (A INTEGER) AS BEGIN END^
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY) VALUES (1, 'Приходная накладная', 'Приходные накладные');
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY) VALUES (21, 'Приходный ордер', 'Приходные ордера');
@@ -46,6 +48,29 @@ CPP
 cat >"$t/documents/in_card.cpp" <<'CPP'
 void TInCard::Open() { run("select * from GET_DOCUM(:a) join MOVELIST", "InCardPrint"); }
 CPP
+cat >>"$t/documents/in_card.cpp" <<'CPP'
+std::unique_ptr<views::TViewForm> TInCard::FormClass()
+{
+    return std::make_unique<TInCardForm>();
+}
+CPP
+cat >"$t/documents/in_card_form.h" <<'CPP'
+class TInCardForm final : public TCardFormBase
+{
+};
+CPP
+cat >"$t/documents/card_form_base.h" <<'CPP'
+class TCardFormBase : public views::TDocumentForm
+{
+};
+CPP
+printf 'void TCardFormBase::Save()\n{\n    exec("update ECONOMYREF");\n}\n' >"$t/documents/card_form_base.cpp"
+# calls the base's member without defining one: not a file of the card
+printf 'void TOther::Run()\n{\n    TCardFormBase::Save();\n}\n' >"$t/documents/other.cpp"
+# another folder's class of the same name, in its own namespace
+mkdir -p "$t/payroll"
+printf 'class TInCardForm\n{\n};\n' >"$t/payroll/in_card_form.h"
+printf 'void TInCardForm::Load()\n{\n    exec("select * from UNUSEDREF");\n}\n' >"$t/payroll/in_card_form.cpp"
 cat >"$t/documents/cash_card.h" <<'CPP'
 class TCashCard
 {
@@ -82,6 +107,9 @@ doc=$(cat "$t/doc/where.md")
 row=$(grep '^| 1 |' "$t/doc/where.md" || true)
 has "$row" '| Приход |' && has "$row" '`TInCard`'; check TypeTakesTheLastNameAndItsCard $? "$row"
 has "$row" '`documents/in_card.h`, `documents/in_card.cpp`'; check RowNamesTheClassFiles $? "$row"
+has "$row" '(form `TInCardForm`)' && has "$row" '`documents/in_card_form.h`' && has "$row" '`documents/card_form_base.cpp`' \
+  && has "$row" '`ECONOMYREF`'; check RowTakesTheFormAndItsBaseInTheFolder $? "$row"
+! has "$row" 'payroll/' && ! has "$row" 'documents/other.cpp'; check RowLeavesOutOtherFoldersAndCallers $? "$row"
 has "$row" '`MOVELIST`' && ! has "$row" 'UNUSEDREF'; check RowNamesTheTablesTheSourcesName $? "$row"
 has "$row" '`GET_DOCUM` (2000)' && ! has "$row" '(1000)'; check RoutineNamesItsLiveBody $? "$row"
 has "$row" 'InCardPrint: Простая накладная'; check RowNamesThePrintForms $? "$row"
