@@ -111,7 +111,13 @@ public:
     std::function<void(TKivQuery &)> onRepaint;
 
     [[nodiscard]] bool IsEmpty() const;
+    // Changes the user would lose: pending cached updates, changed
+    // additional fields, or a record being edited whose values differ from
+    // the stored ones (a new record: from those it had when the card
+    // finished filling it, see MarkUnchanged).
     [[nodiscard]] bool HasChanges() const;
+    // Takes the new record being inserted, as filled so far, for untouched.
+    void MarkUnchanged();
     void PostIfEditing();
     void EnsureEditing();
     void ReopenAtKey();
@@ -156,8 +162,13 @@ private:
     [[nodiscard]] std::vector<double> currentValues() const;
     void applyCachedAfter(TKivQueryOption option);
 
+    [[nodiscard]] bool editChangesRecord() const;
+
     QString m_baseSQL;
     QString m_keyField;
+    // the values of the new record when it was marked unchanged
+    std::vector<QVariant> m_untouchedInsert;
+    bool m_hasUntouchedInsert = false;
     bool m_insertFirst = false;
     int m_options = 0;
     TAggregates m_aggregates{this};

@@ -1,5 +1,6 @@
 #include "views/view_form.h"
 
+#include "controls/kiv_query.h"
 #include "controls/layout_store.h"
 #include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
@@ -231,6 +232,13 @@ bool TViewForm::IsModified()
 bool TViewForm::Save()
 {
     return false;
+}
+
+void TViewForm::MarkDataUnchanged()
+{
+    for (controls::TKivQuery *q : findChildren<controls::TKivQuery *>())
+        q->MarkUnchanged();
+    DataMarkedUnchanged();
 }
 
 bool TViewForm::SaveAndRefresh()

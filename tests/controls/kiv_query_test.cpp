@@ -176,6 +176,7 @@ TEST_F(TKivQueryTest, TotalsFollowOpenPostDeleteAndCancel)
     q.Next();
     q.Edit();
     q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(5);
+    EXPECT_EQ(q.GetAggregateValue(0), 9.0) << "the footer follows the line being edited";
     q.Post();
     EXPECT_EQ(q.GetAggregateValue(0), 9.0);
     q.First();
@@ -188,6 +189,7 @@ TEST_F(TKivQueryTest, TotalsFollowOpenPostDeleteAndCancel)
     EXPECT_EQ(q.GetAggregateValue(0), 12.0);
     q.Edit();
     q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(100);
+    EXPECT_EQ(q.GetAggregateValue(0), 108.0);
     q.Cancel();
     EXPECT_EQ(q.GetAggregateValue(0), 12.0);
     q.Close();
@@ -340,13 +342,55 @@ TEST_F(TKivQueryTest, CachedPostsApplyAtOnceAndComeBackOnTheRecord)
     q.Next();
     q.Next();
     q.Edit();
-    EXPECT_TRUE(q.HasChanges());
+    EXPECT_FALSE(q.HasChanges()) << "put in edit, nothing changed yet";
     q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(33);
+    EXPECT_TRUE(q.HasChanges());
     q.Post();
     EXPECT_FALSE(q.UpdatesPending());
     EXPECT_EQ(countRows("amount = 33"), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("CDCLIENT"))->AsInteger(), 3);
     EXPECT_FALSE(q.HasChanges());
+}
+
+// What a user would lose on closing: a record put in edit counts only once
+// a value differs from the stored one (a value typed back is none); a new
+// record only once it differs from what it held when marked unchanged (the
+// card's defaults), and without such a mark it always counts.
+TEST_F(TKivQueryTest, ARecordCountsAsChangedOnlyWhenItsValuesDiffer)
+{
+    for (const bool cached : {false, true}) {
+        TKivQuery q(db());
+        q.setSQL(QStringLiteral("select cdclient, name, amount from clients order by cdclient"));
+        q.setRequestLive(true);
+        q.setCachedUpdates(cached);
+        q.Open();
+        q.Edit();
+        EXPECT_FALSE(q.HasChanges()) << cached;
+        q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Сидоров"));
+        EXPECT_TRUE(q.HasChanges()) << cached;
+        q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Иванов"));
+        EXPECT_FALSE(q.HasChanges()) << cached << ": typed back";
+        q.FieldByName(QStringLiteral("AMOUNT"))->Clear();
+        EXPECT_TRUE(q.HasChanges()) << cached << ": 1 emptied";
+        q.Cancel();
+
+        q.Append();
+        EXPECT_TRUE(q.HasChanges()) << cached << ": a new record nobody marked";
+        q.FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(9);
+        q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(0);
+        q.MarkUnchanged();
+        EXPECT_FALSE(q.HasChanges()) << cached << ": the defaults only";
+        q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Новый"));
+        EXPECT_TRUE(q.HasChanges()) << cached;
+        q.FieldByName(QStringLiteral("NAME"))->Clear();
+        EXPECT_FALSE(q.HasChanges()) << cached;
+        q.Cancel();
+        q.Append();
+        EXPECT_TRUE(q.HasChanges()) << cached << ": the mark was the former record's";
+        q.Cancel();
+        q.MarkUnchanged();
+        EXPECT_FALSE(q.HasChanges()) << cached << ": browsing";
+    }
 }
 
 TEST_F(TKivQueryTest, ProcedureAndListSavesRollBackOnFailure)
