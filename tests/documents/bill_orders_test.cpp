@@ -400,6 +400,17 @@ TEST_F(BillOrdersTest, ABillOfAClientWithoutRegionStaysOpen)
 // The supply order: the recipient asked once (bit 4 gone after the save),
 // "с доставкой" twice restores the options and the lines' switches,
 // AllowSetOutCommand, the incoming invoice's state and "Принято".
+// A new supply order names its missing contract "Нет" at once, not only
+// once reopened.
+TEST_F(BillOrdersTest, ANewSupplyOrderNamesNoContract)
+{
+    auto *card = openCard<TOrderInCardForm>(119, -1);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(value(card->CardQ, "CDDOCUMDOG").toInt(), 0);
+    EXPECT_EQ(value(card->CardQ, "DOGOVNAMED").toString(), QStringLiteral("Нет"));
+    closeAll();
+}
+
 TEST_F(BillOrdersTest, ASupplyOrdersOptionsAndItsIncomingInvoice)
 {
     const int key = demoSupplyOrder();
