@@ -324,7 +324,7 @@ bool TKivQuery::HasChanges() const
     if (!Active())
         return false;
     const AdditionalFields *fields = AddFields();
-    return (isEditing() && editChangesRecord()) || (CachedUpdates() && UpdatesPending())
+    return (isEditing() && (s_userChangesOnly == 0 || editChangesRecord())) || (CachedUpdates() && UpdatesPending())
            || (fields && fields->Modified());
 }
 

@@ -111,11 +111,21 @@ public:
     std::function<void(TKivQuery &)> onRepaint;
 
     [[nodiscard]] bool IsEmpty() const;
-    // Changes the user would lose: pending cached updates, changed
-    // additional fields, or a record being edited whose values differ from
-    // the stored ones (a new record: from those it had when the card
-    // finished filling it, see MarkUnchanged).
+    // Changes to save: pending cached updates, changed additional fields,
+    // or a record being edited or inserted. While a UserChangesOnly lives
+    // (the question on closing), only the changes the user would lose: a
+    // record being edited counts only if its values differ from the stored
+    // ones, a new one only if they differ from those it had when the card
+    // finished filling it (see MarkUnchanged).
     [[nodiscard]] bool HasChanges() const;
+    class UserChangesOnly
+    {
+    public:
+        UserChangesOnly() { ++s_userChangesOnly; }
+        ~UserChangesOnly() { --s_userChangesOnly; }
+        UserChangesOnly(const UserChangesOnly &) = delete;
+        UserChangesOnly &operator=(const UserChangesOnly &) = delete;
+    };
     // Takes the new record being inserted, as filled so far, for untouched.
     void MarkUnchanged();
     void PostIfEditing();
@@ -164,6 +174,7 @@ private:
 
     [[nodiscard]] bool editChangesRecord() const;
 
+    static inline int s_userChangesOnly = 0;
     QString m_baseSQL;
     QString m_keyField;
     // the values of the new record when it was marked unchanged

@@ -398,7 +398,7 @@ void TOrderCardNewForm::SaveBtnClick()
 
 bool TOrderCardNewForm::CanClose()
 {
-    if (!SaveBtn->isEnabled())
+    if (!SaveBtn->isEnabled() || !IsModifiedByUser())
         return true;
     const ui::Button answer = ui::DialogService::instance().MessageBox(
         QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,

@@ -229,6 +229,12 @@ bool TViewForm::IsModified()
     return false;
 }
 
+bool TViewForm::IsModifiedByUser()
+{
+    const controls::TKivQuery::UserChangesOnly only;
+    return IsModified();
+}
+
 bool TViewForm::Save()
 {
     return false;
@@ -259,7 +265,7 @@ bool TViewForm::SaveAndNotify(bool Notify)
 
 bool TViewForm::CanClose()
 {
-    if (!IsModified())
+    if (!IsModifiedByUser())
         return true;
     switch (ui::DialogService::instance().MessageBox(
         QStringLiteral("Внимание! Были внесены изменения."), QStringLiteral("Сохранить изменения"),

@@ -342,9 +342,8 @@ TEST_F(TKivQueryTest, CachedPostsApplyAtOnceAndComeBackOnTheRecord)
     q.Next();
     q.Next();
     q.Edit();
-    EXPECT_FALSE(q.HasChanges()) << "put in edit, nothing changed yet";
-    q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(33);
     EXPECT_TRUE(q.HasChanges());
+    q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(33);
     q.Post();
     EXPECT_FALSE(q.UpdatesPending());
     EXPECT_EQ(countRows("amount = 33"), 1);
@@ -352,10 +351,12 @@ TEST_F(TKivQueryTest, CachedPostsApplyAtOnceAndComeBackOnTheRecord)
     EXPECT_FALSE(q.HasChanges());
 }
 
-// What a user would lose on closing: a record put in edit counts only once
-// a value differs from the stored one (a value typed back is none); a new
-// record only once it differs from what it held when marked unchanged (the
-// card's defaults), and without such a mark it always counts.
+// What a user would lose on closing (asked while a UserChangesOnly lives):
+// a record put in edit counts only once a value differs from the stored one
+// (a value typed back is none); a new record only once it differs from what
+// it held when marked unchanged (the card's defaults), and without such a
+// mark it always counts. Outside that question a record being edited or
+// inserted is a change to save, as it always was.
 TEST_F(TKivQueryTest, ARecordCountsAsChangedOnlyWhenItsValuesDiffer)
 {
     for (const bool cached : {false, true}) {
@@ -364,32 +365,39 @@ TEST_F(TKivQueryTest, ARecordCountsAsChangedOnlyWhenItsValuesDiffer)
         q.setRequestLive(true);
         q.setCachedUpdates(cached);
         q.Open();
+        const auto user = [&q] {
+            const TKivQuery::UserChangesOnly only;
+            return q.HasChanges();
+        };
         q.Edit();
-        EXPECT_FALSE(q.HasChanges()) << cached;
+        EXPECT_FALSE(user()) << cached;
+        EXPECT_TRUE(q.HasChanges()) << cached << ": still one to save";
         q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Сидоров"));
-        EXPECT_TRUE(q.HasChanges()) << cached;
+        EXPECT_TRUE(user()) << cached;
         q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Иванов"));
-        EXPECT_FALSE(q.HasChanges()) << cached << ": typed back";
+        EXPECT_FALSE(user()) << cached << ": typed back";
         q.FieldByName(QStringLiteral("AMOUNT"))->Clear();
-        EXPECT_TRUE(q.HasChanges()) << cached << ": 1 emptied";
+        EXPECT_TRUE(user()) << cached << ": 1 emptied";
         q.Cancel();
 
         q.Append();
-        EXPECT_TRUE(q.HasChanges()) << cached << ": a new record nobody marked";
+        EXPECT_TRUE(user()) << cached << ": a new record nobody marked";
         q.FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(9);
         q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(0);
         q.MarkUnchanged();
-        EXPECT_FALSE(q.HasChanges()) << cached << ": the defaults only";
+        EXPECT_FALSE(user()) << cached << ": the defaults only";
+        EXPECT_TRUE(q.HasChanges()) << cached << ": a new record can be saved as it is";
         q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Новый"));
-        EXPECT_TRUE(q.HasChanges()) << cached;
+        EXPECT_TRUE(user()) << cached;
         q.FieldByName(QStringLiteral("NAME"))->Clear();
-        EXPECT_FALSE(q.HasChanges()) << cached;
+        EXPECT_FALSE(user()) << cached;
         q.Cancel();
         q.Append();
-        EXPECT_TRUE(q.HasChanges()) << cached << ": the mark was the former record's";
+        EXPECT_TRUE(user()) << cached << ": the mark was the former record's";
         q.Cancel();
         q.MarkUnchanged();
-        EXPECT_FALSE(q.HasChanges()) << cached << ": browsing";
+        EXPECT_FALSE(user()) << cached << ": browsing";
+        EXPECT_FALSE(q.HasChanges()) << cached;
     }
 }
 

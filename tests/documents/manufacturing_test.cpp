@@ -237,7 +237,7 @@ TEST_F(ManufacturingTest, OnlyWhatTheUserChangedIsAskedAboutOnClosing)
         TInCardNewForm *card = open(-1, kind);
         ASSERT_TRUE(card) << kind;
         EXPECT_FALSE(asks(card, false)) << "a new untouched card of kind " << kind;
-        EXPECT_FALSE(card->SaveBtn->isEnabled()) << kind;
+        EXPECT_TRUE(card->SaveBtn->isEnabled()) << kind << ": it can be saved as it is";
         card->CardQ->FieldByName(QStringLiteral("COMMENT"))->setAsString(QStringLiteral("проба"));
         EXPECT_TRUE(asks(card, true)) << kind;
         card->CardQ->Cancel();
