@@ -5,10 +5,15 @@
 #include "controls/kiv_query.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
+#include "platform/rtl/date_parsing.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -18,6 +23,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace controls {
 
@@ -135,6 +142,38 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->restore();
 }
 
+namespace {
+
+bool isDateField(const data::Field *field)
+{
+    return field && (field->DataType() == data::FieldType::Date || field->DataType() == data::FieldType::DateTime);
+}
+
+// The date a cell's text names, or none: a day of its month, with or
+// without a time of day; never a bare number.
+std::optional<double> cellDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (const auto date = rtl::tryStrToDate(t))
+        return date;
+    for (const char *format : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "d.M.yyyy hh:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (dt.isValid())
+            return rtl::toDateTime(dt);
+    }
+    return std::nullopt;
+}
+
+QString cellDateText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const double v = value.toDouble();
+    return v != std::floor(v) ? rtl::dateTimeToStr(v) : rtl::dateToStr(v);
+}
+
+} // namespace
+
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
@@ -161,6 +200,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             break;
         }
     }
+    // A date is typed as a date, not as the number of days it is kept as.
+    if (const data::DataSetModel *model = m_grid.dataModel(); model && isDateField(model->fieldAt(index.column())))
+        return new QLineEdit(parent);
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     // A text takes no more characters than its column holds.
     if (auto *line = qobject_cast<QLineEdit *>(editor)) {
@@ -182,13 +224,36 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (const QByteArray name = editor->metaObject()->userProperty().name();
         !name.isEmpty() && editor->property(name) == editor->property(ShownValue))
         return;
+    const data::DataSetModel *dataModel = m_grid.dataModel();
+    if (auto *line = qobject_cast<QLineEdit *>(editor);
+        line && dataModel && isDateField(dataModel->fieldAt(index.column()))) {
+        // Refused where it is typed, under the column's name; the cell keeps
+        // its date.
+        const QString text = line->text().trimmed();
+        if (!text.isEmpty() && !cellDate(text)) {
+            const TKivColumnDesc *column = m_grid.columnOfModel(index.column());
+            const QString caption = column && !column->TitleCaption.isEmpty()
+                                        ? column->TitleCaption
+                                        : dataModel->fieldAt(index.column())->DisplayLabel();
+            const rtl::ConvertError refused(
+                QStringLiteral("'%1' не является правильной датой (%2)").arg(text, caption));
+            ui::dispatchException(&refused, &m_grid);
+            return;
+        }
+        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    const data::DataSetModel *dataModel = m_grid.dataModel();
     if (auto *box = qobject_cast<QComboBox *>(editor))
         box->setCurrentText(index.data(Qt::EditRole).toString());
+    else if (auto *line = qobject_cast<QLineEdit *>(editor);
+             line && dataModel && isDateField(dataModel->fieldAt(index.column())))
+        line->setText(cellDateText(index.data(Qt::EditRole)));
     else
         QStyledItemDelegate::setEditorData(editor, index);
     if (const QByteArray name = editor->metaObject()->userProperty().name(); !name.isEmpty())

@@ -32,6 +32,9 @@ public:
     virtual void Change();
 
     std::function<void()> OnChange;
+    // The name a refused date is reported under (the field's label); none
+    // for a plain edit.
+    [[nodiscard]] virtual QString DateCaption() const { return {}; }
 
     // Wide enough for the whole date (and time) and the buttons, whatever
     // the font: a layout gives the edit this width where it can.

@@ -85,6 +85,13 @@ void TKivDBDateEdit::dataChange()
     SetDate(!field || field->IsNull() ? 0 : field->AsDateTime());
 }
 
+QString TKivDBDateEdit::DateCaption() const
+{
+    // A field without a label of its own would name its column.
+    const data::Field *field = m_link.field();
+    return field && field->DisplayLabel() != field->FieldName() ? field->DisplayLabel() : QString();
+}
+
 void TKivDBDateEdit::Change()
 {
     TKivDateEdit::Change();

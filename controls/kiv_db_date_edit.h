@@ -27,6 +27,7 @@ public:
     void GetButtonRect(QRect &rect) const override;
     void ButtonClick() override;
     void Change() override;
+    [[nodiscard]] QString DateCaption() const override;
     virtual void ClearClick();
     [[nodiscard]] QRect clearButtonRect() const;
 

@@ -156,7 +156,17 @@ void TKivEditDT::TextChanged()
     for (QChar c : text)
         anyDigit = anyDigit || c.isDigit();
     // Every place emptied: the user took the date away.
-    const double value = anyDigit ? DateTextToValue(CompleteDateText(text, templ), m_editTime) : 0;
+    double value = 0;
+    try {
+        value = anyDigit ? DateTextToValue(CompleteDateText(text, templ), m_editTime) : 0;
+    } catch (const rtl::ConvertError &e) {
+        // Refused where it was typed, under the field's name.
+        const auto *edit = qobject_cast<const TKivDateEdit *>(parentWidget());
+        const QString caption = edit ? edit->DateCaption().trimmed() : QString();
+        if (caption.isEmpty())
+            throw;
+        throw rtl::ConvertError(QString::fromUtf8(e.what()) + QStringLiteral(" (%1)").arg(caption));
+    }
     SetDateValue(false, value);
 }
 

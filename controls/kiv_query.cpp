@@ -324,7 +324,51 @@ bool TKivQuery::HasChanges() const
     if (!Active())
         return false;
     const AdditionalFields *fields = AddFields();
-    return isEditing() || (CachedUpdates() && UpdatesPending()) || (fields && fields->Modified());
+    return (isEditing() && (s_userChangesOnly == 0 || editChangesRecord())) || (CachedUpdates() && UpdatesPending())
+           || (fields && fields->Modified());
+}
+
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+bool TKivQuery::editChangesRecord() const
+{
+    if (State() == data::DataSetState::Insert) {
+        if (!m_hasUntouchedInsert || m_untouchedInsert.size() != static_cast<size_t>(FieldCount()))
+            return true;
+        for (int i = 0; i < FieldCount(); ++i) {
+            const data::Field *f = Fields(i);
+            if (f->kind() == data::FieldKind::Data && !sameValue(f->Value(), m_untouchedInsert[static_cast<size_t>(i)]))
+                return true;
+        }
+        return false;
+    }
+    // A record put in edit and left as it was changes nothing.
+    for (int i = 0; i < FieldCount(); ++i) {
+        const data::Field *f = Fields(i);
+        if (f->kind() == data::FieldKind::Data && !sameValue(f->Value(), f->OldValue()))
+            return true;
+    }
+    return false;
+}
+
+void TKivQuery::MarkUnchanged()
+{
+    m_hasUntouchedInsert = false;
+    m_untouchedInsert.clear();
+    if (!Active() || State() != data::DataSetState::Insert)
+        return;
+    for (int i = 0; i < FieldCount(); ++i)
+        m_untouchedInsert.push_back(Fields(i)->Value());
+    m_hasUntouchedInsert = true;
 }
 
 void TKivQuery::PostIfEditing()
@@ -375,7 +419,14 @@ double TKivQuery::GetAggregateValue(int index) const
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_totals.size())
         throw std::out_of_range("aggregate index out of range");
-    return m_totals[static_cast<std::size_t>(index)];
+    const auto i = static_cast<std::size_t>(index);
+    // The footer follows the record being edited, not only the posted one.
+    if (isEditing() && i < m_oldValues.size()) {
+        const std::vector<double> now = currentValues();
+        if (i < now.size())
+            return m_totals[i] + now[i] - m_oldValues[i];
+    }
+    return m_totals[i];
 }
 
 std::vector<double> TKivQuery::currentValues() const
@@ -442,6 +493,8 @@ void TKivQuery::doAfterClose()
 
 void TKivQuery::doBeforeInsert()
 {
+    m_hasUntouchedInsert = false;
+    m_untouchedInsert.clear();
     data::Query::doBeforeInsert();
     if (m_insertFirst)
         First();

@@ -111,7 +111,23 @@ public:
     std::function<void(TKivQuery &)> onRepaint;
 
     [[nodiscard]] bool IsEmpty() const;
+    // Changes to save: pending cached updates, changed additional fields,
+    // or a record being edited or inserted. While a UserChangesOnly lives
+    // (the question on closing), only the changes the user would lose: a
+    // record being edited counts only if its values differ from the stored
+    // ones, a new one only if they differ from those it had when the card
+    // finished filling it (see MarkUnchanged).
     [[nodiscard]] bool HasChanges() const;
+    class UserChangesOnly
+    {
+    public:
+        UserChangesOnly() { ++s_userChangesOnly; }
+        ~UserChangesOnly() { --s_userChangesOnly; }
+        UserChangesOnly(const UserChangesOnly &) = delete;
+        UserChangesOnly &operator=(const UserChangesOnly &) = delete;
+    };
+    // Takes the new record being inserted, as filled so far, for untouched.
+    void MarkUnchanged();
     void PostIfEditing();
     void EnsureEditing();
     void ReopenAtKey();
@@ -156,8 +172,14 @@ private:
     [[nodiscard]] std::vector<double> currentValues() const;
     void applyCachedAfter(TKivQueryOption option);
 
+    [[nodiscard]] bool editChangesRecord() const;
+
+    static inline int s_userChangesOnly = 0;
     QString m_baseSQL;
     QString m_keyField;
+    // the values of the new record when it was marked unchanged
+    std::vector<QVariant> m_untouchedInsert;
+    bool m_hasUntouchedInsert = false;
     bool m_insertFirst = false;
     int m_options = 0;
     TAggregates m_aggregates{this};

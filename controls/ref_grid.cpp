@@ -76,6 +76,12 @@ void TRefGrid::setDataSource(data::DataSource *source)
     m_model->setDataSource(source);
     setModel(m_model.get());
     connect(m_model.get(), &data::DataSetModel::currentRowChanged, this, &TRefGrid::followCurrentRow);
+    // A reset (a row inserted before the current one, a reopen) leaves the
+    // view without a current cell even when the data set's row is the same:
+    // the grid takes it again, or its next focus would move to the first row
+    // and post the inserted one.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this,
+            [this] { followCurrentRow(m_model ? m_model->currentRow() : -1); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
                 if (!m_following && current.isValid() && m_model)
@@ -179,6 +185,14 @@ bool TRefGrid::handleKey(QKeyEvent *event)
         }
     } else if (mods == Qt::NoModifier && FKeysEnabled & enbFKeys) {
         if (enter) {
+            // Enter in a cell's editor reaches the grid before the delegate's
+            // queued commit: the typed text goes into the row first, or the
+            // row would be posted without it.
+            if (state() == QAbstractItemView::EditingState)
+                if (QWidget *editor = indexWidget(currentIndex())) {
+                    commitData(editor);
+                    closeEditor(editor, QAbstractItemDelegate::NoHint);
+                }
             if (canModify() && ds->isEditing())
                 ds->Post();
             else if (GetStopModalEnter() && ds && ds->Active() && ds->RecordCount() != 0)

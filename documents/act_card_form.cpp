@@ -764,7 +764,7 @@ bool TActCardForm::Save()
 
 bool TActCardForm::CanClose()
 {
-    if (!SaveBtn->isEnabled())
+    if (!SaveBtn->isEnabled() || !IsModifiedByUser())
         return true;
     switch (ui::DialogService::instance().MessageBox(
         QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,

@@ -12,6 +12,8 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/update_sql.h"
+#include "platform/rtl/date_time_format.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/script_update_sql.h"
@@ -29,6 +31,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace documents {
 
@@ -260,6 +264,14 @@ void TContractCardForm::CardQAfterInsert()
 
 void TContractCardForm::CardQBeforePost()
 {
+    // A period ending before it starts frames no document: refused before
+    // anything is written.
+    const data::Field *start = CardQ->FindField(QStringLiteral("STARTUNLOAD"));
+    const data::Field *stop = CardQ->FindField(QStringLiteral("STOPUNLOAD"));
+    if (start && stop && !start->IsNull() && !stop->IsNull()
+        && std::floor(stop->AsDateTime()) < std::floor(start->AsDateTime()))
+        throw rtl::Error(QStringLiteral("Срок действия по %1 раньше срока действия с %2")
+                             .arg(rtl::dateToStr(stop->AsDateTime()), rtl::dateToStr(start->AsDateTime())));
     TakeNewKey(*CardQ, {ListQ});
 }
 

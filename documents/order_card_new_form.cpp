@@ -341,7 +341,9 @@ void TOrderCardNewForm::ListQBeforePost()
 
 void TOrderCardNewForm::DataChanged()
 {
-    const bool changed = CardQ->isEditing() || ListQ->isEditing() || CardQ->HasChanges() || ListQ->HasChanges();
+    // A record put in edit and left as it was is no change (the grids put
+    // theirs in edit on the service's reload).
+    const bool changed = IsModified();
     SaveBtn->setEnabled(changed);
     SaveMI->setEnabled(changed);
 }
@@ -368,7 +370,7 @@ void TOrderCardNewForm::ReopenLines()
 
 bool TOrderCardNewForm::IsModified()
 {
-    return CardQ->HasChanges() || ListQ->HasChanges() || CardQ->isEditing() || ListQ->isEditing();
+    return CardQ->HasChanges() || ListQ->HasChanges();
 }
 
 bool TOrderCardNewForm::Save()
@@ -396,7 +398,7 @@ void TOrderCardNewForm::SaveBtnClick()
 
 bool TOrderCardNewForm::CanClose()
 {
-    if (!SaveBtn->isEnabled())
+    if (!SaveBtn->isEnabled() || !IsModifiedByUser())
         return true;
     const ui::Button answer = ui::DialogService::instance().MessageBox(
         QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения"), ui::MessageKind::Confirmation,

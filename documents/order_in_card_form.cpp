@@ -271,6 +271,8 @@ void TOrderInCardForm::CardQAfterInsert()
     for (const char *zero : {"CDCLIENT", "CDDOCUMDOG", "CDGOODSIN", "ORDEROPTIONS", "OPTIONS", "UPDATESTATE",
                              "CDACCOUNTCLIENT", "CDACCOUNTCLIENTSELF"})
         F(CardQ, zero).setAsInteger(0);
+    // No contract yet: named as the reopened order names it.
+    F(CardQ, "DOGOVNAMED").setAsString(QStringLiteral("Нет"));
     F(CardQ, "MONEYRATE").setAsFloat(1);
     F(CardQ, "OPTIONS").setAsInteger(shell::GetPriceCalcFlags(firm, F(CardQ, "DOCDATE").AsDateTime()));
     ShowOptions();

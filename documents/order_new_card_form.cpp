@@ -382,8 +382,10 @@ void TOrderNewCardForm::DSDataChange(data::DataSource *Source)
     SaveBtn->setEnabled(modified);
     SaveMI->setEnabled(modified);
     const int state = State();
-    CalcBtn->setEnabled(!modified && state != 180 && state != 210);
-    CreatePlanBtn->setEnabled(!modified && state != kStateNew && state != 180 && state != 210);
+    // A new order nobody touched yet is unmodified but not saved either.
+    const bool saved = !modified && DocumentKey() > 0;
+    CalcBtn->setEnabled(saved && state != 180 && state != 210);
+    CreatePlanBtn->setEnabled(saved && state != kStateNew && state != 180 && state != 210);
     const bool line = ListQ->Active() && !ListQ->IsEmpty();
     HaveInsertBtn->setEnabled(line && views::TEntryPoints::instance().HasView(views::kStoreCardEntry));
     HaveInsertBtn->setToolTip(HaveInsertBtn->isEnabled() ? QStringLiteral("Обеспечить со склада")

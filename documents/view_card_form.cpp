@@ -57,7 +57,7 @@ void TViewCardForm::SaveBtnClick()
 
 bool TViewCardForm::CanClose()
 {
-    return AskSaveOnClose(*this, IsModified());
+    return AskSaveOnClose(*this, IsModifiedByUser());
 }
 
 void TViewCardForm::UpdateSaveCommands()

@@ -52,6 +52,7 @@ protected:
     [[nodiscard]] virtual std::vector<data::DataSet *> SavedDataSets() = 0;
     // "Сохранить" follows IsModified.
     void UpdateSaveCommands();
+    void DataMarkedUnchanged() override { UpdateSaveCommands(); }
 
     // A query of the main database, a child of the card.
     controls::TKivQuery *MakeQuery(const char *Name, bool Cached);

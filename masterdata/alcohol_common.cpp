@@ -71,6 +71,17 @@ QString dateText(QDate day)
     return day.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+QString lossesCreatedText(int count)
+{
+    const int last = count % 10;
+    const int lastTwo = count % 100;
+    if (last == 1 && lastTwo != 11)
+        return QStringLiteral("Создан %1 расход на потери").arg(count);
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        return QStringLiteral("Создано %1 расхода на потери").arg(count);
+    return QStringLiteral("Создано %1 расходов на потери").arg(count);
+}
+
 void bindDateTime(data::Param &param, const QDateTime &value)
 {
     param.setValue(rtl::toDateTime(value), data::FieldType::DateTime);

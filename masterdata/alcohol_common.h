@@ -31,5 +31,7 @@ namespace masterdata {
 [[nodiscard]] QString dateText(QDate day);
 // Binds a date and time as the DATE of the database (which keeps the time).
 void bindDateTime(data::Param &param, const QDateTime &value);
+// "Создано 2 расхода на потери": the count with its words in agreement.
+[[nodiscard]] QString lossesCreatedText(int count);
 
 } // namespace masterdata

@@ -123,7 +123,7 @@ bool TCreateLosses2Form::OkBtnClick()
     proc.ExecProc();
     const int count = proc.ParamByName(QStringLiteral("ICOUNT")).Value().toInt();
     transaction.commit();
-    ui::DialogService::instance().InfoBox(QStringLiteral("Создано %1 расходов на потери").arg(count));
+    ui::DialogService::instance().InfoBox(lossesCreatedText(count));
     return true;
 }
 

@@ -188,7 +188,7 @@ int TLkCrLossVodBottForm::SetLossBtnClick()
     if (bookmark > 0)
         ListQ->setRecNo(bookmark);
     transaction.commit();
-    ui::DialogService::instance().InfoBox(QStringLiteral("Создано %1 расходов на потери.").arg(total));
+    ui::DialogService::instance().InfoBox(lossesCreatedText(total) + QLatin1Char('.'));
     return total;
 }
 

@@ -109,9 +109,11 @@ bool referenceRegistered(const QString &name)
     return views::ReferenceCollector().FindClass(found, name);
 }
 
+// Captioned as every other question of the program unless told otherwise.
 ui::Button ask(const QString &caption, const QString &text, ui::MessageKind kind)
 {
-    return ui::DialogService::instance().MessageBox(caption, text, kind, {ui::Button::Yes, ui::Button::No});
+    return ui::DialogService::instance().MessageBox(caption.isEmpty() ? QStringLiteral("Подтверждение") : caption, text,
+                                                    kind, {ui::Button::Yes, ui::Button::No});
 }
 
 } // namespace

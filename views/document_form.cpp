@@ -254,18 +254,25 @@ void TDocumentForm::fillNewLine(data::DataSet &Lines, data::DataSet &Header, she
         field(Lines, "Manufacturer").setValue(value(Values, "Manufacturer"));
     }
 
-    const int baseMsh = value(Values, "cdMSH").toInt();
+    // A pick that names no unit (a price list row without one) is in the
+    // goods' own unit.
+    int baseMsh = value(Values, "cdMSH").toInt();
+    if (baseMsh == 0) {
+        baseMsh = GoodsOwnUnit(value(Values, "cdMain").toInt());
+        Values.SetValue(QStringLiteral("cdMSH"), rtl::Variant(baseMsh));
+        Values.SetValue(QStringLiteral("MSH"), rtl::Variant::null());
+    }
     if (cdMSH == 0)
         cdMSH = baseMsh;
     field(Lines, "cdMSH").setAsInteger(cdMSH);
-    field(Lines, "cdMSHMAIN").setValue(value(Values, "cdMSH"));
+    field(Lines, "cdMSHMAIN").setAsInteger(baseMsh);
 
     field(Lines, "cdSign").setValue(value(Values, "cdSign"));
     field(Lines, "cdSignMove").setAsInteger(value(Values, "cdSign").toInt() == 1 ? 2 : 0);
     for (const char *name : {"Obozn", "Articul", "BarCode", "Collection", "SelfSize"})
         field(Lines, name).setValue(value(Values, name));
 
-    if (cdMSH == baseMsh) {
+    if (cdMSH == baseMsh && !value(Values, "MSH").isNull()) {
         field(Lines, "MSH").setValue(value(Values, "MSH"));
     } else {
         data::Query msh;

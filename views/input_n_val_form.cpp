@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace views {
@@ -103,6 +104,19 @@ void TInputNValForm::setChoices(const QStringList &items)
     }
     if (!m_buttons->buttons().isEmpty())
         m_buttons->buttons().constFirst()->setChecked(true);
+    // The dialog widens to its longest item ("Внешний клиент (юридическое
+    // лицо)"), its buttons staying in the middle.
+    int widest = 0;
+    for (QAbstractButton *button : m_buttons->buttons())
+        widest = std::max(widest, button->sizeHint().width());
+    const QMargins margins = layout->contentsMargins();
+    const int needed = widest + margins.left() + margins.right() + 10;
+    if (needed > width()) {
+        resize(needed, this->height());
+        const int left = (needed - (CancelBtn->geometry().right() - OkBtn->x())) / 2;
+        CancelBtn->move(left + CancelBtn->x() - OkBtn->x(), CancelBtn->y());
+        OkBtn->move(left, OkBtn->y());
+    }
     m_group->setGeometry(0, 0, width(), height);
     m_y = height + 10 - 5; // the buttons go 10 pixels below the group
 }

@@ -347,6 +347,7 @@ protected:
     virtual void ListQAfterOpen() {}
     // Both data sources; the lines' one also re-enables the line buttons.
     virtual void DSDataChange(data::DataSource *Source);
+    void DataMarkedUnchanged() override { DSDataChange(CardDS); }
     [[nodiscard]] int DocumentKey();
     // What Save writes in its one transaction, in order: the header and
     // the lines; a card with more rows of its own adds them.

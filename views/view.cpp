@@ -291,6 +291,7 @@ bool TView::CreateForm(bool SelectMode)
             }
             form->SetSelectMode(SelectMode);
             form->Init(SelectMode, cancel);
+            form->MarkDataUnchanged();
         } catch (...) {
             if (!SelectMode && m_form) {
                 TViewForm *form = m_form.data();

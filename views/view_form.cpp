@@ -1,5 +1,6 @@
 #include "views/view_form.h"
 
+#include "controls/kiv_query.h"
 #include "controls/layout_store.h"
 #include "controls/ob_speed_button.h"
 #include "controls/xml_node.h"
@@ -228,9 +229,22 @@ bool TViewForm::IsModified()
     return false;
 }
 
+bool TViewForm::IsModifiedByUser()
+{
+    const controls::TKivQuery::UserChangesOnly only;
+    return IsModified();
+}
+
 bool TViewForm::Save()
 {
     return false;
+}
+
+void TViewForm::MarkDataUnchanged()
+{
+    for (controls::TKivQuery *q : findChildren<controls::TKivQuery *>())
+        q->MarkUnchanged();
+    DataMarkedUnchanged();
 }
 
 bool TViewForm::SaveAndRefresh()
@@ -251,7 +265,7 @@ bool TViewForm::SaveAndNotify(bool Notify)
 
 bool TViewForm::CanClose()
 {
-    if (!IsModified())
+    if (!IsModifiedByUser())
         return true;
     switch (ui::DialogService::instance().MessageBox(
         QStringLiteral("Внимание! Были внесены изменения."), QStringLiteral("Сохранить изменения"),

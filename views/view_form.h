@@ -106,6 +106,15 @@ public:
     // RefreshData, then with Notify tells every view window (code 4).
     virtual void Refresh(bool Notify);
     [[nodiscard]] virtual bool IsModified();
+    // IsModified counting only what the user changed (the question on
+    // closing): see TKivQuery::UserChangesOnly.
+    [[nodiscard]] bool IsModifiedByUser();
+    // The new records the window's queries are inserting, as its opening
+    // filled them, are no changes of the user's.
+    void MarkDataUnchanged();
+    // Called after MarkDataUnchanged: a window whose save command follows its
+    // data shows it again.
+    virtual void DataMarkedUnchanged() {}
     virtual bool Save();
     virtual bool SaveAndRefresh();
     virtual bool SaveAndNotify(bool Notify);

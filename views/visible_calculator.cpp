@@ -136,6 +136,18 @@ double GetMshRatio(const QVariant &cdMshFrom, const QVariant &cdMshTo, const QVa
     return q.FieldByName(QStringLiteral("Ratio"))->AsFloat();
 }
 
+int GoodsOwnUnit(int cdMain)
+{
+    if (cdMain <= 0)
+        return 0;
+    data::Query q;
+    q.setDatabaseName(shell::kMainDatabase);
+    q.setSQL(QStringLiteral("select cdMsh from MainRef where cdMain = :cdMain"));
+    q.ParamByName(QStringLiteral("cdMain")).setAsInteger(cdMain);
+    q.Open();
+    return q.IsEmpty() || q.Fields(0)->IsNull() ? 0 : q.Fields(0)->AsInteger();
+}
+
 QString TVisibleCalculator::FieldName(int index)
 {
     return QLatin1String(kLineFields.at(static_cast<size_t>(index)).name);
@@ -189,9 +201,17 @@ void TVisibleCalculator::Recalc(int FieldIndex)
     if (FieldIndex >= cdMsh && FieldIndex <= cdMain) {
         double r = 0;
         double k = 0;
+        // A line picked without a unit is in the goods' own unit.
+        if (V(cdMshMain) == 0 && m_fields[static_cast<size_t>(cdMshMain)])
+            V(cdMshMain) = GoodsOwnUnit(static_cast<int>(V(cdMain)));
+        if (V(cdMsh) == 0 && m_fields[static_cast<size_t>(cdMsh)])
+            V(cdMsh) = V(cdMshMain);
         if (FieldIndex == MshRate) {
             r = V(MshRate);
             k = x != 0 ? r / x : r;
+        } else if (V(cdMsh) != 0 && V(cdMsh) == V(cdMshMain)) {
+            r = 1;
+            k = V(MshRate) != 0 ? r / V(MshRate) : r;
         } else {
             r = GetMshRatio(V(cdMshMain), V(cdMsh), V(cdMain), V(Gradus), V(Temper));
             k = V(MshRate) != 0 ? r / V(MshRate) : r;

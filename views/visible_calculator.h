@@ -45,6 +45,8 @@ void CalcVisible(int Options, int cdCalcType, VisibleValues &Values);
 // The conversion ratio from one unit of measure to another for a goods item
 // (Get_MshRate, on the application's database); 0 when there is none.
 // throws data::Error
+// The goods' own unit of measure (MainRef.cdMsh), 0 for no goods.
+[[nodiscard]] int GoodsOwnUnit(int cdMain);
 [[nodiscard]] double GetMshRatio(const QVariant &cdMshFrom, const QVariant &cdMshTo, const QVariant &cdMain,
                                  const QVariant &Gradus, const QVariant &Temper);
 

@@ -50,6 +50,15 @@ std::optional<double> parseDateText(const QString &text)
     return std::nullopt;
 }
 
+// A date typed into a date field: only a date, never a bare number (which
+// would read "50" as a day of 1900) nor a day the month has not.
+double dateFromText(const QVariant &value, const QString &what)
+{
+    if (const auto date = parseDateText(value.toString()))
+        return *date;
+    conversionError(value, "правильной датой", what);
+}
+
 } // namespace
 
 double toDateTime(const QDateTime &value)
@@ -216,10 +225,14 @@ QVariant coerce(const QVariant &value, FieldType type, const QString &what)
     case FieldType::BigInt:
         return QVariant(toLargeInt(value, what));
     case FieldType::Float:
-    case FieldType::DateTime:
         return QVariant(toFloat(value, what));
-    case FieldType::Date:
-        return QVariant(std::trunc(toFloat(value, what)));
+    case FieldType::DateTime:
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return QVariant(); // the date typed away
+        const double v = value.typeId() == QMetaType::QString ? dateFromText(value, what) : toFloat(value, what);
+        return QVariant(type == FieldType::Date ? std::trunc(v) : v);
+    }
     case FieldType::Time: {
         const double v = toFloat(value, what);
         return QVariant(std::fabs(v - std::trunc(v)));

@@ -276,6 +276,41 @@ TEST_F(DateEditTest, DataAwareEditWritesTheDateAndClearsTheFieldToNull)
     EXPECT_EQ(edit.GetDate(), 0) << "a NULL field shows no date";
 }
 
+// A bare number or a day the month has not, typed into a field's date
+// edit, is refused where it is typed under the field's name, the stored
+// date kept; a field without a label of its own is not named by its column.
+TEST_F(DateEditTest, AFieldsDateEditNamesTheFieldWhenItRefusesADate)
+{
+    CaughtExceptions caught;
+    data::MemDataSet ds;
+    ds.AddField(QStringLiteral("STOPUNLOAD"), data::FieldType::DateTime, data::FieldKind::Data);
+    ds.AddField(QStringLiteral("DATEDOC"), data::FieldType::DateTime, data::FieldKind::Data);
+    ds.Open();
+    ds.FieldByName(QStringLiteral("STOPUNLOAD"))->setDisplayLabel(QStringLiteral("Срок действия по"));
+    ds.AppendRecord({day(2026, 1, 10), day(2026, 1, 10)});
+    data::DataSource source(&ds, nullptr);
+    const struct
+    {
+        const char *field, *typed, *text;
+    } cases[] = {{"STOPUNLOAD", "50", " не является правильной датой (Срок действия по)"},
+                 {"STOPUNLOAD", "31022026", "'31.02.2026' не является правильной датой (Срок действия по)"},
+                 {"DATEDOC", "31022026", "'31.02.2026' не является правильной датой"}};
+    for (const auto &c : cases) {
+        controls::TKivDBDateEdit edit;
+        edit.SetDataSource(&source);
+        edit.SetFieldName(QLatin1String(c.field));
+        edit.show();
+        caught.texts().clear();
+        type(*edit.edit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(edit.edit(), Qt::Key_Return);
+        ASSERT_EQ(caught.texts().size(), 1) << c.typed;
+        EXPECT_TRUE(caught.texts()[0].endsWith(QString::fromUtf8(c.text))) << caught.texts()[0].toStdString();
+        EXPECT_DOUBLE_EQ(ds.FieldByName(QLatin1String(c.field))->AsDateTime(), day(2026, 1, 10)) << c.typed;
+        if (ds.isEditing())
+            ds.Cancel();
+    }
+}
+
 // The month list was cut on the left (".0 -окт") with a desktop font larger
 // than the one it was drawn for: its columns follow the font.
 TEST(DatePanelTest, TheMonthListFitsItsTextsInAnyFont)

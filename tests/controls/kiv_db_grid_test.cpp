@@ -8,6 +8,7 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/rtl/date_time.h"
 #include "platform/ui/dialog_service.h"
 #include "tests/support/database_test.h"
 #include "tests/support/error_box_hook.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -336,6 +338,48 @@ TEST_F(GridTest, FailedSaveBeforeOrderingKeepsOrderingAndEdits)
     EXPECT_EQ(query->FieldByName(QStringLiteral("AMOUNT"))->AsFloat(), 5000.0);
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages().front().kind, ui::MessageKind::Error);
+}
+
+// A date cell is typed as a date: its editor shows the date's text, a bare
+// number or a day its month has not is refused under the column's name with
+// the cell's date kept, a real date is taken and an emptied cell clears it.
+TEST_F(GridTest, ADateCellTakesOnlyADate)
+{
+    grid->SetColumns({column("NAME"), column("BORN", "Дата рожд.")});
+    openGrid();
+    QAbstractItemDelegate *delegate = grid->itemDelegate();
+    const QModelIndex cell = grid->dataModel()->index(0, modelColumn("BORN"));
+    const auto typeInto = [&](const QString &text) {
+        std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        EXPECT_NE(line, nullptr) << "a text editor, not a number's";
+        if (!line)
+            return QString();
+        delegate->setEditorData(line, cell);
+        const QString shown = line->text();
+        line->setText(text);
+        delegate->setModelData(line, grid->dataModel(), cell);
+        return shown;
+    };
+    const double born = rtl::toDate(QDate(2024, 3, 5));
+    EXPECT_EQ(typeInto(QStringLiteral("05.03.2024")), QStringLiteral("05.03.2024"));
+    const struct
+    {
+        const char *typed;
+    } refused[] = {{"50"}, {"31.02.2026"}, {"завтра"}};
+    for (const auto &c : refused) {
+        const size_t before = answers.messages().size();
+        typeInto(QString::fromUtf8(c.typed));
+        ASSERT_EQ(answers.messages().size(), before + 1) << c.typed;
+        EXPECT_EQ(answers.messages().back().text,
+                  QStringLiteral("'%1' не является правильной датой (Дата рожд.)").arg(QString::fromUtf8(c.typed)));
+        EXPECT_DOUBLE_EQ(query->FieldByName(QStringLiteral("BORN"))->AsDateTime(), born) << c.typed;
+    }
+    typeInto(QStringLiteral("17.12.2026"));
+    EXPECT_DOUBLE_EQ(query->FieldByName(QStringLiteral("BORN"))->AsDateTime(), rtl::toDate(QDate(2026, 12, 17)));
+    typeInto(QString());
+    EXPECT_TRUE(query->FieldByName(QStringLiteral("BORN"))->IsNull());
+    query->Cancel();
 }
 
 TEST_F(GridTest, IncrementalSearchFollowsTheKeyRules)

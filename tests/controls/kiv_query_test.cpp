@@ -176,6 +176,7 @@ TEST_F(TKivQueryTest, TotalsFollowOpenPostDeleteAndCancel)
     q.Next();
     q.Edit();
     q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(5);
+    EXPECT_EQ(q.GetAggregateValue(0), 9.0) << "the footer follows the line being edited";
     q.Post();
     EXPECT_EQ(q.GetAggregateValue(0), 9.0);
     q.First();
@@ -188,6 +189,7 @@ TEST_F(TKivQueryTest, TotalsFollowOpenPostDeleteAndCancel)
     EXPECT_EQ(q.GetAggregateValue(0), 12.0);
     q.Edit();
     q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(100);
+    EXPECT_EQ(q.GetAggregateValue(0), 108.0);
     q.Cancel();
     EXPECT_EQ(q.GetAggregateValue(0), 12.0);
     q.Close();
@@ -347,6 +349,56 @@ TEST_F(TKivQueryTest, CachedPostsApplyAtOnceAndComeBackOnTheRecord)
     EXPECT_EQ(countRows("amount = 33"), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("CDCLIENT"))->AsInteger(), 3);
     EXPECT_FALSE(q.HasChanges());
+}
+
+// What a user would lose on closing (asked while a UserChangesOnly lives):
+// a record put in edit counts only once a value differs from the stored one
+// (a value typed back is none); a new record only once it differs from what
+// it held when marked unchanged (the card's defaults), and without such a
+// mark it always counts. Outside that question a record being edited or
+// inserted is a change to save, as it always was.
+TEST_F(TKivQueryTest, ARecordCountsAsChangedOnlyWhenItsValuesDiffer)
+{
+    for (const bool cached : {false, true}) {
+        TKivQuery q(db());
+        q.setSQL(QStringLiteral("select cdclient, name, amount from clients order by cdclient"));
+        q.setRequestLive(true);
+        q.setCachedUpdates(cached);
+        q.Open();
+        const auto user = [&q] {
+            const TKivQuery::UserChangesOnly only;
+            return q.HasChanges();
+        };
+        q.Edit();
+        EXPECT_FALSE(user()) << cached;
+        EXPECT_TRUE(q.HasChanges()) << cached << ": still one to save";
+        q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Сидоров"));
+        EXPECT_TRUE(user()) << cached;
+        q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Иванов"));
+        EXPECT_FALSE(user()) << cached << ": typed back";
+        q.FieldByName(QStringLiteral("AMOUNT"))->Clear();
+        EXPECT_TRUE(user()) << cached << ": 1 emptied";
+        q.Cancel();
+
+        q.Append();
+        EXPECT_TRUE(user()) << cached << ": a new record nobody marked";
+        q.FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(9);
+        q.FieldByName(QStringLiteral("AMOUNT"))->setAsFloat(0);
+        q.MarkUnchanged();
+        EXPECT_FALSE(user()) << cached << ": the defaults only";
+        EXPECT_TRUE(q.HasChanges()) << cached << ": a new record can be saved as it is";
+        q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Новый"));
+        EXPECT_TRUE(user()) << cached;
+        q.FieldByName(QStringLiteral("NAME"))->Clear();
+        EXPECT_FALSE(user()) << cached;
+        q.Cancel();
+        q.Append();
+        EXPECT_TRUE(user()) << cached << ": the mark was the former record's";
+        q.Cancel();
+        q.MarkUnchanged();
+        EXPECT_FALSE(user()) << cached << ": browsing";
+        EXPECT_FALSE(q.HasChanges()) << cached;
+    }
 }
 
 TEST_F(TKivQueryTest, ProcedureAndListSavesRollBackOnFailure)

@@ -226,6 +226,55 @@ TEST_F(BillOrdersTest, InvoicesFromABillCarryWhatIsStillToShip)
     closeAll();
 }
 
+// A line written as the cards write it (the executed column empty, or sent
+// back as shown) has executed nothing until a document is issued from it:
+// a new bill issues its invoice, a new order its bill, and then each line
+// has executed what the issued document holds.
+TEST_F(BillOrdersTest, ANewLineHasExecutedNothingUntilADocumentIsIssuedFromIt)
+{
+    const struct
+    {
+        int type, state, key;
+        const char *executed; // the column as the card sends it
+    } cases[] = {{3, 10, 9911, "null"}, {3, 10, 9912, "12"}, {116, 200, 9913, "null"}, {116, 200, 9914, "12"}};
+    for (const auto &c : cases) {
+        asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocDate, cdClientSelf,"
+                               " cdClient, cdMoney, MoneyRate, NDS_P, Options) values (%1, %2, %3,"
+                               " cast('TODAY' as date), 1020, 1030, 1, 1, 20, 256)")
+                    .arg(c.key)
+                    .arg(c.type)
+                    .arg(c.state));
+        asOwner(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, cdMshMain, MshRate,"
+                               " DocHowManyVisible, HowManyVisible, PriceVisible, SummaVisible, NDS_P, LinePos)"
+                               " values (%1, %1, 10004, 166, 166, 1, %2, 12, 110, 1320, 20, 1)")
+                    .arg(c.key)
+                    .arg(QLatin1String(c.executed)));
+        const QString executed = QStringLiteral("select DocHowManyVisible from MoveList where cdMove = %1").arg(c.key);
+        EXPECT_DOUBLE_EQ(selectFloat(executed), 0) << c.key;
+        // Written again with the quantity as executed: still nothing issued.
+        asOwner(QStringLiteral("update MoveList set DocHowManyVisible = 12, PriceVisible = 111 where cdMove = %1")
+                    .arg(c.key));
+        EXPECT_DOUBLE_EQ(selectFloat(executed), 0) << c.key;
+
+        int issued = 0;
+        if (c.type == 3) {
+            auto *card = openCard<TBillCardNewForm>(3, c.key);
+            ASSERT_TRUE(card) << c.key;
+            issued = card->CreateOutMIClick();
+        } else {
+            auto *card = openCard<TOrderNewCardForm>(116, c.key);
+            ASSERT_TRUE(card) << c.key;
+            issued = card->CreateBillMIClick();
+        }
+        ASSERT_GT(issued, 0) << c.key << " " << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(
+            selectFloat(QStringLiteral("select sum(HowManyVisible) from MoveList where cdDocum = %1").arg(issued)), 12)
+            << c.key;
+        EXPECT_DOUBLE_EQ(selectFloat(executed), 12) << c.key;
+        closeAll();
+    }
+}
+
 // The act carries the services; a bill of goods only has none to render;
 // right 17 issues confirmed documents; a refused copy leaves the session
 // value cleared.
@@ -351,6 +400,17 @@ TEST_F(BillOrdersTest, ABillOfAClientWithoutRegionStaysOpen)
 // The supply order: the recipient asked once (bit 4 gone after the save),
 // "с доставкой" twice restores the options and the lines' switches,
 // AllowSetOutCommand, the incoming invoice's state and "Принято".
+// A new supply order names its missing contract "Нет" at once, not only
+// once reopened.
+TEST_F(BillOrdersTest, ANewSupplyOrderNamesNoContract)
+{
+    auto *card = openCard<TOrderInCardForm>(119, -1);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(value(card->CardQ, "CDDOCUMDOG").toInt(), 0);
+    EXPECT_EQ(value(card->CardQ, "DOGOVNAMED").toString(), QStringLiteral("Нет"));
+    closeAll();
+}
+
 TEST_F(BillOrdersTest, ASupplyOrdersOptionsAndItsIncomingInvoice)
 {
     const int key = demoSupplyOrder();

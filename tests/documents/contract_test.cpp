@@ -23,6 +23,7 @@
 #include "views/kiv_sql_list_form.h"
 
 #include <QAction>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -398,6 +399,39 @@ TEST_F(ContractTest, ANewOutgoingContractStartsInForce)
     EXPECT_EQ(selectOne(QStringLiteral("select P1 || '/' || P2 from DocumRef where cdDocum = %1").arg(key)).toString(),
               QStringLiteral("0/0"));
     EXPECT_EQ(count(QStringLiteral("select cdSignDocum from DocumRef where cdDocum = %1").arg(key)), 114);
+}
+
+// A period ending before it starts is refused, naming both dates, and
+// nothing is written; one ending on its first day is a period.
+TEST_F(ContractTest, APeriodEndingBeforeItStartsIsRefused)
+{
+    auto *card = open<TOutContractCardForm>(114, -1);
+    ASSERT_NE(card, nullptr);
+    setField(card->CardQ, "CDCLIENTWILL", 4001);
+    setField(card->CardQ, "CDCLIENT", 4006);
+    card->CardQ->Edit();
+    F(card->CardQ, "STARTUNLOAD").setValue(rtl::toDate(QDate(2026, 12, 10)));
+    F(card->CardQ, "STOPUNLOAD").setValue(rtl::toDate(QDate(2026, 12, 1)));
+    const int before = count(QStringLiteral("select count(*) from DocumRef where cdSignDocum = 114"));
+    bool saved = true;
+    QString text;
+    try {
+        saved = card->Save();
+    } catch (const std::exception &e) {
+        saved = false;
+        text = QString::fromUtf8(e.what());
+    }
+    EXPECT_FALSE(saved);
+    if (text.isEmpty() && !answerer.messageTexts().isEmpty())
+        text = answerer.messageTexts().last();
+    EXPECT_EQ(text, QStringLiteral("Срок действия по 01.12.2026 раньше срока действия с 10.12.2026"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from DocumRef where cdSignDocum = 114")), before);
+
+    if (!card->CardQ->isEditing())
+        card->CardQ->Edit();
+    F(card->CardQ, "STOPUNLOAD").setValue(rtl::toDate(QDate(2026, 12, 10)));
+    ASSERT_TRUE(card->Save());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from DocumRef where cdSignDocum = 114")), before + 1);
 }
 
 TEST_F(ContractTest, ThePriceKindSystemNamesThePriceKinds)

@@ -214,6 +214,47 @@ TEST_F(ManufacturingTest, AManufacturingCardShowsItsKind)
     EXPECT_FALSE(m_groups.contains(QStringLiteral("menu:CreateCardList")));
 }
 
+// Closing asks "Сохранить изменения" only when the user changed something:
+// not on a new untouched card of either kind, nor on a card just opened,
+// nor right after its save; a typed comment is asked about.
+TEST_F(ManufacturingTest, OnlyWhatTheUserChangedIsAskedAboutOnClosing)
+{
+    // Asked or not; an expected question is answered Cancel, which keeps
+    // the window.
+    const auto asks = [this](TInCardNewForm *card, bool expected) {
+        const size_t before = answerer.messages().size();
+        if (expected)
+            answerer.answer(ui::Button::Cancel);
+        const bool closes = card->CanClose();
+        const bool asked = answerer.messages().size() > before;
+        EXPECT_EQ(closes, !asked);
+        if (asked) {
+            EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Сохранить изменения"));
+        }
+        return asked;
+    };
+    for (const int kind : {1, 2}) {
+        TInCardNewForm *card = open(-1, kind);
+        ASSERT_TRUE(card) << kind;
+        EXPECT_FALSE(asks(card, false)) << "a new untouched card of kind " << kind;
+        EXPECT_TRUE(card->SaveBtn->isEnabled()) << kind << ": it can be saved as it is";
+        card->CardQ->FieldByName(QStringLiteral("COMMENT"))->setAsString(QStringLiteral("проба"));
+        EXPECT_TRUE(asks(card, true)) << kind;
+        card->CardQ->Cancel();
+        delete card;
+        viewstest::processEvents();
+    }
+    TInCardNewForm *card = open(kManufacturing, 1);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(asks(card, false)) << "just opened";
+    card->CardQ->Edit();
+    EXPECT_FALSE(asks(card, false)) << "in edit, nothing changed";
+    card->CardQ->FieldByName(QStringLiteral("COMMENT"))->setAsString(QStringLiteral("изменено"));
+    EXPECT_TRUE(asks(card, true));
+    ASSERT_TRUE(card->Save());
+    EXPECT_FALSE(asks(card, false)) << "right after its save";
+}
+
 TEST_F(ManufacturingTest, ANewDismantlingTakesItsClientAndOffersOnlyItsCommand)
 {
     TInCardNewForm *card = open(-1, 2);

@@ -8,6 +8,7 @@
 #include "controls/kiv_ref_edit.h"
 #include "controls/ref_db_edit.h"
 #include "controls/ref_search.h"
+#include "masterdata/alcohol_common.h"
 #include "masterdata/bottle_move_dialog.h"
 #include "masterdata/create_losses2_form.h"
 #include "masterdata/ctrl_out_to_market_form.h"
@@ -358,7 +359,7 @@ TEST_F(AlcoholTest, TheLossLoadOfAClientMakesALossDocumentAShipment)
     const int before = count(QStringLiteral("select count(*) from DOCUMREF where CDSIGNDOCUM = 2"));
     EXPECT_TRUE(form.OkBtnClick());
     EXPECT_EQ(answerer.messageTexts().value(answerer.messageTexts().size() - 1),
-              QStringLiteral("Создано 2 расходов на потери"));
+              QStringLiteral("Создано 2 расхода на потери"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from DOCUMREF where CDSIGNDOCUM = 2")), before + 2);
     EXPECT_DOUBLE_EQ(
         selectOne(QStringLiteral("select L.HOWMANY from MOVELIST L join DOCUMREF D on D.CDDOCUM = L.CDDOCUM where "
@@ -410,7 +411,7 @@ TEST_F(AlcoholTest, BottleLossesAreTheRestsAboveTheFactWrittenInOneTransaction)
     fact(84012, 250);
     EXPECT_EQ(form.SetLossBtnClick(), 1);
     EXPECT_EQ(answerer.messageTexts().value(answerer.messageTexts().size() - 1),
-              QStringLiteral("Создано 1 расходов на потери."));
+              QStringLiteral("Создан 1 расход на потери."));
     EXPECT_EQ(selectOne(QStringLiteral("select L.HOWMANY from MOVELIST L join DOCUMREF D on D.CDDOCUM = L.CDDOCUM "
                                        "where D.COMMENT = 'Потери бутылок' and D.CDCLIENT = 4035 and L.CDMAIN = 84011"))
                   .toDouble(),
@@ -461,6 +462,22 @@ TEST_F(AlcoholTest, TheShopCorrectionAsksAndReportsItsWork)
     answerer.answer(ui::Button::Yes);
     EXPECT_TRUE(form.ChangeBtnClick());
     EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Исправление произведено"));
+}
+
+// The count of losses made reads in Russian: its words agree with it.
+TEST(AlcoholTextTest, TheLossesNoticeAgreesWithItsCount)
+{
+    const struct
+    {
+        int count;
+        const char *text;
+    } cases[] = {{0, "Создано 0 расходов на потери"},   {1, "Создан 1 расход на потери"},
+                 {2, "Создано 2 расхода на потери"},    {4, "Создано 4 расхода на потери"},
+                 {5, "Создано 5 расходов на потери"},   {11, "Создано 11 расходов на потери"},
+                 {12, "Создано 12 расходов на потери"}, {21, "Создан 21 расход на потери"},
+                 {22, "Создано 22 расхода на потери"},  {111, "Создано 111 расходов на потери"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(masterdata::lossesCreatedText(c.count), QString::fromUtf8(c.text)) << c.count;
 }
 
 } // namespace

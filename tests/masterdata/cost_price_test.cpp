@@ -1,13 +1,16 @@
 // The cost-price window and the goods look-up by code on the demo database.
 #include "controls/kiv_ref_edit.h"
+#include "controls/my_db_navigator.h"
 #include "controls/ref_grid.h"
 #include "masterdata/edit_cost_price_form.h"
 #include "masterdata/main_ref_simple_form.h"
+#include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
 #include "shell/services/reopen_query.h"
 #include "shell/services/sql_utils.h"
 #include "tests/views/logged_in_test.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QKeyEvent>
@@ -164,6 +167,65 @@ TEST_F(CostPriceTest, ANewRowTakesTheLookedUpItemOrGoes)
     EXPECT_DOUBLE_EQ(
         selectOne(
             QStringLiteral("select costprice from periodlist where cdperiod = %1 and cdmain = 90603").arg(m_period))
+            .toDouble(),
+        88.5);
+}
+
+// "+" of the window's navigator inserts before the current row; the new row
+// stays open in the grid until its cost is typed, and a typed cost is taken.
+TEST_F(CostPriceTest, ARowAddedWithPlusTakesACostTypedInTheGrid)
+{
+    // A third spirit without a price, so that the list shows it once written.
+    asOwner(QStringLiteral("insert into mainref (cdmain, main, obozn, cdsign, cdsignsub, cdmsh) values (90604, "
+                           "'Спирт В', 'Спирт тестовый В', 400, 400, 28)"));
+    TEditCostPriceForm form;
+    form.GoodsLookup = [](int &cdMain, QString &obozn) {
+        cdMain = 90604;
+        obozn = QStringLiteral("Спирт тестовый В");
+        return true;
+    };
+    form.show();
+    form.RereadBtn->click();
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), 90602));
+    form.ListNV->BtnClick(controls::TNavigateBtn::nbInsert);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.ListQ->isEditing()) << "not written before its cost is typed";
+    EXPECT_EQ(
+        selectOne(
+            QStringLiteral("select count(*) from periodlist where cdperiod = %1 and cdmain = 90604").arg(m_period))
+            .toInt(),
+        0);
+    data::DataSetModel *model = form.ListGR->dataModel();
+    int costColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->fieldAt(c)->FieldName() == QStringLiteral("COSTPRICE"))
+            costColumn = c;
+    ASSERT_GE(costColumn, 0);
+    const int row = form.ListQ->currentRow();
+    const QModelIndex cell = model->index(row, costColumn);
+    ASSERT_TRUE(model->flags(cell) & Qt::ItemIsEditable);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.ListGR->setFocus();
+    form.ListGR->setCurrentIndex(cell);
+    EXPECT_EQ(form.ListQ->currentRow(), row);
+    ASSERT_TRUE(form.ListQ->isEditing()) << "still open on the cost's cell";
+    // The first key opens the cell's editor, the others go to it.
+    QTest::keyClick(form.ListGR, Qt::Key_8);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, form.ListGR) << "an editor is open";
+    QTest::keyClicks(editor, QStringLiteral("8,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    // Enter wrote the row with the typed cost, and the list came back on it.
+    EXPECT_FALSE(form.ListQ->isEditing());
+    EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CDMAIN"))->AsInteger(), 90604);
+    EXPECT_DOUBLE_EQ(form.ListQ->FieldByName(QStringLiteral("COSTPRICE"))->AsFloat(), 88.5);
+    EXPECT_EQ(rows(form), (std::map<int, double>{{90601, 1500}, {90602, 1600}, {90604, 88.5}}));
+    EXPECT_DOUBLE_EQ(
+        selectOne(
+            QStringLiteral("select costprice from periodlist where cdperiod = %1 and cdmain = 90604").arg(m_period))
             .toDouble(),
         88.5);
 }

@@ -571,6 +571,8 @@ TEST_F(MainListTest, DeleteAsksAgainForARestAndMovesToTheNeighbour)
     list.DelMIClick();
     EXPECT_EQ(answerer.messageTexts(), (QStringList{QStringLiteral("Вы действительно хотите удалить товар?"),
                                                     QStringLiteral("Ненулевой остаток - удалить?")}));
+    for (const ui::MessageRequest &question : answerer.messages())
+        EXPECT_EQ(question.caption, QStringLiteral("Подтверждение")) << question.text.toStdString();
     EXPECT_EQ(list.CurrentKey(), 90006);
     EXPECT_EQ(testKeys(list), (std::vector<int>{90002, 90003, 90006}));
     list.ListQ->Locate(QStringLiteral("CDMAIN"), 90006);

@@ -141,6 +141,31 @@ TEST_F(StoreCardTest, StockCardShowsPostedInsAndOutsWithTheRunningRest)
     EXPECT_TRUE(card.RestValue2->text().startsWith(QStringLiteral("40  ")));
 }
 
+// An outgoing invoice shipped from the warehouse (state 80, a new one's
+// state) is in the rest: the card lists it and its running rest moves on
+// it, in "Склад. карт." and in "Все статусы", ending at the header's rest.
+TEST_F(StoreCardTest, AShippedInvoiceCountsOnTheCardAsInTheRest)
+{
+    asOwner(QStringLiteral("update DocumRef set cdSignState = 80 where cdDocum in (7103, 7104)"));
+    TStoreCardMForm &card = openCard(waterParams());
+    EXPECT_EQ(numbers(card), (QStringList{QStringLiteral("П-710"), QStringLiteral("Р-711"), QStringLiteral("П-712"),
+                                          QStringLiteral("Р-713"), QStringLiteral("Р-714")}));
+    const struct
+    {
+        const char *number;
+        double out, rest;
+    } rows[] = {{"Р-711", 12, 36}, {"Р-713", 20, 40}, {"Р-714", 6, 34}};
+    for (const int mode : {0, 2}) {
+        card.SetState(mode);
+        for (const auto &r : rows) {
+            ASSERT_TRUE(locate(card, QString::fromUtf8(r.number))) << mode << r.number;
+            EXPECT_DOUBLE_EQ(num(card, "HOWMANYOUT"), r.out) << mode << r.number;
+            EXPECT_DOUBLE_EQ(num(card, "RESTOUT"), r.rest) << mode << r.number;
+        }
+    }
+    EXPECT_TRUE(card.RestValue2->text().startsWith(QStringLiteral("34  "))) << card.RestValue2->text().toStdString();
+}
+
 TEST_F(StoreCardTest, ModesChooseStatesAndIncomings)
 {
     TStoreCardMForm &card = openCard(waterParams(QStringLiteral("OBOZN")));

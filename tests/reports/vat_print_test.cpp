@@ -131,7 +131,7 @@ TEST_F(VatPrintTest, TheCardsFormsPrintTheirDocumentAndItsLines)
          41,
          "АУ-1",
          {QStringLiteral("Акт выполненных работ № АУ-1"), QStringLiteral("Итого:"),
-          QStringLiteral("Сборка мебели у заказчика, два шкафа.")}},
+          QStringLiteral("Сборка мебели у заказчика, два шкафа."), QStringLiteral("в том числе НДС: 600")}},
     };
     for (const auto &c : cases) {
         const int key = select(QStringLiteral("select cdDocum from DocumRef where cdSignDocum = :T and DocNumber = :N"),

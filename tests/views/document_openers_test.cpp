@@ -368,6 +368,21 @@ TEST_F(InputDialogTest, ChoiceSkipsBlankItemsAndKeypadTypesThePoint)
                                  QStringLiteral("Выбор")),
               1);
 
+    // Long items widen the dialog: no label is cut, the buttons stay inside.
+    views::TInputNValForm wide;
+    wide.setChoices({QStringLiteral("Внешний клиент (юридическое лицо)"),
+                     QStringLiteral("Внешний клиент (физическое лицо)"), QStringLiteral("Фирма")});
+    wide.finishLayout();
+    wide.show();
+    QApplication::processEvents();
+    for (QRadioButton *button : wide.findChildren<QRadioButton *>()) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_LE(button->mapTo(&wide, QPoint(button->width(), 0)).x(), wide.width()) << button->text().toStdString();
+    }
+    EXPECT_GT(wide.OkBtn->x(), 0);
+    EXPECT_LE(wide.CancelBtn->geometry().right(), wide.width());
+    EXPECT_LT(wide.OkBtn->geometry().right(), wide.CancelBtn->x());
+
     views::TInputNValForm form;
     QLineEdit *edit = form.addEdit(QStringLiteral("Сумма"), QStringLiteral("1"));
     QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::KeypadModifier, QStringLiteral(","));

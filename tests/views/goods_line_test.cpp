@@ -147,4 +147,33 @@ TEST_F(GoodsLineTest, AnotherUnitConvertsThePriceOnceAndAZeroRatioIsRefused)
     card->LineCalculator.reset();
 }
 
+// A pick that names no unit (a price list row, a reference choice) is in
+// the goods' own unit at ratio 1, and a later change of a unit-watched
+// field on such a line converts nothing and refuses nothing.
+TEST_F(GoodsLineTest, APickWithoutAUnitTakesTheGoodsOwnUnitAtRatioOne)
+{
+    lines.Close();
+    card->LineCalculator = std::make_unique<views::TVisibleCalculator>(lines);
+    lines.Open();
+    item.Clear();
+    item.SetText(QStringLiteral("cdMain=10011;cdSign=10;Obozn=Сахар-песок;NDS_Prev=-1;NDS=20"));
+    add(10);
+    ASSERT_TRUE(lines.isEditing());
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("cdMSH"))->AsInteger(), 166);
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("cdMSHMAIN"))->AsInteger(), 166);
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("MSH"))->AsString(), QStringLiteral("кг"));
+    EXPECT_DOUBLE_EQ(num(lines, "MshRate"), 1);
+    EXPECT_DOUBLE_EQ(num(lines, "PriceVisible"), 10);
+
+    // A line written without any unit: the calculator takes the goods' own.
+    put(lines, "cdMSH", 0);
+    put(lines, "cdMSHMAIN", 0);
+    EXPECT_NO_THROW(put(lines, "Gradus", 40));
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("cdMSH"))->AsInteger(), 166);
+    EXPECT_DOUBLE_EQ(num(lines, "MshRate"), 1);
+    EXPECT_DOUBLE_EQ(num(lines, "HowManyVisible"), 2);
+    EXPECT_DOUBLE_EQ(num(lines, "PriceVisible"), 10);
+    card->LineCalculator.reset();
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 #include "platform/data/error.h"
 #include "platform/data/mem_data_set.h"
 #include "platform/data/update_object.h"
+#include "platform/rtl/date_time.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -399,6 +402,49 @@ TEST_F(DataSetTest, DataSourceNotifiesLinksAndDisableControlsHoldsThemBack)
     ds.Close();
     EXPECT_FALSE(link.active());
     EXPECT_EQ(link.activations, 2); // on linking, and on closing
+}
+
+// A date typed as text into a date field is a date or refused, naming the
+// field: a bare number is no day of 1900, a day the month has not is no
+// date, an emptied text takes the date away.
+TEST(DateFieldTextTest, OnlyADateIsTakenAndTheRefusalNamesTheField)
+{
+    data::MemDataSet set;
+    set.AddField(QStringLiteral("DOCDATE"), FieldType::DateTime, FieldKind::Data);
+    set.AddField(QStringLiteral("FITDATE"), FieldType::Date, FieldKind::Data);
+    set.Open();
+    set.FieldByName(QStringLiteral("DOCDATE"))->setDisplayLabel(QStringLiteral("Дата"));
+    set.FieldByName(QStringLiteral("FITDATE"))->setDisplayLabel(QStringLiteral("Годен до"));
+    set.AppendRecord({rtl::toDate(QDate(2026, 12, 1)), rtl::toDate(QDate(2026, 12, 1))});
+    set.Edit();
+    const struct
+    {
+        const char *field, *label, *text;
+    } refused[] = {{"DOCDATE", "Дата", "50"},
+                   {"DOCDATE", "Дата", "31.02.2026"},
+                   {"FITDATE", "Годен до", "50"},
+                   {"FITDATE", "Годен до", "30.13.2026"},
+                   {"DOCDATE", "Дата", "завтра"}};
+    for (const auto &c : refused) {
+        data::Field &f = *set.FieldByName(QLatin1String(c.field));
+        try {
+            f.setAsString(QString::fromUtf8(c.text));
+            ADD_FAILURE() << c.field << " took " << c.text;
+        } catch (const data::Error &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("\"%1\" не является правильной датой (%2)")
+                                                       .arg(QString::fromUtf8(c.text), QString::fromUtf8(c.label)));
+        }
+        EXPECT_EQ(f.AsDateTime(), rtl::toDate(QDate(2026, 12, 1))) << c.text << ": the value stays";
+    }
+    data::Field &date = *set.FieldByName(QStringLiteral("DOCDATE"));
+    date.setAsString(QStringLiteral("28.02.2026"));
+    EXPECT_EQ(date.AsDateTime(), rtl::toDate(QDate(2026, 2, 28)));
+    date.setAsString(QStringLiteral("28.02.2026 10:30"));
+    EXPECT_NEAR(date.AsDateTime(), rtl::toDate(QDate(2026, 2, 28)) + 10.5 / 24, 1e-9);
+    set.FieldByName(QStringLiteral("FITDATE"))->setAsString(QStringLiteral("01.03.2026 10:30"));
+    EXPECT_EQ(set.FieldByName(QStringLiteral("FITDATE"))->AsDateTime(), rtl::toDate(QDate(2026, 3, 1)));
+    date.setAsString(QStringLiteral("  "));
+    EXPECT_TRUE(date.IsNull());
 }
 
 } // namespace
