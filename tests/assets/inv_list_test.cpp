@@ -342,6 +342,14 @@ TEST_F(InvListTest, GridEditsFollowTheSetting)
         EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("USEFULLTIMEINMONTHS"))->AsInteger(), 72);
         delete &form;
     }
+    // The database refuses one value (below); the trigger stands before the
+    // list opens, as the list keeps its update statement prepared.
+    support::runAsOwner(databasePath(), QStringLiteral("create exception E_TEST_EDIT 'срок не принят'"));
+    support::runAsOwner(databasePath(),
+                        QStringLiteral("create trigger TEST_EDIT_FAIL for EquipRef active before update position 1 "
+                                       "as begin if (new.UsefullTimeInMonths = 999) then exception E_TEST_EDIT; end"));
+    support::runAsOwner(databasePath(),
+                        QStringLiteral("grant usage on exception E_TEST_EDIT to trigger TEST_EDIT_FAIL"));
     setOption(1010, QStringLiteral("General"), QStringLiteral("InvLstOSExclusiv"), QStringLiteral("1"));
     assets::TInvListForm &form = open(0);
     EXPECT_TRUE(form.EditsApplied());
@@ -355,12 +363,6 @@ TEST_F(InvListTest, GridEditsFollowTheSetting)
     EXPECT_EQ(form.ListQ->FieldByName(QStringLiteral("CDMAIN"))->AsInteger(), 6504);
 
     // A post the database refuses shows its text and keeps nothing.
-    support::runAsOwner(databasePath(), QStringLiteral("create exception E_TEST_EDIT 'срок не принят'"));
-    support::runAsOwner(databasePath(),
-                        QStringLiteral("create trigger TEST_EDIT_FAIL for EquipRef active before update position 1 "
-                                       "as begin if (new.UsefullTimeInMonths = 999) then exception E_TEST_EDIT; end"));
-    support::runAsOwner(databasePath(),
-                        QStringLiteral("grant usage on exception E_TEST_EDIT to trigger TEST_EDIT_FAIL"));
     ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), 6504));
     form.ListQ->Edit();
     form.ListQ->FieldByName(QStringLiteral("USEFULLTIMEINMONTHS"))->setValue(999);
