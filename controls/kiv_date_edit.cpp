@@ -42,6 +42,11 @@ void TKivDateEdit::SetDate(double date)
     m_edit->SetDateValue(false, date);
 }
 
+void TKivDateEdit::ShowStoredDate(double date)
+{
+    m_edit->SetStoredDateValue(date);
+}
+
 bool TKivDateEdit::EditTime() const
 {
     return m_edit->EditTime();

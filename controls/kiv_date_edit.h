@@ -21,6 +21,8 @@ public:
 
     [[nodiscard]] double GetDate() const;
     void SetDate(double date);
+    // The date as stored, past the user's date limit (see TKivEditDT).
+    void ShowStoredDate(double date);
     [[nodiscard]] bool EditTime() const;
     void SetEditTime(bool editTime);
     [[nodiscard]] TKivEditDT *edit() const { return m_edit; }

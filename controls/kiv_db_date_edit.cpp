@@ -82,7 +82,7 @@ void TKivDBDateEdit::dataChange()
         return;
     Busy busy(m_busy);
     const data::Field *field = m_link.field();
-    SetDate(!field || field->IsNull() ? 0 : field->AsDateTime());
+    ShowStoredDate(!field || field->IsNull() ? 0 : field->AsDateTime());
 }
 
 QString TKivDBDateEdit::DateCaption() const

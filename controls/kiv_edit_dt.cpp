@@ -128,12 +128,22 @@ void TKivEditDT::SetEditTime(bool editTime)
 
 void TKivEditDT::SetDateValue(bool /*flag*/, double date)
 {
+    setValue(date, true);
+}
+
+void TKivEditDT::SetStoredDateValue(double date)
+{
+    setValue(date, false);
+}
+
+void TKivEditDT::setValue(double date, bool limited)
+{
     if (m_guard)
         return;
     const double before = m_date;
     const QString shown = displayText();
     if (date != m_date)
-        m_date = LimitedDate(date);
+        m_date = limited ? LimitedDate(date) : date;
     {
         GuardFlag guard(m_guard);
         setText(DateValueText(m_date, m_editTime));

@@ -40,6 +40,10 @@ public:
 
     // Stores the date (through the date limit when it changes) and shows it.
     virtual void SetDateValue(bool flag, double date);
+    // A date read from the database is shown as it is stored: the limit
+    // on the dates a user may choose holds for what is entered, not for
+    // what is already there.
+    void SetStoredDateValue(double date);
     // Stores what the user typed, corrected; throws rtl::ConvertError when
     // it is no date, keeping the stored one.
     virtual void TextChanged();
@@ -51,6 +55,7 @@ protected:
 
 private:
     void notifyParent();
+    void setValue(double date, bool limited);
 
     double m_date = 0;
     bool m_editTime = false;

@@ -276,6 +276,38 @@ TEST_F(DateEditTest, DataAwareEditWritesTheDateAndClearsTheFieldToNull)
     EXPECT_EQ(edit.GetDate(), 0) << "a NULL field shows no date";
 }
 
+// The user's date limit holds for the dates he enters, not for those the
+// record already holds: a card of an asset put into operation years ago
+// shows that date, and only a newly chosen earlier date is raised.
+TEST_F(DateEditTest, AStoredDateBeforeTheLimitIsShownAsItIs)
+{
+    shell::DateLimitHook = [](double &date) {
+        date = std::max(date, day(2026, 11, 21));
+        return true;
+    };
+    data::MemDataSet ds;
+    ds.AddField(QStringLiteral("DATEDOC"), data::FieldType::DateTime, data::FieldKind::Data);
+    ds.Open();
+    ds.AppendRecord({day(2020, 9, 1)});
+    ds.AppendRecord({day(2026, 12, 5)});
+    ds.First();
+    data::DataSource source(&ds, nullptr);
+    controls::TKivDBDateEdit edit;
+    edit.SetDataSource(&source);
+    edit.SetFieldName(QStringLiteral("DATEDOC"));
+    EXPECT_DOUBLE_EQ(edit.GetDate(), day(2020, 9, 1));
+    EXPECT_EQ(edit.edit()->text(), QStringLiteral("01.09.2020"));
+    EXPECT_EQ(ds.State(), data::DataSetState::Browse) << "showing a record does not change it";
+    ds.Next();
+    EXPECT_EQ(edit.edit()->text(), QStringLiteral("05.12.2026"));
+    ds.First();
+    EXPECT_EQ(edit.edit()->text(), QStringLiteral("01.09.2020"));
+
+    edit.edit()->SetDateValue(true, day(2026, 1, 10));
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("DATEDOC"))->AsDateTime(), day(2026, 11, 21))
+        << "a date the user chooses keeps the limit";
+}
+
 // A bare number or a day the month has not, typed into a field's date
 // edit, is refused where it is typed under the field's name, the stored
 // date kept; a field without a label of its own is not named by its column.
