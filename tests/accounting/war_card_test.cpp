@@ -398,6 +398,8 @@ protected:
             dm->setSignatoryChooser([](const QString &, shell::TVariantMap &result) {
                 result.SetValue(QStringLiteral("DirectorName"), QStringLiteral("Ромашкин И. П."));
                 result.SetValue(QStringLiteral("BookKeepName"), QStringLiteral("Бухгалтерова М. И."));
+                result.SetValue(QStringLiteral("GaveOutName"), QStringLiteral("Кассова Н. Ю."));
+                result.SetValue(QStringLiteral("GetName"), QStringLiteral("Кассова Н. Ю."));
                 return true;
             });
             dm->TakeContext(context);
@@ -429,7 +431,7 @@ TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
          {QStringLiteral("ПЛАТЁЖНОЕ ПОРУЧЕНИЕ № 200"), QStringLiteral("Двенадцать тысяч рублей 00 копеек"),
           QStringLiteral("12 000,00"), QStringLiteral("ООО «Ромашка»"), QStringLiteral("40702810400000000002"),
           QStringLiteral("40702811000000004001"), QStringLiteral("Оплата по счёту № 15 за товар"),
-          QStringLiteral("Ромашкин И. П.")},
+          QStringLiteral("Ромашкин И. П."), QStringLiteral("КПП 526001001")},
          "200"},
         {23,
          "WriteCardMain",
@@ -441,13 +443,15 @@ TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
          {QStringLiteral("ООО «Ромашка»"), QStringLiteral("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № 1"), today,
           QStringLiteral("Принято от"), QStringLiteral("ООО «Поставка плюс»"), QStringLiteral("Счёт № С-302"),
           QStringLiteral("6 000,00"), QStringLiteral("1 000,00"), QStringLiteral("Шесть тысяч рублей 00 копеек"),
-          QStringLiteral("Возврат аванса наличными")}},
+          QStringLiteral("Возврат аванса наличными"), QStringLiteral("Бухгалтерова М. И."),
+          QStringLiteral("Получил кассир"), QStringLiteral("Кассова Н. Ю.")}},
         {22,
          "WarCardOutMain",
          {QStringLiteral("РАСХОДНЫЙ КАССОВЫЙ ОРДЕР № 1"), QStringLiteral("Выдать"),
           QStringLiteral("Кассирова Ольга Николаевна"), QStringLiteral("Заявление на аванс"),
           QStringLiteral("2 500,00"), QStringLiteral("Две тысячи пятьсот рублей 00 копеек"),
-          QStringLiteral("Под отчёт на хозяйственные расходы")}},
+          QStringLiteral("Под отчёт на хозяйственные расходы"), QStringLiteral("Ромашкин И. П."),
+          QStringLiteral("Бухгалтерова М. И."), QStringLiteral("Выдал кассир"), QStringLiteral("Кассова Н. Ю.")}},
         {63,
          "WarVedCMain",
          {QStringLiteral("ПЛАТЁЖНАЯ ВЕДОМОСТЬ № 1 от ") + today, QStringLiteral("Кладовщиков Пётр Сергеевич"),
