@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -485,6 +486,59 @@ TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
         for (const QString &text : k.texts)
             EXPECT_TRUE(all.contains(text)) << k.group << ": " << text.toStdString();
         closeForms();
+    }
+}
+
+// F2 is the save key of every money card: one action of the window bears it,
+// enabled exactly while there is something to save, and the key saves what
+// was typed.
+TEST_F(MoneyPrintTest, F2SavesEveryMoneyCard)
+{
+    const struct
+    {
+        int type;
+        const char *number;
+        const char *field; // one the card writes
+    } cards[] = {{5, "200", "DOCNUMBER"},
+                 {21, "1", "COMMENT"},
+                 {22, "1", "COMMENT"},
+                 {23, "1", "DOCNUMBER"},
+                 {63, "1", "COMMENT"}};
+    for (const auto &c : cards) {
+        SCOPED_TRACE(c.type);
+        const int key = selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = %1 and "
+                                                 "DocNumber = :N")
+                                      .arg(c.type),
+                                  {{QStringLiteral("N"), QLatin1String(c.number)}})
+                            .toInt();
+        const QString column = QLatin1String(c.field);
+        const QString stored =
+            selectOne(QStringLiteral("select %1 from DocumRef where cdDocum = %2").arg(column).arg(key)).toString();
+        auto *card = showDocument<accounting::TMoneyCardForm>(c.type, key);
+        ASSERT_TRUE(card);
+        QList<QAction *> f2;
+        for (QAction *a : card->findChildren<QAction *>())
+            if (a->shortcut() == QKeySequence(Qt::Key_F2))
+                f2 << a;
+        ASSERT_EQ(f2.size(), 1) << "one owner of F2, or the key is ambiguous";
+        EXPECT_FALSE(f2.front()->isEnabled()) << "nothing to save yet";
+        if (!card->CardQ->isEditing())
+            card->CardQ->Edit();
+        card->CardQ->FieldByName(column)->setValue(QStringLiteral("F2-1"));
+        viewstest::processEvents();
+        EXPECT_TRUE(f2.front()->isEnabled());
+        card->activateWindow();
+        viewstest::processEvents();
+        QTest::keyClick(card, Qt::Key_F2);
+        viewstest::processEvents();
+        EXPECT_EQ(selectOne(QStringLiteral("select %1 from DocumRef where cdDocum = %2").arg(column).arg(key))
+                      .toString()
+                      .trimmed(),
+                  QStringLiteral("F2-1"));
+        EXPECT_FALSE(f2.front()->isEnabled()) << "saved";
+        closeForms();
+        exec(QStringLiteral("update DocumRef set %1 = :C where cdDocum = :K").arg(column),
+             {{QStringLiteral("C"), stored}, {QStringLiteral("K"), key}});
     }
 }
 
