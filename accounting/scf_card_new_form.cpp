@@ -313,10 +313,19 @@ void TSCFCardNewForm::ApplyReadOnly()
     const QMap<QString, bool> readOnly = SCFReadOnlyFields(editState(), names);
     for (auto it = readOnly.cbegin(); it != readOnly.cend(); ++it)
         CardQ->FieldByName(it.key())->setReadOnly(it.value());
-    // The edits follow their fields at once, not only at the next change.
+    // The edits follow their fields at once, not only at the next change,
+    // and a read-only one looks it: grey, as the number's.
     for (controls::TDBEdit *e : findChildren<controls::TDBEdit *>())
-        if (const data::Field *f = CardQ->FindField(e->dataField()); f && f->kind() == data::FieldKind::Data)
-            e->setReadOnly(f->ReadOnly() || !CardQ->CanModify());
+        if (const data::Field *f = CardQ->FindField(e->dataField()); f && f->kind() == data::FieldKind::Data) {
+            const bool ro = f->ReadOnly() || !CardQ->CanModify();
+            e->setReadOnly(ro);
+            if (e == NumberE)
+                continue;
+            QPalette shade = palette();
+            if (ro)
+                shade.setColor(QPalette::Base, shade.color(QPalette::Button));
+            e->setPalette(shade);
+        }
     QPalette palette = NumberE->palette();
     palette.setColor(QPalette::Base, F(CardQ, "DOCNUMBER").ReadOnly() ? palette.color(QPalette::Button)
                                                                       : palette.color(QPalette::Window).lighter(110));

@@ -289,6 +289,20 @@ void TSCFListForm::OpenList()
     UpdateActions();
 }
 
+void TSCFListForm::ViewChanged(views::TViewForm *Sender)
+{
+    if (!Sender || Sender == this || !ListQ->Active())
+        return;
+    const views::TViewIdentity &sender = Sender->Identity();
+    if (sender.DocType < 28 || sender.DocType > 32)
+        return;
+    const int current = fieldInt(*ListQ, "CDDOCUM");
+    OpenList();
+    if (!ListQ->Locate(QStringLiteral("CDDOCUM"), sender.IsNew ? sender.ID : current))
+        ListQ->Locate(QStringLiteral("CDDOCUM"), current);
+    UpdateActions();
+}
+
 void TSCFListForm::UpdateActions()
 {
     TViewListForm::UpdateActions();

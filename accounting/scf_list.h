@@ -49,6 +49,9 @@ public:
     void UpdateActions() override;
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
+    // A VAT invoice saved in its card: the journal shows its new number and
+    // sums, a new one among the others.
+    void ViewChanged(views::TViewForm *Sender) override;
 
     // Binds the view's firm, flag and period and reopens the list.
     void OpenList();

@@ -325,6 +325,10 @@ void TView::showModeless()
     TViewForm *form = m_form.data();
     form->PlaceForShow();
     form->show();
+    // A plain window is not kept above its owner by the window manager: it
+    // opens on top and takes the keyboard.
+    form->raise();
+    form->activateWindow();
     shell::PostToControl(ui::mainWindow(), ui::WM_VIEWNOTIFY, kNotifyShown, ui::windowPayload(form));
 }
 

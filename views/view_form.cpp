@@ -380,24 +380,39 @@ bool TViewForm::FillsFreeArea() const
     return false;
 }
 
-void TViewForm::PlaceForShow()
+void TViewForm::PlaceForShow(bool modal)
 {
     if (!m_firstShowPending)
         return;
-    // Owned by the main window, a window stays above it: a click on the
-    // main window's menu or panels no longer buries it. Still a window of
-    // its own (listed in "Окна", with its own caption and buttons). Window
-    // managers keep only a secondary window (a dialog or a tool window)
-    // above the window it belongs to.
+    // Owned by the main window, a window opens above it and goes with it,
+    // and stays a window of its own (listed in "Окна", with its own caption
+    // and buttons). Window managers minimise a secondary window (a dialog)
+    // together with the window it belongs to, the whole program at once: a
+    // window with a minimise button is therefore a plain window, tied to the
+    // main window by ownership only. A modal window keeps to the main window
+    // instead and has no minimise button: minimised, it would leave a
+    // blocked program with nothing to click.
     if (QWidget *main = ui::mainWindow(); main && main != this && !parentWidget()) {
         Qt::WindowFlags flags = windowFlags();
-        if ((flags & Qt::WindowType_Mask) != Qt::Tool)
-            flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        if ((flags & Qt::WindowType_Mask) != Qt::Tool) {
+            const Qt::WindowFlags frame = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            flags = (flags & ~(Qt::WindowType_Mask | Qt::WindowMinMaxButtonsHint)) | frame
+                    | (modal ? Qt::Dialog | Qt::WindowMaximizeButtonHint : Qt::Window | Qt::WindowMinMaxButtonsHint);
+        }
         setParent(main, flags);
     }
     winId(); // the platform window first: placement needs its frame
+    DetachFromOwner();
     PlaceWindow(*this, m_storedLayout, FillsFreeArea());
+}
+
+void TViewForm::DetachFromOwner()
+{
+    // Qt makes every owned window transient for its owner; a window manager
+    // then keeps the two together, minimising included.
+    if (windowType() == Qt::Window && parentWidget())
+        if (QWindow *handle = windowHandle())
+            handle->setTransientParent(nullptr);
 }
 
 int TViewForm::execModal()
@@ -414,7 +429,7 @@ int TViewForm::execModal()
             caller->activateWindow();
         }
     };
-    PlaceForShow();
+    PlaceForShow(true);
     setWindowModality(Qt::ApplicationModal);
     show();
     if (isVisible()) {
@@ -500,6 +515,7 @@ void TViewForm::closeEvent(QCloseEvent *event)
 void TViewForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    DetachFromOwner(); // before the platform window maps: its hints are sent then
     m_firstShowPending = false;
 }
 

@@ -150,10 +150,15 @@ public:
     // True once LoadSettings found the user's stored size and position.
     [[nodiscard]] bool StoredLayout() const { return m_storedLayout; }
     // Places a window before its first show by the one rule of all windows,
-    // and makes it the main window's: it stays above it. Later shows keep
-    // where the user left it.
-    void PlaceForShow();
+    // and makes it the main window's: it opens above it and minimises
+    // alone; a modal one stays above it. Later shows keep where the user
+    // left it.
+    void PlaceForShow(bool modal = false);
 
+private:
+    void DetachFromOwner();
+
+public:
     // The tool-panel buttons of every view window are made here: the one
     // place to change their kind.
     [[nodiscard]] static QAbstractButton *makeSpeedButton(QWidget *parent, const QString &name, const QString &hint,

@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -69,6 +73,15 @@ QMessageBox::ButtonRole roleOf(Button b)
     default:
         return QMessageBox::ActionRole;
     }
+}
+
+// Room for a caption in a window's title bar: its text, the window's icon
+// and the three buttons beside it.
+int captionWidth(const QWidget &window, const QString &caption)
+{
+    QFont font = window.font();
+    font.setBold(true); // title bars commonly draw their text bold
+    return QFontMetrics(font).horizontalAdvance(caption) + 4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
 // The Esc key and the window's close button: Cancel when offered, else No,
@@ -144,6 +157,12 @@ public:
             dialog.setTextEchoMode(QLineEdit::Password);
         dialog.setOkButtonText(buttonText(Button::Ok));
         dialog.setCancelButtonText(buttonText(Button::Cancel));
+        // The box is as narrow as its prompt, and the window manager elides a
+        // caption wider than the box in the middle ("Сторн...вание").
+        // The box's layout fixes its size from its controls: the edit is
+        // the one to widen.
+        if (auto *edit = dialog.findChild<QLineEdit *>())
+            edit->setMinimumWidth(std::max(edit->minimumWidth(), captionWidth(dialog, request.caption)));
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();

@@ -1,4 +1,5 @@
 #include "accounting/bln_acc.h"
+#include "accounting/bln_acc_list.h"
 #include "controls/db_edit.h"
 #include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_db_ref_edit.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -88,6 +90,30 @@ TEST_F(BlnAccCardTest, ANewAccountIsSavedWithoutTheRenameQuestion)
     EXPECT_TRUE(answerer.messages().empty());
     EXPECT_GT(m_view->ID(), 10000);
     EXPECT_EQ(count(QStringLiteral("select 1 as X from BlnAccRef where BlnAcc = '76' and cdClientSelf = 1010")), 1);
+}
+
+// The chart open beside the card lists, counts and points at the account
+// the card has just made.
+TEST_F(BlnAccCardTest, TheOpenChartFollowsANewAccount)
+{
+    auto chart = views::TView::make<accounting::TBlnAccList>(QStringLiteral("ID=0"));
+    chart->cdClientSelf = 1010;
+    chart->StartDate = QDate::currentDate();
+    chart->StopDate = QDate::currentDate();
+    ASSERT_TRUE(chart->CreateForm(false));
+    auto &list = *dynamic_cast<accounting::TBlnAccListForm *>(chart->Form());
+    const int before = list.ListQ->RecordCount();
+    EXPECT_EQ(list.CountPanel->text(), QStringLiteral("Счетов: %1").arg(before));
+
+    accounting::TBlnAccCardForm &form = open(-1);
+    form.MainE->setText(QStringLiteral("76"));
+    form.Compose();
+    form.CardQ->FieldByName(QStringLiteral("BLNACCNAMED"))->setValue(QStringLiteral("Прочие расчёты"));
+    ASSERT_TRUE(form.Save());
+    viewstest::processEvents();
+    EXPECT_EQ(list.ListQ->RecordCount(), before + 1);
+    EXPECT_EQ(list.CountPanel->text(), QStringLiteral("Счетов: %1").arg(before + 1));
+    EXPECT_EQ(list.ListQ->FieldByName(QStringLiteral("BLNACC"))->AsString().trimmed(), QStringLiteral("76"));
 }
 
 TEST_F(BlnAccCardTest, ARenameAsksAndMovesThePostingsAndTemplateLines)

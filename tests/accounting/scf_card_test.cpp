@@ -155,6 +155,15 @@ TEST_F(SCFCardTest, ReadOnlyFieldsFollowTypeBaseOwnerNumberAndRight)
         EXPECT_EQ(F(form, "CDCLIENT").ReadOnly(), c.client_ro) << c.what;
         EXPECT_FALSE(F(form, "OPTIONS").ReadOnly()) << c.what;
         EXPECT_FALSE(F(form, "FLTEMPDIFFNU").ReadOnly()) << c.what;
+        // What cannot be changed looks it: grey, not white like an edit that takes typing.
+        for (controls::TDBEdit *e : form->findChildren<controls::TDBEdit *>()) {
+            const data::Field *f = form->CardQ->FindField(e->dataField());
+            if (!f || f->kind() != data::FieldKind::Data || !e->isEnabled())
+                continue;
+            const QPalette &p = e->palette();
+            EXPECT_EQ(p.color(QPalette::Base) == p.color(QPalette::Button), e->isReadOnly())
+                << c.what << ": " << e->dataField().toStdString();
+        }
         closeAll();
     }
 }
@@ -514,6 +523,45 @@ TEST_F(SCFListTest, TheStoredRowIsCurrentAgainAndAVanishedOneLeavesTheFirst)
     const int first = keys(j).value(0);
     EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger(), first);
     closeAll();
+}
+
+// A save in a card reaches the open journal: a changed invoice shows what
+// was saved, a new one is listed, counted and current.
+TEST_F(SCFListTest, TheJournalFollowsSavesInTheCards)
+{
+    thisMonth();
+    const QString comment =
+        selectOne(QStringLiteral("select Comment from DocumRef where cdDocum = %1").arg(kIssued)).toString();
+    TSCFListForm *j = openJournal();
+    ASSERT_TRUE(j);
+    const int before = j->ListQ->RecordCount();
+
+    TSCFCardNewForm *form = open(kIssued);
+    ASSERT_TRUE(form);
+    type(form, "COMMENT", QStringLiteral("Исправлено в карточке"));
+    ASSERT_TRUE(form->SaveClick());
+    viewstest::processEvents();
+    ASSERT_TRUE(j->ListQ->Locate(QStringLiteral("CDDOCUM"), kIssued));
+    EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("COMMENT"))->AsString().trimmed(),
+              QStringLiteral("Исправлено в карточке"));
+    delete form;
+    viewstest::processEvents();
+
+    form = open(-1, 29);
+    ASSERT_TRUE(form);
+    type(form, "CDCLIENT", 1030);
+    type(form, "DOCNUMBER", QStringLiteral("ВХ-78"));
+    type(form, "SUMMADOCUMVISIBLE", 1200);
+    ASSERT_TRUE(form->SaveClick());
+    viewstest::processEvents();
+    EXPECT_EQ(j->ListQ->RecordCount(), before + 1);
+    EXPECT_EQ(j->CountPanel->text(), QStringLiteral("Документов: %1").arg(before + 1));
+    EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("DOCNUMBER"))->AsString().trimmed(), QStringLiteral("ВХ-78"))
+        << "the new invoice is current";
+    EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("SUMMADOCUM"))->AsFloat(), 1200);
+    closeAll();
+    asOwner(QStringLiteral("delete from DocumRef where DocNumber = 'ВХ-78'"));
+    asOwner(QStringLiteral("update DocumRef set Comment = '%1' where cdDocum = %2").arg(comment).arg(kIssued));
 }
 
 TEST_F(SCFListTest, StornoAsksChoosesAShipmentAndOpensTheNewStorno)

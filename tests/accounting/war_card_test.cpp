@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,8 @@ protected:
             dm->setSignatoryChooser([](const QString &, shell::TVariantMap &result) {
                 result.SetValue(QStringLiteral("DirectorName"), QStringLiteral("Ромашкин И. П."));
                 result.SetValue(QStringLiteral("BookKeepName"), QStringLiteral("Бухгалтерова М. И."));
+                result.SetValue(QStringLiteral("GaveOutName"), QStringLiteral("Кассова Н. Ю."));
+                result.SetValue(QStringLiteral("GetName"), QStringLiteral("Кассова Н. Ю."));
                 return true;
             });
             dm->TakeContext(context);
@@ -429,7 +432,7 @@ TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
          {QStringLiteral("ПЛАТЁЖНОЕ ПОРУЧЕНИЕ № 200"), QStringLiteral("Двенадцать тысяч рублей 00 копеек"),
           QStringLiteral("12 000,00"), QStringLiteral("ООО «Ромашка»"), QStringLiteral("40702810400000000002"),
           QStringLiteral("40702811000000004001"), QStringLiteral("Оплата по счёту № 15 за товар"),
-          QStringLiteral("Ромашкин И. П.")},
+          QStringLiteral("Ромашкин И. П."), QStringLiteral("КПП 526001001")},
          "200"},
         {23,
          "WriteCardMain",
@@ -441,13 +444,15 @@ TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
          {QStringLiteral("ООО «Ромашка»"), QStringLiteral("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № 1"), today,
           QStringLiteral("Принято от"), QStringLiteral("ООО «Поставка плюс»"), QStringLiteral("Счёт № С-302"),
           QStringLiteral("6 000,00"), QStringLiteral("1 000,00"), QStringLiteral("Шесть тысяч рублей 00 копеек"),
-          QStringLiteral("Возврат аванса наличными")}},
+          QStringLiteral("Возврат аванса наличными"), QStringLiteral("Бухгалтерова М. И."),
+          QStringLiteral("Получил кассир"), QStringLiteral("Кассова Н. Ю.")}},
         {22,
          "WarCardOutMain",
          {QStringLiteral("РАСХОДНЫЙ КАССОВЫЙ ОРДЕР № 1"), QStringLiteral("Выдать"),
           QStringLiteral("Кассирова Ольга Николаевна"), QStringLiteral("Заявление на аванс"),
           QStringLiteral("2 500,00"), QStringLiteral("Две тысячи пятьсот рублей 00 копеек"),
-          QStringLiteral("Под отчёт на хозяйственные расходы")}},
+          QStringLiteral("Под отчёт на хозяйственные расходы"), QStringLiteral("Ромашкин И. П."),
+          QStringLiteral("Бухгалтерова М. И."), QStringLiteral("Выдал кассир"), QStringLiteral("Кассова Н. Ю.")}},
         {63,
          "WarVedCMain",
          {QStringLiteral("ПЛАТЁЖНАЯ ВЕДОМОСТЬ № 1 от ") + today, QStringLiteral("Кладовщиков Пётр Сергеевич"),
@@ -481,6 +486,59 @@ TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
         for (const QString &text : k.texts)
             EXPECT_TRUE(all.contains(text)) << k.group << ": " << text.toStdString();
         closeForms();
+    }
+}
+
+// F2 is the save key of every money card: one action of the window bears it,
+// enabled exactly while there is something to save, and the key saves what
+// was typed.
+TEST_F(MoneyPrintTest, F2SavesEveryMoneyCard)
+{
+    const struct
+    {
+        int type;
+        const char *number;
+        const char *field; // one the card writes
+    } cards[] = {{5, "200", "DOCNUMBER"},
+                 {21, "1", "COMMENT"},
+                 {22, "1", "COMMENT"},
+                 {23, "1", "DOCNUMBER"},
+                 {63, "1", "COMMENT"}};
+    for (const auto &c : cards) {
+        SCOPED_TRACE(c.type);
+        const int key = selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = %1 and "
+                                                 "DocNumber = :N")
+                                      .arg(c.type),
+                                  {{QStringLiteral("N"), QLatin1String(c.number)}})
+                            .toInt();
+        const QString column = QLatin1String(c.field);
+        const QString stored =
+            selectOne(QStringLiteral("select %1 from DocumRef where cdDocum = %2").arg(column).arg(key)).toString();
+        auto *card = showDocument<accounting::TMoneyCardForm>(c.type, key);
+        ASSERT_TRUE(card);
+        QList<QAction *> f2;
+        for (QAction *a : card->findChildren<QAction *>())
+            if (a->shortcut() == QKeySequence(Qt::Key_F2))
+                f2 << a;
+        ASSERT_EQ(f2.size(), 1) << "one owner of F2, or the key is ambiguous";
+        EXPECT_FALSE(f2.front()->isEnabled()) << "nothing to save yet";
+        if (!card->CardQ->isEditing())
+            card->CardQ->Edit();
+        card->CardQ->FieldByName(column)->setValue(QStringLiteral("F2-1"));
+        viewstest::processEvents();
+        EXPECT_TRUE(f2.front()->isEnabled());
+        card->activateWindow();
+        viewstest::processEvents();
+        QTest::keyClick(card, Qt::Key_F2);
+        viewstest::processEvents();
+        EXPECT_EQ(selectOne(QStringLiteral("select %1 from DocumRef where cdDocum = %2").arg(column).arg(key))
+                      .toString()
+                      .trimmed(),
+                  QStringLiteral("F2-1"));
+        EXPECT_FALSE(f2.front()->isEnabled()) << "saved";
+        closeForms();
+        exec(QStringLiteral("update DocumRef set %1 = :C where cdDocum = :K").arg(column),
+             {{QStringLiteral("C"), stored}, {QStringLiteral("K"), key}});
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -465,12 +466,31 @@ TEST_F(ViewTest, WindowsOpenOwnedByTheMainWindowBelowItsPanels)
         list.fillsFreeArea = true;
         ASSERT_TRUE(show(QStringLiteral("NAME=Список;ID=0"), list));
         views::TViewForm *journal = formsNamed(QStringLiteral("Список")).front();
-        EXPECT_EQ(journal->parentWidget(), &mainWindow) << "owned: it stays above the main window";
+        EXPECT_EQ(journal->parentWidget(), &mainWindow) << "owned: it opens above the main window and goes with it";
         EXPECT_TRUE(journal->isWindow()) << "still a window of its own";
-        EXPECT_EQ(journal->windowType(), Qt::Dialog) << "a secondary window, kept above the one it belongs to";
         EXPECT_TRUE(journal->windowFlags() & Qt::WindowMinimizeButtonHint);
+        // The window manager minimises a dialog, or any window transient for
+        // another, together with its owner: the whole program.
+        EXPECT_EQ(journal->windowType(), Qt::Window) << "minimises alone";
+        ASSERT_NE(journal->windowHandle(), nullptr);
+        EXPECT_EQ(journal->windowHandle()->transientParent(), nullptr) << "minimises alone";
+        viewstest::processEvents();
+        EXPECT_EQ(QGuiApplication::focusWindow(), journal->windowHandle()) << "opens on top with the keyboard";
         EXPECT_EQ(journal->frameGeometry(),
                   QRect(screen.left(), freeTop, screen.width(), screen.bottom() + 1 - freeTop));
+
+        // A modal window is kept above the main window and cannot be
+        // minimised: the blocked program would have nothing left to click.
+        auto choice = TView::make<TestView>(QStringLiteral("NAME=Выбор;ID=1"));
+        whileModal([&] {
+            views::TViewForm *form = choice->Form();
+            EXPECT_EQ(form->windowType(), Qt::Dialog);
+            EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+            EXPECT_EQ(form->windowHandle()->transientParent(), mainWindow.windowHandle());
+            form->setModalResult(1);
+        });
+        EXPECT_EQ(choice->ShowModal(), 1);
+        choice.reset();
 
         FormScript tall;
         tall.onInit = [&](views::TViewForm &form) { form.resize(300, screen.height() + 40); };

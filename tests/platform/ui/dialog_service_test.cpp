@@ -4,6 +4,7 @@
 #include "platform/ui/wait_form.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -132,6 +133,30 @@ TEST(DialogServiceTest, QtBoxReturnsTheButtonClicked)
 
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(DialogService::instance().AskYesNoCancel(QStringLiteral("Закрыть?")), Button::Cancel);
+}
+
+// The window manager elides a caption wider than its window: an input box
+// with a short prompt is still as wide as its caption needs.
+TEST(DialogServiceTest, QtInputBoxIsWideEnoughForItsCaption)
+{
+    ASSERT_EQ(DialogService::instance().answerer(), nullptr);
+    for (const QString &caption : {QStringLiteral("Сторнирование"), QStringLiteral("Копирование с платежки")}) {
+        SCOPED_TRACE(caption.toStdString());
+        int width = 0;
+        int needed = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QFont bold = box->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(caption);
+            width = box->width();
+            box->close();
+        });
+        QString value = QStringLiteral("1");
+        EXPECT_FALSE(DialogService::instance().InputQuery(caption, QStringLiteral("Номер"), value));
+        EXPECT_GT(width, needed + 3 * 20) << "the caption and the title bar's buttons fit";
+    }
 }
 
 TEST(DialogServiceTest, WaitWindow)
