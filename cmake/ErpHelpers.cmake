@@ -320,6 +320,9 @@ function(erp_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # A program that needs a longer limit is a long one: it starts first, so
+  # that it does not run alone at the end while the other cores idle.
+  list(APPEND props COST ${ARG_TIMEOUT})
   if(ERP_CTEST_PER_PROGRAM)
     # The whole program is one entry; its runner prints the failed cases by
     # name (and the case a crash ended in) and keeps the full output in
