@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/startup.h"
+
 #include <QDate>
 #include <QMainWindow>
 #include <QPointer>
@@ -21,7 +23,6 @@ namespace shell {
 
 class MenuCommands;
 class WindowList;
-class StartupServices;
 
 // What the main window needs of the program around it. Empty members are
 // skipped: before the login, in tests, in programs without a database.
@@ -44,7 +45,7 @@ struct MainWindowServices
 // that lists the open view windows (kept from their notifications), the
 // working period, the firm change, logging in again and its own layout per
 // user in the blob store.
-class TMainMenuForm : public QMainWindow
+class TMainMenuForm : public QMainWindow, public StartupWindow
 {
     Q_OBJECT
 
@@ -53,6 +54,7 @@ public:
     ~TMainMenuForm() override;
 
     void setServices(MainWindowServices services);
+    void showWindow() override { show(); }
 
     // The commands of the menu items and buttons (the command table).
     [[nodiscard]] MenuCommands &commands() const { return *m_commands; }
@@ -65,12 +67,12 @@ public:
     // panels; the exit, help, about and panels commands and the re-login
     // button stay enabled in every case. Disabled means logged out: the
     // caption and the status bar then name no firm and no user.
-    void EnableControls(bool enabled);
+    void EnableControls(bool enabled) override;
     [[nodiscard]] bool loggedIn() const { return m_loggedIn; }
     // The context's period as date texts and the status bar's period text.
     void SetPeriod(const QDate &start, const QDate &stop);
     // The caption with the firm and today's date, then the context's period again.
-    void UpdateCaption();
+    void UpdateCaption() override;
     // Closes the listed windows from the last; false at the first one that refuses.
     bool CloseAllWindows();
     [[nodiscard]] QString GetLayoutName() const { return QStringLiteral("Главное окно"); }
@@ -88,7 +90,7 @@ public:
     // The report menus built anew from the catalogue.
     void RebuildReportMenus();
     // On activation: the menu items that settings show or hide, the arrow cursor.
-    void FormActivate();
+    void FormActivate() override;
     // A recently run report at the top of "Отчёты".
     QAction *InsertRecentReport(const QString &caption, int tag, const QString &hint);
 

@@ -2,9 +2,7 @@
 
 #include "core/installation_settings.h"
 #include "desk/exception_hook.h"
-#include "desk/exceptions_form.h"
 #include "desk/login.h"
-#include "desk/main_menu_form.h"
 #include "desk/report_menus.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -16,7 +14,6 @@
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/installation.h"
-#include "shell/services/kiv_memento_list.h"
 #include "shell/services/log_file.h"
 #include "shell/services/session_user.h"
 #include "shell/services/store_vars.h"
@@ -541,7 +538,7 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
     const StartMode mode = startModeFor(static_cast<int>(arguments.size()));
     if (mode == StartMode::ReportWorker)
         return RunReportWorker(arguments, parts);
-    TMainMenuForm *mainWindow = parts.createMainWindow();
+    StartupWindow *mainWindow = parts.createMainWindow();
 
     auto arg = [&](int i) { return arguments.value(i - 1).left(255); };
     if (mode != StartMode::ConnectDialog && !parts.login(arg(1), arg(2), arg(3))) {
@@ -571,7 +568,7 @@ int RunProgramBody(const QStringList &arguments, ProgramParts &parts)
             // were open; without this they appear only once the window is
             // activated again (never, where no window manager activates it).
             mainWindow->FormActivate();
-            mainWindow->show();
+            mainWindow->showWindow();
         }
         result = parts.messageLoop();
     }
@@ -612,67 +609,6 @@ PlainFirmChooser::~PlainFirmChooser()
 {
     if (m_installed)
         views::SetFirmChooser({});
-}
-
-int RunErpDesk(const QStringList &arguments)
-{
-    InitializeGlobals(QCoreApplication::applicationDirPath());
-    TDrugDataModule dataModule;
-    DrugDataModule = &dataModule;
-    data::Connection &database = dataModule.MainBase();
-    // The module and the globals go with this function; nothing may reach
-    // them after it.
-    struct Release
-    {
-        ~Release()
-        {
-            setAfterLogin(nullptr);
-            InstallExceptionHook(nullptr);
-            FinalizeGlobals(); // DBIni with the rest
-            DrugDataModule = nullptr;
-        }
-    };
-    std::unique_ptr<StartupServices> services;
-    std::unique_ptr<TMainMenuForm> mainWindow;
-    auto exceptions = std::make_unique<TExceptionsForm>();
-    InstallExceptionHook(exceptions.get());
-    Release release;
-    setAfterLogin(OpenPriceKinds);
-
-    ProgramParts parts;
-    parts.login = [&](const QString &path, const QString &user, const QString &password) {
-        return LoginDatabase(database, path, user, password);
-    };
-    parts.connectDialog = [&] { return ShowConnectDialog(database); };
-    parts.connected = [&] { return database.Connected(); };
-    parts.services = [&]() -> StartupServices & {
-        if (!services) {
-            services = makeDatabaseServices(database);
-            KivMementoList().setDatabaseName(database.name());
-            KivMementoList().setUserKey(cdClientUserGlb);
-        }
-        return *services;
-    };
-    // The dialogs' firm choice: start-up's plain list, unless the client
-    // list of the master data gave its own before.
-    PlainFirmChooser plainFirmChooser(
-        [&]() -> StartupServices * { return database.Connected() ? &parts.services() : nullptr; });
-    parts.saveBlobs = [] { KivMementoList().SaveAll(); };
-    parts.messageLoop = [] { return QApplication::exec(); };
-    parts.readWorkerMessage = &ReadReportSlotMessage;
-    parts.createMainWindow = [&] {
-        mainWindow = std::make_unique<TMainMenuForm>();
-        MainWindowServices windowServices;
-        windowServices.startup = [&]() -> StartupServices * {
-            return database.Connected() ? &parts.services() : nullptr;
-        };
-        windowServices.connectDialog = [&] { return ShowConnectDialog(database); };
-        windowServices.loadOwnFirmName = [] { LoadOwnFirmName(); };
-        windowServices.logout = [&] { database.Close(); };
-        mainWindow->setServices(std::move(windowServices));
-        return mainWindow.get();
-    };
-    return RunProgramBody(arguments, parts);
 }
 
 } // namespace shell

@@ -21,8 +21,6 @@ class Connection;
 // check, the message loop and the blobs written back after it.
 namespace shell {
 
-class TMainMenuForm;
-
 enum class StartMode { ConnectDialog, CommandLineLogin, ReportWorker };
 // Arguments counted without the program path.
 [[nodiscard]] StartMode startModeFor(int argumentCount);
@@ -154,6 +152,20 @@ bool ReadWorkingContext(StartupServices &services, StartupGlobals &globals);
 // period kept. False (nothing published) when the user chose no firm.
 bool ReloadWorkingContext(StartupServices &services, StartupGlobals &globals);
 
+// What the program body drives of the main window, so that start-up needs
+// no more of it: its controls off until the connection is open, then its
+// caption and the commands the settings show, and the window shown. The main
+// window implements it.
+class StartupWindow
+{
+public:
+    virtual ~StartupWindow() = default;
+    virtual void EnableControls(bool enabled) = 0;
+    virtual void UpdateCaption() = 0;
+    virtual void FormActivate() = 0;
+    virtual void showWindow() = 0;
+};
+
 // The parts of the program a test replaces.
 struct ProgramParts
 {
@@ -165,7 +177,7 @@ struct ProgramParts
     std::function<int()> messageLoop;
     // Waits at most timeoutMs for the worker's message. throws std::runtime_error
     std::function<QString(int timeoutMs)> readWorkerMessage;
-    std::function<TMainMenuForm *()> createMainWindow;
+    std::function<StartupWindow *()> createMainWindow;
 };
 
 // After each login: the price kinds, read anew on the new attachment.
@@ -194,8 +206,5 @@ public:
 private:
     bool m_installed = false;
 };
-
-// The whole program on the real database connection (named DURVABASE).
-int RunErpDesk(const QStringList &arguments);
 
 } // namespace shell
