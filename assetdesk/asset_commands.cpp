@@ -1,6 +1,6 @@
 #include "assetdesk/asset_commands.h"
 
-#include "shell/app/menu_command_rows.h"
+#include "desk/menu_command_rows.h"
 
 namespace assetdesk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/app/menu_commands.h"
+#include "desk/menu_commands.h"
 
 namespace assetdesk {
 

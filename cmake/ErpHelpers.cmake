@@ -65,9 +65,9 @@ set(ERP_UNITY_SKIP
   platform/system/help.cpp
   platform/system/xlsx_template.cpp
   serverlib/text/number_format.cpp
-  shell/app/menu_command_table.cpp
-  shell/app/menu_commands.cpp
-  shell/app/opt_const_form.cpp
+  desk/menu_command_table.cpp
+  desk/menu_commands.cpp
+  desk/opt_const_form.cpp
   views/kiv_sql_list_form.cpp
   reports/analytic/param_insert.cpp
   documents/bill_card_lines.cpp

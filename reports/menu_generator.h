@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/app/report_menus.h"
+#include "desk/report_menus.h"
 
 #include <QObject>
 #include <QPointer>

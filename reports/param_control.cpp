@@ -1,13 +1,13 @@
 #include "reports/param_control.h"
 
 #include "controls/xml_node.h"
+#include "desk/report_menus.h"
 #include "platform/data/param.h"
 #include "platform/data/query.h"
 #include "platform/rtl/date_parsing.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/number_parsing.h"
 #include "platform/rtl/variant.h"
-#include "shell/app/report_menus.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 

@@ -3,7 +3,7 @@
 #include "platform/ui/dialog_service.h"
 #include "shell/services/installation.h"
 #include "shell/services/store_vars.h"
-#include "tests/shell/app/main_window_stand_ins.h"
+#include "tests/desk/main_window_stand_ins.h"
 #include "tests/support/scripted_answerer.h"
 #include "views/client_hooks.h"
 #include "views/tool_panels.h"

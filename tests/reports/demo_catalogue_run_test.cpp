@@ -8,7 +8,7 @@
 #include "reports/menu_generator.h"
 #include "reports/report_run.h"
 #include "reports_fixture.h"
-#include "shell/app/report_menus.h"
+#include "desk/report_menus.h"
 #include "tests/support/demo_session.h"
 
 #include <QAction>

@@ -64,6 +64,25 @@ printf 'erp_add_library(controls\n  SOURCES grid.cpp\n  PUBLIC_DEPS platform_dat
     >"$t/controls/CMakeLists.txt"
 expect linked 1 'controls/CMakeLists.txt:4: controls links views: controls (layer controls) may not reach views (layer views)'
 
+# The start-up and main window (desk) sit above the views, beside the business
+# subsystems: they may use the views, but nothing below them may include them,
+# no subsystem may include them sideways, and the folder they left has no layer.
+t=$(tree desk)
+mkdir -p "$t/desk" "$t/shell/app"
+printf '#include "views/view.h"\n#include "platform/data/query.h"\n' >"$t/desk/main_menu_form.cpp"
+printf '#include "platform/data/query.h"\n#include "desk/startup.h"\n' >"$t/views/view.cpp"
+printf '#include "views/view.h"\n#include "desk/main_menu_form.h"\n' >"$t/documents/invoice.cpp"
+printf '#include "views/view.h"\n' >"$t/shell/app/startup.cpp"
+printf 'erp_add_library(desk SOURCES main_menu_form.cpp PUBLIC_DEPS views)\n' >"$t/desk/CMakeLists.txt"
+printf 'erp_add_library(views SOURCES view.cpp PUBLIC_DEPS platform_data PRIVATE_DEPS desk)\n' \
+    >"$t/views/CMakeLists.txt"
+expect desk 1 \
+    'views/view.cpp:2: includes "desk/startup.h": views (layer views) may not reach desk (layer start-up and main window), a higher layer' \
+    'views/CMakeLists.txt:1: views links desk: views (layer views) may not reach desk (layer start-up and main window), a higher layer' \
+    'documents/invoice.cpp:2: includes "desk/main_menu_form.h": documents (layer business subsystems) may not reach desk (layer start-up and main window), a layer beside it' \
+    'shell/app/startup.cpp: no layer for the folder shell/app' \
+    'check-layers: 4 dependencies against the layering'
+
 t=$(tree unmapped)
 mkdir -p "$t/misc"
 printf '#include "core/code_page.h"\n' >"$t/misc/helper.cpp"

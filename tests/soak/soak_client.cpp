@@ -8,12 +8,12 @@
 // never from the command line, which every user of the machine can read.
 #include "tests/soak/soak_session.h"
 
+#include "desk/login.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/app/login.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/installation.h"
 #include "shell/services/store_vars.h"

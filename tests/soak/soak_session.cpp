@@ -1,5 +1,6 @@
 #include "tests/soak/soak_session.h"
 
+#include "desk/login.h"
 #include "payroll/payroll_run.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
@@ -7,7 +8,6 @@
 #include "platform/data/query.h"
 #include "platform/data/transaction.h"
 #include "platform/ui/dialog_service.h"
-#include "shell/app/login.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/session_user.h"
 #include "shell/services/sql_utils.h"

@@ -1,6 +1,6 @@
 // View windows and the real main window: its window list follows what the
 // views post, and "Закрыть все" goes through each window's own question.
-#include "shell/app/main_menu_form.h"
+#include "desk/main_menu_form.h"
 #include "tests/views/test_views.h"
 
 #include "tests/support/scripted_answerer.h"
