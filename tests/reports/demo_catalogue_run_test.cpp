@@ -1,6 +1,7 @@
 // Every report of the demo catalogue run as the demo accountant with the
 // default answers of its dialogs, once as the preview gets it and once into
 // PDF: nothing is printed beyond the paper and no text is English.
+#include "desk/report_menus.h"
 #include "platform/report/export_filter.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
@@ -8,7 +9,6 @@
 #include "reports/menu_generator.h"
 #include "reports/report_run.h"
 #include "reports_fixture.h"
-#include "desk/report_menus.h"
 #include "tests/support/demo_session.h"
 
 #include <QAction>
