@@ -2,6 +2,7 @@
 
 #include "controls/reference_chooser.h"
 #include "payroll/load_log_form.h"
+#include "payroll/payroll_common.h"
 #include "payroll/payslip.h"
 #include "platform/data/connection.h"
 #include "platform/data/error.h"
@@ -13,6 +14,8 @@
 #include "platform/report/module.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/number_format.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
@@ -201,7 +204,14 @@ void PrimeCostToFile(int cdClientSelf, const QString &FirmName)
     TPrimeCostTxtForm form;
     form.setWindowTitle(FirmName);
 
+    // The list opens on the working period, where the month's figures are;
+    // a month with no period yet opens it as before, on its first row.
     int period = 0;
+    try {
+        period = shell::GetPayPeriod(rtl::toDate(detail::workingPeriodStop()));
+    } catch (const rtl::Error &) {
+        period = 0;
+    }
     QString periodText;
     bool accept = false;
     controls::ReferenceChooser *chooser = controls::ReferenceChooser::defaultChooser();

@@ -17,13 +17,17 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSize>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -81,6 +85,22 @@ int sickCareDays(int employee, int family, int year)
     shell::SelectValue(QStringLiteral("select Days from SickList_Care_Days(:E, :F, :Y)"), days,
                        {{QStringLiteral("E"), employee}, {QStringLiteral("F"), family}, {QStringLiteral("Y"), year}});
     return days.toInt();
+}
+
+// A kind of pay's edit wide enough for its caption, code and a whole name:
+// the caption sized in the font it is shown in (else the code covers its
+// end), the name box at least forty letters and never narrower than the
+// name it shows.
+void fitKindEdit(controls::TKivDBRefEdit *e)
+{
+    e->SetCaption(e->GetCaption());
+    const QFontMetrics fm(e->textEdit()->font());
+    const int frame = 2 * e->textEdit()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 12;
+    const int fixed = e->captionLabel()->width() + e->CaptionGap() + 1 + e->KeyEditWidth()
+                      + 2 * controls::TKivCustomRefEdit::kButtonWidth;
+    const int room =
+        std::max(fm.horizontalAdvance(QString(40, QChar(0x043E))), fm.horizontalAdvance(e->textEdit()->text()) + frame);
+    e->setMinimumSize(fixed + room, controls::TKivCustomRefEdit::kMinHeight);
 }
 
 } // namespace
@@ -202,6 +222,8 @@ void TPaySickListForm::buildForm()
           std::pair{KindOfPayProfitE, DaysProfitE}}) {
         // The kinds come from the settings: shown, not chosen.
         kindEdit->setEnabled(false);
+        fitKindEdit(kindEdit);
+        connect(kindEdit->textEdit(), &QLineEdit::textChanged, kindEdit, [kindEdit] { fitKindEdit(kindEdit); });
         cg->addWidget(kindEdit, row, 0, 1, 3);
         auto *label = new QLabel(QStringLiteral("дней"), calc);
         cg->addWidget(label, row, 3);

@@ -196,6 +196,26 @@ TEST_F(EmplListTest, AnEditedSectionIsSavedIntoTheMove)
     }
 }
 
+// "Код банк.карты": the employee's bank account where he has one, else the
+// card account his pay goes to; nothing for one with neither.
+TEST_F(EmplListTest, TheBankCardCodeIsTheAccountElseTheCardAccount)
+{
+    const auto account = [this](int client) {
+        return selectOne(
+                   QStringLiteral("select Account from Select_EmployeeList(1010, 1) where cdClient = %1").arg(client))
+            .toString();
+    };
+    asOwner(QStringLiteral("delete from Account where cdClient = 1102"));
+    asOwner(QStringLiteral("update EmployeeRef set AccMaestro = '67620000001102' where cdClient = 1102"));
+    EXPECT_EQ(account(1102), QStringLiteral("67620000001102"));
+    asOwner(QStringLiteral("insert into Account (cdAccount, cdClient, Account, cdAccountSign) values "
+                           "(89700, 1102, '40817810000000001102', 1)"));
+    EXPECT_EQ(account(1102), QStringLiteral("40817810000000001102"));
+    asOwner(QStringLiteral("delete from Account where cdClient = 1102"));
+    asOwner(QStringLiteral("update EmployeeRef set AccMaestro = NULL where cdClient = 1102"));
+    EXPECT_EQ(account(1102), QString());
+}
+
 TEST_F(EmplListTest, TheReferencesFindByKeyAndByNumber)
 {
     const int who = employeeByName("Бухгалтерова Мария Ивановна");

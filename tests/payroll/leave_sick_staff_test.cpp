@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,38 @@ TEST_F(AbsenceCardsTest, ALeaveIsSavedWithItsMoveOrderRowAndNeverWithoutItsEmplo
     EXPECT_EQ(selectOne(QStringLiteral("select MainRelax from EmployeeRelax where cdDocum = %1").arg(key)).toInt(), 13);
 }
 
+// A personnel number typed into the employee's code and Enter finds the
+// employee, as the choice through "…" does; a number nobody holds is not kept.
+TEST_F(AbsenceCardsTest, APersonnelNumberTypedInTheCodeFindsTheEmployee)
+{
+    const QString number = selectOne(QStringLiteral("select TabNom from EmployeeRef where cdClient = 1102")).toString();
+    const QString name = selectOne(QStringLiteral("select Client from ClientRef where cdClient = 1102")).toString();
+    ASSERT_FALSE(number.trimmed().isEmpty());
+    const auto type = [](controls::TKivDBRefEdit *e, const QString &text) {
+        // Typed as the user types: a read-only box takes nothing.
+        e->keyEdit()->selectAll();
+        QTest::keyClick(e->keyEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(e->keyEdit(), text);
+        QTest::keyClick(e->keyEdit(), Qt::Key_Return);
+    };
+    for (int kind : {125, 126}) {
+        payroll::TAbsenceCardForm *form =
+            kind == 125 ? static_cast<payroll::TAbsenceCardForm *>(open<TPayLeaveForm>(kind, -1, 0))
+                        : open<TPaySickListForm>(kind, -1, 0);
+        ASSERT_TRUE(form) << kind;
+        controls::TKivDBRefEdit *e = form->EmployeeE;
+        controls::TKivQuery *card = form->CardQ;
+        type(e, QString::number(number.trimmed().toInt()));
+        EXPECT_EQ(F(card, "CDCLIENT").AsInteger(), 1102) << kind;
+        EXPECT_EQ(F(card, "TABNOM").AsString().trimmed(), number.trimmed()) << kind;
+        EXPECT_EQ(e->textEdit()->text(), name) << kind;
+        type(e, QStringLiteral("987654"));
+        EXPECT_EQ(F(card, "CDCLIENT").AsInteger(), 1102) << kind;
+        EXPECT_EQ(e->keyEdit()->text().trimmed(), number.trimmed()) << kind;
+        closeAll();
+    }
+}
+
 TEST_F(AbsenceCardsTest, ACardOfAMissingNameOpensAsItselfAndAKeyWithoutHeaderIsNamed)
 {
     // A card saved with an employee who has no EmployeeRef row.
@@ -327,6 +361,40 @@ TEST_F(AbsenceCardsTest, ACertificatesKindSetsItsKindsOfPayPercentAndFamily)
     }
     F(c->ListQ, "FROMDATE").setAsDateTime(rtl::toDate(QDate(2009, 3, 16)));
     EXPECT_EQ(rtl::dateOf(F(c->CardQ, "DOCDATE").AsDateTime()), QDate(2009, 3, 16));
+}
+
+// The certificate's four kinds of pay are read whole: each caption, code
+// and name side by side, none over the next, the name box as wide as the
+// name, and the kind clear of its days.
+TEST_F(AbsenceCardsTest, TheCertificatesKindsOfPayShowTheirCaptionsCodesAndNamesWhole)
+{
+    TPaySickListForm *c = open<TPaySickListForm>(126, -1, 0);
+    ASSERT_TRUE(c);
+    c->show();
+    viewstest::processEvents();
+    const std::pair<controls::TKivDBRefEdit *, QWidget *> kinds[] = {{c->KindOfPayE, c->DaysMainE},
+                                                                     {c->KindOfPayPrevE, c->DaysPrevE},
+                                                                     {c->KindOfPayNextE, c->DaysNextE},
+                                                                     {c->KindOfPayProfitE, c->DaysProfitE}};
+    for (const auto &[e, days] : kinds) {
+        const QString what = e->objectName();
+        ASSERT_FALSE(e->textEdit()->text().isEmpty()) << what.toStdString();
+        const QRect label = e->captionLabel()->geometry();
+        const QRect key = e->keyEdit()->geometry();
+        const QRect text = e->textEdit()->geometry();
+        EXPECT_GE(label.width(), e->captionLabel()->sizeHint().width()) << what.toStdString();
+        EXPECT_GE(label.left(), 0) << what.toStdString();
+        EXPECT_LE(label.right(), key.left()) << what.toStdString();
+        EXPECT_LE(key.right(), text.left()) << what.toStdString();
+        EXPECT_LE(text.right(), e->ButtonRect(1).left()) << what.toStdString();
+        EXPECT_LE(e->ButtonRect(2).right(), e->width()) << what.toStdString();
+        const QFontMetrics fm(e->textEdit()->font());
+        EXPECT_GE(text.width(), fm.horizontalAdvance(e->textEdit()->text()) + 8) << what.toStdString();
+        EXPECT_FALSE(e->geometry().intersects(days->geometry())) << what.toStdString();
+        EXPECT_LE(e->geometry().right(), e->parentWidget()->contentsRect().right()) << what.toStdString();
+    }
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(kinds[i - 1].first->geometry().intersects(kinds[i].first->geometry())) << i;
 }
 
 TEST_F(AbsenceCardsTest, CareDaysAreCountedByYear)

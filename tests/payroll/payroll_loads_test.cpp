@@ -14,6 +14,7 @@
 #include "platform/rtl/format_settings.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/store_vars.h"
 #include "tests/payroll/payroll_fixture.h"
 #include "tests/support/scripted_answerer.h"
 #include "views/entry_points.h"
@@ -79,6 +80,7 @@ public:
                     controls::TobContext *) override
     {
         asked << name;
+        opensOn << code;
         if (period == 0)
             return;
         code = period;
@@ -90,6 +92,8 @@ public:
     int period = 0;
     QString periodText;
     QStringList asked;
+    // The key each choice opened on.
+    QList<int> opensOn;
 };
 
 class PayrollLoadsTest : public payrolltest::PayrollTest
@@ -714,6 +718,16 @@ TEST_F(PrimeCostTest, AFailingProcedureLeavesNoFileAndNoLock)
     // Recalculated from February 2024's accruals: none, so the two headings.
     EXPECT_EQ(fileLines(), (QStringList{"ООО «Ромашка»", "Февраль 2024"}));
     EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Данные не найдены или возникла ошибка запроса !"));
+}
+
+// The period list opens on the working period, not on its first row.
+TEST_F(PrimeCostTest, ThePeriodListOpensOnTheWorkingPeriod)
+{
+    shell::StoreVars->SetStartDate(QStringLiteral("01.02.2024"));
+    shell::StoreVars->SetStopDate(QStringLiteral("29.02.2024"));
+    chooser.period = 0;
+    payroll::PrimeCostToFile(1010, QStringLiteral("ООО «Ромашка»"));
+    EXPECT_EQ(chooser.opensOn, QList<int>{costPeriod});
 }
 
 TEST_F(PrimeCostTest, EachCancelWritesNoFile)
