@@ -223,7 +223,7 @@ void TPaySickListForm::buildForm()
         // The kinds come from the settings: shown, not chosen.
         kindEdit->setEnabled(false);
         fitKindEdit(kindEdit);
-        connect(kindEdit->textEdit(), &QLineEdit::textChanged, kindEdit, [kindEdit] { fitKindEdit(kindEdit); });
+        connect(kindEdit->textEdit(), &QLineEdit::textChanged, kindEdit, [edit = kindEdit] { fitKindEdit(edit); });
         cg->addWidget(kindEdit, row, 0, 1, 3);
         auto *label = new QLabel(QStringLiteral("дней"), calc);
         cg->addWidget(label, row, 3);
