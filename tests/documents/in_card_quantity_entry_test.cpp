@@ -10,8 +10,8 @@
 #include "masterdata/manufacturer.h"
 #include "masterdata/merniky_form2.h"
 #include "masterdata/quantity_dialogs.h"
-#include "views/reference_collector.h"
 #include "tests/views/test_views.h"
+#include "views/reference_collector.h"
 
 #include <QApplication>
 #include <QLineEdit>
