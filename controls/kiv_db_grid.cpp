@@ -201,7 +201,9 @@ void TKivDBGrid::keyFieldChanged(data::Field *field)
             continue;
         if (target && !column.RefValNoUse)
             target->setAsString(text);
-        if (context)
+        // A look-up that returned no values (an empty key) leaves the record
+        // alone: the field list would write its bare names into it.
+        if (context && context->Values().Count() > 0)
             ApplyContextToFields(*m_dataSet, *context);
     }
 }

@@ -136,6 +136,10 @@ TInCreditContractForm::TInCreditContractForm(QWidget *parent)
     PE = MakeEdit(HeaderPanel, CardDS, "PE", "P");
     SummaE = MakeEdit(HeaderPanel, CardDS, "SummaE", "SUMMA");
     SummaRestE = MakeEdit(HeaderPanel, CardDS, "SummaRestE", "SUMMAREST");
+    // The edits carry the money format themselves: the fields' format comes
+    // only after the edits have shown the opened row.
+    for (controls::TDBEdit *money : {SummaE, SummaRestE})
+        money->setDisplayFormat(QStringLiteral("0.00"));
     DateRestE = MakeEdit(HeaderPanel, CardDS, "DateRestE", "DATEREST");
     ClientSelfE =
         MakeRefEdit("ClientSelfE", QStringLiteral("Фирма "), "FirmRef", "Firm", "CDCLIENTSELF", "CLIENTSELF", nullptr);

@@ -149,7 +149,15 @@ TTradeCardForm::TTradeCardForm(QWidget *parent)
     HeaderPanel->setObjectName(QStringLiteral("MainP"));
     layout->addWidget(HeaderPanel);
     auto *rowArea = new ButtonRowArea(central);
-    ControlsSB = new QWidget(rowArea);
+    // Two rows: the line buttons, and under them the line tools the kinds
+    // add (renumbering, repricing, the navigator, the price kind), so that
+    // a card of its opening width shows every button whole.
+    auto *rows = new QWidget(rowArea);
+    rows->setObjectName(QStringLiteral("ControlsRows"));
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    ControlsSB = new QWidget(rows);
+    rowsLayout->addWidget(ControlsSB);
     ControlsSB->setObjectName(QStringLiteral("ControlsSB"));
     auto *bar = new QHBoxLayout(ControlsSB);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +173,7 @@ TTradeCardForm::TTradeCardForm(QWidget *parent)
     NewMainBtn = button("NewMainBtn", QStringLiteral("Новый (F4)"), &TTradeCardForm::NewMainBtnClick);
     EditBtn = button("EditBtn", QStringLiteral("Редактировать (F7)"), &TTradeCardForm::EditBtnClick);
     bar->addStretch();
-    rowArea->setWidget(ControlsSB);
+    rowArea->setWidget(rows);
     layout->addWidget(rowArea);
     ListKivGrid = new controls::TKivDBGrid(central);
     ListKivGrid->setObjectName(QStringLiteral("ListKivGrid"));

@@ -252,8 +252,9 @@ protected:
     // The kind the state list is asked for.
     [[nodiscard]] virtual int StateListKind() const { return 0; }
     void ShowSignState();
-    // The lines' navigator and the price-kind look-up, at the end of the
-    // line buttons; "Перестроить № п/п" and "Пересчитать цены" before them.
+    // The lines' navigator and the price-kind look-up, in a row of their own
+    // under the line buttons; "Перестроить № п/п" and "Пересчитать цены"
+    // before them.
     void AddLineNavigator();
     // "Подробно": the current line's code, quantity and price, the lines'
     // quantities and the header's totals.

@@ -281,9 +281,15 @@ void TTradeCardForm::SetKursMIClick()
 
 void TTradeCardForm::AddLineNavigator()
 {
-    auto *bar = static_cast<QBoxLayout *>(ControlsSB->layout());
+    // The second row of the button area, under the line buttons.
+    auto *tools = new QWidget(ControlsSB->parentWidget());
+    tools->setObjectName(QStringLiteral("LineToolsSB"));
+    auto *bar = new QHBoxLayout(tools);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addStretch();
+    static_cast<QBoxLayout *>(ControlsSB->parentWidget()->layout())->addWidget(tools);
     const auto lineButton = [&](const char *name, const QString &caption, void (TTradeCardForm::*click)()) {
-        auto *b = new QPushButton(caption, ControlsSB);
+        auto *b = new QPushButton(caption, tools);
         b->setObjectName(QLatin1String(name));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, click] { ui::guarded([&] { (this->*click)(); }, this); });
@@ -296,7 +302,7 @@ void TTradeCardForm::AddLineNavigator()
         lineButton("RecalcPricesBtn", QStringLiteral("Пересчитать цены"), &TTradeCardForm::RecalcPricesBtnClick);
 
     // The lines' navigator: deletes without asking, and its post saves the card.
-    ListDBN = new controls::TobDBNavigator(ControlsSB);
+    ListDBN = new controls::TobDBNavigator(tools);
     ListDBN->setObjectName(QStringLiteral("ListDBN"));
     using B = controls::TobNavigateBtn;
     ListDBN->SetButtons({B::btPost, B::btDelete, B::btFirst, B::btPrior, B::btNext, B::btLast, B::btCancel});
@@ -306,7 +312,7 @@ void TTradeCardForm::AddLineNavigator()
     bar->insertWidget(bar->count() - 1, ListDBN);
 
     // The price kind whose price new lines and repricing take.
-    TypePriceDBList = new QComboBox(ControlsSB);
+    TypePriceDBList = new QComboBox(tools);
     TypePriceDBList->setObjectName(QStringLiteral("TypePriceDBList"));
     TypePriceDBList->setFocusPolicy(Qt::ClickFocus);
     bar->insertWidget(bar->count() - 1, TypePriceDBList);

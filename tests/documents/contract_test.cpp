@@ -190,6 +190,15 @@ TEST_F(ContractTest, TheDemoCreditDebtIsCalculatedForToday)
     EXPECT_EQ(F(card->ListQ, "CDDOCUM").AsInteger(), kReturned) << "the last line stays current";
 }
 
+TEST_F(ContractTest, TheSumsShowFormattedFromTheOpening)
+{
+    auto *card = open<TInCreditContractForm>(145, kCredit);
+    ASSERT_NE(card, nullptr);
+    // The demo contract's sum is 100 000 with no kopecks: the two decimals
+    // show from the opening, not only once the field is rewritten.
+    EXPECT_EQ(card->SummaE->text(), QStringLiteral("100000,00"));
+}
+
 TEST_F(ContractTest, TheCalculationDateIsAskedAbout)
 {
     auto *card = open<TInCreditContractForm>(145, kCredit);

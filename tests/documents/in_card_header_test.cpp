@@ -248,6 +248,35 @@ TEST_F(InCardHeaderTest, TheLineButtonsKeepTheirCaptionsOnANarrowCard)
     EXPECT_GE(area->viewport()->height(), card->ControlsSB->minimumSizeHint().height()) << "and is not cut below";
 }
 
+// At the size the card opens with every line button shows whole, without
+// scrolling the row.
+TEST_F(InCardHeaderTest, EveryLineButtonShowsWholeAtTheOpeningSize)
+{
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    card->resize(900, 747); // the opening size on a screen that holds it
+    viewstest::processEvents();
+    auto *area = qobject_cast<QScrollArea *>(card->findChild<QWidget *>(QStringLiteral("ControlsSBArea")));
+    ASSERT_TRUE(area);
+    const QRect shown = QRect(area->viewport()->mapTo(card, QPoint(0, 0)), area->viewport()->size()) & card->rect();
+    QList<QWidget *> controls;
+    for (QPushButton *b : area->findChildren<QPushButton *>())
+        controls << b;
+    for (const char *name : {"ListDBN", "TypePriceDBList"})
+        if (auto *w = area->findChild<QWidget *>(QLatin1String(name)))
+            controls << w;
+    ASSERT_GE(controls.size(), 9);
+    for (const QWidget *w : controls) {
+        if (!w->isVisibleTo(card))
+            continue;
+        const auto *b = qobject_cast<const QPushButton *>(w);
+        SCOPED_TRACE((b ? b->text() : w->objectName()).toStdString());
+        const QRect rect(w->mapTo(card, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(shown.contains(rect)) << "at " << rect.x() << "+" << rect.width() << " of " << shown.right();
+    }
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+}
+
 TEST_F(InCardHeaderTest, TheStateLookUpOffersTheTypesStatesAndWritesTheChoice)
 {
     TInCardNewForm *card = open(101);

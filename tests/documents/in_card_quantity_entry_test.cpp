@@ -3,16 +3,20 @@
 // by its size, with the real dialogs and the demo settings.
 #include "tests/documents/in_card_fixture.h"
 
+#include "controls/reference_chooser.h"
 #include "masterdata/adv_input_form.h"
 #include "masterdata/main_list.h"
 #include "masterdata/main_list_form.h"
+#include "masterdata/manufacturer.h"
 #include "masterdata/merniky_form2.h"
 #include "masterdata/quantity_dialogs.h"
 #include "tests/views/test_views.h"
+#include "views/reference_collector.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -33,6 +37,7 @@ protected:
         // registers once for the program.
         static const bool listRegistered = [] {
             masterdata::RegisterMainList();
+            masterdata::RegisterManufacturer();
             return true;
         }();
         (void)listRegistered;
@@ -88,6 +93,27 @@ protected:
         return out;
     }
 };
+
+TEST_F(InCardQuantityEntryTest, ANewLineShowsThePickedGoodsNameBeforeItIsSaved)
+{
+    // The line grid looks the manufacturer up as the program does.
+    views::InstallReferenceCollector();
+    const auto uninstall = qScopeGuard([] { controls::ReferenceChooser::setDefaultChooser(nullptr); });
+    TInCardNewForm *card = open(100);
+    ASSERT_TRUE(card);
+    // A pick as the goods list gives it, without a manufacturer: the line's
+    // manufacturer look-up must leave the goods name alone.
+    shell::TVariantMap values;
+    values.SetText(QStringLiteral("cdMain=3;cdMSH=0;Obozn=Товар для проверки;NDS_Prev=-1"));
+    {
+        const TInCardNewForm::LineInsertScope scope(*card);
+        card->AddChosenItem(values, 0);
+    }
+    ASSERT_EQ(card->ListQ->State(), data::DataSetState::Insert);
+    EXPECT_EQ(value(card->ListQ, "OBOZN").toString(), QStringLiteral("Товар для проверки")) << "in the new line";
+    card->ListQ->Post();
+    EXPECT_EQ(value(card->ListQ, "OBOZN").toString(), QStringLiteral("Товар для проверки")) << "posted, not saved";
+}
 
 TEST_F(InCardQuantityEntryTest, ASpiritIntoThreeTanksAddsALineATank)
 {
