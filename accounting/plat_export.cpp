@@ -307,19 +307,27 @@ void TPlatExportForm::Init(bool SelectMode, bool &Cancel)
     if (shell::StoreVars)
         FromDE->SetDate(detail::toDays(detail::sessionDate(shell::StoreVars->StopDate())));
     int key = 0;
+    QString bank;
+    QString number;
     // The account chosen last may be another firm's: only the session
-    // firm's own opens the window.
+    // firm's own opens the window. Its bank and number are read with it: the
+    // texts kept at the last firm switch may be an earlier firm's, while the
+    // key is the account the export writes.
     const int last = shell::cdAccountClientSelfGlb.isNull() ? 0 : shell::cdAccountClientSelfGlb.toInt();
     if (last > 0 && shell::DrugDataModule) {
         data::Query own(shell::DrugDataModule->MainBase());
-        own.setSQL(QStringLiteral("select cdAccount from Account where cdAccount = :A and cdClient = :C"));
+        own.setSQL(
+            QStringLiteral("select cdAccount, Bank, Account from Account where cdAccount = :A and cdClient = :C"));
         own.ParamByName(QStringLiteral("A")).setAsInteger(last);
         own.ParamByName(QStringLiteral("C")).setAsInteger(detail::sessionFirm());
         own.Open();
-        if (!own.IsEmpty())
+        if (!own.IsEmpty()) {
             key = last;
+            bank = own.Fields(1)->AsString().trimmed();
+            number = own.Fields(2)->AsString().trimmed();
+        }
     }
-    setAccount(key, shell::ClientSelfGlb, key ? shell::BankGlb : QString(), key ? shell::AccountGlb : QString());
+    setAccount(key, shell::ClientSelfGlb, bank, number);
     PlatNumberE->setFocus();
 }
 

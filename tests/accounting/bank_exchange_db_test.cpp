@@ -9,7 +9,9 @@
 #include "platform/data/error.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/rtl/variant.h"
 #include "shell/helpers/code_page_text.h"
+#include "shell/services/store_vars.h"
 #include "tests/support/demo_session.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_list.h"
@@ -100,6 +102,31 @@ TEST_F(BankExchangeTest, ExportNeedsAnAccountAndOrders)
     EXPECT_FALSE(QFile::exists(target()));
     // The exchange folder is the user's alone.
     EXPECT_EQ(QFile::permissions(exchangePath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+// The window shows the bank and number of the account it exports, the
+// session firm's, whatever texts an earlier firm left behind (a firm changed
+// in the main window's quick panel keeps the account's key only).
+TEST_F(BankExchangeTest, ExportShowsTheBankAndNumberOfTheAccountItWrites)
+{
+    const int firm = shell::StoreVars->cdClientSelf();
+    const rtl::Variant account = shell::cdAccountClientSelfGlb;
+    const QString bank = shell::BankGlb;
+    const QString number = shell::AccountGlb;
+    shell::StoreVars->SetcdClientSelf(1010);
+    shell::cdAccountClientSelfGlb = rtl::Variant(2);
+    shell::BankGlb = QStringLiteral("АО «Тверской банк»");
+    shell::AccountGlb = QStringLiteral("40702810500000000003");
+    TPlatExportForm form;
+    bool cancel = false;
+    form.Init(false, cancel);
+    EXPECT_EQ(form.accountKey(), 2);
+    EXPECT_EQ(form.BankE->text(), QStringLiteral("ПАО «Первый банк»"));
+    EXPECT_EQ(form.AccountE->text(), QStringLiteral("40702810400000000002"));
+    shell::StoreVars->SetcdClientSelf(firm);
+    shell::cdAccountClientSelfGlb = account;
+    shell::BankGlb = bank;
+    shell::AccountGlb = number;
 }
 
 TEST_F(BankExchangeTest, ExportAsksForTheCountAndNoKeepsTheOldFile)
