@@ -47,13 +47,6 @@ namespace {
 
 const QString kLayoutName = QStringLiteral("MainFormOS");
 
-QAction *addItem(QMenu *menu, const char *name, const QString &caption)
-{
-    QAction *item = menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    return item;
-}
-
 QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
 {
     QMenu *menu = bar->addMenu(caption);
@@ -111,93 +104,16 @@ void TStartOs_Sr::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenuOS"));
-    QMenu *references = addMenu(bar, "ReferencesMI", QStringLiteral("Справочники"));
-    addItem(references, "OSNormAmRefMI", QStringLiteral("Нормы амортизации"));
-    addItem(references, "OSGroupClassRefMI", QStringLiteral("Справочник групп ОС по Классификатору"));
-    addItem(references, "OSKindRefMI", QStringLiteral("Справочник видов ОС"));
-    addItem(references, "SuppliersMI", QStringLiteral("Справочник поставщиков"));
-    addItem(references, "OSShopKivRefMI", QStringLiteral("Справочник подразделений"));
-    addItem(references, "ManufacturersMI", QStringLiteral("Справочник изготовителей"));
-    addItem(references, "OSTreasuresRefMI", QStringLiteral("Справочник ценных материалов"));
-    addItem(references, "EconomyTypeFormMI", QStringLiteral("Справочник типов операций"));
-    addItem(references, "DocTypesMI", QStringLiteral("Типы документов"));
-    QMenu *settings = addMenu(bar, "SettingsMI", QStringLiteral("Настройки"));
-    addItem(settings, "OptConstMI", QStringLiteral("Реестр настроек НОВЫЙ"));
-    QMenu *service = addMenu(bar, "ServiceMI", QStringLiteral("Сервис"));
-    addItem(service, "RebuildReportsMI", QStringLiteral("Перестроить меню отчетов"));
-    addItem(service, "LoadFromCSVMI", QStringLiteral("Загрузка карточек"));
-    addItem(service, "ImpDBFMI", QStringLiteral("Загрузка DBF"));
-
-    WindowsMI = addMenu(bar, "WindowsMI", QStringLiteral("Окна"));
-    QAction *closeAll = addItem(WindowsMI, "CloseAllWindowsMI", QStringLiteral("Закрыть все"));
-    QAction *separator = WindowsMI->addSeparator();
-    separator->setObjectName(QStringLiteral("WSplitterMI"));
-    m_windows = new shell::WindowList(WindowsMI, closeAll, separator);
-
-    QAction *history = bar->addAction(QStringLiteral("История"));
-    history->setObjectName(QStringLiteral("HistoryMI"));
-    QMenu *help = addMenu(bar, "HelpMI", QStringLiteral("Справка"));
-    addItem(help, "HelpOSMI", QStringLiteral("Основные средства"));
-    addItem(help, "AboutMI", QStringLiteral("О программе"));
-    QAction *firm = bar->addAction(QStringLiteral("Фирма"));
-    firm->setObjectName(QStringLiteral("FirmMI"));
-
-    MenuDocs = new QMenu(this);
-    MenuDocs->setObjectName(QStringLiteral("MenuDocs"));
-    addItem(MenuDocs, "DocIncomeMI", QStringLiteral("Приход"));
-    addItem(MenuDocs, "DocIntroMI", QStringLiteral("Акт ввода в эксплуатацию"));
-    addItem(MenuDocs, "DocCostChangeMI", QStringLiteral("Изменение стоимости объекта"));
-    addItem(MenuDocs, "DocMoveMI", QStringLiteral("Перемещение ОС"));
-    addItem(MenuDocs, "DocConserveMI", QStringLiteral("Перевод на консервацию"));
-    addItem(MenuDocs, "DocDeconserveMI", QStringLiteral("Расконсервация"));
-    addItem(MenuDocs, "DocWriteOffMI", QStringLiteral("Списание"));
-    addItem(MenuDocs, "DocSaleMI", QStringLiteral("Продажа ОС"));
-    addItem(MenuDocs, "DocSaleNewMI", QStringLiteral("Продажа ОС, не введенных в эксплуатацию"));
-    addItem(MenuDocs, "DocRestsMI", QStringLiteral("Начисление остатков"));
-    addItem(MenuDocs, "DocActOutMI", QStringLiteral("Исходящие акты работ/услуг"));
-    addItem(MenuDocs, "DocActInMI", QStringLiteral("Входящие акты работ/услуг"));
-
-    // The report pop-ups: the hand-made reports here, the catalogue's
-    // generated ones added at the first show.
-    // The references' reports: filled at the first show, popped up by no
-    // control of the window.
-    ReferenceMenu = new QMenu(this);
-    ReferenceMenu->setObjectName(QStringLiteral("ReferenceMenu"));
-    RefMenu = new QMenu(this);
-    RefMenu->setObjectName(QStringLiteral("RefMenu"));
-    addItem(RefMenu, "WearMonthMI", QStringLiteral("Износ за месяц"));
-    addItem(RefMenu, "AmGrKindMI", QStringLiteral("Ведомость амортизации по группам и видам"));
-    addItem(RefMenu, "AmByKindMI", QStringLiteral("Амортизационные отчисления по видам (за месяц)"));
-    addItem(RefMenu, "AmByAccMI", QStringLiteral("Ведомость амортизации по счетам затрат (по подразделениям)"));
-    addItem(RefMenu, "AmortMnMI", QStringLiteral("Ведомость амортизации по счетам затрат"));
-    addItem(RefMenu, "VedMoveAmMI", QStringLiteral("Движение амортизации ОС по счету затрат"));
-    addItem(RefMenu, "NalRegAllMI", QStringLiteral("Налоговая амортизация по счету затрат по группе (СПИ)"));
-    addItem(RefMenu, "IntoOSMI", QStringLiteral("Приход ОС"));
-    addItem(RefMenu, "IntroOSMI", QStringLiteral("Ведомость ввода в эксплуатацию"));
-    addItem(RefMenu, "MovedOSMI", QStringLiteral("Перемещение ОС"));
-    addItem(RefMenu, "SvodMI", QStringLiteral("Свод по всем цехам"))->setProperty("Tag", 17);
-    addItem(RefMenu, "AverCostMI", QStringLiteral("Средняя стоимость за период"));
-    QMenu *taxRegister = RefMenu->addMenu(QStringLiteral("Налоговый регистр"));
-    taxRegister->setObjectName(QStringLiteral("NalRegMI"));
-    addItem(taxRegister, "NalReg02MI", QStringLiteral("форма № 3.3.02."));
-    for (int tag = 3; tag <= 6; ++tag) {
-        const QByteArray name = "NalReg0" + QByteArray::number(tag) + "MI";
-        addItem(taxRegister, name.constData(), QStringLiteral("форма № 3.3.0%1.").arg(tag))->setProperty("Tag", tag);
-    }
-    addItem(taxRegister, "NalReg00MI", QStringLiteral("форма № 3.3.00."));
-    RefMenuMC = new QMenu(this);
-    RefMenuMC->setObjectName(QStringLiteral("RefMenuMC"));
-    addItem(RefMenuMC, "IntoMCMI", QStringLiteral("Приход"));
-    addItem(RefMenuMC, "IntroMCMI", QStringLiteral("Ведомость ввода в эксплуатацию"));
-    RefMenuNA = new QMenu(this);
-    RefMenuNA->setObjectName(QStringLiteral("RefMenuNA"));
-    addItem(RefMenuNA, "WearMonthNAMI", QStringLiteral("Износ за месяц"));
-    addItem(RefMenuNA, "AmGrKindNAMI", QStringLiteral("Ведомость амортизации по группам и видам"));
-    addItem(RefMenuNA, "AmByKindNAMI", QStringLiteral("Амортизационные отчисления по видам (за месяц)"));
-    addItem(RefMenuNA, "AmByAccNAMI", QStringLiteral("Ведомость амортизации по счетам затрат (по подразделениям)"));
-    addItem(RefMenuNA, "AmortMnNAMI", QStringLiteral("Ведомость амортизации по счетам затрат"));
-    addItem(RefMenuNA, "IntoNAMI", QStringLiteral("Приход НА"));
-    addItem(RefMenuNA, "IntroNAMI", QStringLiteral("Ведомость ввода в эксплуатацию"));
+    shell::buildMenus(*this, assetDeskCommands());
+    const auto menu = [this](const char *name) { return findChild<QMenu *>(QLatin1String(name)); };
+    WindowsMI = menu("WindowsMI");
+    m_windows = new shell::WindowList(WindowsMI, findChild<QAction *>(QStringLiteral("CloseAllWindowsMI")),
+                                      findChild<QAction *>(QStringLiteral("WSplitterMI")));
+    MenuDocs = menu("MenuDocs");
+    ReferenceMenu = menu("ReferenceMenu");
+    RefMenu = menu("RefMenu");
+    RefMenuMC = menu("RefMenuMC");
+    RefMenuNA = menu("RefMenuNA");
 }
 
 QAbstractButton *TStartOs_Sr::addButton(QToolBar *bar, const QString &name, const QString &text, const QString &hint)
@@ -215,8 +131,7 @@ QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, const QString &title
 {
     addToolBarBreak();
     auto *panel = new QToolBar(this);
-    const QString prefix = QString::fromLatin1(name);
-    panel->setObjectName(prefix);
+    panel->setObjectName(QLatin1String(name));
     panel->setProperty("Tag", tag);
     panel->setToolTip(hint);
     panel->setWindowTitle(hint);
@@ -225,11 +140,9 @@ QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, const QString &title
     auto *label = new QLabel(title, panel);
     label->setMinimumWidth(180);
     panel->addWidget(label);
-    addButton(panel, prefix + QStringLiteral("RegBtn"), QStringLiteral("Реестр"), QStringLiteral("Реестр") + hint);
-    // The panel's asset kind goes with its buttons' commands; a Tag would
-    // make them panels to the panels menu.
-    addButton(panel, prefix + QStringLiteral("DocsBtn"), QStringLiteral("Документы"), QStringLiteral("Документы"));
-    addButton(panel, prefix + QStringLiteral("RepBtn"), QStringLiteral("Отчеты"), QStringLiteral("Отчеты"));
+    // Its buttons (the command table's) follow the title. The panel's asset
+    // kind goes with their commands; a Tag would make them panels to the
+    // panels menu.
     connect(panel, &QToolBar::visibilityChanged, this, [this] { PanelsResize(); });
     return panel;
 }
@@ -248,16 +161,14 @@ void TStartOs_Sr::createBars()
     MainSBP = addToolBar(QStringLiteral("MainSBP"));
     MainSBP->setObjectName(QStringLiteral("MainSBP"));
     MainSBP->setMovable(false);
-    addButton(MainSBP, QStringLiteral("PanelsBtn"), QStringLiteral("Панели"), QStringLiteral("Панели"));
-    addButton(MainSBP, QStringLiteral("FirmSelectBtn"), QStringLiteral("Фирма"), QStringLiteral("Выбрать фирму"));
-    addButton(MainSBP, QStringLiteral("PeriodB"), QStringLiteral("Период"),
-              QStringLiteral("Установить рабочий период"));
-    addButton(MainSBP, QStringLiteral("HelpContextBtn"), QStringLiteral("Справка"), QStringLiteral("Справка"));
-    addButton(MainSBP, QStringLiteral("CloseBtn"), QStringLiteral("Выход"), QStringLiteral("Выход"));
 
     OSP = makePanel("OSP", 1, QStringLiteral("Основные средства  "), QStringLiteral("Основные средства"));
     MCP = makePanel("MCP", 2, QStringLiteral("ОС до 10000 рублей  "), QStringLiteral("ОС до 10000 рублей"));
     NAP = makePanel("NAP", 3, QStringLiteral("Нематериальные активы  "), QStringLiteral("Нематериальные активы"));
+    shell::placeButtons(*this, assetDeskCommands(), [this](QToolBar *bar, const shell::ToolButton &button) {
+        const QString text = QString::fromUtf8(button.text);
+        return addButton(bar, QLatin1String(button.name), text, button.hint ? QString::fromUtf8(button.hint) : text);
+    });
 }
 
 void TStartOs_Sr::createHiddenPanels()

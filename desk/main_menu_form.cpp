@@ -49,216 +49,6 @@ namespace shell {
 
 namespace {
 
-const QString kWindowsSeparator = QStringLiteral("WindowsSeparator");
-
-// The menu bar as the users know it. Items whose commands belong to other
-// subsystems are listed without a command until those arrive.
-struct MenuLine
-{
-    const char *caption;
-    const char *submenu; // the sub menu of the current top-level menu, or none
-    const char *name;    // object name, or none
-    bool hidden;
-    bool topLevel = false;
-    bool isSubmenu = false;
-};
-
-const MenuLine kMenuLines[] = {
-    {"Документы", nullptr, "DocumentsMI", false, true},
-    {"Все документы", nullptr, "AllDocumentsItem", false},
-    {"Приходы", "Логистика", "IncomeItem", false},
-    {"Расходы", "Логистика", "OutcomeItem", false},
-    {"Инвентаризация", "Логистика", "InventoryItem", false},
-    {"Приходы объединенные", "Логистика", "IncomeUnitedItem", false},
-    {"Входящие акты выполненных работ", "Услуги", "ActInItem", false},
-    {"Исходящие акты выполненных работ", "Услуги", "ActOutItem", false},
-    {"Изготовление", "Производство", "ProductionItem", false},
-    {"Разукомплектация", "Производство", "DisassemblyItem", false},
-    {"Конвейерное изготовление", "Производство", "ConveyorItem", false},
-    {"Заказы-наряды", "Производство", "WorkOrdersItem", false},
-    {"Расчет потребностей изготовления", "Производство", "NeedsItem", false},
-    {"Счета", "Планирование", "BillsItem", false},
-    {"План закупок", "Планирование", "PurchasePlanItem", false},
-    {"План закупок объединенный", "Планирование", "PurchasePlanUnitedItem", false},
-    {"План продаж", "Планирование", "SalesPlanItem", false},
-    {"План продаж объединенный", "Планирование", "SalesPlanUnitedItem", false},
-    {"План изготовлений", "Планирование", "ProductionPlanItem", false},
-    {"План изготовлений объединенный", "Планирование", "ProductionPlanUnitedItem", false},
-    {"План поступления денег", "Планирование", "MoneyInPlanItem", false},
-    {"План расхода денег", "Планирование", "MoneyOutPlanItem", false},
-    {"Справки", "Бухгалтерия", "StatementsItem", false},
-    {"Входящие счета-фактуры", "Бухгалтерия", "ScfInItem", false},
-    {"Журнал счетов-фактур", "Бухгалтерия", "ScfJournalItem", false},
-    {"Банк", "Деньги", "BankItem", false},
-    {"Платежки", "Деньги", "PaymentOrdersItem", false},
-    {"Касса приходы", "Деньги", "CashInItem", false},
-    {"Касса расходы", "Деньги", "CashOutItem", false},
-    {"Накопительная ведомость по счету", "Деньги", "CashSummaryItem", false},
-    {"Платежные ведомости", "Деньги", "PayStatementsItem", false},
-    {"Авансовые отчёты", "Деньги", "AdvanceReportsItem", false},
-    {"Входящие векселя", "Деньги", "BillsOfExchangeInItem", false},
-    {"Исходящие векселя", "Деньги", "BillsOfExchangeOutItem", false},
-    {"Договоры исходящие", "Договоры", "ContractsOutItem", false},
-    {"Заявки", "Договоры", "RequestsItem", false},
-    {"Договоры входящие", "Договоры", "ContractsInItem", false},
-    {"Заказы поставки", "Договоры", "SupplyOrdersItem", false},
-    {"Приказы об установлении отпускных цен", "Договоры", "PriceOrdersItem", false},
-    {"Кредитный договор", "Договоры", "CreditContractItem", false},
-    {"Табели", "Зарплата и кадры", "TimeSheetsItem", false},
-    {"Расчеты ЗП", "Зарплата и кадры", "PayrollCalcsItem", false},
-    {"Н/У списком", "Зарплата и кадры", "PayListItem", false},
-    {"Отпуск", "Зарплата и кадры", "VacationItem", false},
-    {"Больничные листы", "Зарплата и кадры", "SickListItem", false},
-    {"Квитанции", "Прочее", "ReceiptsItem", false},
-    {"Доверенности", "Прочее", "PowersOfAttorneyItem", false},
-    {"Контакты", "Прочее", "ContactsItem", false},
-    {"-", nullptr, nullptr, false},
-    {"Выход", nullptr, "ExitItem", false},
-    {"Справочники", nullptr, "ReferencesMI", false, true},
-    {"Номенклатура", nullptr, "GoodsItem", false},
-    {"Товарно-материальные ценности", nullptr, "MaterialsItem", false},
-    {"Услуги", nullptr, "ServicesItem", false},
-    {"Группы и подгруппы номенклатуры", nullptr, "GoodsGroupsItem", false},
-    {"Параметры номенклатуры", nullptr, "GoodsAttrsItem", false},
-    {"Единицы измерения", nullptr, "UnitsItem", false},
-    {"Коэффициенты пересчёта единиц измерения", nullptr, "UnitRatiosItem", false},
-    {"Состав группировок номенклатуры", nullptr, "GoodsGroupingItem", false},
-    {"Замены комплектующих в изготовления", nullptr, "SubstitutionsItem", false},
-    {"-", nullptr, nullptr, false},
-    {"Клиенты", nullptr, "ClientsItem", false},
-    {"Фирмы", nullptr, "FirmsItem", false},
-    {"Справочник банков", nullptr, "BanksItem", false},
-    {"Сотрудники/пользователи", nullptr, "EmployeesItem", false},
-    {"Должности", nullptr, "StaffPostsItem", false},
-    {"Изготовители", nullptr, "ManufacturersItem", false},
-    {"Типы клиентов", nullptr, "ClientKindsItem", false},
-    {"Состав группировок клиентов", nullptr, "ClientGroupingItem", false},
-    {"Состав группировок регионов", nullptr, "RegionGroupingItem", false},
-    {"-", nullptr, nullptr, false},
-    {"План счетов", nullptr, "AccountsPlanItem", false},
-    {"Типы аналитики", nullptr, "AnalyticsTypesItem", false},
-    {"Шаблоны хозяйственных операций", nullptr, "EconomyTemplatesItem", false},
-    {"Шау", nullptr, "ShauItem", false},
-    {"Хозяйственные операции по умолчанию", nullptr, "EconomyDefaultsItem", false},
-    {"-", nullptr, nullptr, false},
-    {"Штат", "Зарплата и кадры", "StaffItem", false},
-    {"Профессии", "Зарплата и кадры", "ProfessionsItem", false},
-    {"Категории", "Зарплата и кадры", "CategoriesItem", false},
-    {"Классы/разряды", "Зарплата и кадры", "GradesItem", false},
-    {"Рабочий календарь", "Зарплата и кадры", "WorkCalendarItem", false},
-    {"Графики производственные", "Зарплата и кадры", "WorkSchedulesItem", false},
-    {"Виды дней", "Зарплата и кадры", "DayKindsItem", false},
-    {"Штатное расписание", "Зарплата и кадры", "StaffScheduleItem", false},
-    {"Штатное расписание актуальное", "Зарплата и кадры", "StaffScheduleActualItem", false},
-    {"Начисления/Удержания", "Зарплата и кадры", "KindOfPayItem", false},
-    {"Зависимости начислений/удержаний", "Зарплата и кадры", "PayContainItem", false},
-    {"Методы расчета", "Зарплата и кадры", "PayCalcMethodsItem", false},
-    {"Допустимые Н/У на документах", "Зарплата и кадры", "DocKindOfPayItem", false},
-    {"Виды оплаты труда", "Зарплата и кадры", "PayFormsItem", false},
-    {"Шкала процентов оплаты больничных", "Зарплата и кадры", "SickPayPercentItem", false},
-    {"Виды шкал", "Зарплата и кадры", "ScalesItem", false},
-    {"Значения шкал", "Зарплата и кадры", "ScaleValuesItem", false},
-    {"Параметры для ЕСН", "Зарплата и кадры", "TaxConstItem", false},
-    {"Периоды", nullptr, "PeriodsItem", false},
-    {"Типы документов", nullptr, "DocTypesItem", false},
-    {"Курсы валют", nullptr, "CurrencyRatesItem", false},
-    {"Регистры (структура)", "Налоговый учёт", "TaxRegistersItem", false},
-    {"Спиртные напитки", nullptr, "VodkaMI", true, false, true},
-    {"Противопоказания", "Спиртные напитки", "VodkaContraItem", false},
-    {"Внешний вид", "Спиртные напитки", "VodkaLookItem", false},
-    {"Цвет", "Спиртные напитки", "VodkaColorItem", false},
-    {"Вкус и запах", "Спиртные напитки", "VodkaRelishItem", false},
-    {"Виды алкогольной продукции", "Спиртные напитки", "VodkaKindsItem", false},
-    {"Настройка", nullptr, "SettingsMI", false, true},
-    {"Выбрать рабочий период", nullptr, "SelectPeriodItem", false},
-    {"Настройки", nullptr, "SettingsItem", true},
-    {"Реестр настроек", nullptr, "OptionsItem", false},
-    {"Реестр настроек старый", nullptr, "OldOptionsItem", true},
-    {"Сервис", nullptr, "ServiceMI", false, true},
-    {"Корректировка маленьких остатков на приходе", nullptr, "CorrectSmallRestsItem", false},
-    {"Проставить хозяйственные операции по умолчанию", nullptr, "SetEconDefItem", true},
-    {"Провести переоценку", nullptr, "RepriceItem", false},
-    {"Себестоимость", nullptr, "CostPriceItem", true},
-    {"История", nullptr, "HistoryItem", true},
-    {"Копирование документов", nullptr, "CopyDocumsItem", true},
-    {"Экспорт платежек (в файл)", nullptr, "PayExportItem", false},
-    {"Импорт из банк-клиента", nullptr, "BankImportItem", true},
-    {"Импорт данных из DBF", nullptr, "DbfImportItem", false},
-    {"Перестроить меню отчетов", nullptr, "RebuildReportsItem", false},
-    {"Исправить курсор мыши", nullptr, "FixCursorItem", false},
-    {"-", nullptr, "DeleteFirmSeparator", true},
-    {"Удаление фирмы", nullptr, "DeleteFirmItem", true},
-    {"Выгрузка справочников", nullptr, "ReferenceExportItem", true},
-    {"Простановка сумм на приходы спиртов", nullptr, "AlcPricesItem", true},
-    {"Загрузить потери (очистной)", nullptr, "LossesItem", true},
-    {"Ввести потери бутылок (для водочного/экспортного)", nullptr, "BottleLossItem", true},
-    {"Исправить расходы на фирменные магазины", nullptr, "MarketOutItem", true},
-    {"Движение бутылок (для отпускного)", nullptr, "BottleMoveItem", true},
-    {"Загрузить приходы на фирменные магазины", nullptr, "MarketLoadItem", true},
-    {"Проставить цены на расходах с фирменных магазинов", nullptr, "MarketPricesItem", true},
-    {"-", nullptr, nullptr, false},
-    {"Расчет ЗП", nullptr, "CalcPayrollItem", false},
-    {"Загрузить НУ Списком из файла...", nullptr, "LoadNUListItem", false},
-    {"Загрузить накопления из файла...", nullptr, "LoadPayRollItem", false},
-    {"Загрузить накопления для налогов из файла", nullptr, "LoadPayRollNalogItem", false},
-    {"Загрузить накопления для премии ИТР из файла...", nullptr, "LoadPrem40Item", false},
-    {"Загрузить начисления по сдельным нарядам из файла...", nullptr, "LoadNaradItem", false},
-    {"Загрузить начисления по сдельным нарядам из файла (Премия 32)...", nullptr, "LoadMisc32Item", false},
-    {"Загрузить премию по приказам...", nullptr, "LoadMiscOrderItem", false},
-    {"Загрузить сумму доплат неосвобожденным бригадирам...", nullptr, "LoadMiscBrigadierItem", false},
-    {"Загрузить прочие Н/У из файла...", nullptr, "LoadMiscOtherItem", false},
-    {"Загрузить пособия на детей  из файла...", nullptr, "LoadAlloChildItem", false},
-    {"Загрузить ссуду  из файла...", nullptr, "LoadLendItem", false},
-    {"Загрузить алименты  из файла...", nullptr, "LoadAlimItem", false},
-    {"Загрузить исполнительные листы из файла...", nullptr, "LoadWritItem", false},
-    {"Загрузить накопления для ЕСН из файла...", nullptr, "LoadESNItem", false},
-    {"предварительный тест загружаемого файла", "Загрузить из файла бригадные наряды", "LoadBrigNarTestItem", false},
-    {"Загрузка нарядов", "Загрузить из файла бригадные наряды", "LoadBrigNarItem", false},
-    {"Загрузить начисления по путевым листам АТЦ", nullptr, "LoadPayATZItem", false},
-};
-
-// Buttons of the tool panels: object name and caption. Their commands are
-// rows of the command table, shared with the menu items of the same meaning.
-struct PanelButton
-{
-    const char *name;
-    const char *caption;
-};
-const PanelButton kCashButtons[] = {{"BankBtn", "Банк"},
-                                    {"PaymentOrdersBtn", "Платёжки"},
-                                    {"CashInBtn", "Кассовые приходы"},
-                                    {"CashOutBtn", "Кассовые расходы"},
-                                    {"PayStatementsBtn", "Платёжные ведомости"},
-                                    {"AdvanceReportsBtn", "Авансовые отчёты"}};
-const PanelButton kAccountingButtons[] = {{"BillsBtn", "Счета"},
-                                          {"StatementsBtn", "Справки"},
-                                          {"ReceiptsBtn", "Квитанции"},
-                                          {"ScfJournalBtn", "Журнал счетов-фактур"},
-                                          {"PowersOfAttorneyBtn", "Доверенности"},
-                                          {"BillsOfExchangeOutBtn", "Векселя исходящие"},
-                                          {"BillsOfExchangeInBtn", "Векселя входящие"},
-                                          {"ScfInBtn", "Счета-фактуры входящие "}};
-const PanelButton kStoreButtons[] = {{"IncomeBtn", "Приходы"},
-                                     {"OutcomeBtn", "Расходы"},
-                                     {"WorkOrdersBtn", "Заказ-наряд"},
-                                     {"InventoryBtn", "Инвентаризация"},
-                                     {"ProductionBtn", "Изготовление"},
-                                     {"ActInBtn", "Входящие акты"},
-                                     {"ActOutBtn", "Исходящие акты"},
-                                     {"DisassemblyBtn", "Разукомп- лектация"},
-                                     {"ConveyorBtn", "Конвейерное изготовление"}};
-const PanelButton kPayrollButtons[] = {{"TimeSheetsBtn", "Табели"},
-                                       {"PayrollCalcsBtn", "Расчеты ЗП"},
-                                       {"PayListBtn", "Н/У списком"},
-                                       {"VacationBtn", "Отпуск"},
-                                       {"SickListBtn", "Больничные листы"},
-                                       {"StaffBtn", "Штат"},
-                                       {"StaffScheduleBtn", "Штатное расписание"},
-                                       {"WorkCalendarBtn", "Рабочий календарь"},
-                                       {"SchedulesBtn", "Графики"},
-                                       {"NarBtn", "Сдельные наряды"},
-                                       {"PrimeCostBtn", "Выгрузка в файл для  расчета  себест-ти"}};
-
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
@@ -452,111 +242,33 @@ void TMainMenuForm::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    QMenu *top = nullptr;
-    QMenu *sub = nullptr;
-    QString subName;
-    for (const MenuLine &line : kMenuLines) {
-        const QString caption = u(line.caption);
-        if (line.topLevel) {
-            top = bar->addMenu(caption);
-            top->setObjectName(QLatin1String(line.name));
-            sub = nullptr;
-            subName.clear();
-            continue;
-        }
-        QMenu *into = top;
-        if (line.isSubmenu || line.submenu) {
-            const QString wanted = line.isSubmenu ? caption : u(line.submenu);
-            if (!sub || subName != wanted) {
-                sub = top->addMenu(wanted);
-                subName = wanted;
-                if (line.name)
-                    sub->setObjectName(QLatin1String(line.name));
-                sub->menuAction()->setVisible(!line.hidden);
-            }
-            if (line.isSubmenu)
-                continue;
-            into = sub;
-        } else {
-            sub = nullptr;
-            subName.clear();
-        }
-        QAction *item = caption == QLatin1String("-") ? into->addSeparator() : into->addAction(caption);
-        if (line.name)
-            item->setObjectName(QLatin1String(line.name));
-        item->setVisible(!line.hidden);
-    }
+    buildMenus(*this, mainMenuCommands());
+    const auto menu = [this](const char *name) { return findChild<QMenu *>(QLatin1String(name)); };
+    const auto item = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
 
-    const auto tableItem = [bar](const char *name) { return bar->findChild<QAction *>(QLatin1String(name)); };
-    tableItem("ExitItem")->setShortcut(QKeySequence(Qt::Key_F10));
-    tableItem("GoodsItem")->setShortcut(QKeySequence(Qt::Key_F9));
-
-    ReportsMI = bar->addMenu(QStringLiteral("Отчёты"));
-    ReportsMI->setObjectName(QStringLiteral("ReportsMI"));
+    ReportsMI = menu("ReportsMI");
     // Recent reports go above this mark, the catalogue's menu below it.
     m_reportsMark = ReportsMI->addSeparator();
     m_reportsMark->setProperty(kTagProperty, -1);
-    PanelsMI = bar->addMenu(QStringLiteral("Панели"));
-    PanelsMI->setObjectName(QStringLiteral("PanelsMI"));
-
-    WindowsMI = bar->addMenu(QStringLiteral("Окна"));
-    WindowsMI->setObjectName(QStringLiteral("WindowsMI"));
-    m_closeAll = WindowsMI->addAction(QStringLiteral("Закрыть все"));
-    m_closeAll->setObjectName(QStringLiteral("CloseAllItem"));
-    WindowsMI->addSeparator();
-    QAction *mainForm = WindowsMI->addAction(QStringLiteral("Основнaя форма"));
-    mainForm->setObjectName(QStringLiteral("MainFormItem"));
-    mainForm->setShortcut(QKeySequence(Qt::Key_F11));
-    mainForm->setShortcutContext(Qt::ApplicationShortcut);
-    m_windowsSeparator = WindowsMI->addSeparator();
-    m_windowsSeparator->setObjectName(kWindowsSeparator);
+    PanelsMI = menu("PanelsMI");
+    WindowsMI = menu("WindowsMI");
+    m_closeAll = item("CloseAllItem");
+    m_windowsSeparator = item("WindowsSeparator");
     m_windows = new WindowList(WindowsMI, m_closeAll, m_windowsSeparator);
-
-    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
-    help->setObjectName(QStringLiteral("HelpMI"));
-    QAction *contents = help->addAction(QStringLiteral("Справка"));
-    contents->setObjectName(QStringLiteral("HelpItem"));
-    contents->setShortcut(QKeySequence(Qt::Key_F1));
-    QAction *about = help->addAction(QStringLiteral("О программе"));
-    about->setObjectName(QStringLiteral("AboutItem"));
-
-    QAction *firm = bar->addAction(QStringLiteral("Выбрать фирму"));
-    firm->setObjectName(QStringLiteral("FirmSelectMI"));
-
-    ReportMnu = new QMenu(this);
-    ReportMnu->setObjectName(QStringLiteral("ReportMnu"));
-    ReportMnu->addSeparator();
-    QAction *analytic = ReportMnu->addAction(QStringLiteral("Аналитический отчет"));
-    analytic->setObjectName(QStringLiteral("AnalyticItem"));
+    ReportMnu = menu("ReportMnu");
 
     PeriodPM = new QMenu(this);
     PeriodPM->setObjectName(QStringLiteral("PeriodPM"));
     const char *const quarters[] = {"I квартал", "II квартал", "III квартал", "IV квартал", "Весь год"};
     for (int tag = 1; tag <= 5; ++tag) {
-        QAction *item = PeriodPM->addAction(u(quarters[tag - 1]));
-        item->setProperty(kTagProperty, tag);
-        connect(item, &QAction::triggered, this, [this, tag] { ui::guarded([&] { PeriodPMClick(tag); }, this); });
+        QAction *quarter = PeriodPM->addAction(u(quarters[tag - 1]));
+        quarter->setProperty(kTagProperty, tag);
+        connect(quarter, &QAction::triggered, this, [this, tag] { ui::guarded([&] { PeriodPMClick(tag); }, this); });
     }
 
-    const auto popup = [this](const char *name, std::initializer_list<std::pair<const char *, const char *>> items) {
-        auto *menu = new QMenu(this);
-        menu->setObjectName(QLatin1String(name));
-        for (const auto &[itemName, caption] : items)
-            menu->addAction(u(caption))->setObjectName(QLatin1String(itemName));
-        return menu;
-    };
-    popup("SickListPopupMnu", {{"SickStartItem", "Больничные листы по дате начала периода нетрудоспособности"},
-                               {"SickPayItem", "Больничные листы по периоду выплаты"}});
-    popup("VacationPopupMnu",
-          {{"VacationStartItem", "Отпуска по началу отпуска"}, {"VacationPayItem", "Отпуска по периоду выплаты"}});
-    popup("NarPM", {{"NarIndividualItem", "Индивидуальные"}, {"NarBrigadeItem", "Бригадные"}});
-    QMenu *pay = popup("PayPopupMnu", {});
-    for (const PayListJournal &journal : payListJournals())
-        pay->addAction(u(journal.caption))->setObjectName(QLatin1String(journal.name));
-
     // A disabled item says why when the pointer rests on it.
-    for (QMenu *menu : findChildren<QMenu *>())
-        menu->setToolTipsVisible(true);
+    for (QMenu *each : findChildren<QMenu *>())
+        each->setToolTipsVisible(true);
     assignMnemonics(bar->actions());
     bar->setStyle(new AltNavigationStyle);
     bar->style()->setParent(bar);
@@ -587,30 +299,6 @@ void TMainMenuForm::createToolBar()
     MainSBP->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
     addToolBar(Qt::TopToolBarArea, MainSBP);
-
-    struct Btn
-    {
-        const char *name;
-        const char *hint;
-        const char *text;
-    };
-    const Btn buttons[] = {
-        {"AllDocuments", "Все документы", "Документы"},
-        {"Product", "Номенклатура", "Номенклатура"},
-        {"PriceList", "Прайс", "Прайс"},
-        {"FirmSelect", "Выбрать фирму", "Фирма"},
-        {"PeriodSelect", "Установить рабочий период", "Период"},
-        {"Reports", "Отчёты", "Отчёты"},
-        {"Exit", "Выход", "Выход"},
-        {"Connect", "Перерегистрироваться", "Вход"},
-        {"Panels", "Панели", "Панели"},
-        {"Help", "Справка", "Справка"},
-        {"chart", "Аналитический отчёт", "Анализ"},
-    };
-    for (const Btn &b : buttons)
-        addButton(MainSBP, QLatin1String(b.name), u(b.text), u(b.hint));
-
-    MainSBP->findChild<QAbstractButton *>(QStringLiteral("PeriodSelect"))->installEventFilter(this);
 }
 
 QToolBar *TMainMenuForm::makePanel(const char *name, int tag, const QString &hint)
@@ -638,14 +326,12 @@ void TMainMenuForm::createPanels()
     PaymentP = makePanel("PaymentP", 5, QStringLiteral("Зарплата и кадры"));
     QuickRepStartP = makePanel("QuickRepStartP", 1, QStringLiteral("Быстрый запуск отчетов"));
 
-    const auto fill = [this](QToolBar *panel, const auto &buttons) {
-        for (const PanelButton &b : buttons)
-            addButton(panel, QLatin1String(b.name), oneLineCaption(u(b.caption)), oneLineCaption(u(b.caption)));
-    };
-    fill(KassaP, kCashButtons);
-    fill(BuhP, kAccountingButtons);
-    fill(StoreP, kStoreButtons);
-    fill(PaymentP, kPayrollButtons);
+    // The tool bar's buttons and the panels', each in its place.
+    placeButtons(*this, mainMenuCommands(), [this](QToolBar *bar, const ToolButton &button) {
+        const QString text = oneLineCaption(u(button.text));
+        return addButton(bar, QLatin1String(button.name), text, button.hint ? u(button.hint) : text);
+    });
+    MainSBP->findChild<QAbstractButton *>(QStringLiteral("PeriodSelect"))->installEventFilter(this);
 }
 
 QAction *TMainMenuForm::mainFormItem() const

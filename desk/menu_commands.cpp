@@ -36,6 +36,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QToolBar>
+
+#include <algorithm>
 
 namespace shell {
 
@@ -174,12 +177,8 @@ void MenuCommands::setShellCommand(const QString &name, std::function<void()> co
 
 bool MenuCommands::usableLoggedOut(const QObject *object) const
 {
-    const QString name = object->objectName();
-    for (const char *usable : m_set.usableLoggedOut) {
-        if (name == QLatin1String(usable))
-            return true;
-    }
-    return false;
+    const MenuCommandRow *row = rowOf(object);
+    return row && row->usableLoggedOut;
 }
 
 void MenuCommands::bind()
@@ -205,8 +204,8 @@ void MenuCommands::bind()
             item->setProperty(kCommandAvailableProperty, false);
             connect(item, &QAction::triggered, this, [this, &row] { ui::guarded([&] { run(row); }, &m_window); });
         }
-        for (const char *name : row.buttons) {
-            auto *button = m_window.findChild<QAbstractButton *>(QLatin1String(name));
+        for (const ToolButton &place : row.buttons) {
+            auto *button = m_window.findChild<QAbstractButton *>(QLatin1String(place.name));
             SOFT_ASSERT(button, continue);
             m_rows[button] = {button, &row};
             button->setProperty(kSavedToolTipProperty, button->toolTip());
@@ -229,7 +228,7 @@ void MenuCommands::markAvailable(QObject *object, bool isAvailable)
     if (auto *item = qobject_cast<QAction *>(object)) {
         item->setToolTip(isAvailable ? QString() : views::notAvailableText());
         // "Закрыть все" follows the window list as well.
-        if (m_set.windowListItem && object->objectName() == QLatin1String(m_set.windowListItem))
+        if (const MenuCommandRow *row = rowOf(object); row && row->windowList)
             return;
         // Top-level items are the session's business (EnableControls).
         if (!m_window.menuBar()->actions().contains(item))
@@ -252,11 +251,14 @@ void MenuCommands::refresh()
         if (auto *item = qobject_cast<QAction *>(binding.object))
             item->setVisible(shown(*binding.row));
     }
-    for (const MenuShownObject &shownObject : m_set.shownObjects) {
-        const bool visible = shown(shownObject.visibility, nullptr);
-        if (auto *menu = m_window.findChild<QMenu *>(QLatin1String(shownObject.name)))
+    // The sub menus and separators the table shows by a rule of their own.
+    for (const MenuCommandRow &row : m_set.rows) {
+        if (row.place == MenuPlace::Item || !row.name || row.visibility == Visibility::Always)
+            continue;
+        const bool visible = shown(row);
+        if (auto *menu = m_window.findChild<QMenu *>(QLatin1String(row.name)))
             menu->menuAction()->setVisible(visible);
-        else if (auto *item = m_window.findChild<QAction *>(QLatin1String(shownObject.name)))
+        else if (auto *item = m_window.findChild<QAction *>(QLatin1String(row.name)))
             item->setVisible(visible);
     }
     refreshAvailability();
@@ -281,8 +283,10 @@ void MenuCommands::refreshAvailability()
         }
         return any;
     };
-    for (const char *name : m_set.offeredMenus) {
-        if (auto *top = m_window.findChild<QMenu *>(QLatin1String(name)))
+    for (const MenuCommandRow &row : m_set.rows) {
+        if (!row.offersSubmenus)
+            continue;
+        if (auto *top = m_window.findChild<QMenu *>(QLatin1String(row.name)))
             (void)offers(top);
     }
 }
@@ -423,7 +427,7 @@ void MenuCommands::open(const MenuCommandRow &row)
     switch (row.kind) {
     case CommandKind::Journal: {
         const int kind = row.journalKind + (row.plusMenuKind && m_host.menuKind ? m_host.menuKind() : 0);
-        views::ShowDocumentList(row.type, kind, u(row.caption));
+        views::ShowDocumentList(row.type, kind, u(row.journalCaption));
         return;
     }
     case CommandKind::View: {
@@ -622,6 +626,96 @@ void MenuCommands::runProcedure(const MenuCommandRow &row)
         const QString count = q.IsEmpty() ? QStringLiteral("0") : countText(q);
         ui::DialogService::instance().InfoBox(QStringLiteral("Проставлена цена на ") + count
                                               + QStringLiteral(" строках."));
+    }
+}
+
+void buildMenus(QMainWindow &window, const MenuCommandSet &set)
+{
+    QMenuBar *bar = window.menuBar();
+    QMenu *menu = nullptr; // none: the bar itself
+    QMenu *sub = nullptr;
+    QString subCaption;
+    const auto endSubmenu = [&] {
+        sub = nullptr;
+        subCaption.clear();
+    };
+    for (const MenuCommandRow &row : set.rows) {
+        const QString caption = u(row.caption);
+        const bool shownAtFirst = row.visibility == Visibility::Always;
+        switch (row.place) {
+        case MenuPlace::Menu:
+            menu = bar->addMenu(caption);
+            menu->setObjectName(u(row.name));
+            endSubmenu();
+            continue;
+        case MenuPlace::Popup:
+            menu = new QMenu(&window);
+            menu->setObjectName(u(row.name));
+            endSubmenu();
+            continue;
+        case MenuPlace::OnBar:
+            menu = nullptr;
+            endSubmenu();
+            continue;
+        case MenuPlace::Submenu:
+            SOFT_ASSERT(menu, continue);
+            sub = menu->addMenu(caption);
+            subCaption = caption;
+            sub->setObjectName(u(row.name));
+            sub->menuAction()->setVisible(shownAtFirst);
+            continue;
+        case MenuPlace::Separator: {
+            SOFT_ASSERT(menu, continue);
+            endSubmenu();
+            QAction *line = menu->addSeparator();
+            line->setObjectName(u(row.name));
+            line->setVisible(shownAtFirst);
+            continue;
+        }
+        case MenuPlace::Item:
+            break;
+        }
+        if (!row.item)
+            continue; // buttons alone
+        QAction *item = nullptr;
+        if (row.submenu) {
+            SOFT_ASSERT(menu, continue);
+            // Consecutive items of one sub menu share it.
+            if (!sub || subCaption != u(row.submenu)) {
+                subCaption = u(row.submenu);
+                sub = menu->addMenu(subCaption);
+            }
+            item = sub->addAction(caption);
+        } else {
+            endSubmenu();
+            item = menu ? menu->addAction(caption) : bar->addAction(caption);
+        }
+        item->setObjectName(u(row.item));
+        item->setVisible(shownAtFirst);
+        if (row.key != 0)
+            item->setShortcut(QKeySequence(row.key));
+        if (row.keyEverywhere)
+            item->setShortcutContext(Qt::ApplicationShortcut);
+        if (row.tag != 0)
+            item->setProperty("Tag", row.tag);
+    }
+}
+
+void placeButtons(QMainWindow &window, const MenuCommandSet &set, const ButtonMaker &make)
+{
+    std::vector<const ToolButton *> placed;
+    for (const MenuCommandRow &row : set.rows) {
+        for (const ToolButton &button : row.buttons) {
+            if (button.bar)
+                placed.push_back(&button);
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const ToolButton *a, const ToolButton *b) { return a->position < b->position; });
+    for (const ToolButton *button : placed) {
+        auto *bar = window.findChild<QToolBar *>(QLatin1String(button->bar));
+        SOFT_ASSERT(bar, continue);
+        make(bar, *button);
     }
 }
 

@@ -14,6 +14,7 @@ class QAbstractButton;
 class QAction;
 class QMainWindow;
 class QMenu;
+class QToolBar;
 
 namespace views {
 class TKivSQLList;
@@ -69,18 +70,41 @@ enum class Visibility {
     AlcoholMode,    // VodkaModeGlb
 };
 
-// One action of the main window: the menu items and buttons (by object
-// name) that run it, what it opens and the subsystem that owns its target.
+// Where a row stands in the window's menus. Item rows are commands; the
+// others lay the menus out around them, in the table's order.
+enum class MenuPlace {
+    Item,      // an item of the menu above (in its sub menu, if named), or buttons alone
+    Menu,      // a menu of the bar: the rows below are its items
+    Popup,     // a pop-up menu of the window: the rows below are its items
+    OnBar,     // the rows below sit on the bar itself
+    Submenu,   // names a sub menu of the menu above and rules its visibility; its items follow
+    Separator, // a line in the menu above
+};
+
+// A button that runs a row: its bar, its place there and what it says.
+struct ToolButton
+{
+    const char *name;          // object name (stored layouts and tests find it by it)
+    const char *bar = nullptr; // the tool bar or panel; none: the window makes the button itself
+    int position = 0;          // its place on the bar, from 1 at the left
+    const char *text = nullptr;
+    const char *hint = nullptr; // none: the text
+    // Where only the object name matters.
+    operator const char *() const { return name; }
+};
+
+// One row of a main window's table: a command, the menu item and the
+// buttons that run it and where they stand; or a line of the menus' layout.
 struct MenuCommandRow
 {
-    const char *item;                    // the menu or pop-up item, or none
-    std::vector<const char *> buttons{}; // tool-bar and panel buttons running the same action
+    const char *item;                  // the item's object name, or none
+    std::vector<ToolButton> buttons{}; // tool-bar and panel buttons running the same action
     CommandKind kind;
-    const char *target = nullptr;   // class, list, reference, form, call, procedure, pop-up or shell name
-    int type = 0;                   // journal: the document type
-    int journalKind = 0;            // journal: the kind
-    const char *caption = nullptr;  // journal: the caption, or its select text
-    std::vector<CommandArg> args{}; // view and call arguments; list parameters (with text as name)
+    const char *target = nullptr;         // class, list, reference, form, call, procedure, pop-up or shell name
+    int type = 0;                         // journal: the document type
+    int journalKind = 0;                  // journal: the kind
+    const char *journalCaption = nullptr; // journal: the caption, or its select text
+    std::vector<CommandArg> args{};       // view and call arguments; list parameters (with text as name)
     bool modal = false;
     Visibility visibility = Visibility::Always;
     const char *setting = nullptr; // Visibility::Setting
@@ -88,27 +112,24 @@ struct MenuCommandRow
     const char *anchor = nullptr;  // DropDown: the button the menu drops from
     bool plusMenuKind = false;     // journal: the window's current kind added to the kind
     bool captionWithFirm = false;  // list: its design caption, a blank and the firm's name
+
+    // The menus' layout.
+    MenuPlace place = MenuPlace::Item;
+    const char *caption = nullptr; // the item's or the menu's caption
+    const char *submenu = nullptr; // Item: the caption of the sub menu it sits in
+    const char *name = nullptr;    // Menu, Popup, Submenu, Separator: the object name
+    int key = 0;                   // the item's shortcut (a Qt::Key)
+    bool keyEverywhere = false;    // the shortcut works in every window of the program
+    int tag = 0;                   // the item's Tag, when not 0
+    bool usableLoggedOut = false;  // the item and buttons work while nobody is logged in
+    bool windowList = false; // the item the window list enables ("Закрыть все"), whatever its command says
+    bool offersSubmenus = false; // Menu, Popup: a sub menu is offered when one of its items is
 };
 
-// Objects without a command whose visibility the table rules: the alcohol
-// sub menu, the separator before the firm deletion.
-struct MenuShownObject
-{
-    const char *name;
-    Visibility visibility;
-};
-
-// One main window's commands: its rows and what the window keeps beside them.
+// One main window's commands and menus.
 struct MenuCommandSet
 {
     std::vector<MenuCommandRow> rows;
-    std::vector<MenuShownObject> shownObjects{};
-    // Menus (object names) whose sub menus are offered when one of their items is.
-    std::vector<const char *> offeredMenus{};
-    // Items and buttons usable while nobody is logged in.
-    std::vector<const char *> usableLoggedOut{};
-    // The item the window list enables ("Закрыть все"), whatever its command says.
-    const char *windowListItem = nullptr;
 };
 
 // What a main window tells its commands when they run or are offered; an
@@ -127,18 +148,15 @@ struct MenuCommandHost
 {
     return mainMenuCommands().rows;
 }
-[[nodiscard]] inline const std::vector<MenuShownObject> &menuShownObjects()
-{
-    return mainMenuCommands().shownObjects;
-}
-// The pay-list menu: each item opens the journal of one payroll document type.
-struct PayListJournal
-{
-    const char *caption;
-    const char *name;
-    int type;
-};
-[[nodiscard]] const std::vector<PayListJournal> &payListJournals();
+
+// Makes the menus of a set on the window, in the table's order: the menus
+// of its bar, their items and sub menus, and its pop-up menus (children of
+// the window).
+void buildMenus(QMainWindow &window, const MenuCommandSet &set);
+// Puts the set's buttons on the window's bars (found by their object
+// names), each bar's in the order of their positions; make makes one.
+using ButtonMaker = std::function<QAbstractButton *(QToolBar *bar, const ToolButton &button)>;
+void placeButtons(QMainWindow &window, const MenuCommandSet &set, const ButtonMaker &make);
 
 // The commands of a main window over its command set: each item and
 // button runs its row; a row whose target is not registered (view, call,
