@@ -312,6 +312,11 @@ TEST_F(ClientBalancesTest, ADocumentChosenInTheBreakdownIsTheChoice)
 
 TEST_F(ClientBalancesTest, SetPaymentThroughTheBalanceWindowPaysTheUnpaidOperation)
 {
+    // The paying operation is the demo's, dated two days before the build, and
+    // the search keeps to the working period: the period follows the date.
+    const QDate today = QDate::currentDate();
+    shell::StoreVars->SetStartDate(today.addDays(-31).toString(QStringLiteral("dd.MM.yyyy")));
+    shell::StoreVars->SetStopDate(today.toString(QStringLiteral("dd.MM.yyyy")));
     accounting::ShowEconomyDocum(764);
     auto *operations = shownForm<accounting::TEconomyDocumNewForm>();
     ASSERT_NE(operations, nullptr);
