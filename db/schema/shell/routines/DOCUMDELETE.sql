@@ -1,0 +1,42 @@
+SET TERM ^ ;
+
+/* A statement goes with its lines and their postings (a bank statement
+   with 24 and 25, a payment statement with 64 and 65); other documents'
+   children are only let go, as before. */
+CREATE OR ALTER PROCEDURE DOCUMDELETE (CDDOCUM INTEGER)
+AS
+DECLARE AUTHOR INTEGER;
+DECLARE S INTEGER;
+DECLARE K INTEGER;
+BEGIN
+  AUTHOR = NULL;
+  SELECT CDCLIENTUSER, CDSIGNDOCUM FROM DOCUMREF WHERE CDDOCUM = :CDDOCUM INTO :AUTHOR, :S;
+  IF (AUTHOR IS NULL) THEN
+    EXCEPTION E_DOCUM_DELETE 'Документ не удалён: документа ' || COALESCE(:CDDOCUM, 'NULL') || ' нет';
+  EXECUTE PROCEDURE DOCUM_AUTHOR_CHECK(:AUTHOR);
+  IF (S = 23) THEN
+    FOR SELECT CDDOCUM FROM DOCUMREF
+         WHERE CDDOCUMPARENT = :CDDOCUM AND CDSIGNDOCUM IN (24, 25)
+          INTO :K
+    DO
+      DELETE FROM DOCUMREF WHERE CDDOCUM = :K;
+  IF (S = 63) THEN
+    FOR SELECT D.CDDOCUM FROM DOCUMREF D
+         WHERE D.CDSIGNDOCUM IN (64, 65)
+           AND (D.CDDOCUMPARENT = :CDDOCUM
+                OR EXISTS (SELECT 1 FROM DOCUMLINK L WHERE L.CDDOCUMFROM = D.CDDOCUM AND L.CDDOCUMTO = :CDDOCUM
+                                                       AND L.CDSIGNLINK = 6))
+          INTO :K
+    DO
+      DELETE FROM DOCUMREF WHERE CDDOCUM = :K;
+  /* A work order's products are nothing without it; a product whose steps
+     manufacturing fulfils refuses, and the order stays. */
+  IF (S = 150) THEN
+    FOR SELECT CDDOCUM FROM DOCUMREF WHERE CDDOCUMPARENT = :CDDOCUM AND CDSIGNDOCUM = 151 INTO :K
+    DO
+      DELETE FROM DOCUMREF WHERE CDDOCUM = :K;
+  UPDATE DOCUMREF SET CDDOCUMPARENT = 0 WHERE CDDOCUMPARENT = :CDDOCUM;
+  DELETE FROM DOCUMREF WHERE CDDOCUM = :CDDOCUM;
+END^
+
+SET TERM ; ^
