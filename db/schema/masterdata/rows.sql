@@ -36,6 +36,23 @@ INSERT INTO ATTRREF (CDATTR, ATTR, CDMSH) VALUES (1, 'Длина', 6);
 INSERT INTO ATTRREF (CDATTR, ATTR, CDMSH) VALUES (2, 'Ширина', 6);
 INSERT INTO ATTRREF (CDATTR, ATTR, CDMSH) VALUES (3, 'Толщина', 6);
 
+/* The fixed-asset registers both clients share: the inventory cards
+   (EQUIPREF, one row per asset, whose MAINREF row is the asset as an item of
+   sign 245), their references, pledges, precious materials, the monthly
+   history of cost and depreciation and the cars' mileage. CDSIGNINV is the
+   asset kind: 0 fixed, 1 intangible, 2 low-value; a group card carries the
+   kind + 100 and its members name it in CDMAINGROUP. Keys are NOT NULL
+   DEFAULT 0, each reference keeping a row 0 "Нет". */
+/* The distillery's operations: the bottle movement report, the two loss
+   loads, the spirit purchase sums and the repricing of the shipments to
+   the firm's own shops.
+
+   Bottles are the goods of subgroup 403 "Бутылка"; a bottle stamped with
+   the registration mark has CDAKC <> 0 and is asked for with CDAKC 1, an
+   unstamped one with 2 (0 asks for both). Only incoming and outgoing
+   invoices in state 60 move goods here, as the stock figures count them.
+   Every document these procedures write is a firm's row, so the firm
+   rights of DOCUMREF's and MOVELIST's triggers hold for them too. */
 INSERT INTO SIGNREF (CDSIGN, SIGN, RATIO1, RATIO2, RATIO3, RATIO4, RATIO5, RATIO6, RATIO7, PRINTED, ORDERLOCAL, NDS) VALUES (0, 'Нет', 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0, 0, NULL);
 INSERT INTO SIGNREF (CDSIGN, SIGN, RATIO1, RATIO2, RATIO3, RATIO4, RATIO5, RATIO6, RATIO7, PRINTED, ORDERLOCAL, NDS) VALUES (1, 'Услуги', 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0, 1, NULL);
 INSERT INTO SIGNREF (CDSIGN, SIGN, RATIO1, RATIO2, RATIO3, RATIO4, RATIO5, RATIO6, RATIO7, PRINTED, ORDERLOCAL, NDS) VALUES (189, 'Водка и ликёро-водочные изделия', 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0.000000000000000, 0, 189, NULL);

@@ -53,6 +53,40 @@ INSERT INTO KEY_GENERATORS (TABLE_NAME, GENERATOR_NAME) VALUES ('TARIFREF', 'GEN
 INSERT INTO KEY_GENERATORS (TABLE_NAME, GENERATOR_NAME) VALUES ('TYPEOFPAYREF', 'GEN_TYPEOFPAYREF');
 INSERT INTO KEY_GENERATORS (TABLE_NAME, GENERATOR_NAME) VALUES ('VODKA_RELISHREF', 'GEN_VODKA_RELISHREF');
 
+/* The names of the document types as the cards and journals show them:
+   the singular one captions a card, the plural one its journal ("Банк"
+   opens the bank statements, "Инвентаризация" the inventory counts), and
+   the journal's "Тип док." column and the document types reference read
+   them too. The payroll kinds are named as the payroll menu names them. */
+/* Accruals and deductions by list: the general type and one type a kind
+   of pay, each under its own name; the kind without a menu item keeps its
+   number. */
+/* The names the journals and captions read. */
+/* The money documents' names: the statement and its lines are acts of the
+   bank, the payment statement keeps its own name. */
+/* Price orders (document type 115): from the order's start date
+   (MOVEORDERREF.STARTUNLOAD) a line of PRICECATORDERLIST fixes the selling
+   price of an item in one price category (1-7, the columns PRICE1 ...
+   PRICE7) for the order's firm. GET_PRICE answers with it for documents of
+   that firm dated on or after the start. */
+/* Combined incoming documents (type 85) and conveyor manufacturing (type 86).
+
+   A combined incoming document is a header whose content is its DOCUMLINK
+   rows (CDDOCUMFROM the incoming invoice or act, CDDOCUMTO the combined
+   document). Its SUMMADOCUM is the total of its linked documents, kept
+   here whatever writes the header, the links or the linked documents, so
+   the journal lists the right sum. Its combined list corrects the sums of
+   one linked document's lines of an item through SET_INUNION_MOVELIST.
+
+   A conveyor document's lines are ordinary MOVELIST rows; its header's sums
+   follow its lines through the commit-time recount of the trade documents. */
+/* The fixed-asset client's document journals: the firm's documents of a type
+   and period, its departments too with FLSHOWCHILD, in the columns of the
+   general journal's select. CDSIGNINV is the asset kind (0 fixed, 1
+   intangible, 2 low-value); 8521 filters the documents by the kinds of their
+   lines' cards. */
+
+/* The asset document types the journals name that the general list lacks. */
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY, ECONOMYDOC, FLAUTONUM, AUTONUMFROMSIGN) VALUES (0, 'Нет', 'Все документы', 0, 0, 0);
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY, ECONOMYDOC, FLAUTONUM, AUTONUMFROMSIGN) VALUES (1, 'Приходная накладная', 'Приходные накладные', 1, 1, 0);
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY, ECONOMYDOC, FLAUTONUM, AUTONUMFROMSIGN) VALUES (2, 'Расходная накладная', 'Расходные накладные', 1, 1, 0);
@@ -149,6 +183,20 @@ INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY, ECONOMYDOC, FLAUTONUM, 
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY, ECONOMYDOC, FLAUTONUM, AUTONUMFROMSIGN) VALUES (1027, 'Начисления по путевым листам (АТЦ)', 'Начисления по путевым листам (АТЦ)', 1, 0, 0);
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY, ECONOMYDOC, FLAUTONUM, AUTONUMFROMSIGN) VALUES (1028, 'Оплата по окладу с почасовым коэффициентом', 'Оплата по окладу с почасовым коэффициентом', 1, 0, 0);
 
+/* The nomenclature: goods, materials and services with their groups,
+   subgroups, units and manufacturers, the stock figures and selling prices
+   kept per item, firm and manufacturer, and the procedures the goods list,
+   the price list, the goods card and the document cards call: the list
+   itself, copy, merge and delete of an item, the recalculation of figures
+   from the document lines and of prices from their base, and the price a
+   document line starts with.
+
+   Quantities and prices of MOVELIST are in the item's base unit (MAINREF
+   CDMSH); PRICE includes VAT, PRICESCF is without it, both in the
+   document's currency, which MONEYRATE turns into the national one. */
+
+/* Units by their national codes; the short keys 1-4 stay for the rows
+   that already use them. 28 is the decalitre spirit is received in. */
 INSERT INTO MSHREF (CDMSH, MSH, OKEI) VALUES (0, 'Нет', '');
 INSERT INTO MSHREF (CDMSH, MSH, OKEI) VALUES (1, 'шт', '796');
 INSERT INTO MSHREF (CDMSH, MSH, OKEI) VALUES (2, 'упак', '778');
@@ -173,6 +221,7 @@ INSERT INTO MSHKREF (CDMSHFROM, CDMSHTO, CDMAIN, RATIO, PRINTING_ORDER) VALUES (
 
 INSERT INTO ECONOMYREF (CDECONOMY, ECONOMY, COMMENT, CDECONOMYTYPE, BLNACCPAY, CDBLNACCPAY, BLNACCLIST, CDVISIBLELEVEL, CDCLIENTSELF, FROMDATE, TODATE) VALUES (0, 'Нет', NULL, 0, NULL, 0, NULL, 0, 1004, NULL, NULL);
 
+/* A new work order and a new product start in this state. */
 INSERT INTO SIGNSTATEREF (CDSIGNSTATE, SIGNSTATE, STATEKIND, ADDPRMINT) VALUES (0, 'Нет', '', 0);
 INSERT INTO SIGNSTATEREF (CDSIGNSTATE, SIGNSTATE, STATEKIND, ADDPRMINT) VALUES (170, 'Новый', 'Документ', 0);
 
@@ -181,6 +230,8 @@ INSERT INTO SIGNSTATESIGNDOCUM (CDSIGNSTATESIGNDOCUM, CDSIGNDOCUM, CDSIGNSTATE, 
 
 INSERT INTO VODKA_RELISHREF (CDRELISH, RELISH) VALUES (0, 'Нет');
 
+/* The rows that mean "none" or that the program's own texts rely on: the
+   pay-sum kinds 0 and 1 are what the pay-kind list's texts are derived from. */
 INSERT INTO COUNTRYREF (CDCOUNTRY, COUNTRY) VALUES (0, 'Нет');
 
 INSERT INTO CITYREF (CDCITY, CITY, CDCOUNTRY) VALUES (0, 'Нет', 0);
@@ -199,9 +250,41 @@ INSERT INTO PROFESSIONREF (CDPROFESSION, NAME, CDCATEG) VALUES (0, 'Нет', 0);
 
 INSERT INTO MAINGROUPREF (CDMAINGROUP, MAINGROUP) VALUES (0, 'Нет');
 
+/* The payroll clerk's month.
+
+   - A firm's right reaches its subdivisions: its departments and
+     warehouses, and theirs below them, are written with the right to the
+     firm they belong to, as the whole-firm calculation, the time sheets and
+     the department pay of a firm write their rows. A right to a
+     subdivision alone stays that subdivision's; the walk up stops at the
+     first firm, so a right to the own organisation does not reach the
+     firms below it. CHECK_FIRM_RIGHT is restated from 6910: a refusal on
+     a subdivision names the firm whose right is missing too.
+   - Calculation method 4 "Тариф по часам": a line of salary or tariff of a
+     kind of this method pays its value times the hours worked (the time
+     sheet's, else the calendar's), not a day share of a month's salary.
+     PAY_CALC_EMPLOYEE is restated from 9090 for it.
+   - A value typed in the employee's payroll card goes to an accrual
+     document by list that allows its kind (the salary to "Оклады и
+     тарифы"), never to a document of another subsystem that lists the kind
+     too (the payment statements' lines). SELECT_EMPL_MOVE_PAY_CARD, which
+     shows the document type, and SET_EMPL_MOVE_PAY_CARD_VAL are restated
+     from 8850.
+   - PAY_STATEMENT_PRINT: the rows "Расчетная ведомость" prints: those of
+     the statement document when one is current, else those of every
+     statement of the firm's period (the calculation window has no document
+     of its own); an employee's post is that of his move in the statement,
+     else of his latest move in its department.
+   - CALC_PAY (restated from 8896) leaves in the statement document's sum
+     what it accrues, which the journal "Расчеты ЗП" shows.
+   - PAY_INCOME_TAX13: the one rule of the 13 per cent income tax, in
+     kopecks, which PAY_CALC_EMPLOYEE_FIRM (from 8853) and the payslip's
+     check DELTATAX13 of SELECT_PAY_CALC_LIST (from 8854) both use. */
 INSERT INTO PAYCALCMETHODREF (CDPAYCALCMETHOD, NAME) VALUES (0, 'Нет');
 INSERT INTO PAYCALCMETHODREF (CDPAYCALCMETHOD, NAME) VALUES (4, 'Тариф по часам');
 
+/* Row 0 "Нет" of every table a line or an appointment refers to, so that a
+   reference left at 0 still names something. */
 INSERT INTO EMPLOYEEGROUPREF (CDEMPLGROUP, NAME) VALUES (0, 'Нет');
 
 INSERT INTO READYTOWARREF (CDVALIDITYTOWARDUTY, OBOZNVALIDITY, VALIDITYTOWARDUTY) VALUES (0, 'Нет', 'Нет');
@@ -210,6 +293,7 @@ INSERT INTO RELAXTYPEREF (CDRELAXTYPE, RELAXTYPE) VALUES (0, 'Нет');
 
 INSERT INTO SIGNPENSREF (CDSIGNPENS, SIGNPENS) VALUES (0, 'Нет');
 
+/* Rows 0 "Нет": the cards' reference keys default to 0. */
 INSERT INTO NATIONREF (CDNATION, NATION) VALUES (0, 'Нет');
 
 INSERT INTO PSPREF (CDPSPREF, NAME) VALUES (0, 'Нет');
@@ -220,6 +304,20 @@ INSERT INTO EMPLOYEEMOVETYPEREF (CDEMPLOYEEMOVETYPE, EMPLOYEEMOVETYPE, CDEMPLOYE
 
 INSERT INTO EDUCATIONREF (CDEDUCATION, EDUCATION) VALUES (0, 'Нет');
 
+/* The payroll text loads and the cost-price file: the appointments in force
+   (STAFF_EMPLOYEE_LIST), the accumulations the loads record (LOAD_PAYROLL),
+   the kinds of pay the loads write by key and the documents that allow
+   them, and the cost-price unload's lock, remarks, stored rows and their
+   procedure (MAKE_PRIMECOST). */
+
+/* The kinds the loads write. Accruals are of type 10, deductions of 0,
+   the tax deductions of 30, the accumulations of 40. */
+/* One employee's pay: accruals are kinds of type 10 (type 1 before), the
+   kinds the calculation writes by key, and what a payroll row keeps: its
+   pay period, firm, type, source line, accounts and whether it was paid.
+   Rows written before keep their values; their new columns are filled from
+   what they held. */
+/* The social tax's parts as kinds of pay, so that the bands name them. */
 INSERT INTO TYPEOFPAYREF (CDTYPEOFPAY, TYPEOFPAY) VALUES (0, 'Удержание');
 INSERT INTO TYPEOFPAYREF (CDTYPEOFPAY, TYPEOFPAY) VALUES (10, 'Начисление');
 INSERT INTO TYPEOFPAYREF (CDTYPEOFPAY, TYPEOFPAY) VALUES (20, 'К выдаче');
@@ -230,12 +328,40 @@ INSERT INTO RELATIONREF (CDRELATION, RELATION) VALUES (0, 'Нет');
 
 INSERT INTO CONTACTWHATREF (CDCONTACTWHAT, CONTACTWHAT) VALUES (0, 'Нет');
 
+/* The contact journal: a firm's (or department's) contacts with its clients,
+   planned and taken place, with purpose and result, durations, and the
+   contact a follow-up comes from; the people of each side. Every key
+   column names a row (row 0 "Нет" when none), since the journal reads a
+   contact with plain joins. */
 INSERT INTO CONTACTYPEREF (CDCONTACTTYPE, CONTACTTYPE) VALUES (0, 'Нет');
 
+/* Row 0 of the distribution systems: an order loaded without one. */
 INSERT INTO SYSCALC_BRIGNARREF (CDSYSCALC, NAME) VALUES (0, 'Нет');
 
 INSERT INTO CLIENTGROUPTYPEREF (CDCLIENTGROUPTYPE, CLIENTGROUPTYPE) VALUES (0, 'Нет');
 
+/* The kinds the calculation writes: the advance paid (208) and the
+   mid-month payment (934) from the wages, the income tax withheld (215),
+   the second half of the month's pay (943), and the dependants of the
+   deduction documents (378). */
+/* The premium lists of the whole-firm payroll window: the engineering
+   staff's premium (ИТР, document type 1004, kinds 175 per cent, 374 the
+   relative per cent, 369 the coefficient) and the time workers' (type
+   1005, kinds 473, 1024, 982).
+
+   - An employee's per cents of a period are lines of a premium document of
+     the firm and period (one per type): the per cent and the relative per
+     cent each a per-cent line (CDVALTYPE 0) of its kind, so the pay
+     calculation pays base × per cent ÷ 100 of each.
+   - ZP_SELECT_PREM_SCREEN lists the employees in force in the firm in the
+     period with their per cents, the coefficient (a line of the coefficient
+     kind, 1 without one; the coefficient kinds are no kinds of pay, so the
+     calculation pays nothing for them), the earnings the premium is taken of (the
+     period's pay from salary lines, type 1000) and the premium
+     base × (per cent + relative) ÷ 100 × coefficient.
+   - UPDATE_PREM stores one employee's two per cents: the premium document
+     is made when the firm's period has none, a line is made when missing
+     and changed otherwise. */
 INSERT INTO KINDOFPAYREF (CDKINDOFPAY, NAME, ADDVALUE0, CODEPAY, INT_CODEPAY, CDTYPEOFPAY, CDPAYCALCMETHOD, CALCORDER, DEBET, CREDIT, CDVALTYPE, DEBET_ANL, CREDIT_ANL, ROUND_TO_DIGITS, SIGN_PRIMECOST, CDTYPESUMM, CDWHEN, CDTAXCODE, NAMEFORPAYLIST) VALUES (111, 'Оклад повременщика                ', 0.000000000000000, '111', 111, 10, 0, 0, NULL, NULL, 1, 0, 0, 2, 0, 0, 0, 0, NULL);
 INSERT INTO KINDOFPAYREF (CDKINDOFPAY, NAME, ADDVALUE0, CODEPAY, INT_CODEPAY, CDTYPEOFPAY, CDPAYCALCMETHOD, CALCORDER, DEBET, CREDIT, CDVALTYPE, DEBET_ANL, CREDIT_ANL, ROUND_TO_DIGITS, SIGN_PRIMECOST, CDTYPESUMM, CDWHEN, CDTAXCODE, NAMEFORPAYLIST) VALUES (116, 'Оклад по окладной системе         ', 0.000000000000000, '116', 116, 10, 0, 0, NULL, NULL, 1, 0, 0, 2, 0, 0, 0, 0, NULL);
 INSERT INTO KINDOFPAYREF (CDKINDOFPAY, NAME, ADDVALUE0, CODEPAY, INT_CODEPAY, CDTYPEOFPAY, CDPAYCALCMETHOD, CALCORDER, DEBET, CREDIT, CDVALTYPE, DEBET_ANL, CREDIT_ANL, ROUND_TO_DIGITS, SIGN_PRIMECOST, CDTYPESUMM, CDWHEN, CDTAXCODE, NAMEFORPAYLIST) VALUES (165, 'Доплата за вредные условия        ', 0.000000000000000, '165', 165, 10, 0, 0, NULL, NULL, 0, 0, 0, 2, 0, 0, 0, 0, NULL);
@@ -322,6 +448,13 @@ INSERT INTO EMPLOYEEMOVE (CDEMPLOYEEMOVE, CDCLIENT, CDCLIENTSELF, CDEMPLOYEEMOVE
 
 INSERT INTO MAINREF (CDMAIN, MAIN, OBOZN, CDMAINGROUP, CDSIGN, CDSIGNSUB, CDSIGNGROUP, CDMSH, NAMED, BARCODE, DESIGNER, GAMMA, ARTICUL, SELFSIZE, COLLECTION, OBOZNCASH, DESIGNERCOUNTRY, NDS, CDMANUFACTURER, PLANTCODE, BLNACCDEFAULT, COMMENT, PRINTED, AKC, CDAKC, CDRIGHT, CD1, CDCREATEVERSIONDEFAULT, OPTIONS, AVERAGE_RECALC) VALUES (0, 'Нет', 'Нет', 0, 0, 0, 0, 796, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL, 0, 0.000000000000000, 0, 0, 0, 0, 0, 0);
 
+/* The card's rights: 28 changes an item's composition and co-write-offs,
+   85 its prices. */
+/* The right to change the number of an invoice the server numbered. */
+/* The rights the card asks: 18 lets a user give a client an INN another
+   client has, 91 edit the persons signing a firm's reports for all users. */
+/* The paid and offset panel of the balance window is a right of its own. */
+/* The right the staff list's deletion asks for the employee's firm. */
 INSERT INTO DOREF (CDDO, WHATDO) VALUES (1, 'Создание документа');
 INSERT INTO DOREF (CDDO, WHATDO) VALUES (2, 'Изменение документа');
 INSERT INTO DOREF (CDDO, WHATDO) VALUES (3, 'Удаление документа');
