@@ -119,6 +119,20 @@ expect column_added 1 \
     'db/schema/documents/tables.sql:1: adds column CLIENTREF.CLIENT by ALTER TABLE: it goes into its CREATE TABLE' \
     'db/schema/documents/tables.sql:2: changes table CLIENTREF'
 
+# A server library's declarations hold only its own functions.
+t=$(tree external)
+mkdir -p "$t/serverlib/external"
+cat >"$t/serverlib/external/textudfplus.sql" <<'SQL'
+DECLARE EXTERNAL FUNCTION ACATSTR CSTRING(5000), CSTRING(5000) RETURNS CSTRING(5000)
+  ENTRY_POINT 'ACATSTR' MODULE_NAME 'textudfplus';
+DECLARE EXTERNAL FUNCTION AJOB_INFO INTEGER RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'AJOB_INFO' MODULE_NAME 'jobsudf';
+CREATE TABLE UDF_NOTES (A INTEGER);
+SQL
+expect external 1 \
+    'db/schema/serverlib/external/textudfplus.sql:3: declares AJOB_INFO of another library than textudfplus' \
+    'db/schema/serverlib/external/textudfplus.sql:5: holds what is no external function'
+
 # A numbered script of the old layout, and a file of no known kind.
 t=$(tree old_layout)
 printf 'GRANT SELECT ON CLIENTREF TO PUBLIC;\n' >"$t/9350_bill_line_executed.sql"
