@@ -652,6 +652,11 @@ void TWriteCardNewForm::updateCommands()
 {
     for (QAction *a : {LoadPlatMI->menuAction(), LineCardMI, EconomyCardMI, SetMoneyRateMI})
         a->setEnabled(!ReadOnly());
+    // The line buttons of a read-only statement would do nothing: they look
+    // it. The copy switch is the window's setting, not an edit.
+    for (QPushButton *b : LineBtnP->findChildren<QPushButton *>())
+        if (b != CopyPrevBtn)
+            b->setEnabled(!ReadOnly());
 }
 
 void TWriteCardNewForm::RefuseReadOnlyEdit() const

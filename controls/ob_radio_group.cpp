@@ -4,8 +4,10 @@
 #include "platform/ui/guarded.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QRadioButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace controls {
 
@@ -14,7 +16,7 @@ TobRadioGroup::TobRadioGroup(QWidget *parent)
     , m_group(new QButtonGroup(this))
     , m_reset(new TobSpeedButton(this))
 {
-    new QVBoxLayout(this);
+    new QGridLayout(this);
     m_reset->setObjectName(QStringLiteral("ResetBtn"));
     m_reset->setGeometry(0, 0, 8, 8);
     m_reset->setIconSize(QSize(6, 6));
@@ -40,9 +42,26 @@ void TobRadioGroup::SetItems(const QStringList &items)
     for (int i = 0; i < items.size(); ++i) {
         auto *radio = new QRadioButton(items.at(i), this);
         m_group->addButton(radio, i);
-        layout()->addWidget(radio);
     }
+    placeItems();
     m_reset->raise();
+}
+
+void TobRadioGroup::SetColumns(int columns)
+{
+    m_columns = std::max(columns, 1);
+    placeItems();
+}
+
+void TobRadioGroup::placeItems()
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    const QList<QAbstractButton *> buttons = m_group->buttons();
+    const int rows = (int(buttons.size()) + m_columns - 1) / m_columns;
+    for (QAbstractButton *b : buttons)
+        grid->removeWidget(b);
+    for (int i = 0; i < buttons.size(); ++i)
+        grid->addWidget(m_group->button(i), i % std::max(rows, 1), i / std::max(rows, 1));
 }
 
 int TobRadioGroup::ItemIndex() const

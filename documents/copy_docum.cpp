@@ -52,6 +52,9 @@ controls::TKivRefEdit *copyRefEdit(QWidget *parent, const char *name, const QStr
     auto *e = new controls::TKivRefEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->SetReferenceName(reference);
+    // The box lays its parts out itself and asks the form for no width: a
+    // firm's or a document type's name shows whole.
+    e->setMinimumWidth(420);
     if (key != 0)
         e->SetKey(key);
     return e;

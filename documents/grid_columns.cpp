@@ -13,6 +13,8 @@ std::vector<controls::TKivColumnDesc> gridColumns(std::span<const GridColumn> co
         d.ReadOnly = c.readOnly;
         d.Visible = c.shown;
         d.Printable = c.shown;
+        if (c.width > 0)
+            d.Width = c.width;
         descs.push_back(d);
     }
     return descs;

@@ -10,7 +10,8 @@ namespace documents {
 
 // One column of a card's or list's grid as the windows of this library
 // describe it: the field, its title, display format, whether it is read only
-// and whether it is shown (and printed).
+// whether it is shown (and printed) and, for a text the grid's default
+// width would cut, its width in pixels (0: the grid's default).
 struct GridColumn
 {
     const char *field;
@@ -18,6 +19,7 @@ struct GridColumn
     const char *format;
     bool readOnly;
     bool shown;
+    int width = 0;
 };
 
 [[nodiscard]] std::vector<controls::TKivColumnDesc> gridColumns(std::span<const GridColumn> columns);

@@ -212,7 +212,7 @@ void TOrderCardNewForm::BuildControls()
     ListGR->setQuery(ListQ);
     ListGR->SetColumns(gridColumns({
         {"CDMAIN", "Код номенкл.", "", true, true},
-        {"OBOZN", "Обозначение", "", true, true},
+        {"OBOZN", "Обозначение", "", true, true, 280},
         {"CDCATEGORY", "Тип цены", "", false, true},
         {"PRICESCF", "Цена без НДС", ",0.00", false, true},
         {"PRICE", "Цена", ",0.00", false, true},

@@ -105,8 +105,8 @@ TOrderServiceForm::TOrderServiceForm(QWidget *parent)
     ListGR->setQuery(ListQ);
     ListGR->SetColumns(gridColumns({
         {"CDMAIN", "Код", "", true, true},
-        {"OBOZN", "Обозначение", "", true, true},
-        {"AKC", "Акциз", "", true, true},
+        {"OBOZN", "Обозначение", "", true, true, 280},
+        {"AKC", "Акциз", "", true, true, 110},
         {"CDAKC", "Код акц.", "", true, false},
     }));
     layout->addWidget(ListGR, 1);

@@ -168,10 +168,17 @@ TStoreCardMForm::TStoreCardMForm(QWidget *parent)
     for (int i = 0; i < kStoreCardModeCount; ++i)
         modes << QString::fromUtf8(StoreCardModeAt(i).radioItem);
     ModeRG->SetItems(modes);
+    ModeRG->SetColumns(2);
     PriceTypeRG = new controls::TobRadioGroup(ModePanel);
     PriceTypeRG->setObjectName(QStringLiteral("PriceTypeRG"));
     PriceTypeRG->setTitle(QStringLiteral("Цены"));
     PriceTypeRG->SetItems({QStringLiteral("Учетная"), QStringLiteral("С документа"), QStringLiteral("Входная")});
+    // Two columns of tight rows: the switches stand as tall as the header's
+    // own four rows, so the band above the list is no taller than these.
+    for (controls::TobRadioGroup *group : {ModeRG, PriceTypeRG}) {
+        group->layout()->setSpacing(0);
+        group->layout()->setContentsMargins(6, 2, 6, 2);
+    }
     modeLayout->addWidget(ModeRG);
     modeLayout->addWidget(PriceTypeRG, 0, Qt::AlignTop);
 

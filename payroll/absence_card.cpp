@@ -206,6 +206,12 @@ void TAbsenceCardForm::Init(bool SelectMode, bool &Cancel)
 {
     TPayCardForm::Init(SelectMode, Cancel);
     const views::TEntryPoints &entries = views::TEntryPoints::instance();
+    // What every document card's menu offers acts on a document's postings
+    // (the cost postings load): a leave or a certificate has none, so its
+    // card keeps only its own groups' reports.
+    const QString removeEntry = QStringLiteral("TMenuGenerator.RemoveReportItems");
+    if (entries.HasCall(removeEntry))
+        entries.Invoke(removeEntry, {QVariant::fromValue<QObject *>(menuBar())});
     const QString menuEntry = QStringLiteral("TMenuGenerator.BuildReportMenu");
     if (entries.HasCall(menuEntry))
         entries.Invoke(menuEntry, {QVariant::fromValue<QObject *>(PrintMnu), m_reportMain});

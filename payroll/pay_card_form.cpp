@@ -247,7 +247,7 @@ void TPayCardForm::SaveBtnClick()
 
 bool TPayCardForm::CanClose()
 {
-    if (!SaveBtn->isEnabled() && !IsModified())
+    if (!IsModifiedByUser())
         return true;
     switch (static_cast<ui::Button>(
         detail::askSaveChanges(QStringLiteral("Документ был изменен"), QStringLiteral("Сохранить изменения?")))) {
@@ -267,7 +267,9 @@ bool TPayCardForm::CanClose()
 
 void TPayCardForm::DSDataChange()
 {
-    const bool modified = IsModified();
+    // Only what the user would lose: a record put in edit and left as it
+    // was, or a new one as its opening filled it, is nothing to save.
+    const bool modified = IsModifiedByUser();
     SaveBtn->setEnabled(modified);
     SaveMI->setEnabled(modified);
     GlbRec().SetcdDocum(DocumentKey());

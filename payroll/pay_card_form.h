@@ -62,6 +62,9 @@ public:
     QAction *SaveMI = nullptr;
 
 protected:
+    // The opening's defaults are in: the save commands follow the user's
+    // changes from here.
+    void DataMarkedUnchanged() override { DSDataChange(); }
     // The document's defaults once a new header row exists.
     virtual void CardQAfterInsert() {}
     virtual void CardQAfterOpen() {}

@@ -1,5 +1,6 @@
-/* ООО «Ромашка»'s kinds of leave and sick pay with the settings the cards
-   take them from; a paid leave and an open one of Иванов (1102), a
+/* The kinds of leave and sick pay with the settings the cards take them
+   from, in both payroll firms (ООО «Ромашка» and ООО «Василёк»: a card
+   reads its firm's own); a paid leave and an open one of Иванов (1102), a
    certificate of Егоров (7701) caring for his son over New Year, and the
    staff lines in a staff schedule of each firm. */
 
@@ -22,7 +23,7 @@ INSERT INTO KINDOFPAYREF (CDKINDOFPAY, NAME, CODEPAY, CDTYPEOFPAY, CDPAYCALCMETH
 COMMIT;
 
 INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, CDCLIENTSELF, DESCRIPTION)
-  SELECT 'ZOBRAN', 'CalcSalary', K, V, 1010, D FROM (
+  SELECT 'ZOBRAN', 'CalcSalary', K, V, F.CDCLIENT, D FROM (
     SELECT 'cdKindOfPay_VacationMain' K, '301' V, 'Отпускные текущего месяца' D FROM RDB$DATABASE
     UNION ALL SELECT 'cdKindOfPay_VacationNext', '302', 'Отпускные следующего месяца' FROM RDB$DATABASE
     UNION ALL SELECT 'cdKindOfPay_VacationOverNorm', '303', 'Отпускные сверх нормы' FROM RDB$DATABASE
@@ -34,7 +35,8 @@ INSERT INTO OPTIONS_CONSTS (APPLICATION, SECTION, KEYIDENT, VALSTR, CDCLIENTSELF
     UNION ALL SELECT 'cdKindOfPay_SickProfit', '404', 'Больничный за счет работодателя' FROM RDB$DATABASE
     UNION ALL SELECT 'cdKindOfPay_SickMainPr', '411', 'Декретные текущего месяца' FROM RDB$DATABASE
     UNION ALL SELECT 'cdKindOfPay_SickPrevPr', '412', 'Декретные прошлого месяца' FROM RDB$DATABASE
-    UNION ALL SELECT 'cdKindOfPay_SickNextPr', '413', 'Декретные следующего месяца' FROM RDB$DATABASE) T;
+    UNION ALL SELECT 'cdKindOfPay_SickNextPr', '413', 'Декретные следующего месяца' FROM RDB$DATABASE) T
+  CROSS JOIN (SELECT 1010 CDCLIENT FROM RDB$DATABASE UNION ALL SELECT 1011 FROM RDB$DATABASE) F;
 COMMIT;
 
 /* A leave of July 2025, calculated, and one starting on the first Monday

@@ -225,4 +225,39 @@ TEST_F(RefCardTest, ANewStatementIsSavedAsAStatement)
     closeAll();
 }
 
+// The journal's "Сумма р" is roubles for every document: a statement keeps
+// its roubles in the visible sum and its currency amount in the sum, the
+// other way round from the rest, in the type's journal and in the journal of
+// all types alike.
+TEST_F(RefCardTest, TheJournalShowsAStatementsRoublesUnderItsRoubleSum)
+{
+    const int order = selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = 5 and "
+                                               "cdClientSelf = 1010 and SummaDocum <> 0"))
+                          .toInt();
+    ASSERT_GT(order, 0);
+    const double orderSum =
+        selectOne(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(order)).toDouble();
+    const struct
+    {
+        int key;
+        int journal; // the journal's type, 0 all types
+        double roubles;
+        double visible;
+    } cases[] = {
+        {kRoubles, 45, 5400, 5400},
+        {kEuro, 45, 12030, 120},
+        {kEuro, 0, 12030, 120},
+        {order, 0, orderSum, orderSum},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " in journal " << c.journal);
+        const QString row = QStringLiteral("from SELECT_DOCUMLIST('01.01.2000', '31.12.2100', 1010, 1, %1, 0, 1, 0, "
+                                           "0, 0, 0) where CDDOCUM = %2")
+                                .arg(c.journal)
+                                .arg(c.key);
+        EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select SUMMADOCUM ") + row).toDouble(), c.roubles);
+        EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select SUMMADOCUMVISIBLE ") + row).toDouble(), c.visible);
+    }
+}
+
 } // namespace

@@ -679,6 +679,23 @@ TEST_F(SCFProceduresTest, StornoReversesTheSmallerOfShipmentAndPrepaymentRest)
               0);
 }
 
+// A shipment may carry its hour (noon here); the storno invoice against it
+// is dated by the shipment's day, so the journal shows a day and a search of
+// invoices by their day finds it.
+TEST_F(SCFProceduresTest, AStornoIsDatedByItsShipmentsDayWithoutItsHour)
+{
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                        "SummaDocum, SummaDocumVisible) values (6498, 2, 'Р-6498', cast('TODAY' as date) + 0.5, 1010, "
+                        "4008, 1200, 1200)"));
+    const int storn =
+        selectOne(QStringLiteral("select CDDOCUMSTORN from CREATE_STORN_SCF_ONE(641, 6498, 1, 0)")).toInt();
+    ASSERT_GT(storn, 0);
+    EXPECT_EQ(count(QStringLiteral("select * from DocumRef where cdDocum = %1 and DocDate = cast('TODAY' as date) "
+                                   "and RealDate = cast('TODAY' as date)")
+                        .arg(storn)),
+              1);
+}
+
 TEST_F(SCFProceduresTest, AStornoNeverExceedsThePrepaymentsRest)
 {
     // A shipment larger than what is left of the prepayment.

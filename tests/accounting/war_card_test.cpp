@@ -489,27 +489,28 @@ TEST_F(MoneyPrintTest, TheDemoPrintFormsShowTheirDocument)
     }
 }
 
-// F2 is the save key of every money card: one action of the window bears it,
-// enabled exactly while there is something to save, and the key saves what
-// was typed.
+// F2 is the save key of every money card, the VAT invoice, the accounting
+// statement, the advance report and the power of attorney among them: one
+// action of the window bears it, enabled exactly while there is something to
+// save, and the key saves what was typed.
 TEST_F(MoneyPrintTest, F2SavesEveryMoneyCard)
 {
     const struct
     {
         int type;
         const char *number;
-        const char *field; // one the card writes
-    } cards[] = {{5, "200", "DOCNUMBER"},
-                 {21, "1", "COMMENT"},
-                 {22, "1", "COMMENT"},
-                 {23, "1", "DOCNUMBER"},
-                 {63, "1", "COMMENT"}};
+        const char *field;           // one the card writes
+        const char *focus = nullptr; // the control the key is pressed in, else the card's own choice
+    } cards[] = {{5, "200", "DOCNUMBER"},          {21, "1", "COMMENT"},    {22, "1", "COMMENT"},
+                 {23, "1", "DOCNUMBER"},           {63, "1", "COMMENT"},    {29, "ВХ-1501", "COMMENT"},
+                 {30, "А-64", "COMMENT"},          {45, "БС-1", "COMMENT"}, {60, "АО-1", "COMMENT"},
+                 {60, "АО-1", "COMMENT", "ListG"}, {61, "Д-7", "COMMENT"},  {61, "Д-7", "COMMENT", "ListG"}};
     for (const auto &c : cards) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(testing::Message() << c.type << (c.focus ? c.focus : ""));
         const int key = selectOne(QStringLiteral("select min(cdDocum) from DocumRef where cdSignDocum = %1 and "
                                                  "DocNumber = :N")
                                       .arg(c.type),
-                                  {{QStringLiteral("N"), QLatin1String(c.number)}})
+                                  {{QStringLiteral("N"), QString::fromUtf8(c.number)}})
                             .toInt();
         const QString column = QLatin1String(c.field);
         const QString stored =
@@ -528,8 +529,14 @@ TEST_F(MoneyPrintTest, F2SavesEveryMoneyCard)
         viewstest::processEvents();
         EXPECT_TRUE(f2.front()->isEnabled());
         card->activateWindow();
+        if (c.focus) {
+            auto *control = card->findChild<QWidget *>(QLatin1String(c.focus));
+            ASSERT_TRUE(control);
+            control->setFocus();
+        }
         viewstest::processEvents();
-        QTest::keyClick(card, Qt::Key_F2);
+        QWidget *target = card->focusWidget();
+        QTest::keyClick(target ? target : card, Qt::Key_F2);
         viewstest::processEvents();
         EXPECT_EQ(selectOne(QStringLiteral("select %1 from DocumRef where cdDocum = %2").arg(column).arg(key))
                       .toString()

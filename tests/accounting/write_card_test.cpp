@@ -355,6 +355,14 @@ TEST_F(WriteCardTest, AnotherUsersStatementRefusesEveryChangeSilently)
     EXPECT_EQ(c->ReadOnlyL->text(), QStringLiteral("Нет прав на изменение чужой выписки"));
     for (QAction *a : {c->LoadPlatMI->menuAction(), c->LineCardMI, c->EconomyCardMI, c->SetMoneyRateMI})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    // The line panel's buttons do nothing here, so they do not look as if
+    // they would.
+    for (const char *name :
+         {"AddLineBtn", "DeleteLineBtn", "ChangeTypeBtn", "LineCardBtn", "EconomyCardBtn", "SetMoneyRateBtn"}) {
+        auto *b = c->findChild<QAbstractButton *>(QLatin1String(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_FALSE(b->isEnabled()) << name;
+    }
     const int asked = static_cast<int>(answerer.messages().size());
     for (auto change :
          {+[](TWriteCardNewForm *f) { f->CardQ->Edit(); }, +[](TWriteCardNewForm *f) { f->ListQ->Edit(); },

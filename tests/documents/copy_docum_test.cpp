@@ -282,6 +282,29 @@ TEST_F(CopyDocumTest, ARepeatIsASecondRunAndClosingTheDialogEndsIt)
     EXPECT_EQ(copies(100, 1020), 0);
 }
 
+// Each choice is wide enough for a firm's or a document type's name when
+// the dialog opens.
+TEST_F(CopyDocumTest, TheDialogsChoicesAreWideEnoughForTheirNames)
+{
+    documents::TCopyDocumDialog d(params(0, 1020));
+    d.show();
+    viewstest::processEvents();
+    const QStringList names{
+        selectOne(QStringLiteral("select Client from ClientRef where cdClient = 1020")).toString(),
+        selectOne(QStringLiteral("select Client from ClientRef where cdClient = 4001")).toString(),
+        selectOne(QStringLiteral("select Name from SignDocumRef where cdSignDocum = 1")).toString()};
+    for (controls::TKivRefEdit *e : {d.FirmE, d.ClientE, d.SignDocumE, d.FirmToE}) {
+        auto *text = e->findChild<QLineEdit *>(QStringLiteral("TextEdit"));
+        ASSERT_NE(text, nullptr);
+        for (const QString &name : names) {
+            ASSERT_FALSE(name.isEmpty());
+            EXPECT_GT(text->width(), text->fontMetrics().horizontalAdvance(name) + 8)
+                << e->objectName().toStdString() << ": " << name.toStdString();
+        }
+    }
+    d.close();
+}
+
 TEST_F(CopyDocumTest, TheDialogWantsAnotherTargetFirm)
 {
     documents::TCopyDocumDialog d(params(0, 0));

@@ -415,6 +415,37 @@ TEST_F(PriceOrderTest, TheServiceListsTheSubgroupWithItsExcise)
     service->close();
 }
 
+// The item's name and the excise are read whole in both windows, not cut
+// to the grid's default width.
+TEST_F(PriceOrderTest, TheNamesAndTheExciseAreWideEnoughToRead)
+{
+    const auto widthOf = [](controls::TKivDBGrid *grid, const QString &title) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c) && grid->model()->headerData(c, Qt::Horizontal).toString() == title)
+                return grid->columnWidth(c);
+        return -1;
+    };
+    documents::TOrderCardNewForm *card = openCard(kOrder);
+    ASSERT_TRUE(card);
+    documents::TOrderServiceForm *service = openService();
+    ASSERT_TRUE(service);
+    struct Case
+    {
+        controls::TKivDBGrid *grid;
+        QString title;
+        QString text;
+    };
+    for (const Case &c :
+         {Case{card->ListGR, QStringLiteral("Обозначение"), QStringLiteral("Гречка ядрица")},
+          Case{service->ListGR, QStringLiteral("Обозначение"), QStringLiteral("Автоматический выключатель 16 А")},
+          Case{service->ListGR, QStringLiteral("Акциз"), QStringLiteral("Не облагается")}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_GT(widthOf(c.grid, c.title), c.grid->fontMetrics().horizontalAdvance(c.text));
+    }
+    service->close();
+    card->close();
+}
+
 TEST_F(PriceOrderTest, LoadChangesEveryListedPriceOrNone)
 {
     setOption(1010, QStringLiteral("Reports"), QStringLiteral("ORDERS_CDSIGNSUB"), QStringLiteral("1001"));
@@ -464,7 +495,10 @@ TEST_F(PriceOrderTest, LoadChangesEveryListedPriceOrNone)
     EXPECT_EQ(card->ListQ->RecordCount(), items);
     EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), kBuckwheat);
     EXPECT_NEAR(value(card->ListQ, "PRICE").toDouble(), 79.35, 1e-9);
+    EXPECT_FALSE(card->SaveBtn->isEnabled()) << "the reload is no change of the user's";
+    seen = answerer.messageTexts().size();
     card->close();
+    EXPECT_EQ(answerer.messageTexts().mid(seen), QStringList{}) << "closing asks nothing";
 }
 
 TEST_F(PriceOrderTest, AnEmptyListChangesNothingAndSaysSo)

@@ -267,6 +267,28 @@ TEST_F(WorkOrderTest, ManufacturingCountsByItsStateAndAFulfilledStepStays)
     EXPECT_EQ(steps().size(), 3u) << "nothing deleted";
 }
 
+TEST_F(WorkOrderTest, ManufacturingPricesItsLinesAsTheCardPricesAPickedLine)
+{
+    // The door's price for the warehouse that makes it, as a line picked by
+    // hand into the manufacturing card takes it.
+    asOwner(QStringLiteral("update or insert into MOVELISTHOWMANY (CDMAIN, CDCLIENTSELF, CDMANUFACTURER, OPTIONS, "
+                           "PRICE1) values (%1, %2, 0, 2, 150) matching (CDMAIN, CDCLIENTSELF, CDMANUFACTURER)")
+                .arg(kDoor)
+                .arg(kWarehouse));
+    recreate();
+    const int made = manufacture(kDoor, 4, 100);
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select count(*), sum(HOWMANYVISIBLE), min(PRICEVISIBLE), max(PRICEVISIBLE), "
+                            "sum(SUMMAVISIBLE) from MOVELIST where CDDOCUM = %1")
+                 .arg(made));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(q.Fields(1)->AsFloat(), 4);
+    EXPECT_DOUBLE_EQ(q.Fields(2)->AsFloat(), 150) << "every line at the door's price";
+    EXPECT_DOUBLE_EQ(q.Fields(3)->AsFloat(), 150);
+    EXPECT_DOUBLE_EQ(q.Fields(4)->AsFloat(), 600);
+}
+
 TEST_F(WorkOrderTest, ATransferPassesWhatThePreviousStepMadeOnce)
 {
     recreate();

@@ -132,6 +132,27 @@ TEST_F(ClientListFormTest, TheFirmsListStandsOnTheSessionsFirmOrTheFirmAboveIt)
     EXPECT_EQ(key(*list.ListQ), 1010);
 }
 
+// The piece-work loads find a workshop by its code as its name; the
+// subdivisions pane of the firm says in its full name what each one is.
+TEST_F(ClientListFormTest, AWorkshopNamedByItsCodeSaysWhatItIs)
+{
+    TClientListForm &list = open(3, 1, true);
+    ASSERT_TRUE(list.ListQ->Locate(QStringLiteral("CDCLIENT"), 1010));
+    int workshops = 0;
+    for (list.CSubQ->First(); !list.CSubQ->Eof(); list.CSubQ->Next()) {
+        const QString name = list.CSubQ->FieldByName(QStringLiteral("CLIENT"))->AsString().trimmed();
+        bool code = false;
+        name.toInt(&code);
+        if (!code)
+            continue;
+        ++workshops;
+        const QString full = list.CSubQ->FieldByName(QStringLiteral("CLIENTLONG"))->AsString();
+        EXPECT_TRUE(full.contains(QStringLiteral("цех"), Qt::CaseInsensitive) && full.contains(name))
+            << name.toStdString() << ": " << full.toStdString();
+    }
+    EXPECT_EQ(workshops, 3) << "467, 195 and 15";
+}
+
 TEST_F(ClientListFormTest, StoreSelectionTakesTheSubdivisionOrTheFirm)
 {
     TClientListForm &list = open(3, 1, true);

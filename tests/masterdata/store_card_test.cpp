@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +382,24 @@ TEST_F(StoreCardTest, ThePanelsMenuHidesAPanelAndTheLayoutKeepsIt)
     EXPECT_FALSE(views::PanelShown(again.ModePanel));
     EXPECT_FALSE(again.PanelsMI->actions()[5]->isChecked());
     EXPECT_TRUE(again.PanelsMI->actions()[3]->isChecked());
+}
+
+// The mode switches stand in two columns beside the header, so the band
+// above the rows is as tall as the header's own rows and no taller.
+TEST_F(StoreCardTest, TheSwitchesTakeNoMoreHeightThanTheHeader)
+{
+    TStoreCardMForm &card = openCard(waterParams());
+    card.resize(1400, 800);
+    card.show();
+    QApplication::processEvents();
+    const QWidget *header = card.findChild<QWidget *>(QStringLiteral("HeaderP"));
+    ASSERT_NE(header, nullptr);
+    QSet<int> columns;
+    for (const QRadioButton *radio : card.ModeRG->findChildren<QRadioButton *>())
+        columns.insert(radio->x());
+    EXPECT_EQ(columns.size(), 2);
+    EXPECT_LE(card.ModePanel->sizeHint().height(), header->sizeHint().height() + 24);
+    card.close();
 }
 
 TEST_F(StoreCardTest, TheCardsReportsReadItsOwnPeriodAndFirm)

@@ -63,15 +63,20 @@ protected:
     views::ViewPtr<TRecalcMsh> m_ratios;
 };
 
-TEST_F(UnitsListTest, TheListHasNoEmptyUnitAndANewUnitIsKeyedSavedAndFoundAgain)
+TEST_F(UnitsListTest, TheListHasNoEmptyUnitNamesEachOnceAndANewUnitIsKeyedSavedAndFoundAgain)
 {
     TMshNewForm &form = openUnits();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Справочник единиц измерения"));
     EXPECT_EQ(m_units->HelpContext(), 1016);
     controls::TKivQuery &q = *form.ListQ;
     ASSERT_FALSE(q.IsEmpty());
-    for (q.First(); !q.Eof(); q.Next())
+    QStringList names;
+    for (q.First(); !q.Eof(); q.Next()) {
         EXPECT_GT(q.FieldByName(QStringLiteral("CDMSH"))->AsInteger(), 0);
+        const QString name = q.FieldByName(QStringLiteral("MSH"))->AsString().trimmed();
+        EXPECT_FALSE(names.contains(name)) << "listed twice: " << name.toStdString();
+        names << name;
+    }
 
     q.Append();
     q.FieldByName(QStringLiteral("MSH"))->setAsString(QStringLiteral("бочка"));

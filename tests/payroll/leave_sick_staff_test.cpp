@@ -2,17 +2,21 @@
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_context.h"
+#include "desk/report_menus.h"
 #include "payroll/leave_card.h"
 #include "payroll/sick_list_card.h"
 #include "payroll/staff_list_card.h"
 #include "platform/data/field.h"
 #include "platform/rtl/date_time.h"
+#include "reports/menu_generator.h"
 #include "shell/services/store_vars.h"
 #include "tests/payroll/pay_calc_fixture.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "tests/support/scripted_answerer.h"
 #include "views/catalogue/ref_module.h"
 #include "views/document_factory.h"
 #include "views/document_list.h"
+#include "views/entry_points.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,9 +25,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -106,17 +115,30 @@ protected:
     views::ViewPtr<views::TDocumentList> m_journal;
 };
 
+// Each of the demo's payroll firms has its kinds of leave and sick pay: a
+// new card of ООО «Василёк» is not left without them.
 TEST_F(AbsenceCardsTest, ANewLeaveTakesItsKindsFromBothJournalsAndItsPayPeriodFromItsDate)
 {
-    for (int kind : {0, 1}) {
-        TPayLeaveForm *c = open<TPayLeaveForm>(125, -1, kind);
-        ASSERT_TRUE(c) << kind;
-        EXPECT_EQ(F(c->CardQ, "CDRENDER").AsInteger(), 301);
-        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_NEXT").AsInteger(), 302);
-        EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_OVERNORM").AsInteger(), 303);
-        EXPECT_EQ(F(c->ListQ, "CDPAYDAYSIGN").AsInteger(), 4);
-        EXPECT_EQ(F(c->CardQ, "CLIENT").AsString(), QStringLiteral("Нет"));
-        EXPECT_EQ(F(c->CardQ, "CDPERIOD").AsInteger(), kMarch2009);
+    for (int firm : {1010, 1011}) {
+        shell::StoreVars->SetcdClientSelf(firm);
+        for (int kind : {0, 1}) {
+            TPayLeaveForm *c = open<TPayLeaveForm>(125, -1, kind);
+            ASSERT_TRUE(c) << firm << "/" << kind;
+            EXPECT_EQ(F(c->CardQ, "CDCLIENTSELF").AsInteger(), firm) << kind;
+            EXPECT_EQ(F(c->CardQ, "CDRENDER").AsInteger(), 301) << firm;
+            EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_NEXT").AsInteger(), 302) << firm;
+            EXPECT_EQ(F(c->ListQ, "CDKINDOFPAY_OVERNORM").AsInteger(), 303) << firm;
+            EXPECT_EQ(F(c->ListQ, "CDPAYDAYSIGN").AsInteger(), 4);
+            EXPECT_EQ(F(c->CardQ, "CLIENT").AsString(), QStringLiteral("Нет"));
+            EXPECT_EQ(F(c->CardQ, "CDPERIOD").AsInteger(), kMarch2009);
+            closeAll();
+        }
+        TPaySickListForm *sick = open<TPaySickListForm>(126, -1, 0);
+        ASSERT_TRUE(sick) << firm;
+        EXPECT_EQ(F(sick->CardQ, "CDRENDER").AsInteger(), 401) << firm;
+        EXPECT_EQ(F(sick->ListQ, "CDKINDOFPAY_PREV").AsInteger(), 402) << firm;
+        EXPECT_EQ(F(sick->ListQ, "CDKINDOFPAY_NEXT").AsInteger(), 403) << firm;
+        EXPECT_EQ(F(sick->ListQ, "CDKINDOFPAY_PROFIT").AsInteger(), 404) << firm;
         closeAll();
     }
 }
@@ -135,6 +157,91 @@ TEST_F(AbsenceCardsTest, TheCardsKeepTheirOwnCaptions)
         TPaySickListForm *sick = open<TPaySickListForm>(126, key, 0);
         ASSERT_TRUE(sick) << key;
         EXPECT_EQ(sick->windowTitle(), QStringLiteral("Больничный лист")) << key;
+        closeAll();
+    }
+}
+
+// The demo catalogue's cost postings load is one of the reports every
+// document card gets; it acts on a document's postings, which a leave or a
+// certificate does not have. An accrual document's card keeps it, and the
+// absence cards keep their own groups' reports.
+TEST_F(AbsenceCardsTest, TheAbsenceCardsOfferNoCostPostingsLoad)
+{
+    QTemporaryDir cache;
+    shell::RegisterReportMenuCalls();
+    shell::RegisterReportCatalogue(std::make_unique<reports::TMenuGenerator>(cache.path()));
+    const auto items = [](QWidget *menu) {
+        QStringList texts;
+        const std::function<void(const QList<QAction *> &)> walk = [&](const QList<QAction *> &actions) {
+            for (QAction *a : actions) {
+                texts << a->text();
+                if (a->menu())
+                    walk(a->menu()->actions());
+            }
+        };
+        walk(menu->actions());
+        return texts;
+    };
+    const QString load = QStringLiteral("Загрузка проводок по затратам");
+    const struct
+    {
+        int type;
+        bool offersLoad;
+        const char *own;
+    } cases[] = {
+        {125, false, "Отпуск сотрудника"},
+        {126, false, "Больничный лист"},
+        {1004, true, nullptr},
+    };
+    for (const auto &c : cases) {
+        views::TViewForm *form = nullptr;
+        if (c.type == 125)
+            form = open<TPayLeaveForm>(c.type, -1, 0);
+        else if (c.type == 126)
+            form = open<TPaySickListForm>(c.type, -1, 0);
+        else
+            form = open<payroll::TPayCardForm>(c.type, -1, 0);
+        ASSERT_TRUE(form) << c.type;
+        const QStringList texts = items(form->menuBar());
+        EXPECT_EQ(texts.contains(load), c.offersLoad) << c.type << ": " << texts.join(QLatin1Char('|')).toStdString();
+        if (c.own)
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.own))) << c.type;
+        closeAll();
+    }
+    shell::RegisterReportCatalogue(nullptr);
+    for (const char *call :
+         {"TMenuGenerator.BuildReportMenu", "TMenuGenerator.PrintTemplate", "TMenuGenerator.RemoveReportItems"})
+        views::TEntryPoints::instance().Unregister(QLatin1String(call));
+}
+
+// A card just opened, new or stored, or just saved, has nothing of the
+// user's to save: closing it asks nothing until something is typed.
+TEST_F(AbsenceCardsTest, ACardJustOpenedOrSavedClosesWithoutAQuestion)
+{
+    ui::ScriptedAnswerer answerer;
+    ui::DialogService::instance().setAnswerer(&answerer);
+    const struct
+    {
+        int type;
+        int key;
+    } cases[] = {{125, -1}, {125, 89002}, {126, -1}, {126, 89003}};
+    for (const auto &c : cases) {
+        payroll::TAbsenceCardForm *card =
+            c.type == 125 ? static_cast<payroll::TAbsenceCardForm *>(open<TPayLeaveForm>(c.type, c.key, 0))
+                          : open<TPaySickListForm>(c.type, c.key, 0);
+        ASSERT_TRUE(card) << c.type << "/" << c.key;
+        const std::string label = std::to_string(c.type) + "/" + std::to_string(c.key);
+        payrolltest::expectNothingToSaveUntilTyped(*card, answerer, "COMMENT", QStringLiteral("Приказ 9"), label);
+        const qsizetype asked = answerer.messageTexts().size();
+        if (c.key > 0) {
+            // Saved, it is as stored again.
+            card->SaveMIClick();
+            EXPECT_FALSE(card->SaveBtn->isEnabled()) << label;
+            EXPECT_TRUE(card->CanClose()) << label;
+            EXPECT_EQ(answerer.messageTexts().size(), asked) << label;
+        } else {
+            card->CardQ->Cancel();
+        }
         closeAll();
     }
 }

@@ -295,12 +295,13 @@ TEST_F(PayEmplDocTest, ThePeriodicIntervalEndsAtTheLastSecondAndStartsWithThePer
     ASSERT_FALSE(c->SaveBtn->isEnabled());
     const int options = H(c, "OPTIONS").AsInteger();
 
-    // Checking and unchecking leaves the header changed but its options as they were.
+    // Checking and unchecking leaves the header's options as they were, so
+    // nothing is left to save.
     c->PeriodicCB->click();
     EXPECT_TRUE(c->SaveBtn->isEnabled());
     EXPECT_TRUE(c->StopUnloadE->isEnabled());
     c->PeriodicCB->click();
-    EXPECT_TRUE(c->SaveBtn->isEnabled());
+    EXPECT_FALSE(c->SaveBtn->isEnabled());
     EXPECT_EQ(H(c, "OPTIONS").AsInteger(), options);
     EXPECT_FALSE(c->StopUnloadE->isEnabled());
 

@@ -17,6 +17,7 @@
 #include "shell/services/store_vars.h"
 #include "tests/payroll/payroll_fixture.h"
 #include "tests/support/scripted_answerer.h"
+#include "tests/support/test_environment.h"
 #include "views/entry_points.h"
 
 #include <QAbstractButton>
@@ -612,6 +613,42 @@ TEST_F(AccumulationTest, TheItrPremiumOfAMonthIsRecordedInTheMonthBefore)
     chooseMonth(QDate(2020, 1, 20));
     payroll::LoadPayRollPrem40FromFile(1010);
     EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Предыдущий период не найден!"));
+}
+
+// The demo's accumulation files, as a user would pick them from the menu:
+// each is read as its layout says, its column titles are no data row, and
+// its amounts land in the month the file names.
+TEST_F(AccumulationTest, TheDemoAccumulationFilesLoadAsTheirLayoutsRead)
+{
+    const QDir loads(support::sourceDir() + QStringLiteral("/db/demo/loads"));
+    const struct
+    {
+        const char *file;
+        void (*load)(int, const QString &);
+        int employee;
+        const char *first;
+    } cases[] = {
+        {"payroll.txt", payroll::LoadPayRollFromFile, kEgorovKey, "295:35000:2026-12"},
+        {"nalog.txt", payroll::LoadPayRollNalogFromFile, kEgorovKey, "347:35000:2026-12"},
+        {"esn.txt", payroll::LoadESNFromFile, kLarinaKey, "360:60000:2026-12"},
+    };
+    for (const auto &c : cases) {
+        const QString path = loads.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(QFile::exists(path)) << c.file;
+        try {
+            c.load(1010, path);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.file << ": " << e.what();
+        }
+        EXPECT_TRUE(payroll(c.employee).contains(QLatin1String(c.first)))
+            << c.file << ": " << payroll(c.employee).join(QLatin1Char(' ')).toStdString();
+    }
+    // The premium chosen for December is recorded in November.
+    answerer.answerFile(loads.filePath(QStringLiteral("prem40.txt")));
+    chooseMonth(QDate(2026, 12, 1));
+    payroll::LoadPayRollPrem40FromFile(1010);
+    EXPECT_TRUE(payroll(kLarinaKey).contains(QStringLiteral("372:12000:2026-11")))
+        << payroll(kLarinaKey).join(QLatin1Char(' ')).toStdString() << " / " << logText.toStdString();
 }
 
 class PrimeCostTest : public PayrollLoadsTest

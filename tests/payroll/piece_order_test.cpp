@@ -347,6 +347,31 @@ TEST_F(PieceOrderTest, AnOrderWhoseNamesDoNotJoinOpensAsItselfAndAMissingKeyIsSa
     }
 }
 
+// An order just opened, stored or new from its journal, has nothing of the
+// user's to save: closing it asks nothing, and its save commands are off
+// until something is typed.
+TEST_F(PieceOrderTest, AnOrderJustOpenedClosesWithoutAQuestion)
+{
+    const struct
+    {
+        int type;
+        int key;
+    } cases[] = {{170, individual}, {171, brigade}, {170, -1}, {171, -1}};
+    for (const auto &c : cases) {
+        payroll::TPieceOrderForm *card =
+            c.type == 170
+                ? static_cast<payroll::TPieceOrderForm *>(open<payroll::TIndividNarForm>(c.type, c.key, c.key == -1))
+                : open<payroll::TBrigNarForm>(c.type, c.key, c.key == -1);
+        ASSERT_NE(card, nullptr) << c.type << "/" << c.key;
+        payrolltest::expectNothingToSaveUntilTyped(*card, answerer, "DOCNUMBER", QStringLiteral("Н-9"),
+                                                   std::to_string(c.type) + "/" + std::to_string(c.key));
+        card->CardQ->Cancel();
+        for (views::TViewForm *form : viewstest::openForms())
+            delete form;
+        viewstest::processEvents();
+    }
+}
+
 TEST_F(PieceOrderTest, ChangingTheEmployeeDropsTheAppointmentAndTheCloseQuestionCanCancel)
 {
     auto *c = open<payroll::TIndividNarForm>(170, individual);

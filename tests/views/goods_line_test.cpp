@@ -129,7 +129,7 @@ TEST_F(GoodsLineTest, AnotherUnitConvertsThePriceOnceAndAZeroRatioIsRefused)
     EXPECT_DOUBLE_EQ(num(lines, "MshRate"), 12);
     EXPECT_DOUBLE_EQ(num(lines, "PriceVisible"), 120);
     EXPECT_DOUBLE_EQ(num(lines, "PriceBaseVisible"), 120);
-    EXPECT_EQ(lines.FieldByName(QStringLiteral("MSH"))->AsString(), QStringLiteral("упак"));
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("MSH"))->AsString(), QStringLiteral("упаковка"));
     EXPECT_EQ(lines.FieldByName(QStringLiteral("cdMSHMAIN"))->AsInteger(), 1);
     EXPECT_EQ(recalcs, 1) << "one recalculation, at the end";
     EXPECT_DOUBLE_EQ(num(lines, "SummaVisible"), 240) << "the price's recalculation (field 5)";
