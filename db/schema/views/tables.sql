@@ -127,6 +127,37 @@ CREATE TABLE SIGNDOCUMREF (
   ECONOMYDOC INTEGER DEFAULT 0 NOT NULL,
   FLAUTONUM INTEGER DEFAULT 0 NOT NULL,
   AUTONUMFROMSIGN INTEGER DEFAULT 0 NOT NULL,
+  /* What the central document routines know of each kind of document is
+   kept beside the kind, so a new kind is rows here and no routine's edit:
+
+   SIGNDOCUMREF.FLSUMSFROMLINES  1: the header's sums (sum, in the
+     document's money, VAT, margin) are its lines', kept so on commit
+     (DOCUM_SUMS_ON_COMMIT). The asset documents keep theirs through
+     ASSET_SUMS_ON_COMMIT instead.
+   SIGNDOCUMREF.FLOWNBASESUM  1: the document card (GET_DOCUM) shows the
+     header's own base sum, never one made from the lines.
+   SIGNDOCUMREF.FLPAYSPARENT  1: a document of the kind made from another
+     pays it: GET_DOCUM counts it in its parent's paid sum.
+   SIGNDOCUMREF.FLEXECUTABLE  1: other documents execute its lines. Its
+     copy into another kind (COPYDOCUM with lines) takes only what each line
+     still has to execute and points at the source line; a copy into it
+     starts with nothing executed.
+   SIGNDOCUMREF.COPYLINES  what a copy of an executable document brings into
+     the kind: 0 every line, 1 goods only (no services), 2 services only,
+     written as service lines (CDSIGNMOVE 2).
+   SIGNDOCUMCHILD  the kinds a deleted document takes with it (DOCUMDELETE):
+     its children of the kind (CDDOCUMPARENT), and, where CDSIGNLINK is
+     set, also those linked to it (DOCUMLINK from the child to the deleted
+     one with that link sign).
+
+   The rows below are the lists the four routines carried till now, so no
+   kind behaves otherwise. DOCUM_SUMS_ON_COMMIT, DOCUMDELETE, GET_DOCUM and
+   COPYDOCUM are restated whole. */
+FLSUMSFROMLINES SMALLINT DEFAULT 0 NOT NULL,
+  FLOWNBASESUM SMALLINT DEFAULT 0 NOT NULL,
+  FLPAYSPARENT SMALLINT DEFAULT 0 NOT NULL,
+  FLEXECUTABLE SMALLINT DEFAULT 0 NOT NULL,
+  COPYLINES SMALLINT DEFAULT 0 NOT NULL,
   CONSTRAINT PK_SIGNDOCUMREF PRIMARY KEY (CDSIGNDOCUM)
 );
 

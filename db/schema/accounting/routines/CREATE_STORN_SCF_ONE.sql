@@ -1,12 +1,17 @@
 SET TERM ^ ;
 
+/* A storno invoice of a prepayment takes the day of its shipment, not the
+   shipment's hour: the VAT journal showed it with "12:00:00" and a search of
+   invoices by their day missed it. */
+
 /* A storno invoice (type 31) of a prepayment against one shipment: based on
    the shipment, negative, for the smaller of the shipment's unreversed sum
    and the prepayment invoice's unreversed rest, its VAT at the prepayment's
    rate, linked to the prepayment invoice in DOCUMLINK (link kind 31).
    Returns its key, 0 when nothing is left to reverse. FLOATH and FLAUTO are
    the callers' switches of other storno runs (every shipment, automatic
-   numbering); a storno of one shipment chosen by the user takes neither. */
+   numbering); a storno of one shipment chosen by the user takes neither. The
+   invoice is dated by the shipment's day, without its hour. */
 CREATE OR ALTER PROCEDURE CREATE_STORN_SCF_ONE (
   CDDOCUMMONEY INTEGER,
   CDDOCUMOUTSCF INTEGER,
@@ -46,6 +51,10 @@ BEGIN
     SUSPEND;
     EXIT;
   END
+  /* The invoice is dated by the shipment's day: a shipment may carry its
+     hour, an invoice never does. */
+  ODATE = CAST(EXTRACT(YEAR FROM ODATE) || '-' || EXTRACT(MONTH FROM ODATE) || '-' || EXTRACT(DAY FROM ODATE)
+               AS DATE);
   /* What storno invoices of this prepayment have reversed already. */
   SELECT -COALESCE(SUM(S.SUMMADOCUMVISIBLE), 0)
     FROM DOCUMLINK L JOIN DOCUMREF S ON S.CDDOCUM = L.CDDOCUMTO

@@ -1,12 +1,10 @@
 SET TERM ^ ;
 
-/* A manufacturing document (type 1, client 1005, state 100) of the maker
-   CDCLIENTSELF from the rows of ZAKAZTOCREATE_GTT: each row's quantity goes
-   to its own step up to what that step still needs, then to the other
-   steps of the same item, maker and version in the work order CDDOCUMIN,
-   what is left again to its own step; a line per part, CDMOVETO the step.
-   The document is attached to the work order (link kind 2). Empties the
-   table. */
+/* A manufacturing document that "Создать изготовление" of a work order
+   makes has its lines priced as the card prices a line picked by hand
+   (RECALC_DOCUM_PRICES_ONE: GET_PRICE for the maker and the document's
+   client, the amounts after it). Before, every line was written at price 0,
+   and so was the document's sum. */
 CREATE OR ALTER PROCEDURE CREATE_ZAKAZTOCREATE_STEP (DOCNUMBER VARCHAR(30), DOCDATE DATE, CDMOVEIN INTEGER,
                                             CDCLIENTSELF INTEGER, CDGOODSOUT INTEGER, CDDOCUMIN INTEGER)
 RETURNS (CDDOCUM INTEGER)
@@ -23,6 +21,7 @@ DECLARE MSH INTEGER;
 DECLARE POS INTEGER = 0;
 DECLARE GIN INTEGER;
 DECLARE ONE INTEGER;
+DECLARE PRICED INTEGER;
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM ZAKAZTOCREATE_GTT WHERE HM > 0)) THEN
     EXCEPTION E_ZAKAZTOCREATE 'Нет количества в изготовление';
@@ -78,6 +77,9 @@ BEGIN
         VALUES (:CDDOCUM, :M, COALESCE(:MSH, 0), 1, :LEFTQ, :LEFTQ, :OWN, :V, :POS, 1, 1, 256, 0);
     END
   END
+  /* Priced as a line picked into a manufacturing card by hand: the goods'
+     price for the maker and the document's client, with the amounts after it. */
+  SELECT C FROM RECALC_DOCUM_PRICES_ONE(:CDDOCUM) INTO :PRICED;
   DELETE FROM ZAKAZTOCREATE_GTT;
 END^
 

@@ -1,6 +1,11 @@
 SET TERM ^ ;
 
-/* Bills, orders and supply orders keep their header sums as invoices do. */
+/* The kinds whose header sums are their lines' (FLSUMSFROMLINES) get them
+   in the national currency (a line's amounts are in the document's money
+   at the line's rate) and in the document's own. A header whose sums are
+   right already is not written, so an unchanged document gets no
+   change-history entry. A failure here fails the commit, and the saving
+   card rolls back with its changes kept. */
 CREATE TRIGGER DOCUM_SUMS_ON_COMMIT
 ACTIVE ON TRANSACTION COMMIT POSITION 0
 AS
@@ -20,7 +25,8 @@ BEGIN
       FROM MOVELIST L WHERE L.CDDOCUM = :D
       INTO :S, :SV, :N, :P;
     UPDATE DOCUMREF SET SUMMADOCUM = :S, SUMMADOCUMVISIBLE = :SV, NDS = :N, PROD = :P
-      WHERE CDDOCUM = :D AND CDSIGNDOCUM IN (1, 2, 3, 40, 41, 80, 81, 86, 116, 119)
+      WHERE CDDOCUM = :D
+        AND EXISTS (SELECT 1 FROM SIGNDOCUMREF T WHERE T.CDSIGNDOCUM = DOCUMREF.CDSIGNDOCUM AND T.FLSUMSFROMLINES = 1)
         AND (SUMMADOCUM IS DISTINCT FROM :S OR SUMMADOCUMVISIBLE IS DISTINCT FROM :SV
              OR NDS IS DISTINCT FROM :N OR PROD IS DISTINCT FROM :P);
   END

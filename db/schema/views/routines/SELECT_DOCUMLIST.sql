@@ -1,10 +1,8 @@
 SET TERM ^ ;
 
-/* The leave and sick-leave journals of kind 1 ("по периоду выплаты") list
-   the documents whose pay period meets the journal's dates, whatever their
-   own date: a leave starting next month, or a certificate that began last
-   month, is paid in this month's period. Every other journal keeps its
-   rows by the document's date. */
+/* The journal's rouble sum of an accounting statement (type 45) is its
+   visible sum, the statement's roubles, and its visible sum the currency
+   amount; every other document keeps its sum as before. */
 CREATE OR ALTER PROCEDURE SELECT_DOCUMLIST (
   FROMDATE DATE, TODATE DATE, IN_CDCLIENTSELF INTEGER, FLSHOWCHILD INTEGER,
   IN_CDSIGNDOCUM INTEGER, ADDPRMINT INTEGER, FL_SHOWCHILD_DOCS INTEGER, CDCLIENTSELFGROUP INTEGER,
@@ -41,6 +39,7 @@ DECLARE KINDCLIENT INTEGER;
 DECLARE PAYRULE INTEGER;
 DECLARE DATE_LO DATE;
 DECLARE DATE_HI DATE;
+DECLARE ROUBLES DOUBLE PRECISION;
 BEGIN
   IF (COALESCE(CDMAIN, 0) <> 0 OR COALESCE(CDSIGNSUB, 0) <> 0 OR COALESCE(CDSIGN, 0) <> 0) THEN
     EXIT;
@@ -102,7 +101,7 @@ BEGIN
   BEGIN
     LO = COALESCE(SELFKEY, -2147483647);
     HI = COALESCE(SELFKEY, 2147483647);
-    FOR SELECT D.CDDOCUM, D.DOCDATE, D.DOCNUMBER, D.CDCLIENT, C.CLIENT, D.SUMMADOCUM,
+    FOR SELECT D.CDDOCUM, D.DOCDATE, D.DOCNUMBER, D.CDCLIENT, C.CLIENT, D.SUMMADOCUM, D.SUMMADOCUMVISIBLE,
                D.CDCLIENTSELF, S.CLIENT, D.CDSIGNDOCUM, T.NAME, D.CDDOCUMPARENT,
                D.CDCLIENTUSER, U.CLIENT, D.CDSIGNSTATE, ST.SIGNSTATE, CD.INN, SD.INN, CD.KPP, SD.KPP,
                C.CDSIGNCLIENT, SC.SIGNCLIENT,
@@ -126,13 +125,18 @@ BEGIN
                  OR COALESCE(:IN_CDSIGNDOCUM, 0) <> 0)
             AND (:KINDRULE = 0 OR (:KINDRULE = 1 AND D.CDCLIENT = :KINDCLIENT)
                  OR (:KINDRULE = 2 AND D.CDCLIENT NOT IN (1005, 1006)))
-          INTO :CDDOCUM, :DOCDATE, :DOCNUMBER, :CDCLIENT, :CLIENT, :SUMMADOCUM,
+          INTO :CDDOCUM, :DOCDATE, :DOCNUMBER, :CDCLIENT, :CLIENT, :SUMMADOCUM, :ROUBLES,
                :CDCLIENTSELF, :CLIENTSELF, :CDSIGNDOCUM, :SIGNDOCUM, :CDDOCUMPARENT,
                :CDCLIENTEMPLOYEE, :CLIENTEMPLOYEE, :CDSIGNSTATE, :SIGNSTATE, :INN, :INNSELF, :KPP, :KPPSELF,
                :CDSIGNCLIENT, :SIGNCLIENT, :EXISTSCHILD
     DO
     BEGIN
       SUMMADOCUMVISIBLE = SUMMADOCUM;
+      /* An accounting statement keeps its roubles in the visible sum and
+         its currency amount in the sum, the other way round from every
+         other document: "Сумма р" and the journal's total are roubles. */
+      IF (CDSIGNDOCUM = 45) THEN
+        SUMMADOCUM = COALESCE(ROUBLES, 0);
       CLIENTSELFLONG = CLIENTSELF;
       SUSPEND;
     END
