@@ -1,7 +1,7 @@
 #pragma once
 
 // The entry points of the jobsudf server library, as the database declares
-// them (db/schema/0600_jobsudf.sql): C calling convention, every argument by
+// them (db/schema/serverlib/external/jobsudf.sql): C calling convention, every argument by
 // address, integer and double results by value. Handles are integers: list
 // handles from the server libraries' shared handle table, node and link
 // handles from the library's own (ObjectHandles); 0 means none.

@@ -4,7 +4,7 @@
 // names, every argument by address. Texts are zero-terminated Windows-1251;
 // a text result is a buffer of the calling thread, valid until that thread's
 // next call writing the same buffer. Declarations: db/modules/textudf.sql and
-// db/schema/0200_textudfplus.sql.
+// db/schema/serverlib/external/textudfplus.sql.
 
 #include "serverlib/common/server_date.h"
 #include "serverlib/common/udf_export.h"

@@ -125,39 +125,25 @@ TEST_F(NextKeyTest, RegisteredGeneratorThatDoesNotExistIsRefused)
     EXPECT_THROW(m_db->select("select res from next_key('GhostRef')"), std::runtime_error);
 }
 
-// A database made before the moves named their employee CDCLIENT and their
-// date DATESTART keeps its moves: the update scripts carry them over.
-TEST(SchemaTest, OlderMovesKeepTheirEmployeeAndDateUnderTheNewNames)
+// The moves name their employee CDCLIENT and their date DATESTART (the
+// columns CDEMPLOYEE and FROMDATE are gone): a move written by them is
+// found by its readers and goes with its employee.
+TEST(SchemaTest, MovesKeepTheirEmployeeAndDateUnderTheNewNames)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // The schema scripts up to the moves' change, a move written as the
-    // older scripts stored it, then the rest of the schema.
-    const QString db = dir.filePath(QStringLiteral("db"));
-    ASSERT_TRUE(QDir().mkpath(db + QStringLiteral("/schema")));
-    const QString source = support::sourceDir() + QStringLiteral("/db");
-    ASSERT_TRUE(QFile::copy(source + QStringLiteral("/build-database"), db + QStringLiteral("/build-database")));
-    QFile::setPermissions(db + QStringLiteral("/build-database"),
-                          QFile::permissions(source + QStringLiteral("/build-database")));
-    for (const QString &name : QDir(source + QStringLiteral("/schema")).entryList({QStringLiteral("*.sql")}))
-        ASSERT_TRUE(QFile::link(source + QStringLiteral("/schema/") + name, db + QStringLiteral("/schema/") + name));
-    QFile old(db + QStringLiteral("/schema/8849_zz_old_move.sql"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (90001, 'Old', 1, 0);\n"
-              "INSERT INTO EMPLOYEEMOVE (CDEMPLOYEEMOVE, CDEMPLOYEE, CDCLIENTSELF, CDEMPLOYEEMOVETYPE, FROMDATE, "
-              "CDCLIENTWHERE, TARIF) VALUES (90002, 90001, 0, 0, '2024-03-01', 0, 1234);\n"
-              "COMMIT;\n");
-    old.close();
-
-    const QString file = dir.filePath(QStringLiteral("old.fdb"));
+    const QString file = dir.filePath(QStringLiteral("moves.fdb"));
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(db + QStringLiteral("/build-database"),
+    tool.start(support::sourceDir() + QStringLiteral("/db/build-database"),
                {QStringLiteral("--schema-only"), QStringLiteral("--no-forced-writes"), file});
     ASSERT_TRUE(tool.waitForFinished(300000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
 
     dbtest::RawConnection raw(file.toStdString(), "SYSDBA", "");
+    raw.execute("INSERT INTO CLIENTREF (CDCLIENT, CLIENT, CDSIGNCLIENT, CDCLIENTPARENT) VALUES (90001, 'Old', 1, 0)");
+    raw.execute("INSERT INTO EMPLOYEEMOVE (CDEMPLOYEEMOVE, CDCLIENT, CDCLIENTSELF, CDEMPLOYEEMOVETYPE, DATESTART, "
+                "CDCLIENTWHERE, TARIF) VALUES (90002, 90001, 0, 0, '2024-03-01', 0, 1234)");
     EXPECT_EQ(
         scalar(
             raw,

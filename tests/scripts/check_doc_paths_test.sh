@@ -11,11 +11,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 t=$work/tree
-mkdir -p "$t/doc" "$t/src/sub" "$t/db/schema"
-touch "$t/src/unit.h" "$t/src/unit.cpp" "$t/src/plan_a.cpp" "$t/db/schema/8850_pay.sql" "$t/src/sub/x.cpp"
+mkdir -p "$t/doc" "$t/src/sub" "$t/db/demo"
+touch "$t/src/unit.h" "$t/src/unit.cpp" "$t/src/plan_a.cpp" "$t/db/demo/8850_pay.sql" "$t/src/sub/x.cpp"
 cat >"$t/README.md" <<'MD'
 # Tree
-`src/unit.cpp` and `src/unit` and `src/plan_*` and `db/schema/885x` exist.
+`src/unit.cpp` and `src/unit` and `src/plan_*` and `db/demo/885x` exist.
 `src/<name>.cpp`, `build/bin/tool`, `UDF/*.so`, `/etc/zir/` and [web](https://example.org) are not checked.
 Missing: `src/gone.cpp`, here.
 See [doc](doc/a.md) and [nothing](doc/none.md).
@@ -25,7 +25,7 @@ src/in_a_block.cpp `src/in_a_block.cpp`
 MD
 cat >"$t/doc/a.md" <<'MD'
 # A
-Back to [the readme](../README.md); `src/none_*` matches nothing; `db/schema/99x` neither.
+Back to [the readme](../README.md); `src/none_*` matches nothing; `db/demo/99x` neither.
 MD
 cat >"$t/src/sub/README.md" <<'MD'
 # Sub
@@ -38,7 +38,7 @@ check() { # NAME RESULT DETAIL
 rc=0; out=$(bash "$check" "$t" 2>&1) || rc=$?
 [ "$rc" = 1 ]; check MissingPathsFail $? "status $rc: $out"
 for want in 'README.md:4: names src/gone.cpp' 'README.md:5: names doc/none.md' 'doc/a.md:2: names src/none_*' \
-  'doc/a.md:2: names db/schema/99x' 'src/sub/README.md:2: names y.cpp' '5 path(s)'; do
+  'doc/a.md:2: names db/demo/99x' 'src/sub/README.md:2: names y.cpp' '5 path(s)'; do
   grep -qF -- "$want" <<<"$out"; check "Reports '$want'" $? "$out"
 done
 n=$(grep -c 'which does not exist' <<<"$out")

@@ -3,7 +3,7 @@
 # card class registered for it (in a table and in a loop over type numbers),
 # its files (with its form's and their bases' in the folder, not a
 # namesake of another folder's), the tables its sources name, each routine
-# with the file of its live body (the highest-numbered file that defines it, not the first), its
+# with the subsystem whose folder holds its one file, its
 # print forms and its journal's menu command; --check fails on a stale
 # generated part, naming the command that regenerates it, and passes once it
 # was run; text outside the marker lines is kept.
@@ -13,20 +13,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 t=$work/tree
-mkdir -p "$t/db/schema" "$t/db/demo/reports" "$t/documents" "$t/desk" "$t/assetdesk" "$t/views/catalogue" \
+mkdir -p "$t/db/schema/documents/routines" "$t/db/schema/views" "$t/db/demo/reports" "$t/documents" "$t/desk" "$t/assetdesk" "$t/views/catalogue" \
   "$t/tests/documents" "$t/doc"
-cat >"$t/db/schema/1000_docs.sql" <<'SQL'
+cat >"$t/db/schema/documents/tables.sql" <<'SQL'
 CREATE TABLE DOCUMREF (CDDOCUM INTEGER);
 CREATE TABLE MOVELIST (CDMOVE INTEGER);
 CREATE TABLE UNUSEDREF (CD INTEGER);
 CREATE TABLE ECONOMYREF (CD INTEGER);
-CREATE PROCEDURE GET_DOCUM (A INTEGER) AS BEGIN END^
+SQL
+cat >"$t/db/schema/views/rows.sql" <<'SQL'
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY) VALUES (1, 'Приходная накладная', 'Приходные накладные');
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY) VALUES (21, 'Приходный ордер', 'Приходные ордера');
 INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME, NAME_MULTY) VALUES (22, 'Расходный ордер', 'Расходные ордера');
 SQL
-cat >"$t/db/schema/2000_get_docum.sql" <<'SQL'
+cat >"$t/db/schema/documents/routines/GET_DOCUM.sql" <<'SQL'
+SET TERM ^ ;
 CREATE OR ALTER PROCEDURE GET_DOCUM (A INTEGER) AS BEGIN END^
+SET TERM ; ^
 SQL
 cat >"$t/db/demo/1000_demo.sql" <<'SQL'
 UPDATE OR INSERT INTO SIGNDOCUMREF (CDSIGNDOCUM, NAME) VALUES (1, 'Приход') MATCHING (CDSIGNDOCUM);
@@ -117,7 +120,7 @@ has "$row" '(form `TInCardForm`)' && has "$row" '`documents/in_card_form.h`' && 
   && has "$row" '`ECONOMYREF`'; check RowTakesTheFormAndItsBaseInTheFolder $? "$row"
 ! has "$row" 'payroll/' && ! has "$row" 'documents/other.cpp'; check RowLeavesOutOtherFoldersAndCallers $? "$row"
 has "$row" '`MOVELIST`' && ! has "$row" 'UNUSEDREF'; check RowNamesTheTablesTheSourcesName $? "$row"
-has "$row" '`GET_DOCUM` (2000)' && ! has "$row" '(1000)'; check RoutineNamesItsLiveBody $? "$row"
+has "$row" '`GET_DOCUM` (documents)'; check RoutineNamesTheSubsystemOfItsFile $? "$row"
 has "$row" 'InCardPrint: Простая накладная'; check RowNamesThePrintForms $? "$row"
 has "$row" 'Приходы (Логистика), assetdesk: Приход |'; check RowNamesTheMenuCommandsOfBothPrograms $? "$row"
 grep -q '^| 21 | Приходный ордер | .*| Касса приходы |' "$t/doc/where.md"
@@ -131,9 +134,10 @@ has "$doc" 'hand-written text' && has "$doc" 'end text'; check TextOutsideTheMar
 rc=0; out=$(python3 "$where" --root "$t" --check 2>&1) || rc=$?
 check CurrentPasses "$rc" "$out"
 
-# a routine restated later moves the row to the new live body
-printf 'CREATE OR ALTER PROCEDURE GET_DOCUM (A INTEGER) AS BEGIN END^\n' >"$t/db/schema/3000_later.sql"
+# a routine whose file moves to another subsystem moves the row with it
+mkdir -p "$t/db/schema/accounting/routines"
+mv "$t/db/schema/documents/routines/GET_DOCUM.sql" "$t/db/schema/accounting/routines/GET_DOCUM.sql"
 rc=0; out=$(python3 "$where" --root "$t" --check 2>&1) || rc=$?
-[ "$rc" = 1 ]; check RestatedRoutineMakesItStale $? "status $rc: $out"
+[ "$rc" = 1 ]; check MovedRoutineMakesItStale $? "status $rc: $out"
 
 exit $failed

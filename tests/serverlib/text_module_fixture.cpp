@@ -12,7 +12,7 @@ const TextModule &textudfModule()
 
 const TextModule &textudfplusModule()
 {
-    static const TextModule module{"textudfplus", "db/schema/0200_textudfplus.sql", true};
+    static const TextModule module{"textudfplus", "db/schema/serverlib/external/textudfplus.sql", true};
     return module;
 }
 

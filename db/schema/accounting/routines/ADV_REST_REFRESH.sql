@@ -1,0 +1,13 @@
+SET TERM ^ ;
+
+/* Touches the report a line or an order belongs to, so that its trigger
+   above sums again. */
+CREATE OR ALTER PROCEDURE ADV_REST_REFRESH (CDDOCUMADV INTEGER)
+AS
+BEGIN
+  IF (COALESCE(CDDOCUMADV, 0) = 0) THEN
+    EXIT;
+  UPDATE DOCUMREF SET SUMMARESTTO = SUMMARESTTO WHERE CDDOCUM = :CDDOCUMADV AND CDSIGNDOCUM = 60;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,82 @@
+SET TERM ^ ;
+
+/* A storno invoice of a prepayment takes the day of its shipment, not the
+   shipment's hour: the VAT journal showed it with "12:00:00" and a search of
+   invoices by their day missed it. */
+
+/* A storno invoice (type 31) of a prepayment against one shipment: based on
+   the shipment, negative, for the smaller of the shipment's unreversed sum
+   and the prepayment invoice's unreversed rest, its VAT at the prepayment's
+   rate, linked to the prepayment invoice in DOCUMLINK (link kind 31).
+   Returns its key, 0 when nothing is left to reverse. FLOATH and FLAUTO are
+   the callers' switches of other storno runs (every shipment, automatic
+   numbering); a storno of one shipment chosen by the user takes neither. The
+   invoice is dated by the shipment's day, without its hour. */
+CREATE OR ALTER PROCEDURE CREATE_STORN_SCF_ONE (
+  CDDOCUMMONEY INTEGER,
+  CDDOCUMOUTSCF INTEGER,
+  FLOATH INTEGER,
+  FLAUTO INTEGER)
+RETURNS (CDDOCUMSTORN INTEGER)
+AS
+DECLARE PKEY INTEGER;
+DECLARE PSUM DOUBLE PRECISION;
+DECLARE PRATE DOUBLE PRECISION;
+DECLARE PNUMBER VARCHAR(30);
+DECLARE FIRM INTEGER;
+DECLARE BUYER INTEGER;
+DECLARE PREV DOUBLE PRECISION;
+DECLARE OSUM DOUBLE PRECISION;
+DECLARE ODATE DATE;
+DECLARE STORNED DOUBLE PRECISION;
+DECLARE AMOUNT DOUBLE PRECISION;
+BEGIN
+  CDDOCUMSTORN = 0;
+  SELECT FIRST 1 P.CDDOCUM, P.SUMMADOCUMVISIBLE, P.NDS_P, P.DOCNUMBER, P.CDCLIENTSELF, P.CDCLIENT
+    FROM DOCUMREF P
+   WHERE P.CDSIGNDOCUM = 30 AND P.CDDOCUMPARENT = :CDDOCUMMONEY AND :CDDOCUMMONEY <> 0
+   ORDER BY P.CDDOCUM
+    INTO :PKEY, :PSUM, :PRATE, :PNUMBER, :FIRM, :BUYER;
+  IF (PKEY IS NULL) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
+  END
+  SELECT IIF(COALESCE(D.SUMMADOCUMVISIBLE, 0) <> 0, D.SUMMADOCUMVISIBLE, D.SUMMADOCUM), D.DOCDATE
+    FROM DOCUMREF D
+   WHERE D.CDDOCUM = :CDDOCUMOUTSCF AND D.CDSIGNDOCUM = 2 AND D.CDCLIENTSELF = :FIRM AND D.CDCLIENT = :BUYER
+    INTO :OSUM, :ODATE;
+  IF (OSUM IS NULL) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
+  END
+  /* The invoice is dated by the shipment's day: a shipment may carry its
+     hour, an invoice never does. */
+  ODATE = CAST(EXTRACT(YEAR FROM ODATE) || '-' || EXTRACT(MONTH FROM ODATE) || '-' || EXTRACT(DAY FROM ODATE)
+               AS DATE);
+  /* What storno invoices of this prepayment have reversed already. */
+  SELECT -COALESCE(SUM(S.SUMMADOCUMVISIBLE), 0)
+    FROM DOCUMLINK L JOIN DOCUMREF S ON S.CDDOCUM = L.CDDOCUMTO
+   WHERE L.CDDOCUMFROM = :PKEY AND L.CDSIGNLINK = 31 AND S.CDSIGNDOCUM = 31
+    INTO :PREV;
+  SELECT STORNED FROM SCF_STORNED_OF_SHIPMENT(:CDDOCUMOUTSCF) INTO :STORNED;
+  AMOUNT = MINVALUE(COALESCE(PSUM, 0) - PREV, OSUM - STORNED);
+  IF (AMOUNT < 0.005) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
+  END
+  PRATE = COALESCE(PRATE, 0);
+  CDDOCUMSTORN = GEN_ID(GEN_DOCUMREF, 1);
+  INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDDOCUMPARENT, CDCLIENTSELF, CDCLIENT, DOCNUMBER, DOCDATE, REALDATE,
+                        SUMMADOCUMVISIBLE, NDS_P, NDSVISIBLE, CDMONEY, MONEYRATE, COMMENT)
+    VALUES (:CDDOCUMSTORN, 31, :CDDOCUMOUTSCF, :FIRM, :BUYER, :PNUMBER, :ODATE, :ODATE,
+            -ROUND(:AMOUNT, 2), :PRATE, -ROUND(:AMOUNT * :PRATE / (100 + :PRATE), 2), 1, 1,
+            'Сторно аванса по счёту-фактуре № ' || TRIM(COALESCE(:PNUMBER, '')));
+  INSERT INTO DOCUMLINK (CDDOCUMLINK, CDDOCUMFROM, CDDOCUMTO, CDSIGNLINK)
+    VALUES (GEN_ID(GEN_DOCUMLINK, 1), :PKEY, :CDDOCUMSTORN, 31);
+  SUSPEND;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,33 @@
+SET TERM ^ ;
+
+/* A document's balance from its postings: debit less credit per account
+   and client. A posting side counts for the document it is posted on
+   (CDDOCUMSELF when it names one). Sums are kept to the kopeck, so that
+   what cancels out shows as zero. The second input is the caller's mode;
+   every caller passes 0. */
+CREATE OR ALTER PROCEDURE ECONOMYDOCUMSALDO_RECALC_V2 (CDDOCUM INTEGER, FLAGS INTEGER)
+AS
+DECLARE ACC VARCHAR(40);
+DECLARE CL INTEGER;
+DECLARE S DOUBLE PRECISION;
+BEGIN
+  DELETE FROM ECONOMYDOCUMSALDO WHERE CDDOCUM = :CDDOCUM;
+  IF (NOT EXISTS (SELECT 1 FROM DOCUMREF WHERE CDDOCUM = :CDDOCUM)) THEN
+    EXIT;
+  FOR SELECT BLNACC, CDCLIENT, SUM(S) FROM (
+        SELECT P.BLNACC, P.CDCLIENT, IIF(P.CDPOSTSIGN = 1, P.SUMMA, -P.SUMMA) AS S
+          FROM ECONOMYPOST P WHERE P.CDDOCUMSELF = :CDDOCUM
+        UNION ALL
+        SELECT P.BLNACC, P.CDCLIENT, IIF(P.CDPOSTSIGN = 1, P.SUMMA, -P.SUMMA)
+          FROM ECONOMYPOST P WHERE P.CDDOCUM = :CDDOCUM AND P.CDDOCUMSELF = 0) X
+      GROUP BY BLNACC, CDCLIENT
+      INTO :ACC, :CL, :S
+  DO
+  BEGIN
+    S = ROUND(S, 2);
+    INSERT INTO ECONOMYDOCUMSALDO (CDDOCUM, BLNACC, CDCLIENT, DEBET, CREDIT)
+      VALUES (:CDDOCUM, :ACC, :CL, IIF(:S > 0, :S, 0), IIF(:S < 0, -:S, 0));
+  END
+END^
+
+SET TERM ; ^

@@ -1,0 +1,16 @@
+SET TERM ^ ;
+
+/* "dd.mm.yyyy" of a date, empty for none. */
+CREATE OR ALTER PROCEDURE ECONOMY_DATE_TEXT (D DATE)
+RETURNS (T VARCHAR(10))
+AS
+BEGIN
+  T = '';
+  IF (D IS NOT NULL) THEN
+    T = LPAD(CAST(EXTRACT(DAY FROM D) AS VARCHAR(2)), 2, '0') || '.'
+        || LPAD(CAST(EXTRACT(MONTH FROM D) AS VARCHAR(2)), 2, '0') || '.'
+        || CAST(EXTRACT(YEAR FROM D) AS VARCHAR(4));
+  SUSPEND;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,21 @@
+SET TERM ^ ;
+
+/* Author and user of a new document: the session's user when the card
+   sends none, so the journal, DOCUMDELETE and the read-only rule of the
+   cards know whose it is. */
+CREATE TRIGGER DOCUMREF_AUTHOR FOR DOCUMREF
+ACTIVE BEFORE INSERT POSITION 5
+AS
+DECLARE U INTEGER;
+BEGIN
+  IF (COALESCE(NEW.CDCLIENTEMPLOYEE, 0) = 0 OR COALESCE(NEW.CDCLIENTUSER, 0) = 0) THEN
+  BEGIN
+    U = COALESCE(SESSION_USER_KEY(), 0);
+    IF (COALESCE(NEW.CDCLIENTUSER, 0) = 0) THEN
+      NEW.CDCLIENTUSER = U;
+    IF (COALESCE(NEW.CDCLIENTEMPLOYEE, 0) = 0) THEN
+      NEW.CDCLIENTEMPLOYEE = NEW.CDCLIENTUSER;
+  END
+END^
+
+SET TERM ; ^

@@ -1,0 +1,38 @@
+SET TERM ^ ;
+
+/* The balances and sums of the depreciation documents of a period that an
+   operation on the assets may have touched: the asset's firm's (CDMAIN not
+   -1), the firm's (CDCLIENTSELF not -1), else every firm's; with RIGHT99 1
+   only firms where the session's user may recount postings (right 99).
+   The sum is written only when it changed: another firm's document is
+   never written for nothing. */
+CREATE OR ALTER PROCEDURE ASSET_DOCUMS_RECOUNT_OF (FROMDATE DATE, TODATE DATE, CDMAIN INTEGER, CDCLIENTSELF INTEGER,
+                                          RIGHT99 SMALLINT)
+AS
+DECLARE DOC INTEGER;
+DECLARE FIRM INTEGER;
+DECLARE U INTEGER;
+DECLARE ISADMIN SMALLINT;
+DECLARE S DOUBLE PRECISION;
+BEGIN
+  FIRM = CDCLIENTSELF;
+  IF (CDMAIN <> -1) THEN
+    SELECT CDCLIENTSELF FROM EQUIPREF WHERE CDMAIN = :CDMAIN INTO :FIRM;
+  U = SESSION_USER_KEY();
+  ISADMIN = SESSION_MAY_ADMINISTER();
+  FOR SELECT D.CDDOCUM FROM DOCUMREF D
+        WHERE D.CDSIGNDOCUM = 117 AND D.DOCDATE >= :FROMDATE AND D.DOCDATE <= :TODATE
+          AND (:FIRM = -1 OR D.CDCLIENTSELF = :FIRM)
+          AND (:RIGHT99 = 0 OR :ISADMIN = 1
+               OR EXISTS (SELECT 1 FROM CLIENTDOLIST R
+                            WHERE R.CDCLIENT = :U AND R.CDDO = 99 AND R.CDON IN (D.CDCLIENTSELF, 0)))
+      INTO :DOC
+  DO
+  BEGIN
+    EXECUTE PROCEDURE ECONOMYDOCUMSALDO_RECALC_V2 (:DOC, 0);
+    S = COALESCE((SELECT SUM(SUMMA) FROM ECONOMYDOCUM WHERE CDDOCUM = :DOC), 0);
+    UPDATE DOCUMREF SET SUMMADOCUM = :S WHERE CDDOCUM = :DOC AND SUMMADOCUM IS DISTINCT FROM :S;
+  END
+END^
+
+SET TERM ; ^

@@ -1,0 +1,40 @@
+SET TERM ^ ;
+
+/* The initial tax wear (WEARNUSTART) of the matching assets: their book
+   wear at the calculation date, that is of its month, or of the month
+   before it when FLCALCBEFORE is 1; an asset without history there keeps
+   its initial book wear. The start date is the month the system's history
+   begins: a calculation date before it has no history to read. A row per
+   asset. */
+CREATE OR ALTER PROCEDURE CALC_WEAR_NU (STARTDATE DATE, CDMAIN INTEGER, CDSIGNINV INTEGER, CDCLIENTSELF INTEGER,
+                               CALCDATE DATE, FLCALCBEFORE INTEGER)
+RETURNS (RES INTEGER)
+AS
+DECLARE CALCMONTH DATE;
+DECLARE W DOUBLE PRECISION;
+DECLARE REST DOUBLE PRECISION;
+BEGIN
+  IF (CALCDATE IS NULL) THEN
+    EXCEPTION E_ASSET_CALC 'Не задана дата расчета';
+  IF (STARTDATE IS NOT NULL AND CALCDATE < STARTDATE) THEN
+    EXCEPTION E_ASSET_CALC 'Дата расчета раньше исходной даты';
+  SELECT M FROM ASSET_MONTH_START(:CALCDATE) INTO :CALCMONTH;
+  IF (FLCALCBEFORE = 1) THEN
+    CALCMONTH = DATEADD(-1 MONTH TO CALCMONTH);
+  FOR SELECT E.CDMAIN, E.RESTSUM FROM EQUIPREF E
+        WHERE (:CDMAIN = -1 OR E.CDMAIN = :CDMAIN)
+          AND (:CDSIGNINV = -1 OR E.CDSIGNINV = :CDSIGNINV) AND E.CDSIGNINV IN (0, 1, 2)
+          AND (:CDCLIENTSELF = -1 OR E.CDCLIENTSELF = :CDCLIENTSELF)
+        ORDER BY E.CDMAIN
+      INTO :RES, :REST
+  DO
+  BEGIN
+    W = NULL;
+    SELECT FIRST 1 WEAR_BU FROM EQUIPCOSTLIST WHERE CDMAIN = :RES AND COSTDATE <= :CALCMONTH
+      ORDER BY COSTDATE DESC INTO :W;
+    UPDATE EQUIPREF SET WEARNUSTART = COALESCE(:W, :REST) WHERE CDMAIN = :RES;
+    SUSPEND;
+  END
+END^
+
+SET TERM ; ^

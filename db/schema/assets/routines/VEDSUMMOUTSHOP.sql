@@ -1,0 +1,30 @@
+SET TERM ^ ;
+
+/* The summary by workshops for the month starting D1 (D2 the month before,
+   D3 the month after): per firm and department whose name is LIKE SMASK,
+   the fixed assets' balance cost at the month's start, come in and gone out
+   during it, and at its end. */
+CREATE OR ALTER PROCEDURE VEDSUMMOUTSHOP (D1 DATE, D2 DATE, D3 DATE, SMASK VARCHAR(100))
+RETURNS (CDCLIENTSELF INTEGER, CDCLIENT INTEGER, SHOP VARCHAR(255), SUMBEG DOUBLE PRECISION,
+  SUMIN DOUBLE PRECISION, SUMOUT DOUBLE PRECISION, SUMEND DOUBLE PRECISION)
+AS
+BEGIN
+  FOR SELECT C.FIRM, C.CDCLIENT, MAX(C.CLIENT),
+             SUM(IIF(C.DATEINTO IS NULL OR C.DATEINTO < :D1, 1, 0)
+                 * IIF(C.DATELIQUID IS NULL OR C.DATELIQUID >= :D1, C.COSTBALANS, 0)),
+             SUM(IIF(C.DATEINTO >= :D1 AND C.DATEINTO < :D3, C.COSTBALANS, 0)),
+             SUM(IIF(C.DATELIQUID >= :D1 AND C.DATELIQUID < :D3, C.COSTBALANS, 0))
+        FROM ASSET_REPORT_CARDS(-1, 1, :D3 - 1, 0, 1) C
+        WHERE C.CLIENT LIKE COALESCE(NULLIF(:SMASK, ''), '%')
+          AND (C.DATELIQUID IS NULL OR C.DATELIQUID >= :D1)
+        GROUP BY 1, 2
+        ORDER BY 1, 3
+        INTO :CDCLIENTSELF, :CDCLIENT, :SHOP, :SUMBEG, :SUMIN, :SUMOUT
+  DO
+  BEGIN
+    SUMEND = SUMBEG + SUMIN - SUMOUT;
+    SUSPEND;
+  END
+END^
+
+SET TERM ; ^

@@ -1,0 +1,42 @@
+SET TERM ^ ;
+
+/* A header whose sums are right already is not written again, so an
+   unchanged document gets no change-history entry. A failure here fails
+   the commit, and the saving card rolls back with its changes kept. */
+CREATE TRIGGER ASSET_SUMS_ON_COMMIT
+ACTIVE ON TRANSACTION COMMIT POSITION 1
+AS
+DECLARE D INTEGER;
+DECLARE T INTEGER;
+DECLARE S DOUBLE PRECISION;
+DECLARE SV DOUBLE PRECISION;
+DECLARE N DOUBLE PRECISION;
+DECLARE SEEN INTEGER = 0;
+BEGIN
+  FOR SELECT P.CDDOCUM, R.CDSIGNDOCUM FROM ASSET_SUMS_PENDING P LEFT JOIN DOCUMREF R ON R.CDDOCUM = P.CDDOCUM
+    INTO :D, :T
+  DO
+  BEGIN
+    SEEN = 1;
+    /* A deleted document has no header to write. */
+    IF (T IS NULL) THEN
+      CONTINUE;
+    S = ASSET_DOCUM_SUM(:D, :T);
+    SV = ASSET_DOCUM_SUM_VISIBLE(:D, :T);
+    IF (T = 112) THEN
+    BEGIN
+      N = ASSET_DOCUM_VAT(:D, :T);
+      UPDATE DOCUMREF SET SUMMADOCUM = :S, SUMMADOCUMVISIBLE = :SV, NDS = :N
+        WHERE CDDOCUM = :D AND (SUMMADOCUM IS DISTINCT FROM :S OR SUMMADOCUMVISIBLE IS DISTINCT FROM :SV
+                                OR NDS IS DISTINCT FROM :N);
+    END
+    ELSE
+      UPDATE DOCUMREF SET SUMMADOCUM = :S, SUMMADOCUMVISIBLE = :SV
+        WHERE CDDOCUM = :D AND (SUMMADOCUM IS DISTINCT FROM :S OR SUMMADOCUMVISIBLE IS DISTINCT FROM :SV);
+  END
+  /* A commit that keeps its transaction (commit retaining) starts afresh. */
+  IF (SEEN = 1) THEN
+    DELETE FROM ASSET_SUMS_PENDING;
+END^
+
+SET TERM ; ^

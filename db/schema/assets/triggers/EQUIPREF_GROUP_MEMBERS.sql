@@ -1,0 +1,28 @@
+SET TERM ^ ;
+
+/* Group inventory cards: a group row of EQUIPREF (CDSIGNINV 100-102) whose
+   members name it in CDMAINGROUP. The group card promises that the values
+   set on it hold for every asset of the group, so the group's common values
+   reach its members in the same transaction as the group's own row. */
+
+
+
+/* Written to the members whenever a group row changes one of its common
+   values; a member (kind below 100) never fires it again. */
+CREATE TRIGGER EQUIPREF_GROUP_MEMBERS FOR EQUIPREF
+ACTIVE AFTER UPDATE POSITION 20
+AS
+BEGIN
+  IF (NEW.CDSIGNINV < 100) THEN
+    EXIT;
+  IF (NEW.CDCLIENT IS DISTINCT FROM OLD.CDCLIENT OR NEW.CDCLIENTMAF IS DISTINCT FROM OLD.CDCLIENTMAF
+      OR NEW.CDOS_GROUPREF IS DISTINCT FROM OLD.CDOS_GROUPREF OR NEW.CDEQUIPKIND IS DISTINCT FROM OLD.CDEQUIPKIND
+      OR NEW.USEFULLTIMEINMONTHS IS DISTINCT FROM OLD.USEFULLTIMEINMONTHS
+      OR NEW.CDECONOMY IS DISTINCT FROM OLD.CDECONOMY) THEN
+    UPDATE EQUIPREF SET CDCLIENT = NEW.CDCLIENT, CDCLIENTMAF = NEW.CDCLIENTMAF, CDOS_GROUPREF = NEW.CDOS_GROUPREF,
+                        CDEQUIPKIND = NEW.CDEQUIPKIND, USEFULLTIMEINMONTHS = NEW.USEFULLTIMEINMONTHS,
+                        CDECONOMY = NEW.CDECONOMY
+      WHERE CDMAINGROUP = NEW.CDMAIN AND CDMAIN <> NEW.CDMAIN;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,12 @@
+SET TERM ^ ;
+
+/* Firm rights on the inventory card's make-up and repairs (6540), written
+   under their card's firm like the asset's other rows (6995). */
+CREATE TRIGGER EQUIP_CONSISTSLIST_FIRM_RIGHT FOR EQUIP_CONSISTSLIST
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 32000
+AS
+BEGIN
+  EXECUTE PROCEDURE EQUIP_CARD_RIGHT(OLD.CDMAIN, NEW.CDMAIN);
+END^
+
+SET TERM ; ^

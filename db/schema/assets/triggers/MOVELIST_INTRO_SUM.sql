@@ -1,0 +1,15 @@
+SET TERM ^ ;
+
+/* The act's line sum is the cost its card gets, before the amounts
+   trigger (position 5) copies it into the base sum. */
+CREATE TRIGGER MOVELIST_INTRO_SUM FOR MOVELIST
+ACTIVE BEFORE INSERT OR UPDATE POSITION 4
+AS
+BEGIN
+  IF (NEW.CDSIGNDOCUM IS DISTINCT FROM 105) THEN
+    EXIT;
+  NEW.SUMMAVISIBLE = ROUND((COALESCE(NEW.PRICEVISIBLE, 0) + COALESCE(NEW.PRICESCFVISIBLE, 0))
+                           * COALESCE(NEW.HOWMANYVISIBLE, 0), 2);
+END^
+
+SET TERM ; ^

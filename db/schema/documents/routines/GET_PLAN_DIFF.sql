@@ -1,0 +1,31 @@
+SET TERM ^ ;
+
+/* Whether a plan has lines dated outside its period: FLDIFF 1 with the
+   message, else 0. A plan without a period or a line without a date is
+   never outside. */
+CREATE OR ALTER PROCEDURE GET_PLAN_DIFF (ACDDOCUM INTEGER)
+RETURNS (FLDIFF INTEGER, MSG VARCHAR(200))
+AS
+DECLARE STARTD DATE;
+DECLARE STOPD DATE;
+DECLARE N INTEGER;
+BEGIN
+  FLDIFF = 0;
+  MSG = '';
+  STARTD = NULL;
+  STOPD = NULL;
+  SELECT STARTUNLOAD, STOPUNLOAD FROM MOVEORDERREF WHERE CDDOCUM = :ACDDOCUM INTO :STARTD, :STOPD;
+  N = 0;
+  SELECT COUNT(*) FROM MOVELIST L
+    WHERE L.CDDOCUM = :ACDDOCUM AND L.FITDATE IS NOT NULL
+      AND ((:STARTD IS NOT NULL AND L.FITDATE < :STARTD) OR (:STOPD IS NOT NULL AND L.FITDATE > :STOPD))
+    INTO :N;
+  IF (N > 0) THEN
+  BEGIN
+    FLDIFF = 1;
+    MSG = 'Строк с датой вне периода плана: ' || N;
+  END
+  SUSPEND;
+END^
+
+SET TERM ; ^

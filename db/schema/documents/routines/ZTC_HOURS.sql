@@ -1,0 +1,12 @@
+SET TERM ^ ;
+
+/* The hours axis of the planner: hours since 30.12.1899. */
+CREATE OR ALTER PROCEDURE ZTC_HOURS (D DATE)
+RETURNS (HOURS DOUBLE PRECISION)
+AS
+BEGIN
+  HOURS = (D - CAST('30.12.1899' AS DATE)) * 24;
+  SUSPEND;
+END^
+
+SET TERM ; ^

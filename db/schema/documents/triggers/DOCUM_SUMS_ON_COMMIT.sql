@@ -1,0 +1,37 @@
+SET TERM ^ ;
+
+/* The kinds whose header sums are their lines' (FLSUMSFROMLINES) get them
+   in the national currency (a line's amounts are in the document's money
+   at the line's rate) and in the document's own. A header whose sums are
+   right already is not written, so an unchanged document gets no
+   change-history entry. A failure here fails the commit, and the saving
+   card rolls back with its changes kept. */
+CREATE TRIGGER DOCUM_SUMS_ON_COMMIT
+ACTIVE ON TRANSACTION COMMIT POSITION 0
+AS
+DECLARE D INTEGER;
+DECLARE S DOUBLE PRECISION;
+DECLARE SV DOUBLE PRECISION;
+DECLARE N DOUBLE PRECISION;
+DECLARE P DOUBLE PRECISION;
+DECLARE SEEN INTEGER = 0;
+BEGIN
+  FOR SELECT CDDOCUM FROM DOCUM_SUMS_PENDING INTO :D
+  DO
+  BEGIN
+    SEEN = 1;
+    SELECT COALESCE(SUM(L.SUMMA * L.MONEYRATE), 0), COALESCE(SUM(L.SUMMAVISIBLE), 0),
+           COALESCE(SUM(L.SUMMNDS * L.MONEYRATE), 0), COALESCE(SUM(L.SUMMPROD * L.MONEYRATE), 0)
+      FROM MOVELIST L WHERE L.CDDOCUM = :D
+      INTO :S, :SV, :N, :P;
+    UPDATE DOCUMREF SET SUMMADOCUM = :S, SUMMADOCUMVISIBLE = :SV, NDS = :N, PROD = :P
+      WHERE CDDOCUM = :D
+        AND EXISTS (SELECT 1 FROM SIGNDOCUMREF T WHERE T.CDSIGNDOCUM = DOCUMREF.CDSIGNDOCUM AND T.FLSUMSFROMLINES = 1)
+        AND (SUMMADOCUM IS DISTINCT FROM :S OR SUMMADOCUMVISIBLE IS DISTINCT FROM :SV
+             OR NDS IS DISTINCT FROM :N OR PROD IS DISTINCT FROM :P);
+  END
+  IF (SEEN = 1) THEN
+    DELETE FROM DOCUM_SUMS_PENDING;
+END^
+
+SET TERM ; ^

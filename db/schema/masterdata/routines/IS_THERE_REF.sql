@@ -1,0 +1,27 @@
+SET TERM ^ ;
+
+/* Whether a definition of that name and file exists among the queries of
+   the type: FL 1 and its key (the first by key), else FL 0 and key 0. */
+CREATE OR ALTER PROCEDURE IS_THERE_REF (
+  NAME VARCHAR(50),
+  FILENAME VARCHAR(50),
+  QUERY_TYPE INTEGER)
+RETURNS (
+  FL INTEGER,
+  CDRO_OPTIONS INTEGER)
+AS
+BEGIN
+  FL = 0;
+  CDRO_OPTIONS = 0;
+  SELECT FIRST 1 R.CDRO_OPTIONS FROM RO_OPTIONS R
+    WHERE R.NAME = :NAME AND R.FILENAME = :FILENAME AND R.QUERY_TYPE = :QUERY_TYPE
+    ORDER BY R.CDRO_OPTIONS
+    INTO :CDRO_OPTIONS;
+  IF (CDRO_OPTIONS IS NULL) THEN
+    CDRO_OPTIONS = 0;
+  IF (CDRO_OPTIONS <> 0) THEN
+    FL = 1;
+  SUSPEND;
+END^
+
+SET TERM ; ^

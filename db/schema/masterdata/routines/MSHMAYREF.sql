@@ -1,0 +1,50 @@
+SET TERM ^ ;
+
+/* The units allowed for one goods item, with how many of the item's own
+   units (MAINREF CDMSH) each holds: the item's unit at 1 first, then every
+   unit a coefficient links to it in either direction, those of the item's
+   own coefficients before those of the general ones, each unit once, at
+   the ratio GET_MSHRATE gives. An unknown item gives no row. */
+CREATE OR ALTER PROCEDURE MSHMAYREF (CDMAIN INTEGER)
+RETURNS (CDMSH INTEGER, MSH VARCHAR(30), OKEI VARCHAR(10), RATIO DOUBLE PRECISION)
+AS
+DECLARE BASE INTEGER;
+DECLARE UNIT INTEGER;
+BEGIN
+  BASE = NULL;
+  IF (COALESCE(CDMAIN, 0) <= 0) THEN
+    EXIT;
+  EXECUTE STATEMENT ('SELECT CDMSH FROM MAINREF WHERE CDMAIN = ?') (:CDMAIN)
+    WITH CALLER PRIVILEGES INTO :BASE;
+  IF (BASE IS NULL) THEN
+    EXIT;
+  FOR SELECT M.CDMSH, M.MSH, M.OKEI FROM MSHREF M WHERE M.CDMSH = :BASE
+      INTO :CDMSH, :MSH, :OKEI
+  DO
+  BEGIN
+    RATIO = 1;
+    SUSPEND;
+  END
+  FOR SELECT X.UNIT
+        FROM (SELECT K.CDMSHTO AS UNIT, CASE WHEN K.CDMAIN = :CDMAIN THEN 0 ELSE 1 END AS PRIO
+                FROM MSHKREF K WHERE K.CDMSHFROM = :BASE AND K.CDMAIN IN (:CDMAIN, 0)
+              UNION ALL
+              SELECT K.CDMSHFROM, CASE WHEN K.CDMAIN = :CDMAIN THEN 0 ELSE 1 END
+                FROM MSHKREF K WHERE K.CDMSHTO = :BASE AND K.CDMAIN IN (:CDMAIN, 0)) X
+        WHERE X.UNIT <> :BASE
+        GROUP BY X.UNIT
+        ORDER BY MIN(X.PRIO), X.UNIT
+        INTO :UNIT
+  DO
+  BEGIN
+    CDMSH = NULL;
+    SELECT M.CDMSH, M.MSH, M.OKEI FROM MSHREF M WHERE M.CDMSH = :UNIT INTO :CDMSH, :MSH, :OKEI;
+    IF (CDMSH IS NOT NULL) THEN
+    BEGIN
+      SELECT RATIO FROM GET_MSHRATE (:BASE, :UNIT, :CDMAIN, 0, 0) INTO :RATIO;
+      SUSPEND;
+    END
+  END
+END^
+
+SET TERM ; ^

@@ -1,0 +1,17 @@
+SET TERM ^ ;
+
+/* Taking the next number is part of saving a document the user may write
+   (a subdivision's numbers are its firm's), so a change of the counter alone
+   is not the firm's numbering being edited. */
+CREATE TRIGGER DOCUM_AUTONUMBERS_FIRM_RIGHT FOR DOCUM_AUTONUMBERS
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 32000
+AS
+BEGIN
+  IF (UPDATING) THEN
+    IF (NEW.CDCLIENT = OLD.CDCLIENT AND NEW.CDSIGNDOCUM = OLD.CDSIGNDOCUM AND NEW.START_YEAR = OLD.START_YEAR
+        AND NEW.LIT IS NOT DISTINCT FROM OLD.LIT) THEN
+      EXIT;
+  EXECUTE PROCEDURE CLIENT_FIRM_RIGHT(OLD.CDCLIENT, NEW.CDCLIENT);
+END^
+
+SET TERM ; ^

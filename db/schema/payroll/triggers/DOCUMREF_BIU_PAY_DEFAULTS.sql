@@ -1,0 +1,12 @@
+SET TERM ^ ;
+
+/* The cards of other documents name these columns and pass an empty field
+   as Null: it takes the default. */
+CREATE TRIGGER DOCUMREF_BIU_PAY_DEFAULTS FOR DOCUMREF ACTIVE BEFORE INSERT OR UPDATE POSITION 32001
+AS
+BEGIN
+  NEW.CDPERIOD = COALESCE(NEW.CDPERIOD, 0);
+  NEW.CDRENDER = COALESCE(NEW.CDRENDER, 0);
+END^
+
+SET TERM ; ^

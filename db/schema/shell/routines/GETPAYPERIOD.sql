@@ -1,0 +1,21 @@
+SET TERM ^ ;
+
+/* The pay period holding a date given as text (a time after the date is
+   ignored); no row when none does. */
+CREATE OR ALTER PROCEDURE GETPAYPERIOD (ADATE VARCHAR(40))
+RETURNS (CDPERIOD INTEGER)
+AS
+DECLARE D DATE;
+BEGIN
+  D = DATE_OF_TEXT(ADATE);
+  IF (D IS NULL) THEN
+    EXIT;
+  FOR SELECT FIRST 1 CDPERIOD FROM PERIODREF
+    WHERE FROMDATE <= :D AND TODATE >= :D
+    ORDER BY FROMDATE DESC, CDPERIOD DESC
+    INTO :CDPERIOD
+  DO
+    SUSPEND;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,18 @@
+SET TERM ^ ;
+
+/* The plain key/value store: the session user's own rows shared by all
+   firms, everyone's rows as the fallback. */
+CREATE OR ALTER PROCEDURE GET_INI_VAL (
+  APPLICATION VARCHAR(30),
+  SECTION VARCHAR(30),
+  KEYIDENT VARCHAR(30),
+  DVALSTR VARCHAR(255))
+RETURNS (STRVAL VARCHAR(255))
+AS
+BEGIN
+  SELECT VALSTR FROM OPT_PICK(:APPLICATION, 1004, SESSION_USER_KEY(), NULL, 0, :SECTION, :KEYIDENT, :DVALSTR)
+    INTO :STRVAL;
+  SUSPEND;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,83 @@
+SET TERM ^ ;
+
+/* Undoes the client's password coding: filler characters are dropped, each
+   pair of symbols is one byte (high half first), each pair of bytes is
+   XORed with the key as a little-endian word and swapped, and the order of
+   the client's interleaving is restored; blanks and control characters at
+   both ends are trimmed. */
+CREATE OR ALTER FUNCTION PSW_DECODE (CODED VARCHAR(4000)) RETURNS VARCHAR(2000) CHARACTER SET OCTETS
+AS
+DECLARE CODE_KEY INTEGER;
+DECLARE SYMBOLS VARCHAR(16);
+DECLARE FILLER VARCHAR(255);
+DECLARE I INTEGER;
+DECLARE N INTEGER;
+DECLARE C VARCHAR(1);
+DECLARE NIB INTEGER;
+DECLARE HI INTEGER;
+DECLARE BYTES VARCHAR(2000) CHARACTER SET OCTETS;
+DECLARE PAIRS VARCHAR(2000) CHARACTER SET OCTETS;
+DECLARE R VARCHAR(2000) CHARACTER SET OCTETS;
+DECLARE E0 INTEGER;
+DECLARE E1 INTEGER;
+DECLARE HALF INTEGER;
+BEGIN
+  SELECT CODE_KEY, CODE_SYMBOLS, CODE_FILLER FROM LOGIN_CONFIG WHERE ID = 1
+    INTO :CODE_KEY, :SYMBOLS, :FILLER;
+  CODED = COALESCE(CODED, '');
+  BYTES = '';
+  HI = -1;
+  I = 1;
+  N = CHAR_LENGTH(CODED);
+  WHILE (I <= N) DO
+  BEGIN
+    C = SUBSTRING(CODED FROM I FOR 1);
+    IF (POSITION(C IN FILLER) = 0) THEN
+    BEGIN
+      NIB = POSITION(C IN SYMBOLS) - 1;
+      IF (NIB < 0) THEN
+        EXCEPTION E_PSW_SYMBOL;
+      IF (HI < 0) THEN
+        HI = NIB;
+      ELSE
+      BEGIN
+        NIB = HI * 16 + NIB;
+        BYTES = BYTES || ASCII_CHAR(NIB);
+        HI = -1;
+      END
+    END
+    I = I + 1;
+  END
+  N = OCTET_LENGTH(BYTES);
+  IF (HI >= 0 OR BIN_AND(N, 1) = 1) THEN
+    EXCEPTION E_PSW_LENGTH;
+
+  PAIRS = '';
+  I = 1;
+  WHILE (I < N) DO
+  BEGIN
+    E0 = ASCII_VAL(SUBSTRING(BYTES FROM I FOR 1));
+    E1 = ASCII_VAL(SUBSTRING(BYTES FROM I + 1 FOR 1));
+    PAIRS = PAIRS || ASCII_CHAR(BIN_XOR(E1, BIN_AND(BIN_SHR(CODE_KEY, 8), 255)))
+                  || ASCII_CHAR(BIN_XOR(E0, BIN_AND(CODE_KEY, 255)));
+    I = I + 2;
+  END
+
+  /* The first half went to the second, fourth, ... characters. */
+  HALF = BIN_SHR(N, 1);
+  R = '';
+  I = 1;
+  WHILE (I <= HALF) DO
+  BEGIN
+    R = R || SUBSTRING(PAIRS FROM HALF + I FOR 1) || SUBSTRING(PAIRS FROM I FOR 1);
+    I = I + 1;
+  END
+
+  WHILE (OCTET_LENGTH(R) > 0 AND ASCII_VAL(SUBSTRING(R FROM 1 FOR 1)) <= 32) DO
+    R = SUBSTRING(R FROM 2);
+  WHILE (OCTET_LENGTH(R) > 0 AND ASCII_VAL(SUBSTRING(R FROM OCTET_LENGTH(R) FOR 1)) <= 32) DO
+    R = SUBSTRING(R FROM 1 FOR OCTET_LENGTH(R) - 1);
+  RETURN R;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,11 @@
+SET TERM ^ ;
+
+/* The stored form of a password: the hash of the salt's text followed by
+   the password's bytes. */
+CREATE OR ALTER FUNCTION PSW_HASH (SALT VARCHAR(32), PLAIN VARCHAR(2000) CHARACTER SET OCTETS) RETURNS VARCHAR(64)
+AS
+BEGIN
+  RETURN SHA256_HEX(CAST(SALT AS VARCHAR(32) CHARACTER SET OCTETS) || COALESCE(PLAIN, ''));
+END^
+
+SET TERM ; ^

@@ -1,0 +1,14 @@
+SET TERM ^ ;
+
+/* The owner of the database, or SYSDBA. */
+CREATE OR ALTER FUNCTION SESSION_IS_OWNER RETURNS SMALLINT
+AS
+BEGIN
+  IF (CURRENT_USER = 'SYSDBA' OR EXISTS (SELECT 1 FROM RDB$RELATIONS
+                                         WHERE RDB$RELATION_NAME = 'RDB$DATABASE'
+                                           AND TRIM(RDB$OWNER_NAME) = CURRENT_USER)) THEN
+    RETURN 1;
+  RETURN 0;
+END^
+
+SET TERM ; ^

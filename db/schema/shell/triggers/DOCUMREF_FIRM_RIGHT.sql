@@ -1,0 +1,15 @@
+SET TERM ^ ;
+
+/* The firm-owned tables. A later table of a firm's documents adds its own
+   trigger the same way (see README). Position 32000: the check sees the
+   values the other BEFORE triggers leave. */
+CREATE TRIGGER DOCUMREF_FIRM_RIGHT FOR DOCUMREF
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 32000
+AS
+BEGIN
+  EXECUTE PROCEDURE ROW_FIRMS_RIGHT(OLD.CDCLIENTSELF, NEW.CDCLIENTSELF, NULL);
+  IF (DELETING) THEN
+    EXECUTE PROCEDURE DOCUM_AUTHOR_CHECK(OLD.CDCLIENTUSER);
+END^
+
+SET TERM ; ^

@@ -1,0 +1,11 @@
+SET TERM ^ ;
+
+/* The business-operation templates and their postings. */
+CREATE TRIGGER ECONOMYREF_SHARED FOR ECONOMYREF
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 32000
+AS
+BEGIN
+  EXECUTE PROCEDURE SHARED_WRITE_CHECK('Шаблоны хозяйственных операций');
+END^
+
+SET TERM ; ^

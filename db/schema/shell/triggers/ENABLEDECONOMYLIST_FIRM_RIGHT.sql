@@ -1,0 +1,12 @@
+SET TERM ^ ;
+
+/* The operations a document type may use in a firm: firm 0's are the
+   defaults of every firm. */
+CREATE TRIGGER ENABLEDECONOMYLIST_FIRM_RIGHT FOR ENABLEDECONOMYLIST
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 32000
+AS
+BEGIN
+  EXECUTE PROCEDURE ROW_FIRMS_RIGHT(OLD.CDCLIENTSELF, NEW.CDCLIENTSELF, 'Операции, общие для всех фирм,');
+END^
+
+SET TERM ; ^

@@ -1,0 +1,20 @@
+SET TERM ^ ;
+
+/* A session writes and deletes only its own user's blobs (an administrator
+   or the database owner any user's), so that two users on one server never
+   overwrite each other's layouts. */
+CREATE TRIGGER OBJ$REPOSITORY_BIUD FOR OBJ$REPOSITORY
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE U INTEGER;
+BEGIN
+  IF (CURRENT_USER = 'SYSDBA' OR SESSION_IS_ADMIN() = 1) THEN
+    EXIT;
+  U = SESSION_USER_KEY();
+  IF (NOT INSERTING AND OLD.CDCLIENTUSER IS DISTINCT FROM U) THEN
+    EXCEPTION E_REPOSITORY_USER;
+  IF (NOT DELETING AND NEW.CDCLIENTUSER IS DISTINCT FROM U) THEN
+    EXCEPTION E_REPOSITORY_USER;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,19 @@
+SET TERM ^ ;
+
+/* The pay period holding a date: the latest that starts on or before it and
+   has not ended; no row outside every period. */
+CREATE OR ALTER PROCEDURE DATETOPERIOD (THEDATE DATE)
+RETURNS (CDPERIOD INTEGER)
+AS
+BEGIN
+  IF (THEDATE IS NULL) THEN
+    EXIT;
+  FOR SELECT FIRST 1 CDPERIOD FROM PERIODREF
+    WHERE FROMDATE <= CAST(:THEDATE AS DATE) AND TODATE >= CAST(:THEDATE AS DATE)
+    ORDER BY FROMDATE DESC, CDPERIOD DESC
+    INTO :CDPERIOD
+  DO
+    SUSPEND;
+END^
+
+SET TERM ; ^

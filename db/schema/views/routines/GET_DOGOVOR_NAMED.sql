@@ -1,0 +1,22 @@
+SET TERM ^ ;
+
+/* A contract's name as lists show it: "Договор № 12 от 01.02.2026". No row
+   for a document that does not exist. */
+CREATE OR ALTER PROCEDURE GET_DOGOVOR_NAMED (ACDDOCUM INTEGER)
+RETURNS (DOGOVNAMED VARCHAR(80))
+AS
+DECLARE N VARCHAR(30);
+DECLARE D DATE;
+BEGIN
+  FOR SELECT DOCNUMBER, DOCDATE FROM DOCUMREF WHERE CDDOCUM = :ACDDOCUM INTO :N, :D
+  DO
+  BEGIN
+    DOGOVNAMED = 'Договор № ' || TRIM(COALESCE(N, ''));
+    IF (D IS NOT NULL) THEN
+      DOGOVNAMED = DOGOVNAMED || ' от ' || LPAD(EXTRACT(DAY FROM D), 2, '0') || '.'
+                   || LPAD(EXTRACT(MONTH FROM D), 2, '0') || '.' || EXTRACT(YEAR FROM D);
+    SUSPEND;
+  END
+END^
+
+SET TERM ; ^

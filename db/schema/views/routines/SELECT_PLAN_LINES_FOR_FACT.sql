@@ -1,0 +1,45 @@
+SET TERM ^ ;
+
+/* The lines of documents of the types AKIND names (0: orders 115, 116, 119;
+   1: bills 3) that a fact line (ACDMOVE) may fulfil: lines of the same item
+   in documents of the same firm and client as the fact document ACDDOCUM
+   (0: any), with what is still needed. NEED is the line's quantity, GOT what
+   other lines fulfilling it hold (the line ACDMOVEPOST, being posted, is not
+   counted), HOWMANY what remains. Lines already met are left out, except the
+   one ACDMOVE fulfils now. */
+CREATE OR ALTER PROCEDURE SELECT_PLAN_LINES_FOR_FACT (ACDMOVE INTEGER, ACDMOVEPOST INTEGER, ACDDOCUM INTEGER,
+                                             AKIND INTEGER)
+RETURNS (CDMOVETO INTEGER, NEED DOUBLE PRECISION, GOT DOUBLE PRECISION, HOWMANY DOUBLE PRECISION)
+AS
+DECLARE MAIN INTEGER;
+DECLARE NOWTO INTEGER;
+DECLARE SELF INTEGER;
+DECLARE CLIENT INTEGER;
+BEGIN
+  MAIN = 0;
+  NOWTO = 0;
+  SELECT CDMAIN, CDMOVETO FROM MOVELIST WHERE CDMOVE = :ACDMOVE INTO :MAIN, :NOWTO;
+  SELF = 0;
+  CLIENT = 0;
+  SELECT CDCLIENTSELF, CDCLIENT FROM DOCUMREF WHERE CDDOCUM = :ACDDOCUM INTO :SELF, :CLIENT;
+  FOR SELECT P.CDMOVE, P.HOWMANY,
+             (SELECT COALESCE(SUM(F.HOWMANY), 0) FROM MOVELIST F
+               WHERE F.CDMOVETO = P.CDMOVE AND F.CDMOVE <> COALESCE(:ACDMOVEPOST, 0))
+        FROM MOVELIST P
+        JOIN DOCUMREF D ON D.CDDOCUM = P.CDDOCUM
+        WHERE ((COALESCE(:AKIND, 0) = 0 AND D.CDSIGNDOCUM IN (115, 116, 119))
+               OR (:AKIND = 1 AND D.CDSIGNDOCUM = 3))
+          AND (COALESCE(:ACDMOVE, 0) = 0 OR P.CDMAIN = :MAIN)
+          AND (COALESCE(:SELF, 0) = 0 OR D.CDCLIENTSELF = :SELF)
+          AND (COALESCE(:CLIENT, 0) = 0 OR D.CDCLIENT = :CLIENT)
+        ORDER BY D.DOCDATE, P.CDMOVE
+        INTO :CDMOVETO, :NEED, :GOT
+  DO
+  BEGIN
+    HOWMANY = NEED - GOT;
+    IF (HOWMANY > 0 OR CDMOVETO = NOWTO) THEN
+      SUSPEND;
+  END
+END^
+
+SET TERM ; ^
