@@ -8,6 +8,7 @@
 #include "platform/report/prepared_report.h"
 #include "reports/rep_dm.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/demo_session.h"
 #include "views/glb_rec.h"
 
 #include <QDate>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <vector>
 
@@ -215,6 +218,8 @@ TEST_F(VatPrintTest, TheWindowsFormsPrintWithinThePaperInRussianAndIntoPdf)
          1010,
          {"ПЛАТЁЖНОЕ ПОРУЧЕНИЕ № 101", "Сумма|125 430,50",
           "Сто двадцать пять тысяч четыреста тридцать рублей 50 копеек"}},
+        // The December sheet of Склад «Центральный»: 23 days, 183 hours.
+        {"time_sheet.xml", "TimeSheet", Key::Docum, 1003, 1010, {"0118|Белов Борис Олегович", "|23|183|"}},
         // Each asset's accounting and tax postings, told apart: 350 000.00
         // over 60 months for the program.
         {"asset_amortization.xml",
@@ -294,6 +299,37 @@ TEST_F(VatPrintTest, TheWindowsFormsPrintWithinThePaperInRussianAndIntoPdf)
         for (const char *part : c.parts)
             EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     }
+}
+
+// A time sheet prints each day's sign in a cell of its own under the day's
+// number: days without a sign (Белов hired on the 3rd) leave their cells
+// empty, and the others stay under their numbers.
+TEST_F(VatPrintTest, TheTimeSheetPrintsEachDayInItsCellUnderItsNumber)
+{
+    support::runAsOwner(databasePath(),
+                        QStringLiteral("update PAYTABELLIST set D01 = null, D02 = null where cdTabel = 1021"));
+    glb.cdDocum = 1003; // Табель склада of December, Белов's line first
+    report::Report *r = prepared("time_sheet.xml", "TimeSheet");
+    ASSERT_TRUE(r);
+    std::map<QString, const report::PreparedObject *> first;
+    for (const report::PreparedObject &o : r->preparedReport().page(0).objects)
+        first.emplace(o.name, &o);
+    const struct
+    {
+        const char *day, *sign;
+    } cases[] = {{"01", ""}, {"02", ""}, {"03", "Я"}, {"05", "В"}, {"15", "Я"}, {"16", "Я"}, {"19", "В"}, {"31", "7"}};
+    for (const auto &c : cases) {
+        const QString day = QLatin1String(c.day);
+        const report::PreparedObject *head = first[QStringLiteral("H") + day];
+        const report::PreparedObject *cell = first[QStringLiteral("D") + day];
+        ASSERT_TRUE(head && cell) << c.day;
+        EXPECT_EQ(head->text, QString::number(day.toInt())) << c.day;
+        EXPECT_EQ(cell->text.trimmed(), QString::fromUtf8(c.sign)) << c.day;
+        EXPECT_DOUBLE_EQ(head->rect.left(), cell->rect.left()) << c.day;
+    }
+    const QStringList texts = r->preparedReport().pageTexts(0);
+    for (const char *head : {"Таб.№", "Ф.И.О.", "Дней", "Часов"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(head))) << head;
 }
 
 } // namespace
