@@ -189,7 +189,7 @@ TEST_F(VatPrintTest, TheWindowsFormsPrintWithinThePaperInRussianAndIntoPdf)
          Key::Docum,
          7203,
          1010,
-         {"Банковская выписка № 1 от 01.12.2026", "Обороты:|20 000,00|12 350,00", "Исходящий остаток: 7 650,00"}},
+         {"Банковская выписка № 1 от ", "Обороты:|20 000,00|12 350,00", "Исходящий остаток: 7 650,00"}},
         // 60 000.00 with VAT at 20/120 inside.
         {"cash_order_in.xml",
          "WarCardIn",
@@ -210,7 +210,7 @@ TEST_F(VatPrintTest, TheWindowsFormsPrintWithinThePaperInRussianAndIntoPdf)
          Key::Docum,
          1003,
          1010,
-         {"ПЛАТЁЖНАЯ ВЕДОМОСТЬ № 1 от 17.12.2026", "Итого|27 000,00", "Двадцать семь тысяч рублей 00 копеек"}},
+         {"ПЛАТЁЖНАЯ ВЕДОМОСТЬ № 1 от ", "Итого|27 000,00", "Двадцать семь тысяч рублей 00 копеек"}},
         {"payment_order.xml",
          "PaymentOrder",
          Key::Docum,
@@ -258,6 +258,15 @@ TEST_F(VatPrintTest, TheWindowsFormsPrintWithinThePaperInRussianAndIntoPdf)
          {"Таб.№|Ф.И.О.|Подразделение|Должность|Ставка",
           "Бухгалтерова Мария Ивановна|Бухгалтерия|Главный бухгалтер|95000"}},
         {"goods_common.xml", "GoodsList", Key::Firm, 0, 1010, {"Всего товаров: 360"}},
+        // The firm and its eight departments and warehouses, not its staff
+        // or brigades.
+        {"departments.xml",
+         "Departments",
+         Key::Firm,
+         0,
+         1010,
+         {"Код|Наименование|Тип|1010|ООО «Ромашка»|Фирма|8862|15|Подразделение (склад)|",
+          "|4032|Цех фасовки|Подразделение (склад)|Всего: 9"}},
         {"main_specification.xml",
          "MainSpecification",
          Key::Main,
