@@ -132,6 +132,9 @@ TInvListForm::TInvListForm(QWidget *parent)
         ":old_cdMain;"));
     ListQ->AfterOpen = [this](data::DataSet &) { ListQAfterOpen(); };
     ListQ->AfterPost = [this](data::DataSet &) { ListQAfterPost(); };
+    // The base's double click presses the navigator's edit, which here
+    // would only put the row into grid editing.
+    ListGr->onDblClick = [this](controls::TKivDBGrid &) { ui::guarded([this] { ListGrDblClick(); }, this); };
     ListGr->SetColumns(registerColumns(false));
     ListGr->SetDrawConditions({
         navyRule(QStringLiteral("(Поле_Целое('cdMainGroup') <> 0) and (Поле_Целое('cdMain') <> "
@@ -570,6 +573,27 @@ void TInvListForm::EditSBtnClick()
         views::TView::Show(points.MakeView(QStringLiteral("TInvGrCardOS.Create"), {key, false}));
     else
         views::TView::Show(points.MakeView(QStringLiteral("TInvCard.Create"), {key, view ? view->cdSignInv() : 0}));
+}
+
+void TInvListForm::ListGrDblClick()
+{
+    if (SelectMode())
+        ListGRDblClick();
+    else if (EditSBtn->isEnabled())
+        EditSBtnClick();
+}
+
+void TInvListForm::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    const bool plain = !(Shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    // A modal register chooses on Enter in the base.
+    if (plain && (Key == Qt::Key_Return || Key == Qt::Key_Enter) && !Modal()
+        && (focusWidget() == ListGr || ListGr->isAncestorOf(focusWidget())) && !ListQ->isEditing()) {
+        Key = 0;
+        ListGrDblClick();
+        return;
+    }
+    TViewListForm::KeyDown(Key, Shift);
 }
 
 void TInvListForm::NewSBtnClick()

@@ -32,6 +32,7 @@ public:
     void UpdateActions() override;
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
+    void KeyDown(int &Key, Qt::KeyboardModifiers Shift) override;
     void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
     void SelectMIClick() override;
 
@@ -45,6 +46,9 @@ public:
     [[nodiscard]] bool EditsApplied() const { return m_editsApplied; }
 
     void EditSBtnClick();
+    // A double click or Enter on a row: its card, as the card button opens
+    // it; in select mode the choice.
+    void ListGrDblClick();
     void NewSBtnClick();
     void CopySBtnClick();
     void DelSBtnClick();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -432,6 +433,45 @@ TEST_F(InvListTest, SelectModeKeepsCommandsDisabledAfterAReopen)
         for (QAbstractButton *b : {form.EditSBtn, form.NewSBtn, form.DelSBtn, form.CopySBtn})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     });
+}
+
+// A row's card opens on a double click and on Enter, as from the card
+// button: a single card with the register's kind, a group card as such.
+TEST_F(InvListTest, DoubleClickAndEnterOpenTheRowsCard)
+{
+    QList<QVariantList> opened;
+    for (const char *entry : {"TInvCard.Create", "TInvGrCardOS.Create"})
+        views::TEntryPoints::instance().RegisterView(QLatin1String(entry), [&opened, entry](const QVariantList &args) {
+            opened << (QVariantList{QLatin1String(entry)} + args);
+            views::ViewPtr<views::TView> view = views::TView::make<TestGroupCard>(QStringLiteral("ID=0"));
+            return view;
+        });
+    assets::TInvListForm &form = open(0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.ListGr->setFocus();
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), 6504));
+    const QVariantList card{QStringLiteral("TInvCard.Create"), 6504, 0};
+
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    viewstest::processEvents();
+    EXPECT_EQ(opened, QList<QVariantList>{card}) << "Enter";
+    EXPECT_FALSE(form.ListQ->isEditing());
+
+    opened.clear();
+    const QRect cell = form.ListGr->visualRect(form.ListGr->currentIndex());
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseDClick(form.ListGr->viewport(), Qt::LeftButton, {}, cell.center());
+    viewstest::processEvents();
+    EXPECT_EQ(opened, QList<QVariantList>{card}) << "double click";
+    EXPECT_FALSE(form.ListQ->isEditing()) << "a double click opens the card, it does not edit the row";
+
+    // A group card's row opens the group card.
+    opened.clear();
+    ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDMAIN"), 6530));
+    QTest::keyClick(form.windowHandle(), Qt::Key_Enter);
+    viewstest::processEvents();
+    EXPECT_EQ(opened, (QList<QVariantList>{{QStringLiteral("TInvGrCardOS.Create"), 6530, false}}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "assets/inv_list.h"
 #include "assets/inv_list_form.h"
 #include "assets/os_cards.h"
+#include "assets/os_out_card.h"
 #include "controls/kiv_conditions.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
@@ -482,6 +483,7 @@ TEST_F(OsCardPrintTest, EachGroupsFormPrintsTheCardsHeaderAndLinesAsShown)
         const char *file;
         const char *heading;
         const char *line;
+        const char *figure = "";
     } cases[] = {
         {111, kWriteOff, "WriteOffCard", "asset_write_off", "АКТ О СПИСАНИИ ОСНОВНЫХ СРЕДСТВ № СП-1 от ", "Погрузчик"},
         {106, kMove, "InternalMoveCardMain", "asset_internal_move", "НАКЛАДНАЯ НА ВНУТРЕННЕЕ ПЕРЕМЕЩЕНИЕ ОС № ПМ-1 от ",
@@ -489,6 +491,12 @@ TEST_F(OsCardPrintTest, EachGroupsFormPrintsTheCardsHeaderAndLinesAsShown)
         {108, 8503, "OverestimationCardMain", "asset_overestimation", "АКТ ОБ ИЗМЕНЕНИИ СТОИМОСТИ ОС № ИС-1 от ",
          "Кран-балка"},
         {113, kRest, "OSRestCardMain", "asset_rest", "ВВОД ОСТАТКОВ ОСНОВНЫХ СРЕДСТВ № НО-1 от ", "Здание склада"},
+        // АВ-1 brings the cupboard into use at 6 200.00; ПР-1 sells the
+        // racks for 25 200.00, of which 21 000.00 without VAT.
+        {105, 8500, "AktIntoOpMain", "asset_intro_act", "АКТ ВВОДА В ЭКСПЛУАТАЦИЮ № АВ-1 от ", "Шкаф для документов",
+         "6 200,00"},
+        {112, 8507, "OSOutCardMain", "asset_sale", "ПРОДАЖА ОСНОВНЫХ СРЕДСТВ № ПР-1 от ", "Стеллажи складские",
+         "25 200,00"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(count(QStringLiteral("select G.CDON from REPORT_GROUPS G join REPORTS R on R.CDON = G.CDON "
@@ -496,13 +504,17 @@ TEST_F(OsCardPrintTest, EachGroupsFormPrintsTheCardsHeaderAndLinesAsShown)
                         {{QStringLiteral("G"), QLatin1String(c.group)}}),
                   1)
             << c.group;
-        TOsCardFormNew *form = open(c.type, c.key);
+        // The sale is a trade card of its own.
+        QMainWindow *form = c.type == 112 ? static_cast<QMainWindow *>(open<assets::TOSOutCardNewForm>(c.type, c.key))
+                                          : open(c.type, c.key);
         ASSERT_TRUE(form) << c.type;
         texts.clear();
         catalogue->PrintTemplate(form->menuBar(), QLatin1String(c.file));
         ASSERT_FALSE(texts.isEmpty()) << c.file;
         EXPECT_TRUE(printedText().contains(QString::fromUtf8(c.heading))) << printedText().toStdString();
         EXPECT_TRUE(printedText().contains(QString::fromUtf8(c.line))) << printedText().toStdString();
+        EXPECT_TRUE(printedText().contains(QString::fromUtf8(c.figure)))
+            << c.figure << ": " << printedText().toStdString();
         closeAll();
         EXPECT_EQ(reports::findWindowDataSet(TOsCardFormNew::ReportLinesName), nullptr) << "withdrawn with the card";
     }

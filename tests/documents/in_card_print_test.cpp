@@ -123,6 +123,36 @@ TEST_F(InCardPrintTest, TheOutgoingInvoicePrintsItsContractWithItsLines)
     viewstest::processEvents();
 }
 
+// Each print form of the outgoing invoice's menu prints the card's line and
+// its sum (3 kg at 10.00); the bar-code form the goods' bar code beside it.
+TEST_F(InCardPrintTest, EachOutgoingInvoiceFormPrintsTheLinesAndTheirSum)
+{
+    invoice(9603, 2, 80, 0, 10003, 3);
+    auto *card = qobject_cast<documents::TOutCardNewForm *>(openOut(9603));
+    ASSERT_NE(card, nullptr);
+    const struct
+    {
+        const char *item, *line;
+    } cases[] = {
+        {"SimpleNaklOut2MI", "Рис круглозёрный длиннозёрный"},
+        {"SimpleNaklOutMI", "Рис круглозёрный длиннозёрный"},
+        {"SimpleNaklOutBarCodeMI", "Рис круглозёрный длиннозёрный 460001070"},
+    };
+    for (const auto &c : cases) {
+        auto *item = card->findChild<QAction *>(QLatin1String(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        texts.clear();
+        item->trigger();
+        ASSERT_FALSE(texts.isEmpty()) << c.item << ": the report was not shown";
+        const std::string all = texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(printed(QStringLiteral("РАСХОДНАЯ НАКЛАДНАЯ № 9603 от "))) << c.item << ": " << all;
+        EXPECT_TRUE(printed(QString::fromUtf8(c.line))) << c.item << ": " << all;
+        EXPECT_TRUE(printed(QStringLiteral("30,00"))) << c.item << ": " << all;
+    }
+    card->close();
+    viewstest::processEvents();
+}
+
 TEST_F(InCardPrintTest, AFormMissingFromTheCatalogueIsNamedInTheError)
 {
     TInCardNewForm *card = open(100);

@@ -571,8 +571,13 @@ protected:
         reports::setReportShower([this](report::Report &r) {
             const bool prepared = r.prepare();
             texts.clear();
-            for (int p = 0; p < r.preparedReport().pageCount(); ++p)
+            lineNumbers.clear();
+            for (int p = 0; p < r.preparedReport().pageCount(); ++p) {
                 texts << r.preparedReport().pageTexts(p);
+                for (const report::PreparedObject &o : r.preparedReport().page(p).objects)
+                    if (o.name == QLatin1String("L1"))
+                        lineNumbers << o.text;
+            }
             return prepared;
         });
     }
@@ -587,6 +592,7 @@ protected:
     QTemporaryDir cache;
     std::unique_ptr<reports::TMenuGenerator> catalogue;
     QStringList texts;
+    QStringList lineNumbers; // the "№" column, top to bottom
 };
 
 TEST_F(RevCardPrintTest, TheListPrintsCountedAndSystemQuantitiesTheirDifferenceAndTotals)
@@ -599,6 +605,10 @@ TEST_F(RevCardPrintTest, TheListPrintsCountedAndSystemQuantitiesTheirDifferenceA
     EXPECT_TRUE(all.contains(QStringLiteral("Склад «Центральный»")));
     EXPECT_TRUE(all.contains(QStringLiteral("-2"))) << "the short line's difference";
     EXPECT_TRUE(all.contains(QStringLiteral("Итого:")));
+    // The lines are numbered down the page as the card lists them, whatever
+    // position each line was stored with.
+    EXPECT_EQ(lineNumbers,
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
 }
 
 } // namespace

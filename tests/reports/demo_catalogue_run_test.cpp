@@ -57,19 +57,6 @@ void leaves(QMenu &menu, QList<QAction *> &out)
     }
 }
 
-// Latin words of three letters or more: what a Russian report must not show
-// (codes such as "INN" of a column or a marker "Undefined(...)" of a failed
-// value).
-QStringList latinWords(const QStringList &texts)
-{
-    static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{3,}\\b"));
-    QStringList found;
-    for (const QString &t : texts)
-        for (auto it = word.globalMatch(t); it.hasNext();)
-            found << it.next().captured();
-    return found;
-}
-
 TEST_F(DemoCatalogueRunTest, EveryReportPrintsWithinThePaperInRussianAndIntoPdf)
 {
     QTemporaryDir cache, out;
@@ -105,7 +92,7 @@ TEST_F(DemoCatalogueRunTest, EveryReportPrintsWithinThePaperInRussianAndIntoPdf)
                 EXPECT_LE(o.rect.bottom(), paper.height() + 1e-6)
                     << current.toStdString() << " page " << i + 1 << ": " << o.name.toStdString();
             }
-            const QStringList english = latinWords(p.pageTexts(i));
+            const QStringList english = reportstest::latinWords(p.pageTexts(i));
             EXPECT_TRUE(english.isEmpty())
                 << current.toStdString() << " page " << i + 1 << ": " << english.join(QLatin1Char(' ')).toStdString();
         }

@@ -15,11 +15,26 @@
 #include "tests/support/scripted_answerer.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
 
 namespace reportstest {
+
+// Latin words of three letters or more: what a Russian report must not show
+// (codes such as "INN" of a column or a marker "Undefined(...)" of a failed
+// value).
+inline QStringList latinWords(const QStringList &texts)
+{
+    static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{3,}\\b"));
+    QStringList found;
+    for (const QString &t : texts)
+        for (auto it = word.globalMatch(t); it.hasNext();)
+            found << it.next().captured();
+    return found;
+}
 
 // A private copy of the demo database as DURVABASE, a working context at
 // ООО «Ромашка», dialogs answered by script, the drill-down registry fresh.

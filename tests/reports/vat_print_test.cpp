@@ -4,24 +4,32 @@
 // lines.
 #include "platform/report/band.h"
 #include "platform/report/component.h"
+#include "platform/report/export_filter.h"
+#include "platform/report/prepared_report.h"
 #include "reports/rep_dm.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/demo_session.h"
 #include "views/glb_rec.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
+
+#include <vector>
 
 namespace {
 
 class VatPrintTest : public reportstest::ReportsFixture
 {
 protected:
-    // The texts of the first page of the report of a demo body, printed for
-    // one document.
-    QStringList print(const char *file, const char *report, int cdDocum)
+    // The report of a demo body prepared for the window record `glb`, or
+    // null when it failed.
+    report::Report *prepared(const char *file, const char *report)
     {
         QFile body(QDir(QStringLiteral(ERP_REPORT_DEMO_DIR)).filePath(QLatin1String(file)));
         EXPECT_TRUE(body.open(QIODevice::ReadOnly)) << file;
@@ -32,13 +40,19 @@ protected:
             result.SetValue(QStringLiteral("BookKeepName"), QStringLiteral("Бухгалтерова М. И."));
             return true;
         });
-        glb.cdDocum = cdDocum;
         dm.SetGlbRec(&glb);
         auto *r = static_cast<report::Report *>(mod->find(QLatin1String(report)));
         EXPECT_TRUE(r) << report;
-        if (!r || !r->prepare())
-            return {};
-        return r->preparedReport().pageTexts(0);
+        return r && r->prepare() ? r : nullptr;
+    }
+
+    // The texts of the first page of the report of a demo body, printed for
+    // one document.
+    QStringList print(const char *file, const char *report, int cdDocum)
+    {
+        glb.cdDocum = cdDocum;
+        report::Report *r = prepared(file, report);
+        return r ? r->preparedReport().pageTexts(0) : QStringList();
     }
 
     static bool has(const QStringList &texts, const QString &part)
@@ -152,6 +166,179 @@ TEST_F(VatPrintTest, TheLeavesFormPrintsNoOtherDocument)
 {
     EXPECT_TRUE(has(print("pay_leave.xml", "PayVacation", 89001), QStringLiteral("ОТПУСК СОТРУДНИКА")));
     EXPECT_FALSE(has(print("pay_leave.xml", "PayVacation", 89003), QStringLiteral("ОТПУСК СОТРУДНИКА")));
+}
+
+// The forms the other cards and lists run from their windows, each for a demo
+// document, card or list of its window: every page within the paper, in
+// Russian, and into PDF (kept in $ERP_CARD_FORMS_PDF when it is set, to look
+// at the pages).
+TEST_F(VatPrintTest, TheWindowsFormsPrintWithinThePaperInRussianAndIntoPdf)
+{
+    enum class Key { Docum, Main, Firm };
+    const struct
+    {
+        const char *file, *report;
+        Key key;
+        int value;
+        int firm;
+        std::vector<const char *> parts;
+    } cases[] = {
+        // Opening 0, in 20 000.00 and out 12 350.00.
+        {"bank_statement.xml",
+         "BankStatement",
+         Key::Docum,
+         7203,
+         1010,
+         {"Банковская выписка № 1 от ", "Обороты:|20 000,00|12 350,00", "Исходящий остаток: 7 650,00"}},
+        // 60 000.00 with VAT at 20/120 inside.
+        {"cash_order_in.xml",
+         "WarCardIn",
+         Key::Docum,
+         641,
+         1010,
+         {"ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № ПКО-64", "Сумма|60 000,00|в т. ч. НДС|10 000,00",
+          "Шестьдесят тысяч рублей 00 копеек"}},
+        {"cash_order_out.xml",
+         "WarCardOut",
+         Key::Docum,
+         1002,
+         1010,
+         {"РАСХОДНЫЙ КАССОВЫЙ ОРДЕР № 1", "Кассирова Ольга Николаевна", "Две тысячи пятьсот рублей 00 копеек"}},
+        // 15 000.00 + 12 000.00.
+        {"payment_statement.xml",
+         "WarVed",
+         Key::Docum,
+         1003,
+         1010,
+         {"ПЛАТЁЖНАЯ ВЕДОМОСТЬ № 1 от ", "Итого|27 000,00", "Двадцать семь тысяч рублей 00 копеек"}},
+        {"payment_order.xml",
+         "PaymentOrder",
+         Key::Docum,
+         200,
+         1010,
+         {"ПЛАТЁЖНОЕ ПОРУЧЕНИЕ № 101", "Сумма|125 430,50",
+          "Сто двадцать пять тысяч четыреста тридцать рублей 50 копеек"}},
+        // The December sheet of Склад «Центральный»: 23 days, 183 hours.
+        {"time_sheet.xml", "TimeSheet", Key::Docum, 1003, 1010, {"0118|Белов Борис Олегович", "|23|183|"}},
+        // Each asset's accounting and tax postings, told apart: 350 000.00
+        // over 60 months for the program.
+        {"asset_amortization.xml",
+         "AmortSheet",
+         Key::Docum,
+         1007,
+         1010,
+         {"Инв.номер|Наименование|Вид|Дебет|Кредит|Сумма",
+          "НА-0001|Программа учёта|Амортизация (БУ)|20.01|02.01|5 833,33",
+          "НА-0001|Программа учёта|Амортизация (НУ)|20.01|02.01|5 833,33"}},
+        {"asset_group_members.xml",
+         "GroupMembers",
+         Key::Main,
+         6530,
+         1010,
+         {"Инв.номер|Наименование|Дата ввода|Первонач. стоимость|Балансовая стоимость",
+          "ОС-Г001-1|Станок сверлильный|01.01.2021|120 000,00", "ОС-Г001-3|Станок фрезерный|01.01.2021|90 000,00"}},
+        // 180 000.00 over 72 months.
+        {"inv_card_summary.xml",
+         "InvCardSummary",
+         Key::Main,
+         6504,
+         1010,
+         {"Основное средство ОС-0004: Компрессор", "03.2020|2 500,00|2 500,00|177 500,00"}},
+        {"asset_register.xml",
+         "AssetRegister",
+         Key::Firm,
+         0,
+         1010,
+         {"ОС-0004|Компрессор|Цех фасовки|01.02.2020|180 000,00"}},
+        {"staff_list.xml",
+         "StaffList",
+         Key::Firm,
+         0,
+         1010,
+         {"Таб.№|Ф.И.О.|Подразделение|Должность|Ставка",
+          "Бухгалтерова Мария Ивановна|Бухгалтерия|Главный бухгалтер|95000"}},
+        {"goods_common.xml", "GoodsList", Key::Firm, 0, 1010, {"Всего товаров: 360"}},
+        // The firm and its eight departments and warehouses, not its staff
+        // or brigades.
+        {"departments.xml",
+         "Departments",
+         Key::Firm,
+         0,
+         1010,
+         {"Код|Наименование|Тип|1010|ООО «Ромашка»|Фирма|8862|15|Подразделение (склад)|",
+          "|4032|Цех фасовки|Подразделение (склад)|Всего: 9"}},
+        {"main_specification.xml",
+         "MainSpecification",
+         Key::Main,
+         14400,
+         1010,
+         {"Стол письменный, шт|Версия|Комплектующее|Ед.|Кол-во|Вид", "Все версии|Кромка ПВХ 2 мм|м|4,2"}},
+    };
+    const auto pdf = report::ExportFilters::find(QStringLiteral("pdf"));
+    ASSERT_NE(pdf, nullptr);
+    QTemporaryDir temporary;
+    const QString out = qEnvironmentVariable("ERP_CARD_FORMS_PDF", temporary.path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        storeVars.SetcdClientSelf(c.firm);
+        glb.SetcdDocum(c.key == Key::Docum ? c.value : 0);
+        glb.cdMain = c.key == Key::Main ? c.value : 0;
+        report::Report *r = prepared(c.file, c.report);
+        ASSERT_TRUE(r);
+        const report::PreparedReport &p = r->preparedReport();
+        ASSERT_GT(p.pageCount(), 0);
+        QStringList all;
+        for (int i = 0; i < p.pageCount(); ++i) {
+            const QSizeF paper = p.page(i).size;
+            for (const report::PreparedObject &o : p.page(i).objects) {
+                EXPECT_LE(o.rect.right(), paper.width() + 1e-6) << o.name.toStdString();
+                EXPECT_LE(o.rect.bottom(), paper.height() + 1e-6) << o.name.toStdString();
+            }
+            all << p.pageTexts(i);
+            EXPECT_TRUE(reportstest::latinWords(p.pageTexts(i)).isEmpty())
+                << reportstest::latinWords(p.pageTexts(i)).join(' ').toStdString();
+        }
+        QString error;
+        EXPECT_TRUE(pdf->write(p, QDir(out).filePath(QString::fromUtf8(c.file) + QStringLiteral(".pdf")), error))
+            << error.toStdString();
+        // Thousands are set off by a no-break space.
+        const QString text = all.join(QLatin1Char('|'))
+                                 .replace(QChar(0x00A0), QLatin1Char(' '))
+                                 .replace(QChar(0x202F), QLatin1Char(' '));
+        for (const char *part : c.parts)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    }
+}
+
+// A time sheet prints each day's sign in a cell of its own under the day's
+// number: days without a sign (Белов hired on the 3rd) leave their cells
+// empty, and the others stay under their numbers.
+TEST_F(VatPrintTest, TheTimeSheetPrintsEachDayInItsCellUnderItsNumber)
+{
+    support::runAsOwner(databasePath(),
+                        QStringLiteral("update PAYTABELLIST set D01 = null, D02 = null where cdTabel = 1021"));
+    glb.cdDocum = 1003; // Табель склада of December, Белов's line first
+    report::Report *r = prepared("time_sheet.xml", "TimeSheet");
+    ASSERT_TRUE(r);
+    std::map<QString, const report::PreparedObject *> first;
+    for (const report::PreparedObject &o : r->preparedReport().page(0).objects)
+        first.emplace(o.name, &o);
+    const struct
+    {
+        const char *day, *sign;
+    } cases[] = {{"01", ""}, {"02", ""}, {"03", "Я"}, {"05", "В"}, {"15", "Я"}, {"16", "Я"}, {"19", "В"}, {"31", "7"}};
+    for (const auto &c : cases) {
+        const QString day = QLatin1String(c.day);
+        const report::PreparedObject *head = first[QStringLiteral("H") + day];
+        const report::PreparedObject *cell = first[QStringLiteral("D") + day];
+        ASSERT_TRUE(head && cell) << c.day;
+        EXPECT_EQ(head->text, QString::number(day.toInt())) << c.day;
+        EXPECT_EQ(cell->text.trimmed(), QString::fromUtf8(c.sign)) << c.day;
+        EXPECT_DOUBLE_EQ(head->rect.left(), cell->rect.left()) << c.day;
+    }
+    const QStringList texts = r->preparedReport().pageTexts(0);
+    for (const char *head : {"Таб.№", "Ф.И.О.", "Дней", "Часов"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(head))) << head;
 }
 
 } // namespace
