@@ -83,10 +83,12 @@ TMernikyForm::TMernikyForm(const QString &Name, int cdMain, const QString &Obozn
         edit->setObjectName(QLatin1String(name));
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
+        internal::FitToText(*edit, text);
         top->addWidget(edit, stretch);
     }
     top->addWidget(new QLabel(QStringLiteral("Крепость"), this));
     StrengthEdit = smallEdit(QStringLiteral("StrengthEdit"), this);
+    internal::FitToText(*StrengthEdit, internal::WidestStrength());
     top->addWidget(StrengthEdit);
 
     auto *grid = new QGridLayout;

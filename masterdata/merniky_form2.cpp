@@ -17,8 +17,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace masterdata {
 
@@ -65,6 +69,21 @@ std::vector<double> AlcMeasurers(const QString &Ident)
 }
 
 namespace internal {
+
+void FitToText(QLineEdit &edit, const QString &text)
+{
+    // Past this the dialog would outgrow a small screen; the rest scrolls.
+    constexpr int kMaxWidth = 600;
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    const QMargins margins = edit.textMargins();
+    // 2 pixels either side are the line edit's own padding around its text.
+    const QSize contents(edit.fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 4,
+                         edit.sizeHint().height());
+    edit.setMinimumWidth(
+        std::min(edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &edit).width(), kMaxWidth));
+    edit.setCursorPosition(0);
+}
 
 SpiritDialogFoot buildSpiritDialog(QDialog &dialog, QLayout *header, QLayout *measurers, std::function<void()> calc)
 {
@@ -137,13 +156,16 @@ TMernikyForm2::TMernikyForm2(const QString &Ident, int cdMain, const QString &Ob
     top->addWidget(new QLabel(QStringLiteral("Номенклатура:"), this));
     MainCodeEdit = readOnlyGrey(QString::number(cdMain), "MainCodeEdit", this);
     MainCodeEdit->setMaximumWidth(80);
+    internal::FitToText(*MainCodeEdit, MainCodeEdit->text());
     top->addWidget(MainCodeEdit);
     OboznEdit = readOnlyGrey(Obozn, "OboznEdit", this);
+    internal::FitToText(*OboznEdit, Obozn);
     top->addWidget(OboznEdit, 1);
     top->addWidget(new QLabel(QStringLiteral("Крепость"), this));
     StrengthEdit = new QLineEdit(this);
     StrengthEdit->setObjectName(QStringLiteral("StrengthEdit"));
     StrengthEdit->setMaximumWidth(70);
+    internal::FitToText(*StrengthEdit, internal::WidestStrength());
     top->addWidget(StrengthEdit);
 
     const int columns = static_cast<int>(m_volumes.size()) * 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QDialog;
@@ -22,6 +24,16 @@ struct SpiritDialogFoot
     QPushButton *OkBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 };
+
+// The widest strength the header's box has to show.
+inline QString WidestStrength()
+{
+    return QStringLiteral("100,00");
+}
+
+// A header box wide enough for the whole of text (up to a limit), showing
+// its own text from the start.
+void FitToText(QLineEdit &edit, const QString &text);
 
 // Calc runs (guarded) on "Рассчитать"; OK accepts and Cancel rejects.
 SpiritDialogFoot buildSpiritDialog(QDialog &dialog, QLayout *header, QLayout *measurers, std::function<void()> calc);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,6 +141,12 @@ public:
             if (b == escapeButton(request.buttons))
                 box.setEscapeButton(button);
         }
+        // The box sizes itself to its text; a caption wider than that would
+        // be elided by the window manager.
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addItem(
+                new QSpacerItem(captionWidth(box, request.caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
         box.exec();
         for (const auto &[widget, b] : map)
             if (box.clickedButton() == widget)

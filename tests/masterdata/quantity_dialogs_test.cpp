@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -255,6 +257,31 @@ TEST_F(QuantityDialogsTest, TheGridHasTheCallersMeasurersAndAnEmptyCellRepeatsTh
     EXPECT_EQ(grid.item(3, 1)->text(), QStringLiteral("7")) << "a typed cell stays";
     grid.setCurrentCell(2, 1);
     EXPECT_EQ(grid.item(2, 1)->text(), QString()) << "row 2 copies nothing";
+}
+
+TEST_F(QuantityDialogsTest, BothSpiritDialogsHeadersShowTheItemsWholeCodeAndNameAndRoomForAStrength)
+{
+    const QString name = QStringLiteral("Спирт этиловый ректификованный «Люкс»");
+    masterdata::TMernikyForm2 byMeasurers(QStringLiteral("TInCardForm"), 74001, name);
+    masterdata::TMernikyForm threeMeasurers(QStringLiteral("TInCardForm"), 74001, name);
+    // Each header box and the longest text it has to show.
+    const std::vector<std::pair<QString, QString>> boxes{{QStringLiteral("MainCodeEdit"), QStringLiteral("74001")},
+                                                         {QStringLiteral("OboznEdit"), name},
+                                                         {QStringLiteral("StrengthEdit"), QStringLiteral("96,5")}};
+    for (QDialog *form : {static_cast<QDialog *>(&byMeasurers), static_cast<QDialog *>(&threeMeasurers)}) {
+        SCOPED_TRACE(form->metaObject()->className());
+        form->show();
+        for (const auto &[box, text] : boxes) {
+            SCOPED_TRACE(box.toStdString());
+            auto *edit = form->findChild<QLineEdit *>(box);
+            ASSERT_NE(edit, nullptr);
+            // A line edit keeps 2 pixels of its own on either side of the text.
+            EXPECT_GE(edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4,
+                      edit->fontMetrics().horizontalAdvance(text));
+        }
+        EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("OboznEdit"))->cursorPosition(), 0);
+        form->hide();
+    }
 }
 
 TEST_F(QuantityDialogsTest, OkClosesOnlyOnACalculationThatSucceedsAndTheReportFillsTheMemo)

@@ -136,12 +136,31 @@ TEST(DialogServiceTest, QtBoxReturnsTheButtonClicked)
 }
 
 // The window manager elides a caption wider than its window: an input box
-// with a short prompt is still as wide as its caption needs.
-TEST(DialogServiceTest, QtInputBoxIsWideEnoughForItsCaption)
+// with a short prompt, a question or a message whose text is shorter than
+// its caption is still as wide as its caption needs.
+TEST(DialogServiceTest, QtBoxesAreWideEnoughForTheirCaptions)
 {
     ASSERT_EQ(DialogService::instance().answerer(), nullptr);
-    for (const QString &caption : {QStringLiteral("Сторнирование"), QStringLiteral("Копирование с платежки")}) {
-        SCOPED_TRACE(caption.toStdString());
+    struct Case
+    {
+        QString caption;
+        std::function<void(const QString &)> ask;
+    };
+    const auto input = [](const QString &caption) {
+        QString value = QStringLiteral("1");
+        EXPECT_FALSE(DialogService::instance().InputQuery(caption, QStringLiteral("Номер"), value));
+    };
+    const auto question = [](const QString &text) {
+        return [text](const QString &caption) {
+            DialogService::instance().MessageBox(caption, text, MessageKind::Confirmation, {Button::Yes, Button::No});
+        };
+    };
+    for (const Case &c :
+         {Case{QStringLiteral("Сторнирование"), input}, Case{QStringLiteral("Копирование с платежки"), input},
+          Case{QStringLiteral("Подтверждение"), question(QStringLiteral("Удалить?"))},
+          Case{QStringLiteral("Внимание! Были изменения."), question(QStringLiteral("Сохранить?"))},
+          Case{QStringLiteral("Документ был изменен"), question(QStringLiteral("Сохранить изменения"))}}) {
+        SCOPED_TRACE(c.caption.toStdString());
         int width = 0;
         int needed = 0;
         QTimer::singleShot(0, [&] {
@@ -149,12 +168,11 @@ TEST(DialogServiceTest, QtInputBoxIsWideEnoughForItsCaption)
             ASSERT_NE(box, nullptr);
             QFont bold = box->font();
             bold.setBold(true);
-            needed = QFontMetrics(bold).horizontalAdvance(caption);
+            needed = QFontMetrics(bold).horizontalAdvance(c.caption);
             width = box->width();
             box->close();
         });
-        QString value = QStringLiteral("1");
-        EXPECT_FALSE(DialogService::instance().InputQuery(caption, QStringLiteral("Номер"), value));
+        c.ask(c.caption);
         EXPECT_GT(width, needed + 3 * 20) << "the caption and the title bar's buttons fit";
     }
 }
