@@ -161,10 +161,12 @@ TMainMenuForm::TMainMenuForm(QWidget *parent)
     createToolBar();
     createPanels();
     createCommands();
-    // A window that switches the session's firm asks for the caption anew.
+    // A window that switches the session's firm asks for the caption anew;
+    // the report panels' firm follows the same switch.
     views::TEntryPoints::instance().RegisterCall(QStringLiteral("MainWindow.ReInitCaption"),
                                                  [this](const QVariantList &) {
                                                      UpdateCaption();
+                                                     MenuGenerator().ReloadParamBindings(this);
                                                      return QVariant();
                                                  });
 

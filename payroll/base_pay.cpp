@@ -84,6 +84,9 @@ TBasePayForm::TBasePayForm(QWidget *parent)
     FZPDBE->setDataField(QStringLiteral("SUMMFZP"));
     FZPDBE->setDisplayFormat(QStringLiteral("0.00"));
     FZPDBE->installEventFilter(this);
+    // Enter here stores the fund (below); the window must not take it first
+    // to move on to the next control.
+    FZPDBE->setProperty("keepsEnterEscape", true);
     fundLabel->setBuddy(FZPDBE);
     auto *coeffLabel = new QLabel(QStringLiteral("к-т распределения"), central);
     DistrCoeffDBE = new controls::TDBEdit(central);

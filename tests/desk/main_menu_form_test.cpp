@@ -606,7 +606,7 @@ TEST_F(MainWindowTest, TheReportMenusComeFromTheRegisteredCatalogue)
         << body.toStdString();
 }
 
-TEST_F(MainWindowTest, TheReportPanelsTakeTheFirmChosenInTheMainWindow)
+TEST_F(MainWindowTest, TheReportPanelsTakeTheFirmChosenInTheMainWindowOrInAnother)
 {
     const RegisteredCatalogue registered;
     OneReportCatalogue *catalogue = registered.catalogue;
@@ -624,6 +624,13 @@ TEST_F(MainWindowTest, TheReportPanelsTakeTheFirmChosenInTheMainWindow)
     item("FirmSelectMI")->trigger();
     ASSERT_EQ(shell::StoreVars->cdClientSelf(), 1020);
     EXPECT_EQ(catalogue->reloaded, QList<QWidget *>{&form}) << "the firm panel follows the chosen firm";
+
+    // Another window (the staff list's firm button) switches the session's
+    // firm and asks the main window anew: its panels show that firm too.
+    catalogue->reloaded.clear();
+    shell::StoreVars->SetcdClientSelf(1010);
+    views::TEntryPoints::instance().Invoke(QStringLiteral("MainWindow.ReInitCaption"), {});
+    EXPECT_EQ(catalogue->reloaded, QList<QWidget *>{&form}) << "the firm panel follows a firm chosen elsewhere";
 }
 
 TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)

@@ -338,6 +338,28 @@ TEST_F(AbsenceCardsTest, ALeaveIsSavedWithItsMoveOrderRowAndNeverWithoutItsEmplo
     EXPECT_EQ(selectOne(QStringLiteral("select MainRelax from EmployeeRelax where cdDocum = %1").arg(key)).toInt(), 13);
 }
 
+// A leave order or a certificate deleted as the journals delete it takes its
+// rows with it; the employee card's own rows (no document) stay.
+TEST_F(AbsenceCardsTest, ADeletedLeaveOrCertificateTakesItsRowsWithIt)
+{
+    const QString ownRows = QStringLiteral("select * from EmployeeRelax where cdDocum = 0");
+    const int own = rows(ownRows);
+    const struct
+    {
+        int docum;
+        const char *table;
+    } cases[] = {{89002, "EmployeeRelax"}, {89003, "Employee_Sick_List"}};
+    for (const auto &c : cases) {
+        const QString itsRows =
+            QStringLiteral("select * from %1 where cdDocum = %2").arg(QLatin1String(c.table)).arg(c.docum);
+        ASSERT_GT(rows(itsRows), 0) << c.table;
+        asOwner(QStringLiteral("execute procedure DocumDelete(%1)").arg(c.docum));
+        EXPECT_EQ(rows(QStringLiteral("select * from DocumRef where cdDocum = %1").arg(c.docum)), 0) << c.table;
+        EXPECT_EQ(rows(itsRows), 0) << c.table;
+    }
+    EXPECT_EQ(rows(ownRows), own);
+}
+
 // A personnel number typed into the employee's code and Enter finds the
 // employee, as the choice through "…" does; a number nobody holds is not kept.
 TEST_F(AbsenceCardsTest, APersonnelNumberTypedInTheCodeFindsTheEmployee)

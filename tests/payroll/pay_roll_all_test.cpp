@@ -15,6 +15,7 @@
 #include "platform/rtl/format_settings.h"
 #include "shell/services/store_vars.h"
 #include "tests/payroll/pay_calc_fixture.h"
+#include "tests/support/demo_session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,8 +27,11 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -328,15 +332,30 @@ TEST_F(PayRollAllTest, DepartmentPaySpreadsTheFundAndKeepsTheRow)
     EXPECT_NEAR(selectOne(funds).toDouble(), 5000, 0.001);
     EXPECT_NEAR(accounting.CardQ->FieldByName(QStringLiteral("SUMMFZP"))->AsFloat(), 5000, 0.001);
 
-    // As the clerk does it: the fund typed into the edit and Enter, the card
-    // never put into editing by hand.
+    // As the clerk does it: the window shown, the fund typed key by key into
+    // the edit and Enter pressed on the window (the window sees a key before
+    // its control and moves on to the next control on Enter), the card never
+    // put into editing by hand.
     ASSERT_FALSE(accounting.CardQ->isEditing());
+    accounting.show();
+    accounting.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&accounting));
     accounting.FZPDBE->setFocus();
-    accounting.FZPDBE->setText(QStringLiteral("500000"));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(accounting.FZPDBE, &enter);
+    accounting.FZPDBE->selectAll();
+    for (char digit : std::string("500000"))
+        QTest::keyClick(accounting.windowHandle(), digit);
+    EXPECT_EQ(accounting.FZPDBE->text(), QStringLiteral("500000"));
+    QTest::keyClick(accounting.windowHandle(), Qt::Key_Return);
     EXPECT_NEAR(selectOne(funds).toDouble(), 500000, 0.001);
     EXPECT_NEAR(accounting.CardQ->FieldByName(QStringLiteral("SUMMFZP"))->AsFloat(), 500000, 0.001);
+    // Stored for good: another attachment reads it.
+    data::Connection reader;
+    support::openAsUser(reader, databasePath(), QStringLiteral("ZIR_ADMIN"), QStringLiteral("администратор"));
+    data::Query q(reader);
+    q.setSQL(funds);
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_NEAR(q.Fields(0)->AsFloat(), 500000, 0.001);
 }
 
 TEST_F(PayRollAllTest, HoursBecomeTheDaySignOfTheirText)

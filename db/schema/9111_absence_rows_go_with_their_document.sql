@@ -1,0 +1,28 @@
+/* A leave order or a sick-leave certificate deleted took only its header:
+   its EMPLOYEERELAX or EMPLOYEE_SICK_LIST rows stayed behind with the key of
+   a document no longer there, still marking the employee's days. They go
+   with their document now. Rows of key 0 belong to no document (the
+   employee card's own) and are never touched. Rows already left behind by a
+   deleted document go here once. */
+
+SET TERM ^ ;
+CREATE TRIGGER DOCUMREF_ABSENCE_ROWS FOR DOCUMREF ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  IF (OLD.CDDOCUM <> 0) THEN
+  BEGIN
+    DELETE FROM EMPLOYEERELAX WHERE CDDOCUM = OLD.CDDOCUM;
+    DELETE FROM EMPLOYEE_SICK_LIST WHERE CDDOCUM = OLD.CDDOCUM;
+  END
+END^
+SET TERM ; ^
+COMMIT;
+
+GRANT SELECT, DELETE ON EMPLOYEERELAX TO TRIGGER DOCUMREF_ABSENCE_ROWS;
+GRANT SELECT, DELETE ON EMPLOYEE_SICK_LIST TO TRIGGER DOCUMREF_ABSENCE_ROWS;
+COMMIT;
+
+DELETE FROM EMPLOYEERELAX R WHERE R.CDDOCUM <> 0 AND NOT EXISTS (SELECT 1 FROM DOCUMREF D WHERE D.CDDOCUM = R.CDDOCUM);
+DELETE FROM EMPLOYEE_SICK_LIST S WHERE S.CDDOCUM <> 0
+  AND NOT EXISTS (SELECT 1 FROM DOCUMREF D WHERE D.CDDOCUM = S.CDDOCUM);
+COMMIT;
