@@ -30,7 +30,7 @@ namespace {
 
 constexpr int Cards = 20000;
 constexpr int LoadCards = 1000;
-constexpr int OpenRounds = 15;
+constexpr int OpenRounds = 25; // the window's open swings most from round to round
 constexpr int LoadRounds = 9;
 constexpr int Firm = 1010;
 constexpr int LoadFirm = 1011;
@@ -43,12 +43,15 @@ public:
     std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
 };
 
-// The register's columns of the firm's cards in operation, from the tables.
+// The register's columns of the firm's cards in operation, from the tables:
+// all 48 the window reads, the sort name, the repeated unit and account, the
+// empty unit text and the life in years among them.
 const QString RawSelect = QStringLiteral(
-    "select E.cdMain, M.Named, M.Obozn, E.DateIntro, M.cdMsh, E.CostBalans, E.Cost_Virgin, E.RestSum, "
+    "select cast(trim(coalesce(M.Named, '')) as varchar(254)), E.cdMain, M.Named, M.Obozn, E.DateIntro, M.cdMsh, "
+    "M.cdMsh, '', E.CostBalans, E.Cost_Virgin, E.RestSum, E.UsefullTimeInMonths / 12.0, "
     "E.UsefullTimeInMonths, C.Client, E.cdSignInv, E.DateLiquid, P.Client, E.FlagCons, E.ConsDate, E.cdEconomy, "
     "E.cdBlnAcc, E.Account, E.WearBU2002, E.WearNUStart, E.cdMainGroup, E.cdClient, E.cdClientMAF, E.MobSign, "
-    "E.MobGroup, E.Place, E.Corpus, E.cdEquipKind, E.cdAmor, E.ConsGroup, E.TimeFree, A.NormAm, A.Amor, "
+    "E.MobGroup, E.Place, E.cdBlnAcc, E.Corpus, E.cdEquipKind, E.cdAmor, E.ConsGroup, E.TimeFree, A.NormAm, A.Amor, "
     "E.Shop_Tmp, E.CodeOKOF, C.ClientShort, E.RepairDate, E.Model, E.SerialNum, E.Kind_Credit, E.Metal, "
     "E.cdOS_GroupRef, G.Name "
     "from select_cdclientself(%1, 1) S join EquipRef E on E.cdClient = S.cdClientSelf "

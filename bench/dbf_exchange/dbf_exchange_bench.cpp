@@ -32,7 +32,7 @@ const char *const Fill = "execute block as\n"
                          "begin\n"
                          "  while (i < %1) do begin\n"
                          "    insert into BENCH_ROWS (ID, NAME, SUMMA, D) values (:i, 'Клиент ' || :i,\n"
-                         "      (:i * 7 + 3) / 4.0, dateadd(mod(:i, 3000) day to date '2020-01-01'));\n"
+                         "      (:i * 7 + 3) / 4.0, dateadd(mod(:i, 3000) day to cast('2020-01-01' as date)));\n"
                          "    i = i + 1;\n"
                          "  end\n"
                          "end";

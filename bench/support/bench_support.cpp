@@ -1,6 +1,7 @@
 #include "bench/support/bench_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 
@@ -34,6 +35,8 @@ Ratio interleavedRatio(int rounds, const TimedPath &measured, const TimedPath &f
         floor();
         measured();
     }
+    // ERP_BENCH_ROUNDS=1 prints each round, to see what a wide spread is made of.
+    const bool traceRounds = std::getenv("ERP_BENCH_ROUNDS") != nullptr;
     std::vector<double> measuredTimes, floorTimes;
     for (int i = 0; i < rounds; ++i) {
         double m = 0;
@@ -47,6 +50,9 @@ Ratio interleavedRatio(int rounds, const TimedPath &measured, const TimedPath &f
         }
         measuredTimes.push_back(m);
         floorTimes.push_back(f);
+        if (traceRounds)
+            std::printf("  round %d: measured %.2f ms, floor %.2f ms, ratio %.3f\n", i + 1, m / 1e6, f / 1e6,
+                        f > 0 ? m / f : 0);
     }
     return pairedRatio(std::move(measuredTimes), std::move(floorTimes));
 }

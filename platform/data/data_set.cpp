@@ -365,6 +365,18 @@ QVariant DataSet::fieldValue(const Field &field) const
     return storage < 0 ? QVariant() : storedValue(storage, field);
 }
 
+const char *DataSet::storedSlot(const Field &field) const
+{
+    if (field.kind() != FieldKind::Data || !Active() || (m_tempStorage < 0 && isEditing()))
+        return nullptr;
+    const auto slot = static_cast<size_t>(field.m_slot);
+    if (slot >= m_slotTypes.size() || m_slotTypes[slot] != field.m_type)
+        return nullptr;
+    const int storage = currentStorage();
+    return storage < 0 ? nullptr
+                       : rowcodec::slotAt(m_rows[static_cast<size_t>(storage)].values, field.m_slot, m_slotTypes);
+}
+
 QVariant DataSet::fieldOldValue(const Field &field) const
 {
     if (!Active())

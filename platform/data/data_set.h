@@ -207,6 +207,11 @@ public:
 
     // The value a field reads (used by Field).
     [[nodiscard]] QVariant fieldValue(const Field &field) const;
+    // Where a data field's value starts in the stored current row (its tag
+    // byte, in the row encoding), or nullptr when the value does not come
+    // from a stored row as it was read: the field's typed readers then take
+    // fieldValue().
+    [[nodiscard]] const char *storedSlot(const Field &field) const;
     [[nodiscard]] QVariant fieldOldValue(const Field &field) const;
     void setFieldValue(Field &field, const QVariant &value);
 

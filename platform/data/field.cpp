@@ -1,11 +1,43 @@
 #include "platform/data/field.h"
 
 #include "platform/data/data_set.h"
+#include "platform/data/row_codec_p.h"
 #include "platform/data/value_convert_p.h"
 #include "platform/rtl/date_time_format.h"
 #include "platform/rtl/number_format.h"
 
+#include <optional>
+
 namespace data {
+namespace {
+
+template <class T>
+T payload(const char *slot)
+{
+    T value;
+    std::memcpy(&value, slot + 1, sizeof value);
+    return value;
+}
+
+// A stored integer slot's value, 0 for any null slot; nothing where the
+// value's own conversion decides.
+std::optional<qlonglong> storedInteger(const char *slot, FieldType type)
+{
+    if (!slot)
+        return std::nullopt;
+    if (*slot == 0)
+        return 0;
+    switch (rowcodec::storageOf(type)) {
+    case rowcodec::Storage::Int32:
+        return payload<std::int32_t>(slot);
+    case rowcodec::Storage::Int64:
+        return payload<std::int64_t>(slot);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 Field::Field(DataSet &dataSet, const QString &name, FieldType type, FieldKind kind, int size)
     : m_dataSet(dataSet)
@@ -27,25 +59,53 @@ QVariant Field::Value() const
 {
     return m_dataSet.fieldValue(*this);
 }
+// The readers take a value of the stored row straight from its bytes where
+// they can, with the results the conversions of Value() give: a list reads
+// every field of every row, and a QVariant a value costs as much as the rest.
 bool Field::IsNull() const
 {
+    if (const char *slot = m_dataSet.storedSlot(*this))
+        return *slot == 0;
     const QVariant v = Value();
     return !v.isValid() || v.isNull();
 }
 QString Field::AsString() const
 {
+    if (const char *slot = m_dataSet.storedSlot(*this)) {
+        if (*slot == 0)
+            return QString();
+        switch (rowcodec::storageOf(m_type)) {
+        case rowcodec::Storage::Text:
+            return QString::fromUtf8(slot + 5, static_cast<qsizetype>(payload<std::uint32_t>(slot)));
+        case rowcodec::Storage::Int32:
+            return QString::number(payload<std::int32_t>(slot));
+        case rowcodec::Storage::Int64:
+            return QString::number(payload<std::int64_t>(slot));
+        default:
+            break;
+        }
+    }
     return convert::toString(Value(), m_type);
 }
 int Field::AsInteger() const
 {
+    if (const auto stored = storedInteger(m_dataSet.storedSlot(*this), m_type))
+        return static_cast<int>(*stored);
     return static_cast<int>(convert::toLargeInt(Value(), DisplayLabel()));
 }
 qlonglong Field::AsLargeInt() const
 {
+    if (const auto stored = storedInteger(m_dataSet.storedSlot(*this), m_type))
+        return *stored;
     return convert::toLargeInt(Value(), DisplayLabel());
 }
 double Field::AsFloat() const
 {
+    const char *slot = m_dataSet.storedSlot(*this);
+    if (slot && *slot != 0 && rowcodec::storageOf(m_type) == rowcodec::Storage::Double)
+        return payload<double>(slot);
+    if (const auto stored = storedInteger(slot, m_type))
+        return static_cast<double>(*stored);
     return convert::toFloat(Value(), DisplayLabel());
 }
 bool Field::AsBoolean() const

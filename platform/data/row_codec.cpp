@@ -53,9 +53,8 @@ const char *decodeAt(const char *p, FieldType type, QVariant *out)
     return p;
 }
 
-} // namespace
-
-void appendValue(QByteArray &row, const QVariant &value, FieldType type)
+template <class Buffer>
+void appendValueTo(Buffer &row, const QVariant &value, FieldType type)
 {
     if (!value.isValid() || value.isNull()) {
         appendNull(row);
@@ -72,8 +71,8 @@ void appendValue(QByteArray &row, const QVariant &value, FieldType type)
         appendPod<double>(row, value.toDouble());
         break;
     case Storage::Bool:
-        row.append('\1');
-        row.append(value.toBool() ? '\1' : '\0');
+        row.push_back('\1');
+        row.push_back(value.toBool() ? '\1' : '\0');
         break;
     case Storage::Text: {
         const QByteArray utf8 = value.toString().toUtf8();
@@ -88,13 +87,29 @@ void appendValue(QByteArray &row, const QVariant &value, FieldType type)
     }
 }
 
-QVariant decode(const QByteArray &row, int slot, const std::vector<FieldType> &types)
+} // namespace
+
+void appendValue(QByteArray &row, const QVariant &value, FieldType type)
+{
+    appendValueTo(row, value, type);
+}
+void appendValue(std::vector<char> &row, const QVariant &value, FieldType type)
+{
+    appendValueTo(row, value, type);
+}
+
+const char *slotAt(const QByteArray &row, int slot, const std::vector<FieldType> &types)
 {
     const char *p = row.constData();
     for (int i = 0; i < slot; ++i)
         p = decodeAt(p, types[static_cast<size_t>(i)], nullptr);
+    return p;
+}
+
+QVariant decode(const QByteArray &row, int slot, const std::vector<FieldType> &types)
+{
     QVariant value;
-    decodeAt(p, types[static_cast<size_t>(slot)], &value);
+    decodeAt(slotAt(row, slot, types), types[static_cast<size_t>(slot)], &value);
     return value;
 }
 

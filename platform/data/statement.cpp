@@ -590,7 +590,7 @@ QVariant Statement::columnValue(ThrowStatusWrapper &st, const ColumnDesc &c)
     }
 }
 
-void Statement::appendColumn(ThrowStatusWrapper &st, QByteArray &row, const ColumnDesc &c)
+void Statement::appendColumn(ThrowStatusWrapper &st, std::vector<char> &row, const ColumnDesc &c)
 {
     const unsigned char *base = m_outBuffer.data();
     if (readAt<short>(base + c.nullOffset) != 0) {
@@ -640,12 +640,12 @@ bool Statement::fetch(QByteArray &row)
             closeCursor();
             return false;
         }
-        // rows of one result are alike in size: one allocation, little slack
-        row.reserve(
-            std::max<qsizetype>(m_lastRowSize + m_lastRowSize / 4, static_cast<qsizetype>(m_outputs.size()) * 9));
+        // The row is laid out in a buffer kept from row to row and copied
+        // once at its exact size: no growing, and no slack held per row.
+        m_row.clear();
         for (const ColumnDesc &c : m_outputs)
-            appendColumn(st, row, c);
-        m_lastRowSize = row.size();
+            appendColumn(st, m_row, c);
+        row = QByteArray(m_row.data(), static_cast<qsizetype>(m_row.size()));
         return true;
     } catch (const FbException &e) {
         throw engineError(e.getStatus(), db().codec);

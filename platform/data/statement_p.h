@@ -67,7 +67,7 @@ public:
     [[nodiscard]] QString plan();
 
     void openCursor(Firebird::ITransaction *transaction, const std::vector<BoundValue> &values);
-    // Appends the next row in the row encoding; false at the end (the cursor closes).
+    // Sets row to the next row in the row encoding; false at the end (the cursor closes).
     bool fetch(QByteArray &row);
     void closeCursor() noexcept;
     [[nodiscard]] bool cursorOpen() const { return m_cursor != nullptr; }
@@ -80,12 +80,12 @@ private:
     QByteArray readBlob(Firebird::ThrowStatusWrapper &st, const ISC_QUAD &id);
     void writeBlob(Firebird::ThrowStatusWrapper &st, Firebird::ITransaction *transaction, const QByteArray &bytes,
                    ISC_QUAD &id);
-    void appendColumn(Firebird::ThrowStatusWrapper &st, QByteArray &row, const ColumnDesc &column);
+    void appendColumn(Firebird::ThrowStatusWrapper &st, std::vector<char> &row, const ColumnDesc &column);
     [[nodiscard]] QVariant columnValue(Firebird::ThrowStatusWrapper &st, const ColumnDesc &column);
 
     Connection::Private *m_db; // nullptr once the connection closed
     Firebird::IStatus *m_fetchStatus = nullptr;
-    qsizetype m_lastRowSize = 0; // reused row after row: fetching is the hot loop
+    std::vector<char> m_row; // reused row after row: fetching is the hot loop
     Firebird::IStatement *m_statement = nullptr;
     Firebird::IResultSet *m_cursor = nullptr;
     Firebird::ITransaction *m_cursorTransaction = nullptr;

@@ -13,9 +13,11 @@
 #include "platform/report/variables.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 namespace report {
 
@@ -122,6 +124,60 @@ void readKey(const BandSource &source, const QStringList &fields, const QString 
     for (qsizetype i = 0; i < fields.size(); ++i)
         if (!source.fieldValue(fields.at(i), key[i]))
             throw Error(QStringLiteral("В источнике данных %1 нет поля %2").arg(sourceName, fields.at(i)));
+}
+
+// The items' positions by value, where every key is one whole number or one
+// text of one kind: the array's fill finds each record's row and column, and
+// a halving search of QVariant comparisons there cost more than the reads.
+// Such keys compare by their kind alone, so equal values are equal keys.
+class KeyIndex
+{
+public:
+    explicit KeyIndex(const std::vector<TInfo> &items)
+    {
+        if (items.empty() || items.front().Values.size() != 1)
+            return;
+        const int type = items.front().Values.front().typeId();
+        if (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::QString)
+            return;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const QVariantList &values = items[i].Values;
+            if (values.size() != 1 || values.front().typeId() != type) {
+                m_numbers.clear();
+                m_texts.clear();
+                return;
+            }
+            if (type == QMetaType::QString)
+                m_texts.insert(values.front().toString(), int(i));
+            else
+                m_numbers.insert(values.front().toLongLong(), int(i));
+        }
+        m_type = type;
+    }
+
+    // The key's item, -1 for none; nothing where the halving search decides.
+    [[nodiscard]] std::optional<int> find(const KeyBuffer &key) const
+    {
+        if (m_type == QMetaType::UnknownType || key.size() != 1 || key.front().typeId() != m_type)
+            return std::nullopt;
+        if (m_type == QMetaType::QString)
+            return m_texts.value(*static_cast<const QString *>(key.front().constData()), -1);
+        return m_numbers.value(key.front().toLongLong(), -1);
+    }
+
+private:
+    int m_type = QMetaType::UnknownType;
+    QHash<qlonglong, int> m_numbers;
+    QHash<QString, int> m_texts;
+};
+
+// The key's item in items (found through index where it decides), -1 for none.
+int itemOf(const std::vector<TInfo> &items, const KeyIndex &index, const KeyBuffer &key)
+{
+    if (const auto at = index.find(key))
+        return *at;
+    const auto [at, found] = findKey(items, key.constData(), key.size());
+    return found ? at : -1;
 }
 
 QVariantList keyList(const KeyBuffer &key)
@@ -259,19 +315,21 @@ void TCrossColumn::FillArray(TCrossPrintAdv &owner)
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const QString source = groupSourceName(*this);
     const bool single = m_items.size() == 1;
+    const KeyIndex columns(m_items);
+    const KeyIndex rows(owner.m_rows);
     KeyBuffer key;
     for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
         int column = m_firstIndex;
         if (!single) {
             readKey(*DataSet, ColFields, source, key);
-            const auto [at, found] = findKey(m_items, key.constData(), key.size());
-            if (!found)
+            const int at = itemOf(m_items, columns, key);
+            if (at < 0)
                 throw Error(kNotFound);
             column += at;
         }
         readKey(*DataSet, owner.RowFields, source, key);
-        const auto [row, found] = findKey(owner.m_rows, key.constData(), key.size());
-        if (!found)
+        const int row = itemOf(owner.m_rows, rows, key);
+        if (row < 0)
             throw Error(kNotFound);
         if (!m_cellField.isEmpty())
             owner.m_cellValues.Set(row, column, toNumber(fieldOf(*DataSet, m_cellField, source)));

@@ -448,3 +448,67 @@ TEST(DateFieldTextTest, OnlyADateIsTakenAndTheRefusalNamesTheField)
 }
 
 } // namespace
+
+// The typed readers take a stored row's values from its bytes: every field
+// of a row of each storage, nulls and an empty text among them, reads as the
+// conversions of the field's value give it, on rows before and after
+// others, and an edited record reads its edit, not the row it was read as.
+TEST(StoredRowReadersTest, EachStorageReadsAsItsValueConverts)
+{
+    data::MemDataSet set;
+    set.AddField(QStringLiteral("ID"), FieldType::Integer, FieldKind::Data);
+    set.AddField(QStringLiteral("BIG"), FieldType::BigInt, FieldKind::Data);
+    set.AddField(QStringLiteral("NAME"), FieldType::String, FieldKind::Data, 20);
+    set.AddField(QStringLiteral("PRICE"), FieldType::Float, FieldKind::Data);
+    set.AddField(QStringLiteral("FLAG"), FieldType::Boolean, FieldKind::Data);
+    set.Open();
+    set.AppendRecord({7, 5000000000LL, QStringLiteral("Хлеб"), 2.5, true});
+    set.AppendRecord({QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    set.AppendRecord({-3, -1LL, QString(""), -0.5, false});
+    const struct
+    {
+        int row;
+        const char *field;
+        bool null;
+        const char *text; // nullptr: not a figure read as text here
+        qlonglong integer;
+        double number;
+    } cases[] = {
+        {1, "ID", false, "7", 7, 7},
+        {1, "BIG", false, "5000000000", 5000000000LL, 5e9},
+        {1, "NAME", false, "Хлеб", 0, 0},
+        {1, "PRICE", false, nullptr, 3, 2.5},
+        {2, "ID", true, "", 0, 0},
+        {2, "BIG", true, "", 0, 0},
+        {2, "NAME", true, "", 0, 0},
+        {2, "PRICE", true, "", 0, 0},
+        {2, "FLAG", true, "", 0, 0},
+        {3, "ID", false, "-3", -3, -3},
+        {3, "BIG", false, "-1", -1, -1},
+        {3, "NAME", false, "", 0, 0},
+        {3, "PRICE", false, nullptr, -1, -0.5},
+    };
+    for (const auto &c : cases) {
+        set.setRecNo(c.row);
+        const data::Field &f = *set.FieldByName(QLatin1String(c.field));
+        const std::string where = std::to_string(c.row) + " " + c.field;
+        EXPECT_EQ(f.IsNull(), c.null) << where;
+        if (c.text)
+            EXPECT_EQ(f.AsString(), QString::fromUtf8(c.text)) << where;
+        if (QLatin1String(c.field) != QLatin1String("NAME")) {
+            EXPECT_EQ(f.AsLargeInt(), c.integer) << where;
+            EXPECT_EQ(f.AsInteger(), static_cast<int>(c.integer)) << where;
+            EXPECT_DOUBLE_EQ(f.AsFloat(), c.number) << where;
+        }
+    }
+    set.setRecNo(1);
+    EXPECT_TRUE(set.FieldByName(QStringLiteral("FLAG"))->AsBoolean());
+    set.Edit();
+    set.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Батон"));
+    set.FieldByName(QStringLiteral("ID"))->Clear();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Батон"));
+    EXPECT_TRUE(set.FieldByName(QStringLiteral("ID"))->IsNull());
+    set.Cancel();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Хлеб"));
+    EXPECT_EQ(set.FieldByName(QStringLiteral("ID"))->AsInteger(), 7);
+}
