@@ -5,7 +5,10 @@
 #include "platform/report/preview_window.h"
 #include "platform/report/report.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
+#include "views/view_form.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,6 +76,19 @@ void TSimpleMemoForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TSimpleMemoForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ui::postViewNotify(ui::mainWindow(), ui::WM_VIEWNOTIFY, views::kNotifyShown, ui::windowPayload(this));
+}
+
+void TSimpleMemoForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        ui::postViewNotify(ui::mainWindow(), ui::WM_VIEWNOTIFY, views::kNotifyClosed, ui::windowPayload(this));
 }
 
 void TSimpleMemoForm::SetText(const QString &text)

@@ -5,7 +5,9 @@
 #include <functional>
 
 class QAbstractButton;
+class QCloseEvent;
 class QKeyEvent;
+class QShowEvent;
 class QPlainTextEdit;
 
 namespace report {
@@ -40,6 +42,10 @@ protected:
     // Escape closes the window: the error list is modal, and the keyboard
     // must be able to leave it.
     void keyPressEvent(QKeyEvent *event) override;
+    // The main window lists it while it is open, so that "Закрыть все"
+    // closes it with the other windows.
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 };
 
 } // namespace payroll

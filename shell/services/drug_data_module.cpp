@@ -3,6 +3,7 @@
 #include "core/code_page.h"
 #include "core/installation_settings.h"
 #include "platform/data/connection.h"
+#include "platform/data/error.h"
 #include "platform/data/query.h"
 #include "platform/data/stored_proc.h"
 #include "platform/data/transaction.h"
@@ -168,16 +169,26 @@ bool HasRight(int cdDo)
     return !q->IsEmpty();
 }
 
-// The user's group is the one the client logged in with, not the server's
-// process-wide value, which another user's login may have overwritten.
+// The database's own check decides, so that a firm the chooser offers is one
+// whose rows the user may write: a right to a firm reaches its subdivisions
+// and warehouses, and a right of the date-limit kind is none to a firm.
 bool FirmAllowed(int cdFirm)
 {
     if (isAdminGroup())
         return true;
-    auto q = openOn(QStringLiteral("select first 1 cdDo from ClientDoList where cdClient = :U "
-                                   "and (cdOn = :FIRM or cdOn = 0)"),
-                    {{QStringLiteral("U"), key(cdClientUserGlb)}, {QStringLiteral("FIRM"), key(cdFirm)}});
-    return !q->IsEmpty();
+    if (cdFirm == 0)
+        return false;
+    std::unique_ptr<data::StoredProc> check = procedure(QStringLiteral("CHECK_FIRM_RIGHT"));
+    check->Prepare();
+    check->ParamByName(QStringLiteral("CDCLIENTSELF")).setAsInteger(cdFirm);
+    try {
+        check->ExecProc();
+    } catch (const data::Error &refused) {
+        if (refused.exceptionName().trimmed().compare(QLatin1String("E_FIRM_RIGHT"), Qt::CaseInsensitive) == 0)
+            return false;
+        throw;
+    }
+    return true;
 }
 
 bool HasFirmRight(int cdDo, int cdFirm)

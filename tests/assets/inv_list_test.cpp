@@ -7,6 +7,7 @@
 #include "platform/data/param.h"
 #include "platform/ui/view_notify.h"
 #include "tests/assets/assets_fixture.h"
+#include "tests/support/demo_session.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -408,6 +409,8 @@ TEST_F(InvListTest, AForbiddenFirmIsRefused)
     });
     assets::TInvListForm &form = open(0);
     // The cashier works for ООО «Ромашка» only.
+    support::openAsUser(shell::DrugDataModule->MainBase(), databasePath(), QStringLiteral("ZIR_SKLAD"),
+                        QStringLiteral("кассир"));
     shell::cdClientUserGlb = 1104;
     shell::cdClientUserGroupGlb = 102;
     form.FirmSBtnClick();
@@ -415,6 +418,8 @@ TEST_F(InvListTest, AForbiddenFirmIsRefused)
     EXPECT_EQ(shell::StoreVars->cdClientSelf(), 1010);
     EXPECT_EQ(answerer.messages().back().text, QStringLiteral("Нет прав на фирму «ООО «Василёк»»"));
 
+    support::openAsUser(shell::DrugDataModule->MainBase(), databasePath(), QStringLiteral("ZIR_ADMIN"),
+                        QStringLiteral("администратор"));
     shell::cdClientUserGlb = kAdminKey;
     shell::cdClientUserGroupGlb = 73958;
     form.FirmSBtnClick();

@@ -6,6 +6,7 @@
 #include "platform/data/error.h"
 #include "platform/ui/view_notify.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "tests/support/demo_session.h"
 #include "views/entry_points.h"
 #include "views/view_form.h"
 
@@ -113,6 +114,8 @@ TEST_F(EmplListTest, TheFirmSwitchMovesTheSessionAndARefusedFirmChangesNothing)
     EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral("ООО «Василёк»"));
 
     // The storekeeper has no right to the accounting firm's parent.
+    support::openAsUser(shell::DrugDataModule->MainBase(), databasePath(), QStringLiteral("ZIR_SKLAD"),
+                        QStringLiteral("кладовщик"));
     shell::cdClientUserGlb = 1103;
     shell::cdClientUserGroupGlb = 102;
     views::ChosenFirm refused{1004, 3, QStringLiteral("АО «Северная звезда»"), QVariant(1), 0};

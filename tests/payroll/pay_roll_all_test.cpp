@@ -3,6 +3,7 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
+#include "desk/main_window_parts.h"
 #include "payroll/base_pay.h"
 #include "payroll/input_hours_form.h"
 #include "payroll/pay_empl_doc.h"
@@ -13,6 +14,7 @@
 #include "platform/report/report.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/ui/view_notify.h"
 #include "shell/services/store_vars.h"
 #include "tests/payroll/pay_calc_fixture.h"
 #include "tests/support/demo_session.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -285,6 +288,57 @@ TEST_F(PayRollAllTest, TheTextWindowPreviewsItsLines)
     });
     memo.PrintSBtnClick();
     EXPECT_EQ(printed, (QStringList{QStringLiteral("первая"), QStringLiteral("вторая [не выражение]")}));
+}
+
+// The main window's window list, as its notifications reach it.
+class ListingMainWindow : public QWidget
+{
+public:
+    ListingMainWindow()
+        : closeAll(menu.addAction(QStringLiteral("Закрыть все")))
+        , separator(menu.addSeparator())
+        , list(&menu, closeAll, separator)
+    {}
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == ui::ViewNotifyEvent::eventType())
+            return list.notify(static_cast<const ui::ViewNotifyEvent *>(event)->code(),
+                               static_cast<const ui::ViewNotifyEvent *>(event)->payload());
+        return QWidget::event(event);
+    }
+
+    QMenu menu;
+    QAction *closeAll;
+    QAction *separator;
+    shell::WindowList list;
+};
+
+TEST_F(PayRollAllTest, TheTextWindowIsListedAndClosedWithTheOthers)
+{
+    ListingMainWindow main;
+    ui::setMainWindow(&main);
+    QPointer<payroll::TSimpleMemoForm> memo = new payroll::TSimpleMemoForm();
+    memo->setAttribute(Qt::WA_DeleteOnClose);
+    memo->setWindowTitle(QStringLiteral("Расчетный лист"));
+    memo->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.closeAll->isEnabled()) << "the text window is listed";
+    EXPECT_TRUE(main.list.CloseAllWindows());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(memo.isNull()) << "\"Закрыть все\" closes the text window";
+    EXPECT_FALSE(main.closeAll->isEnabled());
+
+    // Closed by itself: its item goes.
+    memo = new payroll::TSimpleMemoForm();
+    memo->setAttribute(Qt::WA_DeleteOnClose);
+    memo->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.closeAll->isEnabled());
+    memo->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main.closeAll->isEnabled());
+    ui::setMainWindow(nullptr);
 }
 
 TEST_F(PayRollAllTest, DepartmentPaySpreadsTheFundAndKeepsTheRow)

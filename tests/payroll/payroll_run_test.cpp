@@ -228,6 +228,52 @@ TEST_F(PayrollRunTest, TheRunMakesTheMissingStatementsAndCalculatesThem)
               count(QStringLiteral("select * from SELECT_PAYROLL_ONE(%1)").arg(docum.toInt())));
 }
 
+// The tax accumulation load of the month gives the firm his tax (a row of
+// the firm itself, in no statement): the second half withholds it instead of
+// the calculated one, and "Расчетная ведомость" shows that same tax.
+TEST_F(PayrollRunTest, TheStatementShowsTheTaxLoadedForTheMonthThatThePayWithholds)
+{
+    asOwner(QStringLiteral("execute procedure LOAD_PAYROLL(%1, 2000, 215, 1010, %2)").arg(employee).arg(march));
+    const payroll::PayrollRunResult result = run(0);
+    ASSERT_TRUE(result.committed) << result.error.toStdString();
+    // By hand: salary 30 000, the loaded tax 2 000, no advance: 28 000 to pay.
+    EXPECT_NEAR(selectOne(QStringLiteral("select sum(SummaPay) from PayRoll where cdClient = %1 and cdPeriod = %2 and "
+                                         "cdKindOfPay = 943")
+                              .arg(employee)
+                              .arg(march))
+                    .toDouble(),
+                28000, 0.001);
+    const QString printed = QStringLiteral("select %1 from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') where "
+                                           "cdEmployee = %2");
+    const struct
+    {
+        const char *column;
+        double value;
+    } figures[] = {{"Summa", 30000}, {"IncomTaxSumm", 2000}, {"OutSummItog", 2000}, {"ToPay", 28000}};
+    for (const auto &f : figures)
+        EXPECT_NEAR(selectOne(printed.arg(QLatin1String(f.column)).arg(employee)).toDouble(), f.value, 0.001)
+            << f.column;
+    EXPECT_EQ(count(printed.arg(QStringLiteral("cdEmployee")).arg(employee)), 1);
+    // The statement card reads the same rows.
+    const int docum = selectOne(QStringLiteral("select cdDocum from DocumRef where cdSignDocum = 124 and cdClientSelf "
+                                               "= %1 and cdPeriod = %2")
+                                    .arg(kDept)
+                                    .arg(march))
+                          .toInt();
+    EXPECT_NEAR(selectOne(QStringLiteral("select IncomTaxSumm from SELECT_PAYROLL_ONE(%1) where cdEmployee = %2")
+                              .arg(docum)
+                              .arg(employee))
+                    .toDouble(),
+                2000, 0.001);
+    // The employee's card lists the loaded row under the firm, not twice.
+    EXPECT_NEAR(
+        selectOne(QStringLiteral("select sum(IncomTaxSumm) from ZP_SELECT_PAYROLL_ALL_EMPLLIST(1010, %1, %2, 0)")
+                      .arg(employee)
+                      .arg(march))
+            .toDouble(),
+        2000, 0.001);
+}
+
 TEST_F(PayrollRunTest, ThePayrollClerkRunsTheWholeFirmAndEveryoneNotCalculatedIsNamed)
 {
     // A move in force in the department and no salary: the statement cannot

@@ -12,6 +12,7 @@
 #include "shell/services/sql_utils.h"
 #include "tests/payroll/pay_calc_fixture.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/scripted_answerer.h"
 #include "views/catalogue/ref_module.h"
 #include "views/client_hooks.h"
@@ -175,14 +176,39 @@ TEST_F(TabelTest, TheListShowsTheFirmsSheetsOfThePeriodAndSwitchesTheFirm)
     EXPECT_EQ(form->StatusPanel1->text(), QStringLiteral("ООО «Василёк»"));
     EXPECT_EQ(form->ListQ->RecordCount(), 1);
 
-    // A firm the user has no right to changes nothing.
+    // A firm the user has no right to changes nothing: the storekeeper's.
+    m_list.reset();
+    support::openAsUser(db(), databasePath(), QStringLiteral("ZIR_SKLAD"), QStringLiteral("кладовщик"));
     shell::cdClientUserGlb = 1103;
     shell::cdClientUserGroupGlb = 102;
+    m_list = views::TView::make<payroll::TTabelList>(QString());
+    ASSERT_TRUE(m_list->CreateForm(false));
+    form = dynamic_cast<payroll::TTabelListForm *>(m_list->Form());
+    ASSERT_TRUE(form);
     views::ChosenFirm refused{1004, 3, QStringLiteral("АО «Северная звезда»"), QVariant(1), 0};
     views::SetFirmChooser([&](int, QWidget *) { return std::optional<views::ChosenFirm>(refused); });
     EXPECT_FALSE(form->FirmBtnClick());
     EXPECT_EQ(shell::StoreVars->cdClientSelf(), 1011);
     EXPECT_EQ(m_list->cdClientSelf, 1011);
+}
+
+// The storekeeper works in Склад «Центральный», a warehouse of ООО «Ромашка»:
+// the list opens on the warehouse (its sheets, its name in the status bar),
+// the caption naming the firm it belongs to.
+TEST_F(TabelTest, TheListOpensOnTheMainWindowsFirmAWarehouseToo)
+{
+    sheet(9031, 1020);
+    sheet(9032, 1021);
+    shell::StoreVars->SetcdClientSelf(1020);
+    m_list = views::TView::make<payroll::TTabelList>(QString());
+    ASSERT_TRUE(m_list->CreateForm(false));
+    auto *form = dynamic_cast<payroll::TTabelListForm *>(m_list->Form());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(m_list->cdClientSelf, 1020);
+    EXPECT_EQ(form->StatusPanel1->text(), QStringLiteral("Склад «Центральный»"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Табели ООО «Ромашка»"));
+    ASSERT_EQ(form->ListQ->RecordCount(), 1);
+    EXPECT_EQ(form->ListQ->FieldByName(QStringLiteral("CDPAYTABEL"))->AsInteger(), 9031);
 }
 
 TEST_F(TabelTest, ANewSheetTakesItsKeyAndThePeriodsEndAndDeletingTheLastLeavesTheFirst)

@@ -28,6 +28,7 @@
 #include "shell/services/drug_data_module.h"
 #include "shell/services/store_vars.h"
 #include "tests/support/database_test.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/scripted_answerer.h"
 
 #include <QBuffer>
@@ -341,7 +342,9 @@ TEST_F(ParamControlsTest, TheSessionTakesTheControlsPeriodAndFirmBeforeItsReport
     EXPECT_EQ(shown, QStringList{"Отчёт панели||05.12.2026"});
     EXPECT_EQ(storeVars.StartDate(), QStringLiteral("05.12.2026"));
 
-    // A firm the user may not work in is refused: firm and edit unchanged, no report.
+    // A firm the user may not work in is refused: firm and edit unchanged, no
+    // report. The database decides, for the user the session is logged in as.
+    support::openAsUser(module->MainBase(), databasePath(), QStringLiteral("ZIR_SKLAD"), QStringLiteral("кассир"));
     try {
         firm->SetPropertyText(QStringLiteral("Key"), QStringLiteral("1011"));
         ADD_FAILURE() << "firm 1011 taken";

@@ -25,13 +25,31 @@ TEST_F(DataModuleTest, RightsAreTheCurrentUsersOwnByFirm)
         int firm;
         bool allowed;
     } cases[] = {
-        {kBuh, 1010, true},   {kBuh, 1011, true},    {kBuh, 1020, false},
-        {kSklad, 1020, true}, {kSklad, 1010, false}, {kAdmin, 1020, true}, // cdOn 0 and the administrators
+        {kBuh, 1010, true},    {kBuh, 1011, true},   {kSklad, 1020, true},
+        {kSklad, 1010, false}, {kAdmin, 1020, true}, // cdOn 0 and the administrators
     };
     for (const auto &c : cases) {
         loginAs(c.user);
         EXPECT_EQ(shell::FirmAllowed(c.firm), c.allowed) << c.user.login << " " << c.firm;
         EXPECT_EQ(shell::HasFirmRight(1, c.firm), c.allowed) << c.user.login << " " << c.firm;
+    }
+    // The firm chooser follows the database's rule: a right to a firm reaches
+    // its subdivisions and warehouses (Цех фасовки, Бухгалтерия and Склад
+    // «Центральный» of ООО «Ромашка»; Склад «Южный» of ООО «Василёк»), a
+    // warehouse's its own (Участок приёмки), not those of another firm; a
+    // date-limit right (90, held with the value 10) is no right to a firm.
+    const struct
+    {
+        servicestest::DemoUser user;
+        int firm;
+        bool allowed;
+    } reached[] = {
+        {kBuh, 4032, true},    {kBuh, 1021, true},    {kBuh, 1020, true},   {kBuh, 1023, true},    {kBuh, 10, false},
+        {kSklad, 4032, false}, {kSklad, 1021, false}, {kSklad, 4038, true}, {kSklad, 1011, false}, {kAdmin, 4032, true},
+    };
+    for (const auto &c : reached) {
+        loginAs(c.user);
+        EXPECT_EQ(shell::FirmAllowed(c.firm), c.allowed) << c.user.login << " " << c.firm;
     }
     loginAs(kSklad);
     EXPECT_TRUE(shell::HasRight(1));
