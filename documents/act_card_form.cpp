@@ -864,6 +864,16 @@ void TActCardForm::ReceiveData(QObject *, const QByteArray &Buffer)
         CardQ->Edit();
     AF(CardQ, "CUSTOM_PERCENT").setAsFloat(discount);
     CardQ->Post();
+    // The card's discount is the discount of the services sold: each line
+    // takes it, and its price and sum (so the act's sum) follow it.
+    if (!ListQ->Active() || ListQ->IsEmpty())
+        return;
+    ForEachLine([&] {
+        ListQ->Edit();
+        AF(ListQ, "DISCOUNT").setAsFloat(discount);
+        ListQ->Post();
+    });
+    RecountTotals();
 }
 
 } // namespace documents

@@ -94,6 +94,8 @@ public:
 protected:
     void NewLine() override;
     void NewLineFromPriceList() override;
+    // A new line of an outgoing act takes the act's discount.
+    void TakeActDiscount();
     void CardQAfterInsert() override;
     void CardQAfterOpen() override;
     void CheckHeader() override;

@@ -188,6 +188,7 @@ void TActCardForm::NewLine()
             AddChosenItem(values, 0);
             if (ListQ->isEditing())
                 LF(ListQ, "PRICEBASEVISIBLE").setValue(values.GetValue(QStringLiteral("PricePlanOutLay")).toQVariant());
+            TakeActDiscount();
             FocusLineField(QStringLiteral("HowManyVisible"));
         });
 }
@@ -206,8 +207,20 @@ void TActCardForm::NewLineFromPriceList()
         },
         [&](shell::TVariantMap &values) {
             AddChosenItem(values, 0);
+            TakeActDiscount();
             ListKivGrid->setFocus();
         });
+}
+
+void TActCardForm::TakeActDiscount()
+{
+    // A service added to an outgoing act after the discount card was read
+    // is sold at that discount too, as the card's earlier lines are.
+    if (!ListQ->isEditing() || LF(CardQ, "CDSIGNDOCUM").AsInteger() != 41)
+        return;
+    const double discount = LF(CardQ, "CUSTOM_PERCENT").AsFloat();
+    if (discount != 0)
+        LF(ListQ, "DISCOUNT").setAsFloat(discount);
 }
 
 } // namespace documents

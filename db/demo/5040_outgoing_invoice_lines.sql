@@ -6,7 +6,8 @@
    and kvass it received, the warehouses drinks from their opening balances,
    and the departments, which keep no stock, services. The invoices keep
    their state, which moves no stock, so every rest stays what the incoming
-   invoices made it. The headers are set as the incoming ones are (VAT rate,
+   invoices made it (but Р-202's, which the stock card's demo ships once its
+   lines are linked). The headers are set as the incoming ones are (VAT rate,
    roubles, VAT inside the price, handed over on their date), with the sum
    without VAT from the lines; the sums themselves come from the lines when
    the transaction commits. */

@@ -18,6 +18,12 @@ UPDATE MOVELIST L SET CDMOVEPARENT = COALESCE(
   WHERE L.CDDOCUM IN (103, 105, 106, 114, 115, 119);
 COMMIT;
 
+/* Р-202 of the warehouse 1020 is shipped (state 80, the state an outgoing
+   invoice prints in): its water leaves the warehouse's rest, the others
+   stay made out. */
+UPDATE DOCUMREF SET CDSIGNSTATE = 80 WHERE CDDOCUM = 119;
+COMMIT;
+
 /* Manufacturers of every item and of one item under its own name there. */
 INSERT INTO MANUFACTURERREF (CDMANUFACTURER, CDCLIENT, CDMAIN, MANUFACTOBOZN)
   VALUES (GEN_ID(GEN_MANUFACTURERREF, 1), 4003, 0, '');

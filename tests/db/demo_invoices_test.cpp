@@ -93,7 +93,8 @@ TEST_F(DemoInvoicesTest, EveryFirmsRestIsWhatItsPostedLinesMakeIt)
     const auto figures = rows(
         "select r.cdMain, r.cdClientSelf, r.cdManufacturer, r.HowManyRest, coalesce((select sum(iif(d.cdSignDocum = "
         "1, l.HowMany, -l.HowMany)) from MoveList l join DocumRef d on d.cdDocum = l.cdDocum where l.cdMain = "
-        "r.cdMain and d.cdSignDocum in (1, 2) and d.cdSignState = 60 and d.cdClientSelf = r.cdClientSelf and "
+        "r.cdMain and (d.cdSignDocum = 1 and d.cdSignState = 60 or d.cdSignDocum = 2 and d.cdSignState in (60, 80)) "
+        "and d.cdClientSelf = r.cdClientSelf and "
         "(r.cdManufacturer = 0 or l.cdManufacturer = r.cdManufacturer)), 0) from MoveListHowMany r join MainRef m on "
         "m.cdMain = r.cdMain where coalesce(m.cdSign, 0) <> 1 and r.cdClientSelf <> 0");
     EXPECT_GT(figures.size(), 200u);
@@ -101,7 +102,7 @@ TEST_F(DemoInvoicesTest, EveryFirmsRestIsWhatItsPostedLinesMakeIt)
         EXPECT_NEAR(number(r[3]), number(r[4]), 1e-6) << "goods " << r[0].value_or("?") << " firm "
                                                       << r[1].value_or("?") << " manufacturer " << r[2].value_or("?");
     }
-    // The outgoing invoices' lines are in no posted state: Ромашка's bread
+    // Ромашка's outgoing invoices are in no posted state: its bread
     // and kvass rest at what its incoming invoices brought.
     EXPECT_NEAR(value("select HowManyRest from MoveListHowMany where cdMain = 1 and cdClientSelf = 1010 "
                       "and cdManufacturer = 0"),

@@ -341,6 +341,36 @@ TEST_F(ActCardTest, ACardOnAnOutgoingActSetsItsDiscountAndOtherActsIgnoreIt)
               7);
 }
 
+// АУ-1: 2 × 1 800,00 with 20 % VAT inside. A 7 % card makes each line
+// 1 800 × 0,93 = 1 674,00, the line 3 348,00 with VAT 558,00, and the act's
+// sum follows; a service added afterwards is sold at the same 7 %.
+TEST_F(ActCardTest, TheCardsDiscountReachesTheLinesAndTheActsSum)
+{
+    const int key = outgoingAct();
+    TActCardForm *card = openAct(41, key);
+    ASSERT_TRUE(card);
+    card->ReceiveData(card, QByteArray(";123456??"));
+    ASSERT_EQ(header(card, "CUSTOM_PERCENT").toDouble(), 7);
+    card->ListQ->First();
+    EXPECT_NEAR(value(card->ListQ, "DISCOUNT").toDouble(), 7, 1e-9);
+    EXPECT_NEAR(value(card->ListQ, "PRICEVISIBLE").toDouble(), 1674, 0.005);
+    EXPECT_NEAR(value(card->ListQ, "SUMMAVISIBLE").toDouble(), 3348, 0.005);
+    EXPECT_NEAR(value(card->ListQ, "SUMMNDSVISIBLE").toDouble(), 558, 0.005);
+    ASSERT_TRUE(card->Save());
+    EXPECT_NEAR(
+        selectOne(QStringLiteral("select sum(SummaVisible) from MoveList where cdDocum = %1").arg(key)).toDouble(),
+        3348, 0.005);
+    EXPECT_NEAR(selectOne(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(key)).toDouble(),
+                3348, 0.005);
+
+    chooseGoods(10292, QStringLiteral("Сборка мебели"));
+    card->NewMainBtnClick();
+    ASSERT_TRUE(card->ListQ->isEditing()) << "the new line";
+    EXPECT_NEAR(value(card->ListQ, "DISCOUNT").toDouble(), 7, 1e-9);
+    card->ListQ->Cancel();
+    closeCard(card);
+}
+
 TEST_F(ActCardTest, NamedCardsRefuseTheCardOfAnotherClient)
 {
     setOption(1004, QStringLiteral("DISCOUNTCARDREADER"), QStringLiteral("IsNamedCards"), QStringLiteral("1"));

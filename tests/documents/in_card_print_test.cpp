@@ -82,6 +82,7 @@ TEST_F(InCardPrintTest, TheSimpleInvoicePrintsTheCardsHeaderLinesVatByRateAndTot
     EXPECT_TRUE(printed(QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ № ") + number + QStringLiteral(" от ")))
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(printed(QStringLiteral("Поставщик: ") + client));
+    EXPECT_TRUE(printed(QStringLiteral("Получатель: ") + value(card->CardQ, "CLIENTSELF").toString()));
     EXPECT_TRUE(printed(QStringLiteral("Основание: Счёт № 5 от поставщика")));
     EXPECT_TRUE(printed(QStringLiteral("ХП-01")));
     EXPECT_TRUE(printed(QStringLiteral("НДС 20 %:")));
@@ -93,6 +94,31 @@ TEST_F(InCardPrintTest, TheSimpleInvoicePrintsTheCardsHeaderLinesVatByRateAndTot
     // The card's line is current again, and nothing stays published.
     EXPECT_EQ(value(card->ListQ, "CDMOVE"), currentLine);
     EXPECT_EQ(reports::findWindowDataSet(QStringLiteral("TradeCard.ListQ")), nullptr);
+}
+
+// A manufacturing document prints its parties under the card's captions:
+// the firm is the maker, the goods go from the components' warehouse to the
+// products' one; no supplier and no receiver.
+TEST_F(InCardPrintTest, AManufacturingDocumentPrintsTheMakerAndItsWarehouses)
+{
+    asOwner(QStringLiteral("update DocumRef set cdGoodsOut = 1021, cdGoodsIn = 1022 where cdDocum = 7801"));
+    TInCardNewForm *card = open(7801, 1);
+    ASSERT_NE(card, nullptr);
+    const QString maker = value(card->CardQ, "CLIENTSELF").toString();
+    const QString components = value(card->CardQ, "GOODSOUT").toString();
+    const QString products = value(card->CardQ, "GOODSIN").toString();
+    ASSERT_FALSE(components.isEmpty());
+    ASSERT_FALSE(products.isEmpty());
+
+    card->SimpleNaklMI->trigger();
+
+    ASSERT_FALSE(texts.isEmpty()) << "the report was not shown";
+    const std::string all = texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(printed(QStringLiteral("Изготовитель: ") + maker)) << all;
+    EXPECT_TRUE(printed(QStringLiteral("Склад компл.: ") + components)) << all;
+    EXPECT_TRUE(printed(QStringLiteral("склад издел.: ") + products)) << all;
+    EXPECT_FALSE(printed(QStringLiteral("Получатель:"))) << all;
+    EXPECT_FALSE(printed(QStringLiteral("Поставщик:"))) << all;
 }
 
 TEST_F(InCardPrintTest, TheOutgoingInvoicePrintsItsContractWithItsLines)

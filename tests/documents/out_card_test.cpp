@@ -285,6 +285,11 @@ TEST_F(OutCardFormTest, TheDiscountPicksThePrintFormAndOnlyRight26PrintsOutsideS
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->PrintMI->isEnabled());
     closeCard(card);
+    // The demo journal's shipped Р-202 prints for a user without the right.
+    card = openOut(119);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->PrintMI->isEnabled()) << "Р-202 is shipped";
+    closeCard(card);
 }
 
 TEST_F(OutCardFormTest, LineKeysAreInertWhileTheirButtonsAreAndLinksNeedALinkableLine)

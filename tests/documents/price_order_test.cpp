@@ -215,6 +215,55 @@ TEST_F(PriceOrderTest, GetPriceTakesTheOrdersPriceFromItsStartDate)
     EXPECT_DOUBLE_EQ(demo.price, 120);
 }
 
+// A price row's 0 in a column is no price: the look-up goes on to the firm
+// whose row it is under, the parent firm and the general row, so a firm row
+// kept for its rests does not price a line at 0 over the general price.
+TEST_F(PriceOrderTest, AFirmRowsZeroPriceLeavesThePriceToTheNextSource)
+{
+    constexpr int kShop = 4034; // "Магазин «Тверской»", under firm 1011
+    asOwner(QStringLiteral("delete from MoveListHowMany where cdMain = %1").arg(kBuckwheat));
+    const auto row = [this](int key, int firm, int options, double p1, double p2, double p3) {
+        asOwner(
+            QStringLiteral("insert into MoveListHowMany (cdMoveListHowMany, cdMain, cdClientSelf, "
+                           "cdManufacturer, Options, Price1, Price2, Price3) values (%1, %2, %3, 0, %4, %5, %6, %7)")
+                .arg(key)
+                .arg(kBuckwheat)
+                .arg(firm)
+                .arg(options)
+                .arg(p1)
+                .arg(p2)
+                .arg(p3));
+    };
+    row(990001, kShop, 0, 0, 45, 0);
+    row(990002, 1011, 0, 0, 0, 33);
+    row(990003, 0, 16, 50, 0, 70);
+    struct Case
+    {
+        const char *field;
+        double price;
+        int isScf;
+    };
+    const Case cases[] = {
+        {"PRICE1", 50, 1}, // 0 in the shop's and its firm's rows: the general row's, without VAT
+        {"PRICE2", 45, 0}, // the shop's own
+        {"PRICE3", 33, 0}, // 0 in the shop's row: its firm's
+        {"PRICE4", 0, 0},  // no row has one: 0, with the first row's VAT mode
+    };
+    for (const Case &c : cases) {
+        data::StoredProc sp(db());
+        sp.setStoredProcName(QStringLiteral("FIRM_PRICE"));
+        sp.ParamByName(QStringLiteral("CDMAININ")).setAsInteger(kBuckwheat);
+        sp.ParamByName(QStringLiteral("CDCLIENTSELFIN")).setAsInteger(kShop);
+        sp.ParamByName(QStringLiteral("CDMANUFACTURERIN")).setAsInteger(0);
+        sp.ParamByName(QStringLiteral("NAME")).setAsString(QLatin1String(c.field));
+        sp.ExecProc();
+        EXPECT_DOUBLE_EQ(sp.ParamByName(QStringLiteral("PRICE")).AsFloat(), c.price) << c.field;
+        EXPECT_EQ(sp.ParamByName(QStringLiteral("ISSCF")).AsInteger(), c.isScf) << c.field;
+    }
+    // The line's look-up goes the same way.
+    EXPECT_DOUBLE_EQ(getPrice(QStringLiteral("01.02.2026"), kBuckwheat, kShop, QStringLiteral("PRICE1")).price, 50);
+}
+
 TEST_F(PriceOrderTest, ANewInvoiceLineIsPricedByTheOrder)
 {
     double price = 0;
