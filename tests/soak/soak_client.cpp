@@ -82,13 +82,15 @@ struct Totals
 
 // Every rest row against the posted lines it sums: each firm's row (per
 // manufacturer, 0 for all of them) and the figures of every firm as the
-// readers get them. Services keep no stock. Says the first few that differ.
+// readers get them; an outgoing invoice leaves the rest made out (60) and
+// shipped (80). Services keep no stock. Says the first few that differ.
 long wrongRests(data::Connection &db)
 {
     static const QString posted =
         QStringLiteral("select coalesce(sum(case D.cdSignDocum when 1 then L.HowMany else -L.HowMany end), 0) "
                        "from MoveList L join DocumRef D on D.cdDocum = L.cdDocum "
-                       "where L.cdMain = %1 and D.cdSignDocum in (1, 2) and D.cdSignState = 60 and %2 "
+                       "where L.cdMain = %1 and (D.cdSignDocum = 1 and D.cdSignState = 60 "
+                       "or D.cdSignDocum = 2 and D.cdSignState in (60, 80)) and %2 "
                        "and (%3 = 0 or L.cdManufacturer = %3)");
     const QString firmRows =
         QStringLiteral("select H.cdMain, H.cdClientSelf, H.cdManufacturer, H.HowManyRest, (%1) from MoveListHowMany H "
@@ -99,7 +101,8 @@ long wrongRests(data::Connection &db)
     const QString missing =
         QStringLiteral("select distinct L.cdMain, D.cdClientSelf, 0, null, 1 from MoveList L "
                        "join DocumRef D on D.cdDocum = L.cdDocum join MainRef M on M.cdMain = L.cdMain "
-                       "where D.cdSignDocum in (1, 2) and D.cdSignState = 60 and D.cdClientSelf <> 0 and "
+                       "where (D.cdSignDocum = 1 and D.cdSignState = 60 or D.cdSignDocum = 2 and D.cdSignState in (60, 80)) "
+                       "and D.cdClientSelf <> 0 and "
                        "M.cdSign <> 1 and L.cdMain <> 0 and not exists (select 1 from MoveListHowMany H where "
                        "H.cdMain = L.cdMain and H.cdClientSelf = D.cdClientSelf and H.cdManufacturer = 0)");
     const QString allFirms =
