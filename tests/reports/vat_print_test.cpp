@@ -286,6 +286,37 @@ TEST_F(VatPrintTest, APartysMissingInnKppOrAddressLeavesNoLabelOrComma)
     }
 }
 
+// The payroll statement prints its money as money: two decimals and thousands
+// grouped, a zero premium as 0,00 beside a sum with kopecks.
+TEST_F(VatPrintTest, ThePayrollStatementPrintsItsSumsAsMoney)
+{
+    QFile body(QDir(QStringLiteral(ERP_REPORT_DEMO_DIR)).filePath(QStringLiteral("payroll_statement.xml")));
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    const QString form = QString::fromUtf8(body.readAll());
+    const QRegularExpression band(QStringLiteral("<band kind=\"masterData\" name=\"StatementBand\"[^>]*>(.*?)</band>"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    const QString objects = band.match(form).captured(1);
+    ASSERT_FALSE(objects.isEmpty());
+    const auto m = loadModule(QStringLiteral(R"(<module version="1"><report name="R" tag="1" title="Т">
+ <page name="P" width="297" height="210"><band kind="masterData" name="B" height="6" source="Statement">%1</band>
+ </page></report></module>)")
+                                  .arg(objects));
+    report::MemorySource row(
+        {QStringLiteral("TABNOM"), QStringLiteral("CLIENT"), QStringLiteral("STAFFPOST"), QStringLiteral("BASEPAYSUMM"),
+         QStringLiteral("PREMIUMSUMM"), QStringLiteral("SUMMA"), QStringLiteral("INCOMTAXSUMM"),
+         QStringLiteral("OUTSUMMITOG"), QStringLiteral("TOPAY")},
+        {{QStringLiteral("0012"), QStringLiteral("Бухгалтерова Мария Ивановна"), QStringLiteral("Главный бухгалтер"),
+          95000.0, 0.0, 154469.85, 19847.08, 19847.08, 134622.77}});
+    auto *r = static_cast<report::Report *>(m->find(QStringLiteral("R")));
+    ASSERT_TRUE(r);
+    r->addSource(QStringLiteral("Statement"), &row);
+    ASSERT_TRUE(r->prepare());
+    const QString printed =
+        r->preparedReport().pageTexts(0).join(QLatin1Char('|')).replace(QChar(0x00A0), QLatin1Char(' '));
+    EXPECT_TRUE(printed.contains(QStringLiteral("|95 000,00|0,00|154 469,85|19 847,08|19 847,08|134 622,77")))
+        << printed.toStdString();
+}
+
 // The leave prints only a leave.
 TEST_F(VatPrintTest, TheLeavesFormPrintsNoOtherDocument)
 {
