@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,14 +157,16 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("PreviewAdvForm"));
     setWindowTitle(kCaption);
-    resize(450, 346);
+    // Room for the whole tool bar and a page's width at a readable scale; a
+    // smaller stored size grows to the tool bar when the window opens.
+    resize(900, 700);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     CreateParams();
 
     // A tool bar: buttons that do not fit the window's width move behind its
     // extension arrow instead of keeping the window wide.
-    auto *panel = new QToolBar(this);
+    auto *panel = m_panel = new QToolBar(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFixedHeight(33);
     panel->setMovable(false);
@@ -172,9 +175,9 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
     m_zoomBtn->setFixedWidth(53);
     auto *hundred =
         report::previewButton(panel, "HundredPercentZoomBtn", QStringLiteral("100%"), QStringLiteral("100%"));
-    auto *whole = report::previewButton(panel, "WholePageZoomBtn", QStringLiteral("Страница"),
-                                        QStringLiteral("Страница целиком"));
-    auto *width = report::previewButton(panel, "PageWidrhZoomBtn", QStringLiteral("По ширине"),
+    auto *whole =
+        report::previewButton(panel, "WholePageZoomBtn", QStringLiteral("Целиком"), QStringLiteral("Страница целиком"));
+    auto *width = report::previewButton(panel, "PageWidrhZoomBtn", QStringLiteral("Ширина"),
                                         QStringLiteral("По ширине страницы"));
     int id = 0;
     for (QToolButton *b : {hundred, whole, width}) {
@@ -192,11 +195,20 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
     auto *save =
         report::previewButton(panel, "SaveBtn", QStringLiteral("Сохранить"), QStringLiteral("Сохранить отчет"));
     auto *print = report::previewButton(panel, "PrintBtn", QStringLiteral("Печать"), QStringLiteral("Печать"));
-    m_pageSetupBtn = report::previewButton(panel, "PageSetupBtn", QStringLiteral("Страница..."),
-                                           QStringLiteral("Параметры страницы"));
+    m_pageSetupBtn =
+        report::previewButton(panel, "PageSetupBtn", QStringLiteral("Поля..."), QStringLiteral("Параметры страницы"));
     auto *find = report::previewButton(panel, "FindBtn", QStringLiteral("Поиск"), QStringLiteral("Поиск"));
     auto *close = report::previewButton(panel, "CloseBtn", QStringLiteral("Выход"), QStringLiteral("Выход"));
     m_dialogBtn = report::previewButton(panel, "DialogBtn", QStringLiteral("Параметры"), QStringLiteral("Параметры"));
+    // Pictures where the desktop has a common one, so that the whole bar fits
+    // a screen 800 pixels wide; the caption stays the button's text.
+    const auto picture = [this](QToolButton *b, QStyle::StandardPixmap which) {
+        b->setIcon(style()->standardIcon(which));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    };
+    picture(open, QStyle::SP_DialogOpenButton);
+    picture(save, QStyle::SP_DialogSaveButton);
+    picture(close, QStyle::SP_DialogCloseButton);
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
     const QList<QWidget *> waitForPages{open, save, print, m_pageSetupBtn, m_dialogBtn};
     for (QWidget *w :
@@ -207,6 +219,10 @@ TPreviewAdvForm::TPreviewAdvForm(QWidget *parent)
         // through its action (which passes its own state on to the widget).
         if (waitForPages.contains(w))
             m_waitForPages << action;
+        // The 100% button shows what the page-width button shows: the scale
+        // box is the one control that names a scale.
+        if (w == hundred)
+            action->setVisible(false);
         if (w == m_dialogBtn)
             m_dialogAction = action;
         else if (w == m_pageSetupBtn)
@@ -411,6 +427,8 @@ void TPreviewAdvForm::showEvent(QShowEvent *event)
 
 namespace {
 
+constexpr int kMinimumPageHeight = 400;
+
 QMargins frameMarginsGuess(const QWidget &window)
 {
     const auto of = [](const QWidget &w) {
@@ -450,10 +468,16 @@ void TPreviewAdvForm::FormShow()
     const QRect frame =
         storedLayout ? QRect(stored.topLeft(), stored.size().grownBy(margins)) : geometry().marginsAdded(margins);
     const views::PlacementRule rule = views::PlacementRuleFor(*this, ui::mainWindow());
-    if (rule.screen.isValid())
-        setGeometry(views::PlaceFrame(rule, frame, storedLayout, false).marginsRemoved(margins));
     m_dialogAction->setVisible(DialogReport != nullptr);
-    m_displayGroup->button(0)->setChecked(true);
+    if (rule.screen.isValid()) {
+        // Every button of the tool bar in sight and a page below it, even
+        // when an earlier run left the window small.
+        const QSize need(m_panel->sizeHint().width(), m_panel->height() + kMinimumPageHeight);
+        setGeometry(views::GrowToShowWhole(views::PlaceFrame(rule, frame, storedLayout, false), need.grownBy(margins),
+                                           rule.screen)
+                        .marginsRemoved(margins));
+    }
+    m_displayGroup->button(2)->setChecked(true);
     m_preview->setZoomMode(report::PreviewWidget::ZoomMode::PageWidth);
     ui::postViewNotify(ui::mainWindow(), ui::WM_VIEWNOTIFY, views::kNotifyShown, ui::windowPayload(this));
 }

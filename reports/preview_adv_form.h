@@ -12,6 +12,7 @@ class QAction;
 class QButtonGroup;
 class QLabel;
 class QMenu;
+class QToolBar;
 class QToolButton;
 
 namespace controls {
@@ -107,6 +108,7 @@ private:
     QToolButton *m_pageSetupBtn;
     QButtonGroup *m_displayGroup;
     QLabel *m_pageLabel;
+    QToolBar *m_panel = nullptr;
     QAction *m_dialogAction = nullptr;
     QAction *m_pageSetupAction = nullptr;
     QList<QAction *> m_waitForPages; // off while the report is laid out

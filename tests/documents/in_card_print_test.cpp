@@ -179,6 +179,36 @@ TEST_F(InCardPrintTest, EachOutgoingInvoiceFormPrintsTheLinesAndTheirSum)
     viewstest::processEvents();
 }
 
+// An outgoing invoice with a discount prints the discounted form: each line
+// at its base price and its discount, the sums by VAT rate and the total in
+// the columns they head. 3 kg at 10.00 less 10 % at 20 % VAT (30.00, 3.00
+// off, 27.00 with 4.50 VAT) and 2 kg at 50.00 less 10 % at 10 % VAT (100.00,
+// 10.00 off, 90.00 with 8.18 VAT): 130.00 before the discount, 13.00 off,
+// 117.00 with 12.68 VAT.
+TEST_F(InCardPrintTest, TheDiscountFormPrintsBaseSumsDiscountsAndTheirTotals)
+{
+    invoice(9604, 2, 80, 0, 10003, 3);
+    line(9604, 10004, 2);
+    asOwner(QStringLiteral("update DocumRef set Custom_Percent = 10 where cdDocum = 9604"));
+    asOwner(QStringLiteral("update MoveList set PriceBaseVisible = PriceVisible, PriceVisible = PriceVisible * 0.9, "
+                           "SummaVisible = SummaVisible * 0.9, Nds_P = 20, SummNdsVisible = SummaVisible * 0.9 / 6 "
+                           "where cdDocum = 9604"));
+    asOwner(QStringLiteral("update MoveList set PriceBaseVisible = 50, PriceVisible = 45, SummaVisible = 90, "
+                           "Nds_P = 10, SummNdsVisible = 8.18 where cdDocum = 9604 and cdMain = 10004"));
+    auto *card = qobject_cast<documents::TOutCardNewForm *>(openOut(9604));
+    ASSERT_NE(card, nullptr);
+    card->SimpleNaklOut2MI->trigger();
+    ASSERT_FALSE(texts.isEmpty()) << "the report was not shown";
+    const std::string all = texts.join(QLatin1Char('|')).toStdString();
+    for (const char *part : {"Скидка 10 %", "Сумма без скидки", "30,00|3,00|4,50|27,00", "100,00|10,00|8,18|90,00",
+                             "НДС 20 %:|30,00|3,00|4,50|27,00", "НДС 10 %:|100,00|10,00|8,18|90,00",
+                             "Итого:|130,00|13,00|12,68|117,00", "Сто семнадцать рублей"})
+        EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
+    EXPECT_NE(all.find("|Основание: Скидка 10 %|"), std::string::npos) << "no basis, no full stop before the discount";
+    card->close();
+    viewstest::processEvents();
+}
+
 TEST_F(InCardPrintTest, AFormMissingFromTheCatalogueIsNamedInTheError)
 {
     TInCardNewForm *card = open(100);

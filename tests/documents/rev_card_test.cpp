@@ -1,3 +1,4 @@
+#include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/kiv_ref_edit.h"
@@ -168,6 +169,26 @@ TEST_F(RevCardTest, ANewCountTakesItsDefaultsAndKeepsTheTypesNameAsCaption)
                 stateMenus << item->text();
     EXPECT_EQ(stateMenus, QStringList({QStringLiteral("Редактируемый"), QStringLiteral("Пересчет полей")}))
         << "one state menu, without the invoices' price and VAT switches";
+}
+
+// The count's sums group thousands as the other cards' sums do, in the
+// lines and in the total under them.
+TEST_F(RevCardTest, TheSumsGroupThousandsInTheLinesAndTheTotal)
+{
+    TRevCardNewForm *card = open(kDemoCount);
+    ASSERT_TRUE(card);
+    const controls::TKivColumnDesc *sum = nullptr;
+    for (const controls::TKivColumnDesc &c : card->ListKivGrid->Columns())
+        if (c.FieldName.compare(QLatin1String("SUMMAVISIBLE"), Qt::CaseInsensitive) == 0)
+            sum = &c;
+    ASSERT_TRUE(sum);
+    // the group separator is the locale's (a no-break space in Russian)
+    EXPECT_EQ(card->ListKivGrid->footerText(*sum).replace(QChar(0x00A0), QLatin1Char(' ')),
+              QStringLiteral("15 218,63"));
+    for (const controls::TKivColumnDesc &c : card->ListKivGrid->Columns())
+        if (c.FieldName.compare(QLatin1String("PRICEVISIBLE"), Qt::CaseInsensitive) == 0
+            || c.FieldName.compare(QLatin1String("SUMMAVISIBLE"), Qt::CaseInsensitive) == 0)
+            EXPECT_EQ(c.DisplayFormat, QStringLiteral("#,##0.00")) << c.FieldName.toStdString();
 }
 
 TEST_F(RevCardTest, ACountWithoutKeyOrFirmIsRefusedAndNothingIsWritten)

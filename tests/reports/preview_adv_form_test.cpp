@@ -250,16 +250,16 @@ TEST_F(PreviewAdvFormTest, ScalesAndDisplayButtons)
         auto *hundred = form.findChild<QToolButton *>(QStringLiteral("HundredPercentZoomBtn"));
         auto *whole = form.findChild<QToolButton *>(QStringLiteral("WholePageZoomBtn"));
         auto *width = form.findChild<QToolButton *>(QStringLiteral("PageWidrhZoomBtn"));
-        EXPECT_TRUE(hundred->isChecked()); // pressed at start
+        EXPECT_TRUE(width->isChecked()); // the page width at start
         whole->click();
         EXPECT_TRUE(whole->isChecked());
-        EXPECT_FALSE(hundred->isChecked());
+        EXPECT_FALSE(width->isChecked());
         EXPECT_EQ(form.frPreview()->zoomMode(), report::PreviewWidget::ZoomMode::WholePage);
-        hundred->click();
-        const double pageWidth = form.frPreview()->zoomPercent();
+        // "100%" is the page width, shown by the page-width button alone.
+        EXPECT_FALSE(hundred->isVisible());
         width->click();
-        EXPECT_FALSE(hundred->isChecked());
-        EXPECT_DOUBLE_EQ(form.frPreview()->zoomPercent(), pageWidth); // "100%" is the page width
+        EXPECT_TRUE(width->isChecked());
+        EXPECT_EQ(form.frPreview()->zoomMode(), report::PreviewWidget::ZoomMode::PageWidth);
 
         form.ZoomBtnClick();
         int visible = 0;
@@ -278,7 +278,9 @@ TEST_F(PreviewAdvFormTest, EachDialogTitleKeepsItsOwnLayout)
     {
         QString dialogTitle;
         QSize size;
-    } runs[] = {{QStringLiteral("Первый"), QSize(700, 500)}, {QStringLiteral("Второй"), QSize(520, 410)}};
+    } runs[] = {
+        {QStringLiteral("Первый"), QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(4, 60)},
+        {QStringLiteral("Второй"), QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(6, 120)}};
     for (const auto &run : runs) {
         load(QStringLiteral("Отчёт"), run.dialogTitle);
         TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
@@ -530,11 +532,13 @@ TEST_F(PreviewAdvFormTest, PreviewsOpenBelowTheMainWindowsPanelsAndReopenWhereTh
     ASSERT_GT(panelsBottom, 0);
 
     QRect opened;
+    int shift = 0; // right, as far as the window stays on the screen
     TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
         form.show();
         QCoreApplication::processEvents();
         opened = form.frameGeometry();
-        form.move(opened.left() + 40, panelsBottom + 30);
+        shift = std::min(40, QGuiApplication::primaryScreen()->availableGeometry().right() - opened.right());
+        form.move(opened.left() + shift, panelsBottom + 30);
         QCoreApplication::processEvents();
         form.done(QDialog::Accepted);
         return int(QDialog::Accepted);
@@ -544,7 +548,7 @@ TEST_F(PreviewAdvFormTest, PreviewsOpenBelowTheMainWindowsPanelsAndReopenWhereTh
     EXPECT_EQ(opened.top(), panelsBottom);
     EXPECT_NEAR(opened.center().x(), mainWindow.frameGeometry().center().x(), 2);
 
-    const QPoint movedTo(opened.left() + 40, panelsBottom + 30);
+    const QPoint movedTo(opened.left() + shift, panelsBottom + 30);
     QPoint reopened;
     TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
         form.show();
@@ -568,6 +572,65 @@ TEST_F(PreviewAdvFormTest, PreviewsOpenBelowTheMainWindowsPanelsAndReopenWhereTh
     ui::setMainWindow(nullptr);
     ASSERT_TRUE(plain.isValid());
     EXPECT_EQ(plain.top(), panelsBottom);
+}
+
+// A preview opens with every button of its tool bar in sight, one control
+// naming a scale and room for a page below, whatever size an earlier run
+// left; a roomy size the user chose is kept.
+TEST_F(PreviewAdvFormTest, OpensWithItsWholeToolBarAndOneScaleControl)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *what;
+        QSize left; // by the run before, none: never opened
+        bool kept;
+    } cases[] = {
+        {"never opened", QSize(), false},
+        {"left small", QSize(390, 290), false},
+        {"left roomy", QSize(screen.width() - 4, screen.height() - 40), true},
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        shell::KivMementoList().Clear();
+        load(QStringLiteral("Отчёт"), QStringLiteral("Размер %1").arg(++run));
+        if (c.left.isValid()) {
+            TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+                form.show();
+                form.move(screen.topLeft());
+                form.resize(c.left);
+                form.done(QDialog::Accepted);
+                return int(QDialog::Accepted);
+            });
+            ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {})) << c.what;
+        }
+        TPreviewAdvForm::setModalRunner([&](TPreviewAdvForm &form) {
+            form.show();
+            QCoreApplication::processEvents();
+            auto *panel = form.findChild<QToolBar *>(QStringLiteral("Panel1"));
+            EXPECT_TRUE(panel) << c.what;
+            if (!panel)
+                return int(QDialog::Accepted);
+            QStringList hidden, scales;
+            for (QAction *a : panel->actions()) {
+                QWidget *w = panel->widgetForAction(a);
+                if (!a->isVisible() || !w)
+                    continue;
+                if (!w->isVisible() || !panel->rect().contains(w->geometry()))
+                    hidden << w->objectName();
+                if (auto *b = qobject_cast<QToolButton *>(w); b && b->text().endsWith(QLatin1Char('%')))
+                    scales << b->objectName();
+            }
+            EXPECT_TRUE(hidden.isEmpty()) << c.what << ": " << hidden.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(scales, QStringList{QStringLiteral("ZoomBtn")}) << c.what;
+            EXPECT_GE(form.frPreview()->height(), 400) << c.what;
+            if (c.kept) {
+                EXPECT_EQ(form.size(), c.left) << c.what;
+            }
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(reports::PreviewModuleReport(*printed, dialog, {}, {}, {})) << c.what;
+    }
 }
 
 QAction *itemNamed(QMenu &menu, const QString &path)

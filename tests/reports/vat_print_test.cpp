@@ -5,6 +5,7 @@
 #include "platform/report/band.h"
 #include "platform/report/component.h"
 #include "platform/report/export_filter.h"
+#include "platform/report/memory_source.h"
 #include "platform/report/prepared_report.h"
 #include "reports/rep_dm.h"
 #include "tests/reports/reports_fixture.h"
@@ -14,6 +15,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,160 @@ TEST_F(VatPrintTest, TheCardsFormsPrintTheirDocumentAndItsLines)
                                           << texts.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(has(texts, QStringLiteral("Ноль и 00 сотых"))) << c.file;
     }
+}
+
+// The leave and the sick leave print the personnel number of the employee's
+// card and his post: the document's appointment, else the one in force on
+// the document's date, for a new card names no appointment (the demo sick
+// leave was entered so).
+TEST_F(VatPrintTest, LeavesPrintTheEmployeesNumberAndPostWithoutAnAppointment)
+{
+    const struct
+    {
+        const char *what, *file, *report;
+        int key;
+        const char *setup; // the document as the card left it
+        std::vector<const char *> parts;
+    } cases[] = {
+        {"leave with its appointment",
+         "pay_leave.xml",
+         "PayVacation",
+         89001,
+         nullptr,
+         {"таб. № 0012", "Должность: Главный бухгалтер"}},
+        {"leave of a new card",
+         "pay_leave.xml",
+         "PayVacation",
+         89001,
+         "update EmployeeRelax set cdEmployeeMove = 0 where cdDocum = 89001",
+         {"таб. № 0012", "Должность: Главный бухгалтер"}},
+        {"sick leave of the demo",
+         "pay_sick_list.xml",
+         "PaySickList",
+         89003,
+         nullptr,
+         {"таб. № 0100", "Должность: Грузчик"}},
+    };
+    for (const auto &c : cases) {
+        if (c.setup)
+            module->MainBase().ExecSQL(QString::fromUtf8(c.setup));
+        const QStringList texts = print(c.file, c.report, c.key);
+        ASSERT_FALSE(texts.isEmpty()) << c.what;
+        for (const char *part : c.parts)
+            EXPECT_TRUE(has(texts, QString::fromUtf8(part))) << c.what << ": " << part << "\n"
+                                                             << texts.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A party's INN, KPP or address that is not there leaves no label and no
+// comma behind: each form's text of a party, filled from a row of the card
+// or list it prints.
+TEST_F(VatPrintTest, APartysMissingInnKppOrAddressLeavesNoLabelOrComma)
+{
+    const struct
+    {
+        const char *file, *text, *source;
+        std::vector<std::pair<const char *, const char *>> row;
+        const char *printed;
+    } cases[] = {
+        {"SimpleNaklOut2Discount.xml",
+         "Receiver",
+         "CardQ",
+         {{"CLIENT", "ИП Петров"}, {"INN", ""}, {"ADRESSJUR", "г. Тверь"}},
+         "Покупатель: ИП Петров, г. Тверь"},
+        {"SimpleNaklOut2Discount.xml",
+         "Receiver",
+         "CardQ",
+         {{"CLIENT", "ИП Петров"}, {"INN", "690100000001"}, {"ADRESSJUR", ""}},
+         "Покупатель: ИП Петров, ИНН 690100000001"},
+        {"SimpleNaklOut.xml",
+         "Supplier",
+         "CardQ",
+         {{"CLIENTSELF", "ООО «Ромашка»"}, {"INNSELF", ""}, {"ADRESSJURSELF", ""}},
+         "Поставщик: ООО «Ромашка»"},
+        {"SimpleNaklIn.xml",
+         "Supplier",
+         "CardQ",
+         {{"CLIENT", "ООО «Поставка плюс»"}, {"INN", "7701000002"}, {"ADRESSJUR", "Москва"}},
+         "Поставщик: ООО «Поставка плюс», ИНН 7701000002, Москва"},
+        {"SimpleBill.xml",
+         "Receiver",
+         "CardQ",
+         {{"CLIENT", "ИП Петров"}, {"INN", " "}, {"ADRESSJUR", "г. Тверь"}},
+         "Плательщик: ИП Петров, г. Тверь"},
+        {"firm_list.xml", "FirmInn", "Firms", {{"INN", "7700000004"}, {"KPP", ""}}, "ИНН 7700000004"},
+        {"firm_list.xml",
+         "FirmInn",
+         "Firms",
+         {{"INN", "7700000004"}, {"KPP", "770001001"}},
+         "ИНН 7700000004 КПП 770001001"},
+        {"firm_list.xml", "FirmInn", "Firms", {{"INN", ""}, {"KPP", ""}}, ""},
+        {"scf_invoice.xml",
+         "SellerInn",
+         "Invoices",
+         {{"SELLERINN", "7700000004"}, {"SELLERKPP", ""}},
+         "ИНН/КПП продавца: 7700000004"},
+        {"scf_prepayment.xml",
+         "BuyerInn",
+         "Invoices",
+         {{"BUYERINN", "7701000002"}, {"BUYERKPP", "770101001"}},
+         "ИНН/КПП покупателя: 7701000002/770101001"},
+    };
+    for (const auto &c : cases) {
+        QFile body(QDir(QStringLiteral(ERP_REPORT_DEMO_DIR)).filePath(QLatin1String(c.file)));
+        ASSERT_TRUE(body.open(QIODevice::ReadOnly)) << c.file;
+        const QRegularExpression memo(QStringLiteral("<text name=\"%1\"[^>]*>(.*?)</text>").arg(QLatin1String(c.text)),
+                                      QRegularExpression::DotMatchesEverythingOption);
+        const QString text = memo.match(QString::fromUtf8(body.readAll())).captured(1);
+        ASSERT_FALSE(text.isEmpty()) << c.file << " " << c.text;
+        const auto m = loadModule(QStringLiteral(R"(<module version="1"><report name="R" tag="1" title="Т">
+ <page name="P" width="210" height="297"><band kind="reportTitle" name="B" height="10">
+  <text name="X" width="185" height="6">%1</text></band></page></report></module>)")
+                                      .arg(text));
+        QStringList fields;
+        QVariantList values;
+        for (const auto &[field, value] : c.row) {
+            fields << QLatin1String(field);
+            values << QString::fromUtf8(value);
+        }
+        report::MemorySource row(fields, {values});
+        auto *r = static_cast<report::Report *>(m->find(QStringLiteral("R")));
+        ASSERT_TRUE(r);
+        r->addSource(QLatin1String(c.source), &row);
+        ASSERT_TRUE(r->prepare()) << c.file;
+        EXPECT_EQ(r->preparedReport().pageTexts(0).value(0), QString::fromUtf8(c.printed)) << c.file << " " << c.text;
+    }
+}
+
+// The payroll statement prints its money as money: two decimals and thousands
+// grouped, a zero premium as 0,00 beside a sum with kopecks.
+TEST_F(VatPrintTest, ThePayrollStatementPrintsItsSumsAsMoney)
+{
+    QFile body(QDir(QStringLiteral(ERP_REPORT_DEMO_DIR)).filePath(QStringLiteral("payroll_statement.xml")));
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    const QString form = QString::fromUtf8(body.readAll());
+    const QRegularExpression band(QStringLiteral("<band kind=\"masterData\" name=\"StatementBand\"[^>]*>(.*?)</band>"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    const QString objects = band.match(form).captured(1);
+    ASSERT_FALSE(objects.isEmpty());
+    const auto m = loadModule(QStringLiteral(R"(<module version="1"><report name="R" tag="1" title="Т">
+ <page name="P" width="297" height="210"><band kind="masterData" name="B" height="6" source="Statement">%1</band>
+ </page></report></module>)")
+                                  .arg(objects));
+    report::MemorySource row(
+        {QStringLiteral("TABNOM"), QStringLiteral("CLIENT"), QStringLiteral("STAFFPOST"), QStringLiteral("BASEPAYSUMM"),
+         QStringLiteral("PREMIUMSUMM"), QStringLiteral("SUMMA"), QStringLiteral("INCOMTAXSUMM"),
+         QStringLiteral("OUTSUMMITOG"), QStringLiteral("TOPAY")},
+        {{QStringLiteral("0012"), QStringLiteral("Бухгалтерова Мария Ивановна"), QStringLiteral("Главный бухгалтер"),
+          95000.0, 0.0, 154469.85, 19847.08, 19847.08, 134622.77}});
+    auto *r = static_cast<report::Report *>(m->find(QStringLiteral("R")));
+    ASSERT_TRUE(r);
+    r->addSource(QStringLiteral("Statement"), &row);
+    ASSERT_TRUE(r->prepare());
+    const QString printed =
+        r->preparedReport().pageTexts(0).join(QLatin1Char('|')).replace(QChar(0x00A0), QLatin1Char(' '));
+    EXPECT_TRUE(printed.contains(QStringLiteral("|95 000,00|0,00|154 469,85|19 847,08|19 847,08|134 622,77")))
+        << printed.toStdString();
 }
 
 // The leave prints only a leave.
