@@ -152,8 +152,15 @@ void TDBEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    // Only keys that change the text start editing the record.
-    if (!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+    // Only keys that change the text start editing the record: Esc, Enter
+    // and Tab carry a text too, but one the edit never takes, and an
+    // untouched card they close or leave must not ask to be saved.
+    const int key = event->key();
+    const bool passesBy = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+                          || key == Qt::Key_Backtab;
+    const bool changesText =
+        (!event->text().isEmpty() && !passesBy) || key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    if (changesText) {
         bool editing = false;
         ui::guarded([&] { editing = m_link.canModify() && m_link.edit(); }, this);
         if (!editing)

@@ -344,6 +344,70 @@ TEST_F(WriteCardTest, TheFirstLineOfANewStatementIsAnIncomeWithTheFirmsVatRate)
     close(c);
 }
 
+// A line's template is its operation: saving the card posts the line by it,
+// follows a new template or sum and takes the operation away with the
+// template. An operation the user made otherwise (a payment, a hand-over,
+// a sum of its own) is left as it is.
+TEST_F(WriteCardTest, ALineIsPostedByItsTemplateWhenTheCardSaves)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(locate(c, "318")); // income 15000 from 1030, no template yet
+    const int line = F(c->ListQ, "CDDOCUM").AsInteger();
+    const auto operations = [&] {
+        return selectOne(QStringLiteral("select count(*) from EconomyDocum where cdDocum = %1").arg(line)).toInt();
+    };
+    const auto posted = [&](const char *account, int side) {
+        return selectOne(QStringLiteral("select coalesce(sum(P.Summa), 0) from EconomyPost P join EconomyDocum E "
+                                        "on E.cdEconomyDocum = P.cdEconomyDocum where E.cdDocum = %1 "
+                                        "and P.BlnAcc = '%2' and P.cdPostSign = %3 and P.cdEconomyLink = 0")
+                             .arg(line)
+                             .arg(QLatin1String(account))
+                             .arg(side))
+            .toDouble();
+    };
+    ASSERT_EQ(operations(), 0);
+    const struct
+    {
+        const char *step;
+        int economy;
+        double sum;
+        int operations;
+        double bank;   // debit of 51
+        double client; // credit of 62.01
+    } cases[] = {
+        {"a template given", 13, 15000, 1, 15000, 15000},
+        {"the sum corrected", 13, 16000, 1, 16000, 16000},
+        {"the template taken away", 0, 16000, 0, 0, 0},
+        {"given again", 13, 16000, 1, 16000, 16000},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.step);
+        ASSERT_TRUE(locate(c, "318"));
+        set(c->ListQ, "CDECONOMY", k.economy);
+        set(c->ListQ, "SUMMAVISDEBET", k.sum);
+        c->ListQ->Post();
+        c->SaveBtn->click();
+        EXPECT_EQ(operations(), k.operations);
+        EXPECT_DOUBLE_EQ(posted("51", 1), k.bank);
+        EXPECT_DOUBLE_EQ(posted("62.01", 0), k.client);
+    }
+    EXPECT_EQ(selectOne(QStringLiteral("select cdClient from EconomyDocum where cdDocum = %1").arg(line)).toInt(),
+              1030);
+
+    // Line 77 is posted by hand for less than came in: saving it again with
+    // another comment keeps that operation's sum.
+    ASSERT_TRUE(locate(c, "77"));
+    const int handPosted = F(c->ListQ, "CDDOCUM").AsInteger();
+    set(c->ListQ, "COMMENT", QStringLiteral("Оплата по договору № 7, уточнено"));
+    c->ListQ->Post();
+    c->SaveBtn->click();
+    EXPECT_DOUBLE_EQ(
+        selectOne(QStringLiteral("select sum(Summa) from EconomyDocum where cdDocum = %1").arg(handPosted)).toDouble(),
+        4500);
+    close(c);
+}
+
 TEST_F(WriteCardTest, AnotherUsersStatementRefusesEveryChangeSilently)
 {
     shell::cdClientUserGroupGlb = 101;

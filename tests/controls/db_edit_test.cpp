@@ -89,6 +89,35 @@ TEST_F(DBEditTest, ATypedValueIsTakenAndThenShownFormatted)
     EXPECT_DOUBLE_EQ(sum()->AsFloat(), 99.5);
 }
 
+// Keys that leave the text as it is (Esc closing the card, Enter, Tab)
+// start no editing of the record, so an untouched card closes without
+// asking to save; keys that change the text do.
+TEST_F(DBEditTest, OnlyKeysThatChangeTheTextStartEditing)
+{
+    const struct
+    {
+        const char *key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+        bool edits;
+    } cases[] = {
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, false},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, false},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+        {"a digit", Qt::Key_5, Qt::NoModifier, true},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        focus(edit);
+        QTest::keyClick(edit, c.code, c.modifiers);
+        EXPECT_EQ(rows.isEditing(), c.edits);
+        if (rows.isEditing())
+            rows.Cancel();
+    }
+}
+
 // A rate, a count and a short note, each edit named by its label.
 TEST(DBEditStartTest, ALongTextIsShownFromItsStart)
 {

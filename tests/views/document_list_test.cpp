@@ -315,6 +315,59 @@ TEST_F(DocumentListTest, ASavedNewDocumentReopensTheJournalsOfItsTypeOnIt)
     delete card;
 }
 
+// Another user's committed change reaches an open journal when it is read
+// again, whatever this connection is doing meanwhile: nothing, holding a
+// card's transaction open, or holding a cursor not yet read to its end.
+TEST_F(DocumentListTest, ReadingAgainShowsAnotherUsersCommittedChange)
+{
+    januaryDocuments();
+    const struct
+    {
+        const char *state;
+        bool cardTransaction;
+        bool reopenOnNotice;
+    } cases[] = {
+        {"idle, reread by the list's reopen", false, false},
+        {"a card's transaction open, reread by the list's reopen", true, false},
+        {"idle, reread on another card's data-saved notice", false, true},
+        {"a card's transaction open, reread on the notice", true, true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        views::TDocumentListForm *j = show(1);
+        ASSERT_TRUE(j);
+        ASSERT_TRUE(j->ListQ->Locate(QStringLiteral("cdDocum"), 9002));
+        const QString before = j->ListQ->FieldByName(QStringLiteral("ClientEmployee"))->AsString();
+        if (c.cardTransaction)
+            db().StartTransaction();
+        const int author =
+            before == selectOne(QStringLiteral("select client from clientref where cdclient = 1101")).toString() ? 1103
+                                                                                                                 : 1101;
+        const QString expected =
+            selectOne(QStringLiteral("select client from clientref where cdclient = %1").arg(author)).toString();
+        ASSERT_NE(expected, before);
+        const QString docNumber = QStringLiteral("П-1-%1").arg(++number);
+        asOwner(QStringLiteral("update documref set cdclientuser = %1, docnumber = '%2' where cddocum = 9002")
+                    .arg(author)
+                    .arg(docNumber));
+        if (c.reopenOnNotice) {
+            auto *card = new views::TViewForm;
+            card->Identity() = {9002, 1, false};
+            card->Refresh(true);
+            processEvents();
+            delete card;
+        } else {
+            j->ReopenList();
+        }
+        ASSERT_TRUE(j->ListQ->Locate(QStringLiteral("cdDocum"), 9002));
+        EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("ClientEmployee"))->AsString(), expected);
+        EXPECT_EQ(j->ListQ->FieldByName(QStringLiteral("DocNumber"))->AsString(), docNumber);
+        if (db().InTransaction())
+            db().Rollback();
+    }
+}
+
 TEST_F(DocumentListTest, ThePeriodBecomesTheWorkingPeriodAndATwinIsFocused)
 {
     januaryDocuments();
