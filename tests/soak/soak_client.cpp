@@ -98,13 +98,13 @@ long wrongRests(data::Connection &db)
             .arg(posted.arg(QStringLiteral("H.cdMain"), QStringLiteral("D.cdClientSelf = H.cdClientSelf"),
                             QStringLiteral("H.cdManufacturer")));
     // Posted lines of a firm without a row of its own count as wrong too.
-    const QString missing =
-        QStringLiteral("select distinct L.cdMain, D.cdClientSelf, 0, null, 1 from MoveList L "
-                       "join DocumRef D on D.cdDocum = L.cdDocum join MainRef M on M.cdMain = L.cdMain "
-                       "where (D.cdSignDocum = 1 and D.cdSignState = 60 or D.cdSignDocum = 2 and D.cdSignState in (60, 80)) "
-                       "and D.cdClientSelf <> 0 and "
-                       "M.cdSign <> 1 and L.cdMain <> 0 and not exists (select 1 from MoveListHowMany H where "
-                       "H.cdMain = L.cdMain and H.cdClientSelf = D.cdClientSelf and H.cdManufacturer = 0)");
+    const QString missing = QStringLiteral(
+        "select distinct L.cdMain, D.cdClientSelf, 0, null, 1 from MoveList L "
+        "join DocumRef D on D.cdDocum = L.cdDocum join MainRef M on M.cdMain = L.cdMain "
+        "where (D.cdSignDocum = 1 and D.cdSignState = 60 or D.cdSignDocum = 2 and D.cdSignState in (60, 80)) "
+        "and D.cdClientSelf <> 0 and "
+        "M.cdSign <> 1 and L.cdMain <> 0 and not exists (select 1 from MoveListHowMany H where "
+        "H.cdMain = L.cdMain and H.cdClientSelf = D.cdClientSelf and H.cdManufacturer = 0)");
     const QString allFirms =
         QStringLiteral("select M.cdMain, 0, 0, (select F.HowManyRest from MoveListHowMany_Figures (M.cdMain, 0, 0) F), "
                        "(%1) from MainRef M where M.cdSign <> 1 and exists (select 1 from MoveList L where "
