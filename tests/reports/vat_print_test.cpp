@@ -235,7 +235,7 @@ TEST_F(VatPrintTest, APartysMissingInnKppOrAddressLeavesNoLabelOrComma)
         {"SimpleNaklIn.xml",
          "Supplier",
          "CardQ",
-         {{"CLIENT", "ООО «Поставка плюс»"}, {"INN", "7701000002"}, {"ADRESSJUR", "Москва"}},
+         {{"CDCLIENT", "1030"}, {"CLIENT", "ООО «Поставка плюс»"}, {"INN", "7701000002"}, {"ADRESSJUR", "Москва"}},
          "Поставщик: ООО «Поставка плюс», ИНН 7701000002, Москва"},
         {"SimpleBill.xml",
          "Receiver",
