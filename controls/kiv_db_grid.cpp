@@ -552,17 +552,16 @@ int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column, int firs
     // costs. A figure's or a date's width is all but the sum of its
     // characters' advances (a few digits, separators and a sign, each
     // looked up once); only the texts that sum to within a character of the
-    // widest are laid out, and the widest of those is the column's.
+    // widest are laid out, one of each sum (figures of as many digits sum
+    // alike), and the widest of those is the column's.
     const QFontMetricsF advances(font());
     const qreal slack = advances.averageCharWidth() + 1;
     QHash<char16_t, qreal> charAdvance;
-    QHash<QString, qreal> texts;
+    QHash<qint64, QString> bySum; // in 64ths of a pixel
     qreal widestSum = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
         const QVariant value = m_model->data(m_model->index(row, logical), Qt::EditRole);
         QString text = cellText(&column, field, value);
-        if (texts.contains(text))
-            continue;
         qreal sum = 0;
         for (const QChar c : std::as_const(text)) {
             auto known = charAdvance.constFind(c.unicode());
@@ -571,11 +570,13 @@ int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column, int firs
             sum += *known;
         }
         widestSum = std::max(widestSum, sum);
-        texts.insert(std::move(text), sum);
+        const qint64 key = qRound64(sum * 64);
+        if (!bySum.contains(key))
+            bySum.insert(key, std::move(text));
     }
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        if (it.value() >= widestSum - slack)
-            width = std::max(width, cells.horizontalAdvance(it.key()) + kCellPadding);
+    for (auto it = bySum.cbegin(); it != bySum.cend(); ++it)
+        if (qreal(it.key()) / 64 >= widestSum - slack)
+            width = std::max(width, cells.horizontalAdvance(it.value()) + kCellPadding);
     if (m_query && m_query->Aggregates().Items().contains(column.FieldName, Qt::CaseInsensitive))
         width = std::max(width, QFontMetrics(m_footerFont).horizontalAdvance(footerText(column)) + kCellPadding);
     return width;
