@@ -50,6 +50,8 @@ bool surelyFits(const QFont &font, const QString &text, int width)
     const qreal room = width - last->metrics.averageCharWidth() - 1;
     qreal sum = 0;
     for (const QChar c : text) {
+        if (c.unicode() < 0x20)
+            return false; // a tab expands, a line break is laid out otherwise
         auto known = last->byChar.constFind(c.unicode());
         if (known == last->byChar.cend())
             known = last->byChar.insert(c.unicode(), last->metrics.horizontalAdvance(c));

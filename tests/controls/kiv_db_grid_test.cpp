@@ -1157,6 +1157,9 @@ TEST_F(GridTest, NarrowCellsEndInAnEllipsisInsteadOfLosingTheirFirstDigits)
          true},
         {QStringLiteral("16\u00a0473,60"), metrics.horizontalAdvance(QStringLiteral("16\u00a0473,60")) - 1, line, false,
          false},
+        // a tab expands where it is drawn: such a text is laid out, not summed
+        {QStringLiteral("473,60\t\t\t\t\t\t\t\t1"), 3 * metrics.horizontalAdvance(QStringLiteral("473,60")), line,
+         false, false},
         {QStringLiteral("Доска обрезная 25x150 сорт первый"),
          metrics.horizontalAdvance(QStringLiteral("Доска обрезная")), 2 * line, true, false},
         {QStringLiteral("Доска обрезная"), 300, 2 * line, true, true},
