@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -28,11 +30,45 @@
 
 namespace controls {
 
+namespace {
+
+// Whether a single-line text is sure to fit a width: the sum of its
+// characters' advances, each looked up once per font, with a character to
+// spare for what laying it out could add. A page of cells is painted with
+// one or two fonts, so the last font's advances are kept.
+bool surelyFits(const QFont &font, const QString &text, int width)
+{
+    struct Advances
+    {
+        QFont font;
+        QFontMetricsF metrics{QFont()};
+        QHash<char16_t, qreal> byChar;
+    };
+    static thread_local std::optional<Advances> last;
+    if (!last || last->font != font || last->font.resolveMask() != font.resolveMask())
+        last.emplace(Advances{font, QFontMetricsF(font), {}});
+    const qreal room = width - last->metrics.averageCharWidth() - 1;
+    qreal sum = 0;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20)
+            return false; // a tab expands, a line break is laid out otherwise
+        auto known = last->byChar.constFind(c.unicode());
+        if (known == last->byChar.cend())
+            known = last->byChar.insert(c.unicode(), last->metrics.horizontalAdvance(c));
+        sum += *known;
+        if (sum > room)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString fittedCellText(const QFont &font, const QString &text, const QRect &area, bool wrap)
 {
     const QFontMetrics metrics(font);
     if (!wrap)
-        return metrics.elidedText(text, Qt::ElideRight, area.width());
+        return surelyFits(font, text, area.width()) ? text : metrics.elidedText(text, Qt::ElideRight, area.width());
     // The lines that fit the cell's height as they are; the last one shown
     // takes the rest of the text, elided.
     QTextLayout layout(text, font);

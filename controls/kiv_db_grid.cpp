@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -548,16 +549,34 @@ int TKivDBGrid::fittingWidth(int logical, const TKivColumnDesc &column, int firs
     lastRow = std::min({lastRow, m_model->rowCount() - 1, firstRow + kFitSampleRows - 1});
     // Figures repeat down a column (the zeros of the side a document does
     // not post on above all), and laying a text out is what the fitting
-    // costs: each text is measured once.
-    QSet<QString> measured;
+    // costs. A figure's or a date's width is all but the sum of its
+    // characters' advances (a few digits, separators and a sign, each
+    // looked up once); only the texts that sum to within a character of the
+    // widest are laid out, one of each sum (figures of as many digits sum
+    // alike), and the widest of those is the column's.
+    const QFontMetricsF advances(font());
+    const qreal slack = advances.averageCharWidth() + 1;
+    QHash<char16_t, qreal> charAdvance;
+    QHash<qint64, QString> bySum; // in 64ths of a pixel
+    qreal widestSum = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
         const QVariant value = m_model->data(m_model->index(row, logical), Qt::EditRole);
-        const QString text = cellText(&column, field, value);
-        if (measured.contains(text))
-            continue;
-        measured.insert(text);
-        width = std::max(width, cells.horizontalAdvance(text) + kCellPadding);
+        QString text = cellText(&column, field, value);
+        qreal sum = 0;
+        for (const QChar c : std::as_const(text)) {
+            auto known = charAdvance.constFind(c.unicode());
+            if (known == charAdvance.cend())
+                known = charAdvance.insert(c.unicode(), advances.horizontalAdvance(c));
+            sum += *known;
+        }
+        widestSum = std::max(widestSum, sum);
+        const qint64 key = qRound64(sum * 64);
+        if (!bySum.contains(key))
+            bySum.insert(key, std::move(text));
     }
+    for (auto it = bySum.cbegin(); it != bySum.cend(); ++it)
+        if (qreal(it.key()) / 64 >= widestSum - slack)
+            width = std::max(width, cells.horizontalAdvance(it.value()) + kCellPadding);
     if (m_query && m_query->Aggregates().Items().contains(column.FieldName, Qt::CaseInsensitive))
         width = std::max(width, QFontMetrics(m_footerFont).horizontalAdvance(footerText(column)) + kCellPadding);
     return width;
@@ -646,6 +665,9 @@ void TKivDBGrid::applyColumns()
         return;
     }
     ++m_syncLock;
+    // Every hidden, shown and moved section would lay the headers, scroll
+    // bars and footer out again; once, after the last, is the same layout.
+    ++m_geometryLock;
     for (int c = 0; c < count; ++c)
         setColumnHidden(c, true);
     int visual = 0;
@@ -663,6 +685,8 @@ void TKivDBGrid::applyColumns()
         setColumnWidth(logical, column.Width);
     }
     --m_syncLock;
+    if (--m_geometryLock == 0 && m_geometryPending)
+        updateGeometries();
 }
 
 // A field the program gave no caption of its own is called what its column's title calls it, so that the
@@ -781,6 +805,11 @@ void TKivDBGrid::updateGeometries()
 {
     // The table view lays out its headers with a zero bottom margin; the
     // footer takes its room back below the rows.
+    if (m_geometryLock > 0) {
+        m_geometryPending = true;
+        return;
+    }
+    m_geometryPending = false;
     QTableView::updateGeometries();
     updateFooterGeometry();
     fetchWhileLastRowShows();

@@ -339,6 +339,8 @@ private:
     int m_markAnchor = -1;  // the row where it began
     int m_selectedColumn = -1;
     int m_syncLock = 0;
+    int m_geometryLock = 0;         // applyColumns lays the view out once, at its end
+    bool m_geometryPending = false; // a layout was asked for meanwhile
     QWidget *m_corner = nullptr;
     // Dropped first thing in the destructor: QWidget's own destructor moves
     // the focus away and would call back into a half-destroyed grid.

@@ -1152,6 +1152,14 @@ TEST_F(GridTest, NarrowCellsEndInAnEllipsisInsteadOfLosingTheirFirstDigits)
         {QStringLiteral("16\u00a0473,60"), metrics.horizontalAdvance(QStringLiteral("473,60")), line, false, false},
         {QStringLiteral("01.12.2024"), metrics.horizontalAdvance(QStringLiteral("1.2024")), line, false, false},
         {QStringLiteral("473,60"), 200, line, false, true},
+        // at the very width of the text it shows whole, a pixel less it is cut
+        {QStringLiteral("16\u00a0473,60"), metrics.horizontalAdvance(QStringLiteral("16\u00a0473,60")), line, false,
+         true},
+        {QStringLiteral("16\u00a0473,60"), metrics.horizontalAdvance(QStringLiteral("16\u00a0473,60")) - 1, line, false,
+         false},
+        // a tab expands where it is drawn: such a text is laid out, not summed
+        {QStringLiteral("473,60\t\t\t\t\t\t\t\t1"), 3 * metrics.horizontalAdvance(QStringLiteral("473,60")), line,
+         false, false},
         {QStringLiteral("Доска обрезная 25x150 сорт первый"),
          metrics.horizontalAdvance(QStringLiteral("Доска обрезная")), 2 * line, true, false},
         {QStringLiteral("Доска обрезная"), 300, 2 * line, true, true},
@@ -1218,6 +1226,59 @@ TEST_F(GridTest, DefaultWidthsOfFiguresFitTheirValuesAndAChosenWidthWins)
     stored.Columns[3].Width = 30;
     grid->applyLayoutDesc(stored);
     EXPECT_GT(grid->columnWidth(modelColumn("BORN")), widest("BORN"));
+}
+
+TEST_F(GridTest, AFittedFigureColumnShowsItsWidestValueWhereverItStands)
+{
+    // The widest text first, among many as long as it, last, a sign or a
+    // separator its only difference, a total wider than every row.
+    const struct
+    {
+        const char *name;
+        std::vector<double> values;
+        bool totalled;
+    } cases[] = {
+        {"widest first", {9999.99, 1000.01, 1111.11, 1000.1, 1011.11}, false},
+        {"widest among equals", {1111.11, 1111.11, 4444.44, 1111.11, 1111.11, 1111.11}, false},
+        {"widest last", {1.5, 22.25, 333.75, 4444.5, 55555.25}, false},
+        {"the minus", {4444.44, -4444.44, 4444.44}, false},
+        {"thousands", {999.99, 1000, 999.99}, false},
+        {"the minus under a total", {4444.44, -4444.44, 4444.44}, true},
+        {"only the total", {900, 900, 900, 900}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString sql;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            sql += (sql.isEmpty() ? QString() : QStringLiteral(" union all "))
+                   + QStringLiteral("select %1 id, cast(%2 as double precision) v from rdb$database")
+                         .arg(i)
+                         .arg(c.values[i], 0, 'f', 2);
+        auto figures = std::make_unique<TKivQuery>(*query->connection());
+        figures->SetSQL(sql);
+        if (c.totalled)
+            figures->Aggregates().setItems({QStringLiteral("V")});
+        auto view = std::make_unique<TKivDBGrid>();
+        view->resize(300, 200);
+        auto v = column("V", "С");
+        v.Width = 10;
+        v.DisplayFormat = QStringLiteral(",0.00");
+        view->SetColumns({column("ID"), v});
+        figures->Open();
+        view->setQuery(figures.get());
+        const int logical = view->dataModel()->columnOf(figures->FieldByName(QStringLiteral("V")));
+        const controls::TKivColumnDesc &fitted = view->Columns()[1];
+        int widest = 0;
+        for (int row = 0; row < view->dataModel()->rowCount(); ++row)
+            widest =
+                std::max(widest, view->fontMetrics().horizontalAdvance(view->cellText(
+                                     &fitted, figures->FieldByName(QStringLiteral("V")),
+                                     view->dataModel()->data(view->dataModel()->index(row, logical), Qt::EditRole))));
+        if (c.totalled)
+            widest = std::max(widest, QFontMetrics(view->FooterFont()).horizontalAdvance(view->footerText(fitted)));
+        EXPECT_GT(view->columnWidth(logical), widest);
+        view.reset();
+    }
 }
 
 TEST_F(GridTest, DefaultLayoutKeepsTheGridsOwnFonts)
