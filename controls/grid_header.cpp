@@ -3,6 +3,7 @@
 #include "controls/grid_cells.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
+#include "controls/section_size_cache.h"
 #include "platform/data/data_set_model.h"
 #include "platform/data/field.h"
 #include "platform/ui/guarded.h"
@@ -25,6 +26,11 @@ QString GridHeader::captionOf(int logical) const
     if (const TKivColumnDesc *column = m_grid.columnOfModel(logical); column && !column->TitleCaption.isEmpty())
         return column->TitleCaption;
     return model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
+}
+
+QSize GridHeader::sectionSizeFromContents(int logical) const
+{
+    return knownSectionSize(*this, logical, [&] { return QHeaderView::sectionSizeFromContents(logical); });
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logical) const

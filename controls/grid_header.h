@@ -16,6 +16,8 @@ public:
     [[nodiscard]] QString captionOf(int logical) const;
 
 protected:
+    [[nodiscard]] QSize sectionSizeFromContents(int logical) const override;
+
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
 
     void mousePressEvent(QMouseEvent *event) override;

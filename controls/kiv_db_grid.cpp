@@ -424,7 +424,17 @@ TKivDBGrid::~TKivDBGrid()
 {
     disconnect(m_focusWatch);
     releaseChoosers();
-    setQuery(nullptr);
+    // Letting go of the query as setDataSet(nullptr) does would hand the
+    // view an empty model to lay out just before it goes: the view hears
+    // its model deleted instead.
+    if (m_query && m_queryAlive) {
+        m_query->onRepaint = nullptr;
+        m_query->UnregisterGrid(this);
+    }
+    m_keyLink.reset();
+    m_model.reset();
+    m_source.reset();
+    m_dataSet = m_query = nullptr;
 }
 
 void TKivDBGrid::setQuery(TKivQuery *query)
@@ -446,7 +456,8 @@ void TKivDBGrid::setDataSet(data::DataSet *dataSet)
     m_query = qobject_cast<TKivQuery *>(dataSet);
     m_queryAlive = dataSet;
     m_keyLink.reset();
-    setModel(nullptr);
+    if (model()) // a new grid has no model to let go of, and each setModel costs a selection model
+        setModel(nullptr);
     m_model.reset();
     m_source.reset();
     if (!dataSet) {
@@ -960,8 +971,12 @@ void TKivDBGrid::applyOptions()
     setEditTriggers(m_viewEditing ? triggers : QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setVisible(m_options & dgTitles);
     verticalHeader()->setVisible(m_options & dgIndicator);
-    horizontalHeader()->setSectionResizeMode((m_options & dgColumnResize) ? QHeaderView::Interactive
-                                                                          : QHeaderView::Fixed);
+    // Setting the mode lays out every title again, even to the mode it has.
+    const QHeaderView::ResizeMode resize = (m_options & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed;
+    if (resize != m_titleResizeMode) {
+        horizontalHeader()->setSectionResizeMode(resize);
+        m_titleResizeMode = resize;
+    }
     setShowGrid((m_options & (dgColLines | dgRowLines)) != 0);
     setTabKeyNavigation(m_options & dgTabs);
     setSelectionBehavior((m_options & dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QHeaderView>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -17,6 +18,7 @@ class QMenu;
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -341,6 +343,8 @@ private:
     int m_syncLock = 0;
     int m_geometryLock = 0;         // applyColumns lays the view out once, at its end
     bool m_geometryPending = false; // a layout was asked for meanwhile
+    // The titles' resize mode as applyOptions last set it.
+    std::optional<QHeaderView::ResizeMode> m_titleResizeMode;
     QWidget *m_corner = nullptr;
     // Dropped first thing in the destructor: QWidget's own destructor moves
     // the focus away and would call back into a half-destroyed grid.

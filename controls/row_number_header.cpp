@@ -1,5 +1,7 @@
 #include "controls/row_number_header.h"
 
+#include "controls/section_size_cache.h"
+
 namespace controls {
 
 RowNumberHeader::RowNumberHeader(QWidget *parent)
@@ -20,6 +22,11 @@ QSize RowNumberHeader::sizeHint() const
         if (i >= 0 && i < n && !isSectionHidden(i))
             hint = hint.expandedTo(sectionSizeFromContents(i));
     return hint;
+}
+
+QSize RowNumberHeader::sectionSizeFromContents(int logical) const
+{
+    return knownSectionSize(*this, logical, [&] { return QHeaderView::sectionSizeFromContents(logical); });
 }
 
 } // namespace controls

@@ -14,6 +14,9 @@ public:
     explicit RowNumberHeader(QWidget *parent);
 
     [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    [[nodiscard]] QSize sectionSizeFromContents(int logical) const override;
 };
 
 } // namespace controls

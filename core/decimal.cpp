@@ -1,7 +1,7 @@
 #include "core/decimal.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace core {
@@ -12,9 +12,13 @@ Decimal Decimal::of(double value) noexcept
     d.m_negative = std::signbit(value);
     if (value == 0.0 || !std::isfinite(value))
         return d;
-    // "d.dddddddddddddde+XX": exactly 15 significant digits.
+    // "d.dddddddddddddde+XX": exactly 15 significant digits, rounded as
+    // printf's "%.14e" rounds them, at a fraction of its cost (a grid formats
+    // every figure it fits a column to).
     char text[32];
-    std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text - 1, std::fabs(value), std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     const char *p = text;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9' && d.m_count < MaxDigits)

@@ -29,9 +29,12 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWindow>
+
+#include <vector>
 
 namespace views {
 
@@ -156,6 +159,13 @@ TViewForm::~TViewForm()
     else
         (void)m_ownedView.release(); // already on its way: its own destruction frees it
     m_view = nullptr;
+    // The window's widgets go before its queries: a query that went first
+    // would hand each of its grids an empty model to lay out, just before
+    // the grid itself is deleted.
+    const QList<QWidget *> widgets = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    std::vector<QPointer<QWidget>> alive(widgets.begin(), widgets.end());
+    for (QPointer<QWidget> &widget : alive)
+        delete widget.data();
 }
 
 void TViewForm::addSpeedButton(QWidget *button)

@@ -40,6 +40,7 @@ DataSetModel::DataSetModel(QObject *parent)
 
 DataSetModel::~DataSetModel()
 {
+    m_dying = true;
     m_link->setDataSource(nullptr);
 }
 
@@ -95,6 +96,8 @@ int DataSetModel::currentRow() const
 
 void DataSetModel::rebuild()
 {
+    if (m_dying)
+        return;
     std::vector<Field *> columns;
     int rows = 0;
     int current = -1;

@@ -75,6 +75,9 @@ private:
     // a row being inserted was among them.
     quint64 m_orderVersion = 0;
     bool m_insertRow = false;
+    // Set while the model is destroyed: its views hear it go, so letting
+    // go of the data set announces no reset to them.
+    bool m_dying = false;
     std::function<void(const std::exception &)> m_errorHandler;
 };
 

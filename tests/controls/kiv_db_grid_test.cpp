@@ -780,6 +780,13 @@ TEST_F(GridTest, OptionsFollowSearchAndTheBooleanColumn)
     grid->SetOptions(kDefaultGridOptions);
     EXPECT_FALSE(grid->horizontalHeader()->isHidden());
     EXPECT_FALSE(grid->verticalHeader()->isHidden());
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    grid->SetOptions(kDefaultGridOptions); // the same mode again, and titles made anew, keep it
+    query->Close();
+    query->Open();
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    grid->SetOptions(kDefaultGridOptions & ~dgColumnResize);
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
 
     // word wrap is only kept
     EXPECT_FALSE(grid->WordWrap());
@@ -1093,6 +1100,64 @@ TEST_F(GridTest, WordWrapDrawsTextOverTwoLineRows)
 
     grid->SetWordWrap(false);
     EXPECT_EQ(grid->rowHeight(0), oneLine);
+}
+
+// The titles' sizes are kept from one layout to the next: what they are
+// measured by (the font, the style, the caption) changing still shows.
+TEST_F(GridTest, TitlesAreMeasuredAgainWhenTheirFontStyleOrCaptionChanges)
+{
+    grid->SetColumns({column("ID"), column("NAME", "Фамилия")});
+    openGrid();
+    QHeaderView *titles = grid->horizontalHeader();
+    const int name = modelColumn("NAME");
+    const int before = titles->sectionSizeHint(name);
+    ASSERT_GT(before, 0);
+
+    QFont big = titles->font();
+    big.setPointSizeF(big.pointSizeF() * 3);
+    titles->setFont(big);
+    EXPECT_GT(titles->sectionSizeHint(name), 2 * before);
+    titles->setFont(grid->font());
+    EXPECT_EQ(titles->sectionSizeHint(name), before);
+
+    struct WideTitles : QProxyStyle
+    {
+        QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                               const QWidget *widget) const override
+        {
+            QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+            if (type == CT_HeaderSection)
+                result.rwidth() += 30;
+            return result;
+        }
+    };
+    auto *style = new WideTitles;
+    style->setParent(grid.get());
+    titles->setStyle(style);
+    EXPECT_EQ(titles->sectionSizeHint(name), before + 30);
+    titles->setStyle(nullptr);
+    delete style; // and its sizes with it
+    EXPECT_EQ(titles->sectionSizeHint(name), before);
+
+    query->FieldByName(QStringLiteral("NAME"))->setDisplayLabel(QStringLiteral("Фамилия, имя и отчество полностью"));
+    EXPECT_GT(titles->sectionSizeHint(name), before);
+}
+
+// A grid deleted while its query lives lets go of it whole: the query opens,
+// moves and totals its rows afterwards without reaching the grid.
+TEST_F(GridTest, AGridDeletedBeforeItsQueryLeavesTheQueryWhole)
+{
+    query->Aggregates().setItems({QStringLiteral("AMOUNT")});
+    openGrid();
+    ASSERT_EQ(query->Grids().size(), 1u);
+    grid.reset();
+    EXPECT_TRUE(query->Grids().empty());
+    query->Last();
+    query->First();
+    query->Close();
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(query->GetAggregateValue(0), 10.0);
 }
 
 TEST_F(GridTest, RowsAreOneLineHighWhateverTheStylesHeaderHeight)

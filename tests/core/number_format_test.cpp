@@ -1,8 +1,14 @@
+#include "core/decimal.h"
 #include "core/number_format.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -55,6 +61,69 @@ TEST(NumberTextTest, FixedAndGeneralTexts)
     EXPECT_EQ(core::formatGeneral(0.00012, Point), "0.00012");
     EXPECT_EQ(core::formatGeneral(0.000012, Point), "1.2E-5");
     EXPECT_EQ(core::formatGeneral(999999999999999.9, Point), "1E15");
+}
+
+// The digits a double's 15 significant ones are, as printf's "%.14e" rounds
+// them (to the nearest, an exact tie to the even digit), trailing zeros
+// dropped, and the decimal exponent of the first.
+std::string printfDigits(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+    std::string digits;
+    const char *p = text;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    return digits + " e" + std::to_string(std::atoi(p + 1) + 1);
+}
+
+std::string decimalDigits(double value)
+{
+    const core::Decimal d = core::Decimal::of(value);
+    std::string digits;
+    for (int i = 0; i < d.digitCount(); ++i)
+        digits += d.digitAt(i);
+    return digits + " e" + std::to_string(d.exponent());
+}
+
+TEST(DecimalTest, FifteenDigitsAreRoundedAsPrintfRoundsThem)
+{
+    const double cases[] = {0.1,
+                            0.2 + 0.1,
+                            1.0 / 3,
+                            2.0 / 3,
+                            1e15 + 5,
+                            1e15 + 15,
+                            1e15 + 25, // exact ties go to the even digit
+                            9.999999999999995e22,
+                            9.9999999999999999e22,
+                            0.125,
+                            1234.5,
+                            -1234.5,
+                            5e-324,
+                            DBL_MIN,
+                            DBL_MAX,
+                            1e-5,
+                            123456789012345678.0,
+                            0.30000000000000004,
+                            100,
+                            1e300};
+    for (const double value : cases)
+        EXPECT_EQ(decimalDigits(value), printfDigits(value)) << value;
+    // and any double at all
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value) && value != 0)
+            ASSERT_EQ(decimalDigits(value), printfDigits(value)) << value;
+    }
+    EXPECT_TRUE(core::Decimal::of(0.0).isZero());
+    EXPECT_TRUE(core::Decimal::of(-0.0).negative());
 }
 
 } // namespace

@@ -73,6 +73,26 @@ TEST_F(DataSetModelTest, EditingThroughTheModelEditsTheDataSet)
     EXPECT_EQ(model.rowCount(), 1);
 }
 
+// A model deleted while it shows an open data set: the views hear it go
+// (destroyed), so it announces no reset to lay them out on the way; the
+// data set no longer knows it.
+TEST_F(DataSetModelTest, ADeletedModelAnnouncesNoReset)
+{
+    auto shown = std::make_unique<data::DataSetModel>();
+    shown->setDataSource(&source);
+    ASSERT_EQ(shown->rowCount(), 2);
+    QSignalSpy aboutToReset(shown.get(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(shown.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy destroyed(shown.get(), &QObject::destroyed);
+    shown.reset();
+    EXPECT_EQ(aboutToReset.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(destroyed.count(), 1);
+    ds.Next(); // the data set moves on without the deleted model
+    ds.AppendRecord({3, QStringLiteral("три"), QStringLiteral("z")});
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
 class DataSetModelQueryTest : public datatest::ConnectedTest
 {
 protected:
