@@ -3,8 +3,8 @@
 // computed group) against one walk summing into a hash by key pair (the
 // floor); and the 1 000-row report prepared with the builder answering its
 // names against the same report whose value handler reads a plain array (the
-// floor). Rounds of all four, the build and its floor in alternating order;
-// each figure the median of the rounds' ratios.
+// floor). Rounds of all four, each with several builds and floors in
+// alternating order; each figure the median of the pairs' ratios.
 #include "bench/support/bench_support.h"
 #include "platform/report/cross_print.h"
 #include "platform/report/memory_source.h"
@@ -15,10 +15,12 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHashFunctions>
 #include <QPair>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -27,6 +29,7 @@ namespace {
 constexpr int kRowKeys = 1000;
 constexpr int kColKeys = 50;
 constexpr int kRounds = 9;
+constexpr int kBuildsPerRound = 5;
 
 const QString kBody = QStringLiteral(R"(<module version="1">
  <userdataset name="RowDS"/>
@@ -86,6 +89,10 @@ double floorBuild(report::MemorySource &records, double &check)
 
 int main(int argc, char **argv)
 {
+    // Both the builder and its floor hash their keys: with the seed drawn
+    // afresh for every run, each run would time another layout of the
+    // hashes and the figure would differ by a fifth from run to run.
+    QHashSeed::setDeterministicGlobalSeed();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     report::MemorySource records = makeRecords();
@@ -94,26 +101,38 @@ int main(int argc, char **argv)
     int pages = 0, plainPages = 0;
     // The first round warms the caches and the allocator and is not counted.
     for (int round = 0; round <= kRounds; ++round) {
-        report::Module module;
-        module.load(kBody.toUtf8());
-        auto *builder = dynamic_cast<report::TCrossPrintAdv *>(module.find(QStringLiteral("CrossPrint")));
-        builder->Columns[0].DataSet = &records;
-
+        // The build and its floor are short beside the report's preparation
+        // and swing with the allocator: a round takes several pairs of them,
+        // the last build going on to the report.
+        std::unique_ptr<report::Module> module;
+        report::TCrossPrintAdv *builder = nullptr;
         QElapsedTimer t;
-        double cells = 0;
+        double build = 0;
         double floor = 0;
-        if (round % 2 == 1)
-            floor = floorBuild(records, cells);
-        t.start();
-        builder->BuildTable();
-        const double build = double(t.nsecsElapsed()) / 1e6;
-        if (round % 2 == 0)
-            floor = floorBuild(records, cells);
-        if (int(builder->Rows().size()) != kRowKeys || builder->ColumnCount() != kColKeys + 1
-            || cells != kRowKeys * kColKeys) {
-            std::fprintf(stderr, "wrong table: %d rows, %d columns\n", int(builder->Rows().size()),
-                         builder->ColumnCount());
-            return 1;
+        for (int pair = 0; pair < kBuildsPerRound; ++pair) {
+            module = std::make_unique<report::Module>();
+            module->load(kBody.toUtf8());
+            builder = dynamic_cast<report::TCrossPrintAdv *>(module->find(QStringLiteral("CrossPrint")));
+            builder->Columns[0].DataSet = &records;
+            double cells = 0;
+            const bool floorFirst = (round + pair) % 2 == 1;
+            if (floorFirst)
+                floor = floorBuild(records, cells);
+            t.start();
+            builder->BuildTable();
+            build = double(t.nsecsElapsed()) / 1e6;
+            if (!floorFirst)
+                floor = floorBuild(records, cells);
+            if (int(builder->Rows().size()) != kRowKeys || builder->ColumnCount() != kColKeys + 1
+                || cells != kRowKeys * kColKeys) {
+                std::fprintf(stderr, "wrong table: %d rows, %d columns\n", int(builder->Rows().size()),
+                             builder->ColumnCount());
+                return 1;
+            }
+            if (round > 0) {
+                builds.push_back(build * 1e6);
+                floors.push_back(floor * 1e6);
+            }
         }
 
         // The builder answering the report's names.
@@ -161,8 +180,6 @@ int main(int argc, char **argv)
         plainPages = plain.preparedReport().pageCount();
 
         if (round > 0) {
-            builds.push_back(build * 1e6);
-            floors.push_back(floor * 1e6);
             prepares.push_back(prepare * 1e6);
             plains.push_back(prepPlain * 1e6);
         }

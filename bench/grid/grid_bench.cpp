@@ -38,9 +38,12 @@ int main(int argc, char **argv)
     db.ExecSQL(
         QStringLiteral("create table rows_ (id integer not null primary key, name varchar(20), amount double precision,"
                        " note varchar(40))"));
+    // Every row's figures and texts are as long as the others' (numbers of
+    // six digits), so that the last page paints as many characters as the
+    // first and the figures tell the row's position alone.
     db.ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                              "insert into rows_ values (:i, iif(:i = %1 - 1, 'Z', 'N' || :i), :i * 0.5, "
-                              "'note ' || :i || ' in a few words'); "
+                              "insert into rows_ values (100000 + :i, iif(:i = %1 - 1, 'Z', 'N' || (100000 + :i)), "
+                              "(100000 + :i) * 0.5, 'note ' || (100000 + :i) || ' in a few words'); "
                               "i = i + 1; end end")
                    .arg(Rows));
 
