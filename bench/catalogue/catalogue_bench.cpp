@@ -1,9 +1,13 @@
 // The text of a key through the reference catalogue against the floor of
-// one select prepared once, on the demo database, in one run:
-//   collector  10 000 CityRef texts through TReferenceCollector::GetValue
-//   prepared   the same select prepared once and run 10 000 times
-//   load       making the catalogue from its compiled-in definition
+// one select prepared once, on the demo database, taking turns in rounds
+// (the figure is the median of the rounds' ratios):
+//   collector  1 000 CityRef texts a round through TReferenceCollector::GetValue
+//   prepared   the same select prepared once and run 1 000 times a round
+//   load       making the catalogue from its compiled-in definition, once
+//              (the program makes it once: a second one would register
+//              its reference classes twice)
 // Ends with: RESULT text_vs_prepared=… load_ms=…
+#include "bench/support/bench_support.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -14,14 +18,14 @@
 #include "views/reference_collector.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int Texts = 10000;
+constexpr int Texts = 1000; // a round's
+constexpr int Rounds = 21;
 
 } // namespace
 
@@ -40,10 +44,8 @@ int main(int argc, char **argv)
     module->MainBase().Open();
 
     views::InstallReferenceCollector();
-    QElapsedTimer loadTimer;
-    loadTimer.start();
-    auto catalogue = std::make_unique<views::TRefModule>();
-    const double loadMs = static_cast<double>(loadTimer.nsecsElapsed()) / 1e6;
+    std::unique_ptr<views::TRefModule> catalogue;
+    const double loadMs = bench::nanoseconds([&] { catalogue = std::make_unique<views::TRefModule>(); }) / 1e6;
 
     data::Query probe(module->MainBase());
     probe.setSQL(QStringLiteral("select cdCity from CityRef order by cdCity"));
@@ -56,33 +58,39 @@ int main(int argc, char **argv)
     probe.Close();
 
     int accepted = 0;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < Texts; ++i) {
-        QString val;
-        bool accept = false;
-        views::ReferenceCollector().GetValue(QStringLiteral("CityRef"), code, val, accept, nullptr);
-        accepted += accept ? 1 : 0;
-    }
-    const double collector = static_cast<double>(t.nsecsElapsed());
+    const auto collector = [&] {
+        accepted = 0;
+        return bench::nanoseconds([&] {
+            for (int i = 0; i < Texts; ++i) {
+                QString val;
+                bool accept = false;
+                views::ReferenceCollector().GetValue(QStringLiteral("CityRef"), code, val, accept, nullptr);
+                accepted += accept ? 1 : 0;
+            }
+        });
+    };
 
     data::Query floor(module->MainBase());
     floor.setSQL(QStringLiteral("select City from CityRef where cdCity = :code"));
     floor.Prepare();
-    t.restart();
     int found = 0;
-    for (int i = 0; i < Texts; ++i) {
-        floor.ParamByName(QStringLiteral("code")).setValue(code);
-        floor.Open();
-        QString val;
-        if (!floor.IsEmpty()) {
-            val = floor.Fields(0)->AsString();
-            floor.Next();
-            found += floor.Eof() ? 1 : 0;
-        }
-        floor.Close();
-    }
-    const double prepared = static_cast<double>(t.nsecsElapsed());
+    const auto prepared = [&] {
+        found = 0;
+        return bench::nanoseconds([&] {
+            for (int i = 0; i < Texts; ++i) {
+                floor.ParamByName(QStringLiteral("code")).setValue(code);
+                floor.Open();
+                QString val;
+                if (!floor.IsEmpty()) {
+                    val = floor.Fields(0)->AsString();
+                    floor.Next();
+                    found += floor.Eof() ? 1 : 0;
+                }
+                floor.Close();
+            }
+        });
+    };
+    const bench::Ratio text = bench::interleavedRatio(Rounds, collector, prepared);
 
     catalogue.reset();
     views::FreeReferenceCollector();
@@ -90,10 +98,9 @@ int main(int argc, char **argv)
     module.reset();
     shell::StoreVars = nullptr;
 
-    std::printf("texts      %d of %d accepted, floor %d\n", accepted, Texts, found);
-    std::printf("collector  %8.2f us a text\n", collector / Texts / 1e3);
-    std::printf("prepared   %8.2f us a text\n", prepared / Texts / 1e3);
+    std::printf("texts      %d of %d accepted a round, floor %d\n", accepted, Texts, found);
     std::printf("load       %8.2f ms\n", loadMs);
-    std::printf("RESULT text_vs_prepared=%.3f load_ms=%.2f\n", collector / prepared, loadMs);
+    bench::printRatio("text_vs_prepared", text, "collector", "prepared");
+    std::printf("RESULT text_vs_prepared=%.3f load_ms=%.2f\n", text.median, loadMs);
     return accepted == Texts && found == Texts ? 0 : 1;
 }

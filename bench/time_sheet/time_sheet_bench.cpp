@@ -1,8 +1,8 @@
 // A time sheet of 500 lines on a copy of the demo database: the card opened
 // to its first painted page (the fill on opening included), and one day
 // written with the lines reopened, each against the same lines' days,
-// texts and kinds read by one prepared query. One run each, the best of a
-// few rounds.
+// texts and kinds read by one prepared query. Each pair takes turns in the
+// same rounds, and the figure is the median of the rounds' ratios.
 // Ends with: RESULT open_vs_raw=… write_vs_raw=…
 #include "bench/support/bench_support.h"
 #include "bench/support/demo_module.h"
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kLines = 500;
-constexpr int kRounds = 3;
+constexpr int kRounds = 15;
 constexpr int kSheet = 950000;
 
 double readLines(data::Query &q)
@@ -72,46 +72,48 @@ int main(int argc, char **argv)
     data::Query raw(db);
     raw.setSQL(QStringLiteral("select * from GET_TABEL(:K)"));
     double cells = 0;
-    const double rawRead = bench::bestNanoseconds(kRounds, [&] { cells = readLines(raw); });
+    const auto rawRead = [&] { return bench::nanoseconds([&] { cells = readLines(raw); }); };
 
     const double fill = bench::bestNanoseconds(
-        kRounds, [&] { db.ExecSQL(QStringLiteral("execute procedure FillTabel %1").arg(kSheet)); });
+        3, [&] { db.ExecSQL(QStringLiteral("execute procedure FillTabel %1").arg(kSheet)); });
     double created = 0;
     int lines = 0;
-    const double open = bench::bestNanoseconds(kRounds, [&] {
-        views::ViewPtr<payroll::TPayTabel> card = payroll::TPayTabel::Create(kSheet);
-        const double t0 = bench::bestNanoseconds(1, [&] { card->CreateForm(false); });
-        created = t0;
-        auto *form = dynamic_cast<payroll::TPayTabelForm *>(card->Form());
-        form->show();
-        (void)form->ListG->viewport()->grab();
-        lines = form->LinesQ->RecordCount();
-        card->CloseForm();
-    });
+    const bench::Ratio open = bench::interleavedRatio(kRounds, [&] {
+        return bench::nanoseconds([&] {
+            views::ViewPtr<payroll::TPayTabel> card = payroll::TPayTabel::Create(kSheet);
+            created = bench::nanoseconds([&] { card->CreateForm(false); });
+            auto *form = dynamic_cast<payroll::TPayTabelForm *>(card->Form());
+            form->show();
+            (void)form->ListG->viewport()->grab();
+            lines = form->LinesQ->RecordCount();
+            card->CloseForm();
+        });
+    }, rawRead);
 
     views::ViewPtr<payroll::TPayTabel> card = payroll::TPayTabel::Create(kSheet);
     card->CreateForm(false);
     auto *form = dynamic_cast<payroll::TPayTabelForm *>(card->Form());
     form->LinesQ->Locate(QStringLiteral("CDTABEL"), form->LinesQ->FieldByName(QStringLiteral("CDTABEL"))->AsInteger());
     int sign = 1;
-    const double write = bench::bestNanoseconds(kRounds, [&] {
+    const bench::Ratio write = bench::interleavedRatio(kRounds, [&] {
         sign = sign == 1 ? 2 : 1;
-        form->WriteDay(5, sign);
-    });
-    const double rawWrite = bench::bestNanoseconds(kRounds, [&] {
+        return bench::nanoseconds([&] { form->WriteDay(5, sign); });
+    }, [&] {
         sign = sign == 1 ? 2 : 1;
-        db.ExecSQL(QStringLiteral("update PayTabelList set D05 = %1 where cdPayTabel = %2 and cdTabel = (select min("
-                                  "cdTabel) from PayTabelList where cdPayTabel = %2)")
-                       .arg(sign)
-                       .arg(kSheet));
-        cells = readLines(raw);
+        return bench::nanoseconds([&] {
+            db.ExecSQL(QStringLiteral("update PayTabelList set D05 = %1 where cdPayTabel = %2 and cdTabel = (select "
+                                      "min(cdTabel) from PayTabelList where cdPayTabel = %2)")
+                           .arg(sign)
+                           .arg(kSheet));
+            cells = readLines(raw);
+        });
     });
     card->CloseForm();
 
-    std::printf("%d lines, %.0f cells; raw read %.1f ms, card open %.1f ms; raw write %.1f ms, card write %.1f ms\n",
-                lines, cells, rawRead / 1e6, open / 1e6, rawWrite / 1e6, write / 1e6);
-    std::printf("fill %.1f ms, create %.1f ms\n", fill / 1e6, created / 1e6);
-    std::printf("RESULT open_vs_raw=%.2f write_vs_raw=%.2f\n", open / rawRead, write / rawWrite);
+    std::printf("%d lines, %.0f cells; fill %.1f ms, create %.1f ms\n", lines, cells, fill / 1e6, created / 1e6);
+    bench::printRatio("open_vs_raw", open, "card open", "raw read");
+    bench::printRatio("write_vs_raw", write, "card write", "raw write");
+    std::printf("RESULT open_vs_raw=%.2f write_vs_raw=%.2f\n", open.median, write.median);
     shell::StoreVars = nullptr;
     shell::DrugDataModule = nullptr;
     return lines == kLines ? 0 : 1;
