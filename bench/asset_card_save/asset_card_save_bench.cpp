@@ -1,7 +1,9 @@
 // A write-off given 500 cards by "Добавить список", every line edited and
 // saved with CALC_WEAR "1", against the same statements and context values
-// through prepared data::Querys in one transaction (the floor). One run of
-// each, on documents of their own.
+// through prepared data::Querys in one transaction (the floor), each on a
+// document of its own. The two take turns in rounds, each round on new
+// documents (the card's deleted after its round, so its cards are offered
+// again), and the figure is the median of the rounds' ratios.
 // Ends with: RESULT save_vs_raw=…
 #include "assets/inv_list_form.h"
 #include "assets/os_card_form.h"
@@ -26,12 +28,14 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
 
 constexpr int Cards = 500;
 constexpr int Firm = 1011;
+constexpr int Rounds = 41;
 
 // Every question answered Yes: the register loads its whole list.
 class YesAnswerer : public ui::DialogAnswerer
@@ -49,14 +53,41 @@ assets::TOsCardFormNew *openedCard()
     return nullptr;
 }
 
-// The register shown for the list, answered by loading everything.
+// The register shown for the list, answered by loading everything: looked
+// for on each turn of the event loop until it shows.
 void loadAllWhenShown()
 {
-    QTimer::singleShot(0, [] {
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = dynamic_cast<assets::TInvListForm *>(w); form && form->isVisible())
+            if (auto *form = dynamic_cast<assets::TInvListForm *>(w); form && form->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
                 form->SelectMIClick();
+                return;
+            }
     });
+    poll->start(0);
+}
+
+// Deleted rows are garbage until a reader collects them, and the engine's
+// collector would do it in the middle of a later round: every table read
+// once, untimed, collects them now.
+void collectGarbage(data::Connection &db)
+{
+    data::Query tables(db);
+    tables.setSQL(QStringLiteral("select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and "
+                                 "rdb$view_blr is null and rdb$relation_type = 0"));
+    tables.Open();
+    QStringList names;
+    for (; !tables.Eof(); tables.Next())
+        names << tables.Fields(0)->AsString();
+    tables.Close();
+    for (const QString &name : names) {
+        data::Query count(db);
+        count.setSQL(QStringLiteral("select count(*) from %1").arg(name));
+        count.Open();
+    }
 }
 
 } // namespace
@@ -93,74 +124,92 @@ int main(int argc, char **argv)
 
     // The card: a new write-off of the department 1022, its list loaded,
     // every line edited, then the save timed.
-    views::TView::Show(views::DocumentFactory().CreateDocument(111, 3, -1));
-    QApplication::processEvents();
-    assets::TOsCardFormNew *card = openedCard();
-    if (!card) {
-        std::fprintf(stderr, "no card\n");
-        return 1;
-    }
-    card->CardQ->Edit();
-    card->CardQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->setAsInteger(1022);
-    loadAllWhenShown();
-    card->NewListSBtnClick();
-    const int lines = card->ListQ->RecordCount();
-    for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next()) {
-        card->ListQ->Edit();
-        card->ListQ->FieldByName(QStringLiteral("SUMMABOOK"))->setAsFloat(10);
-        card->ListQ->Post();
-    }
-    const double save = bench::bestNanoseconds(1, [&] { card->SaveBtnClick(); });
-    const QString modify = card->CardUpd->ModifySQL();
-    delete card;
-
-    // The floor: the same document's statements for 500 other cards.
-    const int docum = 990001;
-    db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, DocDate) values "
-                              "(%1, 111, 1023, 3000, '2026-12-31')")
-                   .arg(docum));
-    db.ExecSQL(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, PriceVisible) "
-                              "select gen_id(gen_movelist, 1), %1, E.cdMain, 796, 1, E.CostBalans from EquipRef E "
-                              "where E.cdClient = 1023 and E.cdMain >= 400000")
-                   .arg(docum));
-    // The rows the floor writes, read before the clock runs.
-    data::Query rows(db);
-    rows.setSQL(QStringLiteral("select * from MoveList where cdDocum = %1 order by cdMove").arg(docum));
-    rows.Open();
-    rows.Last();
-    const int rawLines = rows.RecordCount();
-    const double raw = bench::bestNanoseconds(1, [&] {
-        data::Query setContext(db);
-        setContext.setSQL(QStringLiteral("select rdb$set_context('USER_SESSION', cast(:N as varchar(80)), "
-                                         "cast(:V as varchar(255))) from rdb$database"));
-        const auto tell = [&](const char *wearDoc, const char *wear) {
-            for (const auto &[name, value] : {std::pair{"CALC_WEAR_DOC", wearDoc}, std::pair{"CALC_WEAR", wear}}) {
-                setContext.ParamByName(QStringLiteral("N")).setValue(QLatin1String(name));
-                setContext.ParamByName(QStringLiteral("V")).setValue(QLatin1String(value));
-                setContext.Open();
-                setContext.Close();
-            }
-        };
-        data::Query update(db);
-        update.setSQL(modify);
-        update.Prepare();
-        tell("0", "1");
-        db.StartTransaction();
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            shell::fillParamsFromRecord(update.params(), rows);
-            update.ParamByName(QStringLiteral("SUMMABOOK")).setValue(10.0);
-            update.ExecSQL();
+    int lines = 0;
+    QString modify;
+    const auto save = [&]() -> double {
+        views::TView::Show(views::DocumentFactory().CreateDocument(111, 3, -1));
+        QApplication::processEvents();
+        assets::TOsCardFormNew *card = openedCard();
+        if (!card) {
+            std::fprintf(stderr, "no card\n");
+            std::exit(1);
         }
-        db.Commit();
-        tell("0", "0");
-    });
+        card->CardQ->Edit();
+        card->CardQ->FieldByName(QStringLiteral("CDCLIENTSELF"))->setAsInteger(1022);
+        loadAllWhenShown();
+        card->NewListSBtnClick();
+        lines = card->ListQ->RecordCount();
+        for (card->ListQ->First(); !card->ListQ->Eof(); card->ListQ->Next()) {
+            card->ListQ->Edit();
+            card->ListQ->FieldByName(QStringLiteral("SUMMABOOK"))->setAsFloat(10);
+            card->ListQ->Post();
+        }
+        const double ns = bench::nanoseconds([&] { card->SaveBtnClick(); });
+        modify = card->CardUpd->ModifySQL();
+        const int saved = card->CardQ->FieldByName(QStringLiteral("CDDOCUM"))->AsInteger();
+        delete card;
+        // A card is written off by one document: deleting this one offers
+        // the same cards to the next round's.
+        db.ExecSQL(QStringLiteral("execute procedure DocumDelete %1").arg(saved));
+        collectGarbage(db);
+        return ns;
+    };
+
+    // The floor: the same document's statements for 500 other cards, on a
+    // document of its own each round.
+    int docum = 990000;
+    int rawLines = 0;
+    const auto raw = [&] {
+        ++docum;
+        db.ExecSQL(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, DocDate) "
+                                  "values (%1, 111, 1023, 3000, '2026-12-31')")
+                       .arg(docum));
+        db.ExecSQL(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, HowManyVisible, PriceVisible) "
+                                  "select gen_id(gen_movelist, 1), %1, E.cdMain, 796, 1, E.CostBalans from EquipRef E "
+                                  "where E.cdClient = 1023 and E.cdMain >= 400000")
+                       .arg(docum));
+        // The rows the floor writes, read before the clock runs.
+        data::Query rows(db);
+        rows.setSQL(QStringLiteral("select * from MoveList where cdDocum = %1 order by cdMove").arg(docum));
+        rows.Open();
+        rows.Last();
+        rawLines = rows.RecordCount();
+        return bench::nanoseconds([&] {
+            data::Query setContext(db);
+            setContext.setSQL(QStringLiteral("select rdb$set_context('USER_SESSION', cast(:N as varchar(80)), "
+                                             "cast(:V as varchar(255))) from rdb$database"));
+            const auto tell = [&](const char *wearDoc, const char *wear) {
+                for (const auto &[name, value] : {std::pair{"CALC_WEAR_DOC", wearDoc}, std::pair{"CALC_WEAR", wear}}) {
+                    setContext.ParamByName(QStringLiteral("N")).setValue(QLatin1String(name));
+                    setContext.ParamByName(QStringLiteral("V")).setValue(QLatin1String(value));
+                    setContext.Open();
+                    setContext.Close();
+                }
+            };
+            data::Query update(db);
+            update.setSQL(modify);
+            update.Prepare();
+            tell("0", "1");
+            db.StartTransaction();
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                shell::fillParamsFromRecord(update.params(), rows);
+                update.ParamByName(QStringLiteral("SUMMABOOK")).setValue(10.0);
+                update.ExecSQL();
+            }
+            db.Commit();
+            tell("0", "0");
+        });
+    };
+    // The floor's statements are the card's: one card saved first, untimed.
+    save();
+    const bench::Ratio ratio = bench::interleavedRatio(Rounds, save, raw);
 
     ui::DialogService::instance().setAnswerer(nullptr);
     assets::ReleaseAssets();
     views::FreeReferenceCollector();
-    std::printf("%d lines; card save %.1f ms, raw statements %.1f ms (%d lines)\n", lines, save / 1e6, raw / 1e6,
-                rawLines);
-    std::printf("RESULT save_vs_raw=%.2f\n", save / raw);
+    std::printf("%d lines, %d floor lines\n", lines, rawLines);
+    bench::printRatio("save_vs_raw", ratio, "card save", "raw statements");
+    std::printf("RESULT save_vs_raw=%.2f\n", ratio.median);
     shell::StoreVars = nullptr;
     shell::DrugDataModule = nullptr;
     return 0;

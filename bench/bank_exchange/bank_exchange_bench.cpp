@@ -3,8 +3,9 @@
 // one transaction, against the same calls with the same values through one
 // prepared procedure. Export: 5 000 payment orders of one account and date
 // written in layout "2", against the description's query fetched to its end.
-// Each side is the best of its rounds; the imports are rolled back, so each
-// round makes the same documents.
+// Each pair takes turns in the same rounds and the figure is the median of
+// the rounds' ratios; each import round runs on a fresh copy of the
+// database, so each makes the same documents on the same rows.
 // Ends with: RESULT import_vs_calls=… export_vs_fetch=…
 #include "accounting/bank_exchange/bank_statement_parser.h"
 #include "accounting/bank_import_form.h"
@@ -23,14 +24,17 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr int Orders = 5000;
-constexpr int Rounds = 3;
+constexpr int ImportRounds = 5; // each import takes seconds
+constexpr int ExportRounds = 21;
 constexpr int FirstOrder = 950000;
 const QDate ExportDate(2026, 11, 3);
 
@@ -83,48 +87,84 @@ int main(int argc, char **argv)
     data::Connection &db = bench::OpenDemoModule(module, copy.path());
     db.ExecSQL(QString::fromUtf8(FillOrders).arg(FirstOrder).arg(Orders).arg(ExportDate.toString(Qt::ISODate)));
 
+    // Each import round runs on a fresh copy of the database with the
+    // orders in it: a rolled-back import leaves its rows for whoever reads
+    // next, and rounds on one database moved by up to a half with what ran
+    // before them.
+    support::TemporaryDatabase importBase;
+    {
+        data::Connection base;
+        data::ConnectionParams params;
+        params.database = importBase.path();
+        base.setParams(params);
+        base.Open();
+        base.ExecSQL(QString::fromUtf8(FillOrders).arg(FirstOrder).arg(Orders).arg(ExportDate.toString(Qt::ISODate)));
+        base.Close();
+    }
+    QTemporaryDir roundFolder;
+    int roundNumber = 0;
+    const auto onFreshCopy = [&](const std::function<void(data::Connection &)> &work) {
+        const QString path = roundFolder.filePath(QStringLiteral("round-%1.fdb").arg(++roundNumber));
+        QFile::copy(importBase.path(), path);
+        data::Connection round;
+        data::ConnectionParams params;
+        params.database = path;
+        round.setParams(params);
+        round.Open();
+        const double ns = bench::nanoseconds([&] { work(round); });
+        round.Close();
+        QFile::remove(path);
+        return ns;
+    };
+
     const QByteArray file = statementFile();
     accounting::BankImportCounts counts;
-    const double import = bench::bestNanoseconds(Rounds, [&] {
-        accounting::BankStatementParser parser;
-        if (!parser.parse(file))
-            std::fprintf(stderr, "%s\n", qPrintable(parser.errorString()));
-        data::Transaction tr(db);
-        counts = accounting::ImportBankOrders(db, parser.orders(), ExportDate);
-        tr.rollback();
-    });
+    const auto import = [&] {
+        return onFreshCopy([&](data::Connection &db) {
+            accounting::BankStatementParser parser;
+            if (!parser.parse(file))
+                std::fprintf(stderr, "%s\n", qPrintable(parser.errorString()));
+            data::Transaction tr(db);
+            counts = accounting::ImportBankOrders(db, parser.orders(), ExportDate);
+            tr.rollback();
+        });
+    };
     // The same calls, their values ready: what the parser and the binding add.
     accounting::BankStatementParser parsed;
     (void)parsed.parse(file);
-    const double calls = bench::bestNanoseconds(Rounds, [&] {
-        data::Transaction tr(db);
-        data::StoredProc proc(db);
-        proc.setStoredProcName(QStringLiteral("IMPORT_BANK_DOCUMENT"));
-        proc.Prepare();
-        for (const accounting::BankStatementOrder &o : parsed.orders()) {
-            const auto party = [&](const QString &prefix, const accounting::BankStatementParty &p) {
-                proc.ParamByName(prefix + QStringLiteral("CLIENTIN")).setAsString(p.client);
-                proc.ParamByName(prefix + QStringLiteral("INNIN")).setAsString(p.inn);
-                proc.ParamByName(prefix + QStringLiteral("KPPIN")).setAsString(p.kpp);
-                proc.ParamByName(prefix + QStringLiteral("ACCOUNTIN")).setAsString(p.account);
-                proc.ParamByName(prefix + QStringLiteral("CORACCOUNTIN")).setAsString(p.corAccount);
-                proc.ParamByName(prefix + QStringLiteral("BIKIN")).setAsString(p.bik);
-                proc.ParamByName(prefix + QStringLiteral("BANKIN")).setAsString(p.bank);
-                proc.ParamByName(prefix + QStringLiteral("CITYIN")).setAsString(p.city);
-            };
-            proc.ParamByName(QStringLiteral("DOCNUMBERIN")).setAsString(o.docNumber);
-            proc.ParamByName(QStringLiteral("DOCDATEIN")).setValue(o.docDate->startOfDay(), data::FieldType::DateTime);
-            proc.ParamByName(QStringLiteral("REALDATEIN"))
-                .setValue(o.realDate->startOfDay(), data::FieldType::DateTime);
-            proc.ParamByName(QStringLiteral("SUMMAIN")).setAsFloat(o.summa);
-            party(QStringLiteral("PAYER_"), o.payer);
-            party(QStringLiteral("RECIEVER_"), o.receiver);
-            proc.ParamByName(QStringLiteral("COMMENTIN")).setAsString(o.comment);
-            proc.ParamByName(QStringLiteral("DEFAULT_CDSIGNDOCUM")).setAsInteger(o.defaultSignDocum);
-            proc.ExecProc();
-        }
-        tr.rollback();
-    });
+    const auto calls = [&] {
+        return onFreshCopy([&](data::Connection &db) {
+            data::Transaction tr(db);
+            data::StoredProc proc(db);
+            proc.setStoredProcName(QStringLiteral("IMPORT_BANK_DOCUMENT"));
+            proc.Prepare();
+            for (const accounting::BankStatementOrder &o : parsed.orders()) {
+                const auto party = [&](const QString &prefix, const accounting::BankStatementParty &p) {
+                    proc.ParamByName(prefix + QStringLiteral("CLIENTIN")).setAsString(p.client);
+                    proc.ParamByName(prefix + QStringLiteral("INNIN")).setAsString(p.inn);
+                    proc.ParamByName(prefix + QStringLiteral("KPPIN")).setAsString(p.kpp);
+                    proc.ParamByName(prefix + QStringLiteral("ACCOUNTIN")).setAsString(p.account);
+                    proc.ParamByName(prefix + QStringLiteral("CORACCOUNTIN")).setAsString(p.corAccount);
+                    proc.ParamByName(prefix + QStringLiteral("BIKIN")).setAsString(p.bik);
+                    proc.ParamByName(prefix + QStringLiteral("BANKIN")).setAsString(p.bank);
+                    proc.ParamByName(prefix + QStringLiteral("CITYIN")).setAsString(p.city);
+                };
+                proc.ParamByName(QStringLiteral("DOCNUMBERIN")).setAsString(o.docNumber);
+                proc.ParamByName(QStringLiteral("DOCDATEIN"))
+                    .setValue(o.docDate->startOfDay(), data::FieldType::DateTime);
+                proc.ParamByName(QStringLiteral("REALDATEIN"))
+                    .setValue(o.realDate->startOfDay(), data::FieldType::DateTime);
+                proc.ParamByName(QStringLiteral("SUMMAIN")).setAsFloat(o.summa);
+                party(QStringLiteral("PAYER_"), o.payer);
+                party(QStringLiteral("RECIEVER_"), o.receiver);
+                proc.ParamByName(QStringLiteral("COMMENTIN")).setAsString(o.comment);
+                proc.ParamByName(QStringLiteral("DEFAULT_CDSIGNDOCUM")).setAsInteger(o.defaultSignDocum);
+                proc.ExecProc();
+            }
+            tr.rollback();
+        });
+    };
+    const bench::Ratio importRatio = bench::interleavedRatio(ImportRounds, import, calls, 0);
 
     QString error;
     const auto description = accounting::LoadPlatExportDescription(QStringLiteral(ERP_BANK_DESCRIPTION_FILE), error);
@@ -134,31 +174,37 @@ int main(int argc, char **argv)
     }
     QTemporaryDir folder;
     accounting::PlatExportOutcome outcome;
-    const double exported = bench::bestNanoseconds(Rounds, [&] {
-        outcome = accounting::RunPlatExport(db, *description, QStringLiteral("platexport-2.txt"), QStringLiteral("2"),
-                                            3, ExportDate, QString(), folder.path(), [](int) { return true; });
-    });
+    const auto exported = [&] {
+        return bench::nanoseconds([&] {
+            outcome =
+                accounting::RunPlatExport(db, *description, QStringLiteral("platexport-2.txt"), QStringLiteral("2"), 3,
+                                          ExportDate, QString(), folder.path(), [](int) { return true; });
+        });
+    };
     int fetched = 0;
-    const double fetch = bench::bestNanoseconds(Rounds, [&] {
-        data::Query q(db);
-        q.setSQL(description->sql);
-        q.ParamByName(QStringLiteral("cdAccountClientSelf")).setAsInteger(3);
-        q.ParamByName(QStringLiteral("DateStart")).setValue(ExportDate, data::FieldType::Date);
-        q.ParamByName(QStringLiteral("DateStop")).setValue(ExportDate, data::FieldType::Date);
-        q.Open();
-        q.Last();
-        fetched = q.RecordCount();
-    });
+    const auto fetch = [&] {
+        return bench::nanoseconds([&] {
+            data::Query q(db);
+            q.setSQL(description->sql);
+            q.ParamByName(QStringLiteral("cdAccountClientSelf")).setAsInteger(3);
+            q.ParamByName(QStringLiteral("DateStart")).setValue(ExportDate, data::FieldType::Date);
+            q.ParamByName(QStringLiteral("DateStop")).setValue(ExportDate, data::FieldType::Date);
+            q.Open();
+            q.Last();
+            fetched = q.RecordCount();
+        });
+    };
+    const bench::Ratio exportRatio = bench::interleavedRatio(ExportRounds, exported, fetch);
     if (outcome.kind != accounting::PlatExportOutcome::Kind::Written || outcome.rows != Orders || fetched != Orders) {
         std::fprintf(stderr, "export: %d rows written (%s), %d fetched\n", outcome.rows, qPrintable(outcome.message),
                      fetched);
         return 1;
     }
-    std::printf("%d orders imported (%d documents, %d clients): %.1f ms, bare calls %.1f ms; %d orders exported "
-                "%.1f ms, fetched %.1f ms\n",
-                Orders, counts.documents, counts.clients, import / 1e6, calls / 1e6, outcome.rows, exported / 1e6,
-                fetch / 1e6);
-    std::printf("RESULT import_vs_calls=%.2f export_vs_fetch=%.2f\n", import / calls, exported / fetch);
+    std::printf("%d orders imported (%d documents, %d clients); %d orders exported\n", Orders, counts.documents,
+                counts.clients, outcome.rows);
+    bench::printRatio("import_vs_calls", importRatio, "import", "bare calls");
+    bench::printRatio("export_vs_fetch", exportRatio, "export", "fetch");
+    std::printf("RESULT import_vs_calls=%.2f export_vs_fetch=%.2f\n", importRatio.median, exportRatio.median);
     shell::DrugDataModule = nullptr;
     return 0;
 }

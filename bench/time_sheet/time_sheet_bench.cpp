@@ -74,40 +74,47 @@ int main(int argc, char **argv)
     double cells = 0;
     const auto rawRead = [&] { return bench::nanoseconds([&] { cells = readLines(raw); }); };
 
-    const double fill = bench::bestNanoseconds(
-        3, [&] { db.ExecSQL(QStringLiteral("execute procedure FillTabel %1").arg(kSheet)); });
+    const double fill =
+        bench::bestNanoseconds(3, [&] { db.ExecSQL(QStringLiteral("execute procedure FillTabel %1").arg(kSheet)); });
     double created = 0;
     int lines = 0;
-    const bench::Ratio open = bench::interleavedRatio(kRounds, [&] {
-        return bench::nanoseconds([&] {
-            views::ViewPtr<payroll::TPayTabel> card = payroll::TPayTabel::Create(kSheet);
-            created = bench::nanoseconds([&] { card->CreateForm(false); });
-            auto *form = dynamic_cast<payroll::TPayTabelForm *>(card->Form());
-            form->show();
-            (void)form->ListG->viewport()->grab();
-            lines = form->LinesQ->RecordCount();
-            card->CloseForm();
-        });
-    }, rawRead);
+    const bench::Ratio open = bench::interleavedRatio(
+        kRounds,
+        [&] {
+            return bench::nanoseconds([&] {
+                views::ViewPtr<payroll::TPayTabel> card = payroll::TPayTabel::Create(kSheet);
+                created = bench::nanoseconds([&] { card->CreateForm(false); });
+                auto *form = dynamic_cast<payroll::TPayTabelForm *>(card->Form());
+                form->show();
+                (void)form->ListG->viewport()->grab();
+                lines = form->LinesQ->RecordCount();
+                card->CloseForm();
+            });
+        },
+        rawRead);
 
     views::ViewPtr<payroll::TPayTabel> card = payroll::TPayTabel::Create(kSheet);
     card->CreateForm(false);
     auto *form = dynamic_cast<payroll::TPayTabelForm *>(card->Form());
     form->LinesQ->Locate(QStringLiteral("CDTABEL"), form->LinesQ->FieldByName(QStringLiteral("CDTABEL"))->AsInteger());
     int sign = 1;
-    const bench::Ratio write = bench::interleavedRatio(kRounds, [&] {
-        sign = sign == 1 ? 2 : 1;
-        return bench::nanoseconds([&] { form->WriteDay(5, sign); });
-    }, [&] {
-        sign = sign == 1 ? 2 : 1;
-        return bench::nanoseconds([&] {
-            db.ExecSQL(QStringLiteral("update PayTabelList set D05 = %1 where cdPayTabel = %2 and cdTabel = (select "
-                                      "min(cdTabel) from PayTabelList where cdPayTabel = %2)")
-                           .arg(sign)
-                           .arg(kSheet));
-            cells = readLines(raw);
+    const bench::Ratio write = bench::interleavedRatio(
+        kRounds,
+        [&] {
+            sign = sign == 1 ? 2 : 1;
+            return bench::nanoseconds([&] { form->WriteDay(5, sign); });
+        },
+        [&] {
+            sign = sign == 1 ? 2 : 1;
+            return bench::nanoseconds([&] {
+                db.ExecSQL(
+                    QStringLiteral("update PayTabelList set D05 = %1 where cdPayTabel = %2 and cdTabel = (select "
+                                   "min(cdTabel) from PayTabelList where cdPayTabel = %2)")
+                        .arg(sign)
+                        .arg(kSheet));
+                cells = readLines(raw);
+            });
         });
-    });
     card->CloseForm();
 
     std::printf("%d lines, %.0f cells; fill %.1f ms, create %.1f ms\n", lines, cells, fill / 1e6, created / 1e6);
