@@ -89,8 +89,7 @@ int main(int argc, char **argv)
 
     // Each import round runs on a fresh copy of the database with the
     // orders in it: a rolled-back import leaves its rows for whoever reads
-    // next, and rounds on one database moved by up to a half with what ran
-    // before them.
+    // next, so on one database no two rounds start alike.
     support::TemporaryDatabase importBase;
     {
         data::Connection base;
