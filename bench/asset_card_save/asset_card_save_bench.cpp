@@ -53,21 +53,14 @@ assets::TOsCardFormNew *openedCard()
     return nullptr;
 }
 
-// The register shown for the list, answered by loading everything: looked
-// for on each turn of the event loop until it shows.
+// The register shown for the list, answered by loading everything.
 void loadAllWhenShown()
 {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll] {
+    QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = dynamic_cast<assets::TInvListForm *>(w); form && form->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
+            if (auto *form = dynamic_cast<assets::TInvListForm *>(w); form && form->isVisible())
                 form->SelectMIClick();
-                return;
-            }
     });
-    poll->start(0);
 }
 
 // Deleted rows are garbage until a reader collects them, and the engine's
