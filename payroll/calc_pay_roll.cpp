@@ -34,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 namespace payroll {
@@ -182,6 +183,8 @@ TCalcPayRollForm::TCalcPayRollForm(QWidget *parent)
     layout->addWidget(PeriodL);
     layout->addStretch();
     setCentralWidget(central);
+    // Wide enough for its menu bar: none of its menus behind the extension.
+    resize(std::max(width(), menuBar()->sizeHint().width() + 16), height());
 }
 
 TCalcPayRollForm::~TCalcPayRollForm() = default;

@@ -86,7 +86,10 @@ Ndfl2Result FillNdfl2(const Ndfl2Data &data)
     }
 
     result.base = incomes - incomeDeductions - property - standard;
-    result.tax = result.base < 0 ? 0 : std::round(result.base * 0.13 * 100) / 100;
+    // The tax is in whole roubles, 50 kopecks and more up, as the payroll
+    // withholds it: 13 per cent of the base taken to the kopeck, in whole
+    // numbers so that half a rouble is not lost to a binary fraction.
+    result.tax = result.base <= 0 ? 0 : static_cast<double>((std::llround(result.base * 100) * 13 + 5000) / 10000);
     number(46, 36, standard);
     number(47, 37, property);
     number(49, 44, incomes);

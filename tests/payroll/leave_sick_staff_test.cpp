@@ -817,4 +817,45 @@ TEST_F(AbsencePayTest, AFiveDayIllnessPaysThreeDaysFromProfit)
     EXPECT_DOUBLE_EQ(r[1], 42000.0 * 16 / 21);
 }
 
+// Only accruals enter the average: the tax deduction of each month (type
+// 30), a loaded social-tax accumulation (type 40) in a month with no
+// accruals and the tax itself leave the 87 900 of the three months, and of
+// the two years, as they are: a leave of 3 days pays 3 000, a day of sick
+// pay 87 900 / 730.
+TEST_F(AbsencePayTest, OnlyAccrualsEnterTheAverage)
+{
+    for (const char *month : {"2028-12-01", "2029-01-01", "2029-02-01"})
+        for (const int kind : {7732, 215})
+            asOwner(
+                QStringLiteral("insert into PayRoll (cdPayRoll, cdDocum, cdPeriod, cdClientSelf, cdClientFirm, "
+                               "cdClient, cdKindOfPay, DateStart, SummaPay, Code_Deduct) values (gen_id(gen_payroll, "
+                               "1), 0, (select cdPeriod from PeriodRef where FromDate = '%1'), %2, 1010, %3, %4, "
+                               "'%1', 400, %5)")
+                    .arg(QLatin1String(month))
+                    .arg(kDept)
+                    .arg(employee)
+                    .arg(kind)
+                    .arg(kind == 7732 ? 103 : 0));
+    for (const char *month : {"2028-11-01", "2029-01-01"})
+        asOwner(QStringLiteral("execute procedure LOAD_PAYROLL(%1, 50000, 360, 1010, (select cdPeriod from PeriodRef "
+                               "where FromDate = '%2'))")
+                    .arg(employee)
+                    .arg(QLatin1String(month)));
+    const struct
+    {
+        const char *from;
+        double base;
+    } windows[] = {{"2028-12-01", 87900}, {"2027-03-01", 87900}};
+    for (const auto &w : windows)
+        EXPECT_NEAR(selectOne(QStringLiteral("select Summa from PAY_AVERAGE_BASE(1010, %1, '%2', '2029-03-01')")
+                                  .arg(employee)
+                                  .arg(QLatin1String(w.from)))
+                        .toDouble(),
+                    w.base, 0.001)
+            << w.from;
+    leave(99304, "2029-03-19", "2029-03-21", 3, 0);
+    EXPECT_EQ(calc(employee, march, 1), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(rows(employee, march)[301], 3000);
+}
+
 } // namespace

@@ -108,6 +108,17 @@ TEST(Ndfl2Test, ANegativeBaseOwesNoTaxAndADifferentWithholdingIsNoticed)
     data.withheld = 1300;
     result = FillNdfl2(data);
     EXPECT_TRUE(result.taxDiffers);
+
+    // The tax is in whole roubles, 50 kopecks and more up.
+    data.deductions.clear();
+    const struct
+    {
+        double income, tax;
+    } whole[] = {{15714.29, 2043}, {50, 7}, {3.84, 0}, {154182.92, 20044}};
+    for (const auto &w : whole) {
+        data.incomes = {{1, 2000, w.income, 0, 0}};
+        EXPECT_DOUBLE_EQ(FillNdfl2(data).tax, w.tax) << w.income;
+    }
 }
 
 TEST(Ndfl2Test, PersonalFieldsFollowTheirRules)

@@ -59,9 +59,10 @@ protected:
         return key;
     }
 
-    // A line of a document of the type (one document per type and period).
+    // A line of a document of the type (one document per type and period),
+    // on the department, or where given (the firm, as the loads write).
     void line(int type, int employee, int kind, double value, int period, bool percent = false,
-              const QString &until = QString())
+              const QString &until = QString(), int where = kDept)
     {
         const int docum = 990000 + type * 10 + (period == march ? 1 : 2);
         if (selectOne(QStringLiteral("select count(*) from DocumRef where cdDocum = %1").arg(docum)).toInt() == 0)
@@ -81,7 +82,7 @@ protected:
                     .arg(value, 0, 'f', 2)
                     .arg(kind)
                     .arg(period)
-                    .arg(kDept)
+                    .arg(where)
                     .arg(employee + 100)
                     .arg(until.isEmpty()
                              ? QStringLiteral("null")

@@ -38,13 +38,13 @@ TEST_F(PayCalcTest, OneEmployeesPayAsATable)
         {fullRows, 7731, 7500},
         {fullRows, 208, 12000},
         {fullRows, 7733, 1400},
-        // 13 per cent of 37 500 less 1 400, in kopecks.
+        // 13 per cent of 37 500 less 1 400.
         {fullRows, 215, 4693},
         {fullRows, 943, 20807},
         {lateRows, 1, 15714.29},
-        // 13 per cent of 15 714.29 is 2 042.8577.
-        {lateRows, 215, 2042.86},
-        {lateRows, 943, 13671.43},
+        // 13 per cent of 15 714.29 is 2 042.8577: 2 043 roubles.
+        {lateRows, 215, 2043},
+        {lateRows, 943, 13671.29},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(c.rows.count(c.kind)) << "kind " << c.kind;
@@ -109,15 +109,17 @@ TEST_F(PayCalcTest, ATimeWorkersTariffPaysItsHours)
                 167, 0.001);
 }
 
-// The 13 per cent tax is one rule in kopecks: the calculation's tax and the
-// payslip's check of it over the year agree to the kopeck.
-TEST_F(PayCalcTest, TheIncomeTaxIsOneRuleInKopecks)
+// The 13 per cent tax is one rule in whole roubles, 50 kopecks and more up:
+// the calculation's tax and the payslip's check of it over the year agree.
+TEST_F(PayCalcTest, TheIncomeTaxIsOneRuleInWholeRoubles)
 {
     const struct
     {
         const char *base;
         double tax;
-    } cases[] = {{"-100", 0}, {"0", 0}, {"100.05", 13.01}, {"15714.29", 2042.86}, {"36100", 4693}};
+    } cases[] = {{"-100", 0},           {"0", 0},           {"3.84", 0},     {"3.85", 1},          {"50", 7},
+                 {"100.05", 13},        {"15714.29", 2043}, {"36100", 4693}, {"154182.92", 20044}, {"154175.38", 20043},
+                 {"34999.999999", 4550}};
     for (const auto &c : cases)
         EXPECT_NEAR(selectOne(QStringLiteral("select PAY_INCOME_TAX13(%1) from RDB$DATABASE").arg(c.base)).toDouble(),
                     c.tax, 1e-9)
@@ -125,7 +127,8 @@ TEST_F(PayCalcTest, TheIncomeTaxIsOneRuleInKopecks)
     const int late = hire(99003, QStringLiteral("Копейкин Кирилл"), QStringLiteral("2029-03-16"));
     line(1000, late, 1, 30000, march);
     EXPECT_EQ(calc(late, march, 1), QStringLiteral("1"));
-    EXPECT_NEAR(rows(late, march).at(215), 2042.86, 0.001);
+    EXPECT_NEAR(rows(late, march).at(215), 2043, 0.001);
+    EXPECT_NEAR(rows(late, march).at(943), 15714.29 - 2043, 0.001);
     EXPECT_NEAR(
         selectOne(QStringLiteral("select DeltaTax13 from SELECT_PAY_CALC_LIST(1010, %1, %2)").arg(late).arg(march))
             .toDouble(),
@@ -152,7 +155,7 @@ TEST_F(PayCalcTest, PaidAndManualRowsStayThroughARecalculation)
     const std::map<int, double> r = rows(e, march);
     EXPECT_NEAR(r.at(7731), 9999, 0.001);
     // The tax follows what the rows are now: 13 per cent of 39 999.
-    EXPECT_NEAR(r.at(215), 5199.87, 0.001);
+    EXPECT_NEAR(r.at(215), 5200, 0.001);
 }
 
 TEST_F(PayCalcTest, WithoutBasePayNothingIsWrittenAndTheReasonIsGiven)
@@ -238,17 +241,197 @@ TEST_F(PayCalcTest, TheDaysInForceOfEachKindOfMoveAsATable)
     const QStringList expected = {
         QStringLiteral("99101 1 99201 21 167 30000.00 21"), QStringLiteral("99101 215 99201 0 0 4875.00 -"),
         QStringLiteral("99101 943 99201 0 0 32625.00 -"),   QStringLiteral("99101 7731 99201 0 0 7500.00 -"),
-        QStringLiteral("99102 1 99202 13 103 18571.43 13"), QStringLiteral("99102 215 99202 0 0 3017.86 -"),
-        QStringLiteral("99102 943 99202 0 0 20196.43 -"),   QStringLiteral("99102 7731 99202 0 0 4642.86 -"),
-        QStringLiteral("99103 1 99213 15 120 21428.57 15"), QStringLiteral("99103 215 99213 0 0 3482.14 -"),
-        QStringLiteral("99103 943 99213 0 0 23303.57 -"),   QStringLiteral("99103 7731 99213 0 0 5357.14 -"),
+        QStringLiteral("99102 1 99202 13 103 18571.43 13"), QStringLiteral("99102 215 99202 0 0 3018.00 -"),
+        QStringLiteral("99102 943 99202 0 0 20196.29 -"),   QStringLiteral("99102 7731 99202 0 0 4642.86 -"),
+        QStringLiteral("99103 1 99213 15 120 21428.57 15"), QStringLiteral("99103 215 99213 0 0 3482.00 -"),
+        QStringLiteral("99103 943 99213 0 0 23303.71 -"),   QStringLiteral("99103 7731 99213 0 0 5357.14 -"),
         QStringLiteral("99104 1 99204 21 167 30000.00 21"), QStringLiteral("99104 215 99204 0 0 4875.00 -"),
         QStringLiteral("99104 943 99204 0 0 32625.00 -"),   QStringLiteral("99104 7731 99204 0 0 7500.00 -"),
         QStringLiteral("99105 1 99215 12 96 3428.57 12"),   QStringLiteral("99105 1 99215 21 167 30000.00 21"),
-        QStringLiteral("99105 215 99215 0 0 5432.14 -"),    QStringLiteral("99105 943 99215 0 0 36353.57 -"),
+        QStringLiteral("99105 215 99215 0 0 5432.00 -"),    QStringLiteral("99105 943 99215 0 0 36353.71 -"),
         QStringLiteral("99105 7731 99215 0 0 8357.14 -"),
     };
     EXPECT_EQ(got, expected);
+}
+
+// A piece worker (form of pay "Сдельная") is paid from his piece-work,
+// brigadier and premium lines without a salary line; a time worker without
+// one is still refused. The loads write their lines on the firm: such a line
+// is the employee's department's, as one without a department is. The tax
+// of 27 750 is 3 607.50: 3 608 roubles.
+TEST_F(PayCalcTest, PieceWorkersAndLinesOnTheFirmArePaid)
+{
+    constexpr int kFirm = 1010;
+    const int piece = hire(99021, QStringLiteral("Сдельщик Семён"), QStringLiteral("2029-01-10"));
+    const int time = hire(99022, QStringLiteral("Повременщик Пётр"), QStringLiteral("2029-01-10"));
+    const int salaried = hire(99023, QStringLiteral("Окладник Олег"), QStringLiteral("2029-01-10"));
+    asOwner(QStringLiteral("update EmployeeMove set cdPayForm = 2 where cdEmployeeMove = %1").arg(piece + 100));
+    asOwner(QStringLiteral("update EmployeeMove set cdPayForm = 1 where cdEmployeeMove = %1").arg(time + 100));
+    line(1013, piece, 8860, 22500, march, false, QString(), kFirm);
+    line(1013, piece, 8862, 2250, march);
+    line(1014, piece, 8863, 3000, march, false, QString(), kFirm);
+    line(1007, time, 8864, 1000, march, false, QString(), kFirm);
+    line(1000, salaried, 1, 30000, march);
+    line(1007, salaried, 8864, 5000, march, false, QString(), kFirm);
+
+    EXPECT_EQ(calc(piece, march, 1), QStringLiteral("1"));
+    EXPECT_EQ(calc(time, march, 1), QStringLiteral("0 Нет оклада (тарифа) сотрудника в этом периоде"));
+    EXPECT_TRUE(rows(time, march).empty());
+    // A piece worker with nothing to pay is named too.
+    const int idle = hire(99024, QStringLiteral("Простой Прохор"), QStringLiteral("2029-01-10"));
+    asOwner(QStringLiteral("update EmployeeMove set cdPayForm = 2 where cdEmployeeMove = %1").arg(idle + 100));
+    EXPECT_EQ(calc(idle, march, 1), QStringLiteral("0 Нет сдельных и других начислений сотрудника в этом периоде"));
+    EXPECT_EQ(calc(salaried, march, 1, kFirm), QStringLiteral("1"));
+    EXPECT_EQ(rows(piece, march),
+              (std::map<int, double>{{8860, 22500}, {8862, 2250}, {8863, 3000}, {215, 3608}, {943, 24142}}));
+    EXPECT_EQ(rows(salaried, march), (std::map<int, double>{{1, 30000}, {8864, 5000}, {215, 4550}, {943, 30450}}));
+    // The line on the firm is paid in his department's statement.
+    EXPECT_EQ(count(QStringLiteral("select R.cdPayRoll from PayRoll R join DocumRef D on D.cdDocum = R.cdDocum "
+                                   "where R.cdClient = %1 and R.cdKindOfPay = 8860 and R.cdClientSelf = %2 "
+                                   "and D.cdClientSelf = %2")
+                        .arg(piece)
+                        .arg(kDept)),
+              1);
+}
+
+// The tax accumulations a load gives the months before count whole: the
+// income (347), the child (469) and the employee (472) deductions and the
+// tax withheld (215). 13 % × (35 000 + 35 000 − 400 − 1 400) − 4 550 =
+// 4 316; 13 % × (20 000 + 20 000 − 400) − 2 548 = 2 600. The payslip's
+// check finds nothing to mend.
+TEST_F(PayCalcTest, LoadedTaxAccumulationsCountWhole)
+{
+    const int february = periodOf(QStringLiteral("2029-02-01"));
+    const int children = hire(99031, QStringLiteral("Накопленная Нина"), QStringLiteral("2029-01-10"));
+    const int own = hire(99032, QStringLiteral("Накопленный Олег"), QStringLiteral("2029-01-10"));
+    const struct
+    {
+        int employee;
+        double sum;
+        int kind;
+    } loads[] = {{children, 35000, 347}, {children, 4550, 215}, {children, 1400, 469},
+                 {own, 20000, 347},      {own, 2548, 215},      {own, 400, 472}};
+    for (const auto &l : loads)
+        asOwner(QStringLiteral("execute procedure LOAD_PAYROLL(%1, %2, %3, 1010, %4)")
+                    .arg(l.employee)
+                    .arg(l.sum, 0, 'f', 2)
+                    .arg(l.kind)
+                    .arg(february));
+    line(1000, children, 1, 35000, march);
+    line(1020, children, 7732, 400, march);
+    line(1000, own, 1, 20000, march);
+    const struct
+    {
+        int employee;
+        double tax;
+    } cases[] = {{children, 4316}, {own, 2600}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(calc(c.employee, march, 1), QStringLiteral("1")) << c.employee;
+        EXPECT_NEAR(rows(c.employee, march).at(215), c.tax, 0.001) << c.employee;
+        EXPECT_NEAR(
+            selectOne(
+                QStringLiteral("select DeltaTax13 from SELECT_PAY_CALC_LIST(1010, %1, %2)").arg(c.employee).arg(march))
+                .toDouble(),
+            0, 0.001)
+            << c.employee;
+    }
+    // 2-НДФЛ reads the same year: 70 000 of income 2000, the deductions 104
+    // 1 400 and 103 400, and 4 550 + 4 316 withheld, 13 % of 68 200.
+    EXPECT_EQ(selectOne(QStringLiteral("select list(CdTaxCode || ':' || cast(Incoms_Summa as integer)) from "
+                                       "SELECT_TAX_INCOMS(%1, 1010, 2029, 3)")
+                            .arg(children))
+                  .toString(),
+              QStringLiteral("2000:35000,2000:35000"));
+    EXPECT_EQ(selectOne(QStringLiteral("select list(Code_Deduct || ':' || cast(Deduct_Summa as integer)) from "
+                                       "SELECT_TAX_DEDUCT(%1, 1010, 2029, 3)")
+                            .arg(children))
+                  .toString(),
+              QStringLiteral("103:400,104:1400"));
+    EXPECT_NEAR(
+        selectOne(
+            QStringLiteral("select sum(SummaPay) from PayRoll where cdClient = %1 and cdKindOfPay = 215").arg(children))
+            .toDouble(),
+        8866, 0.001);
+}
+
+// Up to 4 000 a year of material aid (income 2760) is free of the tax, as
+// deduction 503: March's 5 000 with a salary of 30 000 is taxed on 31 000
+// (4 030); April's 3 000 finds the limit used: 13 % × (31 000 + 33 000) −
+// 4 030 = 4 290. The payslip counts the freed 4 000 as untaxed, 2-НДФЛ
+// gives 2760 5 000 with 503 4 000.
+TEST_F(PayCalcTest, MaterialAidIsFreeOfTheTaxUpToItsYearlyLimit)
+{
+    const int e = hire(99041, QStringLiteral("Помощь Мария"), QStringLiteral("2029-01-10"));
+    line(1000, e, 1, 30000, march, false, QStringLiteral("2029-12-31"));
+    line(122, e, 7736, 5000, march);
+    line(122, e, 7736, 3000, april);
+    ASSERT_EQ(calc(e, march, 1), QStringLiteral("1"));
+    EXPECT_NEAR(rows(e, march).at(215), 4030, 0.001);
+    EXPECT_NEAR(selectOne(QStringLiteral("select Tax_Free from SELECT_PAY_CALC_LIST(1010, %1, %2)").arg(e).arg(march))
+                    .toDouble(),
+                4000, 0.001);
+    data::Query q(db());
+    q.setSQL(QStringLiteral("select CdTaxCode, Incoms_Summa, Code_Deduct, Deduct_Summa from SELECT_TAX_INCOMS(%1, "
+                            "1010, 2029, 3) where NMonth = 3 and CdTaxCode = 2760")
+                 .arg(e));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_NEAR(q.Fields(1)->AsFloat(), 5000, 0.001);
+    EXPECT_EQ(q.Fields(2)->AsInteger(), 503);
+    EXPECT_NEAR(q.Fields(3)->AsFloat(), 4000, 0.001);
+    q.Close();
+    ASSERT_EQ(calc(e, april, 1), QStringLiteral("1"));
+    EXPECT_NEAR(rows(e, april).at(215), 4290, 0.001);
+}
+
+// Alimony of 25 % is withheld from the month's earnings after the tax:
+// 25 % × (30 000 + 7 500 − 4 875) = 8 156.25, and the second half pays
+// 37 500 − 4 875 − 8 156.25 = 24 468.75.
+TEST_F(PayCalcTest, AlimonyIsWithheldFromEarningsAfterTheTax)
+{
+    const int e = hire(99051, QStringLiteral("Алиментщик Антон"), QStringLiteral("2029-01-10"));
+    line(1000, e, 1, 30000, march);
+    line(1004, e, 7731, 25, march, true);
+    line(1011, e, 7734, 25, march, true);
+    ASSERT_EQ(calc(e, march, 1), QStringLiteral("1"));
+    const std::map<int, double> r = rows(e, march);
+    EXPECT_NEAR(r.at(215), 4875, 0.001);
+    EXPECT_NEAR(r.at(7734), 8156.25, 0.001);
+    EXPECT_NEAR(r.at(943), 24468.75, 0.001);
+}
+
+// A payroll statement deleted takes its pay rows with it; while any of them
+// is fixed it is refused whole, rows and all.
+TEST_F(PayCalcTest, AStatementGoesWithItsPayRowsOrNotAtAllWhileFixed)
+{
+    const int e = hire(99061, QStringLiteral("Удалённый Устин"), QStringLiteral("2029-01-10"));
+    line(1000, e, 1, 30000, march);
+    ASSERT_EQ(calc(e, march, 1), QStringLiteral("1"));
+    const int statement =
+        selectOne(QStringLiteral("select first 1 cdDocum from PayRoll where cdClient = %1 and cdKindOfPay = 1").arg(e))
+            .toInt();
+    ASSERT_NE(statement, 0);
+    const QString ofStatement = QStringLiteral("select cdPayRoll from PayRoll where cdDocum = %1").arg(statement);
+    ASSERT_EQ(count(ofStatement), 3);
+    const auto remove = [&]() -> QString {
+        data::Query q(db());
+        q.setSQL(QStringLiteral("execute procedure DOCUMDELETE %1").arg(statement));
+        try {
+            payroll::detail::inOwnTransaction(&db(), [&] { q.ExecSQL(); });
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    asOwner(QStringLiteral("update PayRoll set Payed = 1 where cdDocum = %1 and cdKindOfPay = 1").arg(statement));
+    EXPECT_TRUE(remove().contains(QStringLiteral(
+        "Расчетная ведомость не удалена: в ней зафиксированных строк зарплаты 1 (сначала отмените фиксацию ЗП)")));
+    EXPECT_EQ(count(ofStatement), 3);
+    EXPECT_EQ(count(QStringLiteral("select cdDocum from DocumRef where cdDocum = %1").arg(statement)), 1);
+    asOwner(QStringLiteral("update PayRoll set Payed = 0 where cdDocum = %1").arg(statement));
+    EXPECT_EQ(remove(), QString());
+    EXPECT_EQ(count(ofStatement), 0);
+    EXPECT_EQ(count(QStringLiteral("select cdDocum from DocumRef where cdDocum = %1").arg(statement)), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // cancel and roll-back, the window's questions and the fixing of the rows.
 #include "payroll/calc_pay_roll.h"
 #include "payroll/gauge_form.h"
+#include "payroll/payroll_files.h"
 #include "payroll/payroll_run.h"
 #include "payroll/simple_memo_form.h"
 #include "platform/data/connection.h"
@@ -226,6 +227,26 @@ TEST_F(PayrollRunTest, TheRunMakesTheMissingStatementsAndCalculatesThem)
     EXPECT_NEAR(accrued - tax, half, 0.001);
     EXPECT_EQ(count(QStringLiteral("select * from PAY_STATEMENT_PRINT(%1, 0, null)").arg(docum.toInt())),
               count(QStringLiteral("select * from SELECT_PAYROLL_ONE(%1)").arg(docum.toInt())));
+    // Each printed statement is headed by its number, date, department,
+    // firm and period; the firm's period heads only the statements with
+    // rows, in the order their rows print.
+    EXPECT_EQ(selectOne(QStringLiteral("select list(DocNumber || '|' || Department || '|' || Firm || '|' || "
+                                       "iif(DocDate = '2029-03-10' and FromDate = '2029-03-01' and ToDate = "
+                                       "'2029-03-31', 'март', '?')) from PAY_STATEMENT_PRINT_HEAD(%1, 0, null)")
+                            .arg(docum.toInt()))
+                  .toString(),
+              QStringLiteral("2029/3|%1|ООО «Ромашка»|март")
+                  .arg(selectOne(QStringLiteral("select trim(Client) from ClientRef where cdClient = %1").arg(kDept))
+                           .toString()));
+    EXPECT_EQ(count(QStringLiteral("select * from PAY_STATEMENT_PRINT_HEAD(0, 1010, '2029-03-01')")),
+              count(QStringLiteral("select distinct cdDocum from PAY_STATEMENT_PRINT(0, 1010, '2029-03-01')")));
+    // A printed row adds up: salary, premium and the other accruals make
+    // what it accrues.
+    EXPECT_NEAR(selectOne(QStringLiteral("select BasePaySumm + PremiumSumm + OtherPay - Summa from "
+                                         "PAY_STATEMENT_PRINT(0, 1010, '2029-03-01') where cdEmployee = %1")
+                              .arg(employee))
+                    .toDouble(),
+                0, 0.001);
 }
 
 // The tax accumulation load of the month gives the firm his tax (a row of
@@ -404,6 +425,14 @@ TEST_F(PayrollRunTest, TheWindowAsksRunsAndOffersTheFixing)
 {
     payroll::TCalcPayRollForm &form = openWindow();
     EXPECT_EQ(form.PeriodL->text().left(2), QStringLiteral("с "));
+    // It opens wide enough for its menu bar: every menu in sight, none
+    // behind the extension.
+    form.show();
+    QCoreApplication::processEvents();
+    for (QAction *menu : form.menuBar()->actions())
+        EXPECT_TRUE(form.menuBar()->rect().contains(form.menuBar()->actionGeometry(menu)))
+            << menu->text().toStdString();
+    form.hide();
     answerer.answer(ui::Button::Yes); // the control question
     answerer.answer(ui::Button::No);  // not the full calculation
     answerer.answer(ui::Button::No);  // no fixing
@@ -540,6 +569,35 @@ TEST_F(PayrollRunTest, FixingChangesTheRowsOfItsTypesOnly)
     EXPECT_EQ(count(QStringLiteral("select cdPayRoll from Select_Payroll_SignDocum(1010, 1016, %1)").arg(march)), 1);
     EXPECT_EQ(count(QStringLiteral("select cdPayRoll from Select_Payroll_SignDocum(1010, 1008, %1)").arg(march)), 0);
     EXPECT_FALSE(form.CustomPayedL(1016, QStringLiteral("Выплата аванса"))->ReadOnly());
+}
+
+// The demo's second firm, ООО «Василёк», has a month of its own: the clerk
+// calculates it with no employee refused, fixes it, and the second half's
+// bank file lists every one of its employees paid.
+TEST_F(PayrollRunTest, TheDemosSecondFirmHasAMonthToCalculateFixAndSendToTheBank)
+{
+    const QDate today = QDate::currentDate();
+    const int period = selectOne(QStringLiteral("select cdPeriod from PeriodRef where FromDate <= cast('TODAY' as "
+                                                "date) and ToDate >= cast('TODAY' as date)"))
+                           .toInt();
+    ASSERT_NE(period, 0);
+    data::Connection own;
+    support::openAsUser(own, databasePath(), QStringLiteral("ZIR_BUH"), QStringLiteral("бухгалтер"));
+    payroll::TPayrollRun runner(own);
+    const payroll::PayrollRunResult result = runner.Run({1011, period, QDate(today.year(), today.month(), 1), 0, 2});
+    ASSERT_TRUE(result.committed) << result.error.toStdString();
+    EXPECT_TRUE(result.notCalculated.isEmpty()) << result.notCalculated.join(QLatin1Char('|')).toStdString();
+    const QString paid = QStringLiteral("select distinct cdClient from PayRoll where cdClientFirm = 1011 and cdPeriod "
+                                        "= %1 and cdKindOfPay = 943 and SummaPay > 0")
+                             .arg(period);
+    const int staff = count(QStringLiteral("select distinct L.cdClient from ClientDocList L join DocumRef D on "
+                                           "D.cdDocum = L.cdDocum where D.cdClientSelf = 1011 and D.cdSignDocum = "
+                                           "1000 and D.cdPeriod = %1")
+                                .arg(period));
+    EXPECT_GT(staff, 5);
+    EXPECT_EQ(count(paid), staff);
+    asOwner(QStringLiteral("update PayRoll set Payed = 1 where cdClientFirm = 1011 and cdPeriod = %1").arg(period));
+    EXPECT_EQ(payroll::BankFileLines(payroll::ReadBankSums(1011, period, 2)).size(), staff);
 }
 
 } // namespace

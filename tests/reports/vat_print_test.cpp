@@ -2,11 +2,14 @@
 // powers of attorney, acts of services, leaves and sick-leave certificates
 // on the demo database: what each prints of the window's document and its
 // lines.
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/report/band.h"
 #include "platform/report/component.h"
 #include "platform/report/export_filter.h"
 #include "platform/report/memory_source.h"
 #include "platform/report/prepared_report.h"
+#include "platform/rtl/date_time.h"
 #include "reports/rep_dm.h"
 #include "tests/reports/reports_fixture.h"
 #include "tests/support/demo_session.h"
@@ -293,7 +296,7 @@ TEST_F(VatPrintTest, ThePayrollStatementPrintsItsSumsAsMoney)
     QFile body(QDir(QStringLiteral(ERP_REPORT_DEMO_DIR)).filePath(QStringLiteral("payroll_statement.xml")));
     ASSERT_TRUE(body.open(QIODevice::ReadOnly));
     const QString form = QString::fromUtf8(body.readAll());
-    const QRegularExpression band(QStringLiteral("<band kind=\"masterData\" name=\"StatementBand\"[^>]*>(.*?)</band>"),
+    const QRegularExpression band(QStringLiteral("<band kind=\"detailData\" name=\"StatementBand\"[^>]*>(.*?)</band>"),
                                   QRegularExpression::DotMatchesEverythingOption);
     const QString objects = band.match(form).captured(1);
     ASSERT_FALSE(objects.isEmpty());
@@ -303,18 +306,58 @@ TEST_F(VatPrintTest, ThePayrollStatementPrintsItsSumsAsMoney)
                                   .arg(objects));
     report::MemorySource row(
         {QStringLiteral("TABNOM"), QStringLiteral("CLIENT"), QStringLiteral("STAFFPOST"), QStringLiteral("BASEPAYSUMM"),
-         QStringLiteral("PREMIUMSUMM"), QStringLiteral("SUMMA"), QStringLiteral("INCOMTAXSUMM"),
-         QStringLiteral("OUTSUMMITOG"), QStringLiteral("TOPAY")},
+         QStringLiteral("PREMIUMSUMM"), QStringLiteral("OTHERPAY"), QStringLiteral("SUMMA"),
+         QStringLiteral("INCOMTAXSUMM"), QStringLiteral("OUTSUMMITOG"), QStringLiteral("TOPAY")},
         {{QStringLiteral("0012"), QStringLiteral("Бухгалтерова Мария Ивановна"), QStringLiteral("Главный бухгалтер"),
-          95000.0, 0.0, 154469.85, 19847.08, 19847.08, 134622.77}});
+          95000.0, 0.0, 59469.85, 154469.85, 19847.08, 19847.08, 134622.77}});
     auto *r = static_cast<report::Report *>(m->find(QStringLiteral("R")));
     ASSERT_TRUE(r);
     r->addSource(QStringLiteral("Statement"), &row);
     ASSERT_TRUE(r->prepare());
     const QString printed =
         r->preparedReport().pageTexts(0).join(QLatin1Char('|')).replace(QChar(0x00A0), QLatin1Char(' '));
-    EXPECT_TRUE(printed.contains(QStringLiteral("|95 000,00|0,00|154 469,85|19 847,08|19 847,08|134 622,77")))
+    EXPECT_TRUE(printed.contains(QStringLiteral("|95 000,00|0,00|59 469,85|154 469,85|19 847,08|19 847,08|134 622,77")))
         << printed.toStdString();
+}
+
+// The payroll statement of a calculated department can be checked and
+// signed: its number, date, department and period head it, a row adds up
+// (Егоров: salary 48 000, no premium, material aid 5 000 among the other
+// accruals, 53 000 accrued; the tax 13 % × (53 000 − 4 000 − 400) = 6 318),
+// the totals follow and the signature lines close it.
+TEST_F(VatPrintTest, ThePayrollStatementCanBeCheckedAndSigned)
+{
+    support::runAsOwner(databasePath(),
+                        QStringLiteral("execute block as declare r integer; begin select Res from Calc_Pay_Empl(1010, "
+                                       "7701, (select first 1 cdPeriod from PeriodRef where FromDate <= cast('TODAY' "
+                                       "as date) and ToDate >= cast('TODAY' as date) order by FromDate desc), 1) "
+                                       "into :r; end"));
+    data::Query q(module->MainBase());
+    q.setSQL(QStringLiteral("select first 1 D.cdDocum, trim(D.DocNumber), D.DocDate, P.FromDate, P.ToDate from "
+                            "PayRoll R join DocumRef D on D.cdDocum = R.cdDocum join PeriodRef P on P.cdPeriod = "
+                            "D.cdPeriod where R.cdClient = 7701 and R.cdKindOfPay = 1 and D.cdSignDocum = 124 order "
+                            "by R.cdPayRoll desc"));
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    const int docum = q.Fields(0)->AsInteger();
+    const QString date = [&q](int i) {
+        return rtl::dateOf(q.Fields(i)->AsDateTime()).toString(QStringLiteral("dd.MM.yyyy"));
+    }(2);
+    const QString heading = QStringLiteral("РАСЧЕТНАЯ ВЕДОМОСТЬ № %1 от %2").arg(q.Fields(1)->AsString(), date);
+    const QString period = QStringLiteral("За период с %1 по %2")
+                               .arg(rtl::dateOf(q.Fields(3)->AsDateTime()).toString(QStringLiteral("dd.MM.yyyy")),
+                                    rtl::dateOf(q.Fields(4)->AsDateTime()).toString(QStringLiteral("dd.MM.yyyy")));
+    q.Close();
+    const QString printed = print("payroll_statement.xml", "PayrollStatement", docum)
+                                .join(QLatin1Char('|'))
+                                .replace(QChar(0x00A0), QLatin1Char(' '));
+    for (const QString &part :
+         {heading, QStringLiteral("Подразделение: Склад «Центральный»"), period, QStringLiteral("ООО «Ромашка»"),
+          QStringLiteral("Прочие начисления"),
+          QStringLiteral("|48 000,00|0,00|5 000,00|53 000,00|6 318,00|6 318,00|46 682,00|"),
+          QStringLiteral("Итого (1 чел.):|48 000,00|0,00|5 000,00|53 000,00|6 318,00|6 318,00|46 682,00"),
+          QStringLiteral("Главный бухгалтер ________________"), QStringLiteral("Руководитель ________________")})
+        EXPECT_TRUE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
 }
 
 // The leave prints only a leave.

@@ -108,6 +108,10 @@ CREATE GENERATOR GEN_PAYBASE;
    department of a firm. */
 CREATE EXCEPTION E_PAY_CALC 'Зарплата не рассчитана';
 
+/* A payroll statement (document 124) whose pay is fixed cannot go: its
+   rows are paid out. */
+CREATE EXCEPTION E_PAY_STATEMENT_FIXED 'Расчетная ведомость не удалена: в ней есть зафиксированная зарплата';
+
 CREATE GENERATOR GEN_NARLIST;
 
 CREATE GENERATOR GEN_BRIGLIST;

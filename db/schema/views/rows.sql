@@ -285,10 +285,15 @@ INSERT INTO MAINGROUPREF (CDMAINGROUP, MAINGROUP) VALUES (0, 'Нет');
    - CALC_PAY (restated from 8896) leaves in the statement document's sum
      what it accrues, which the journal "Расчеты ЗП" shows.
    - PAY_INCOME_TAX13: the one rule of the 13 per cent income tax, in
-     kopecks, which PAY_CALC_EMPLOYEE_FIRM (from 8853) and the payslip's
-     check DELTATAX13 of SELECT_PAY_CALC_LIST (from 8854) both use. */
+     whole roubles, which PAY_CALC_EMPLOYEE_FIRM (from 8853) and the
+     payslip's check DELTATAX13 of SELECT_PAY_CALC_LIST (from 8854) both
+     use, of the base PAY_TAX13_BASE gives both.
+   - Calculation method 5 "Процент от заработка за вычетом НДФЛ": a
+     per-cent deduction (alimony) of this method is its share of the
+     month's accruals less the month's income tax. */
 INSERT INTO PAYCALCMETHODREF (CDPAYCALCMETHOD, NAME) VALUES (0, 'Нет');
 INSERT INTO PAYCALCMETHODREF (CDPAYCALCMETHOD, NAME) VALUES (4, 'Тариф по часам');
+INSERT INTO PAYCALCMETHODREF (CDPAYCALCMETHOD, NAME) VALUES (5, 'Процент от заработка за вычетом НДФЛ');
 
 /* Row 0 "Нет" of every table a line or an appointment refers to, so that a
    reference left at 0 still names something. */
