@@ -75,8 +75,13 @@ void TExceptionsForm::HandleException(const QString &message, const QString &sen
     }
     if (!text.isEmpty() && text.toUpper().contains(QLatin1String("ACCESS VIOLATION")))
         return;
-    Memo2->setPlainText(text);
-    Memo1->setPlainText(userErrorText(text, fieldCaptions));
+    const QString shown = userErrorText(text, fieldCaptions);
+    // The details keep what the server said, under the Russian words and
+    // named as the server's; a program's own text is its own details.
+    Memo2->setPlainText(shown == text || text.contains(QLatin1String("{*"))
+                            ? text
+                            : shown + QLatin1Char('\n') + QStringLiteral("Текст сервера: ") + text);
+    Memo1->setPlainText(shown);
     ui::DialogService::instance().HideWait();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();

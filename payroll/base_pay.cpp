@@ -10,6 +10,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/stored_proc.h"
+#include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/script_update_sql.h"
@@ -202,6 +203,14 @@ bool TBasePayForm::FZPDBEEnter()
     const double before = fund->OldValue().toDouble();
     if (!typed.isEmpty())
         fund->setAsString(typed);
+    if (fund->AsFloat() < 0) {
+        // A negative fund would take pay away through a negative
+        // coefficient: the one stored stays.
+        CardQ->Cancel();
+        ui::DialogService::instance().ErrorBox(
+            QStringLiteral("Фонд заработной платы не может быть отрицательным: %1").arg(typed));
+        return false;
+    }
     if (std::abs(fund->AsFloat() - before) < 0.005) {
         // Nothing changed: nothing is written.
         CardQ->Cancel();

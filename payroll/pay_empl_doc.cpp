@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -457,8 +459,11 @@ void TPayEmplForm::buildGrid(QWidget *central)
     ListG->setObjectName(QStringLiteral("ListG"));
     ListG->setQuery(ListQ);
     std::vector<controls::TKivColumnDesc> c;
-    c.push_back(detail::column("TABNOM", "Таб.№", 60));
+    // The personnel number is typed as well as chosen, into either column:
+    // the employee follows the number (ListQAfterOpen).
+    c.push_back(detail::editColumn("TABNOM", "Таб.№", 60));
     c.push_back(detail::refColumn("CLIENT", "Ф.И.О.", 200, "StaffEmployeeRef_TabNom", "TABNOM", "EmployeeC"));
+    c.back().RefDirectInput = true;
     c.push_back(detail::editColumn("VALUEDP", "Значение", 90));
     c.back().DisplayFormat = QStringLiteral("0.0000");
     // The code is typed; the kind's name and key follow it through the
@@ -685,6 +690,17 @@ void TPayEmplForm::ListQAfterOpen()
 {
     // The firm of a document with lines stays what the lines were made for.
     cdClientSelfKivDBRE->SetEnabled(ListQ->IsEmpty());
+    // A personnel number typed into "Ф.И.О." is the number: the employee
+    // follows it as one typed into "Таб.№".
+    ListQ->FieldByName(QStringLiteral("CLIENT"))->setOnChange([this](data::Field &f) {
+        const QString typed = f.AsString().trimmed();
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (m_numberTyped || !digits.match(typed).hasMatch())
+            return;
+        m_numberTyped = true;
+        const auto done = qScopeGuard([this] { m_numberTyped = false; });
+        ui::guarded([this, &typed] { peF(ListQ, "TABNOM").setAsString(typed); }, this);
+    });
 }
 
 void TPayEmplForm::DSDataChange()

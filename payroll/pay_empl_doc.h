@@ -103,6 +103,7 @@ private:
     void periodDatesFromReference();
     void followFilterState();
     bool m_syncingPeriodic = false;
+    bool m_numberTyped = false;
 };
 
 // Registers "122", "1000" ... "1028" and "999" with the document factory.

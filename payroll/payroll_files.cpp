@@ -65,6 +65,13 @@ std::vector<PayrollCodeSum> payfilesCodeSums(const QString &where, const shell::
     return groups;
 }
 
+// The bank takes the name in capitals, "Ё" among them (the session's
+// upper-casing leaves "ё" as it is).
+QString payfilesUpperName(const QString &name)
+{
+    return shell::UpperCaseRus(name).replace(QChar(0x0451), QChar(0x0401));
+}
+
 } // namespace
 
 QString ComparisonTitleOfSubdivision(const QString &subdivision)
@@ -114,7 +121,7 @@ QStringList BankFileLines(const std::vector<PayrollBankSum> &groups)
         if (g.summa < 0.01 - 1e-9 || summa <= 0)
             continue;
         lines << g.account + gap + rtl::formatFloat(u"0.00", summa, point) + gap
-                     + BankNameOf(shell::UpperCaseRus(g.client));
+                     + BankNameOf(payfilesUpperName(g.client));
     }
     return lines;
 }
@@ -167,8 +174,8 @@ std::vector<PayrollBankSum> ReadBankSums(int cdClientFirm, int cdPeriod, int tag
                  + QStringLiteral(") and (R.cdClientSelf = :F or R.cdClientSelf in (select S.cdClient from "
                                   "ClientRef S where S.cdClientParent = :F)) group by 1, 2, 3 order by 1, 2, 3"),
              {{QStringLiteral("P"), cdPeriod}, {QStringLiteral("F"), cdClientFirm}})) {
-        PayrollBankSum g{row[0].toString().trimmed(), row[1].toString().trimmed(),
-                         shell::UpperCaseRus(row[2].toString()), row[3].toDouble()};
+        PayrollBankSum g{row[0].toString().trimmed(), row[1].toString().trimmed(), payfilesUpperName(row[2].toString()),
+                         row[3].toDouble()};
         // Names that differ only in case are one employee's group.
         if (!groups.empty() && groups.back().tabNom == g.tabNom && groups.back().account == g.account
             && groups.back().client == g.client)

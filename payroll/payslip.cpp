@@ -3,6 +3,7 @@
 #include "payroll/print_one_calc_list_dm.h"
 #include "payroll/simple_memo_form.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/wait_form.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/store_vars.h"
@@ -244,10 +245,21 @@ void FillPayslip(QStringList &Lines, int cdPeriod, int cdEmployee, int cdClientS
         return;
     const QString who = QStringLiteral("Таб. номер ") + data.tabNom + QLatin1Char(' ') + data.client;
     const auto report = [&who](double delta, const char *text) {
-        if (std::abs(delta) > 1 + 1e-9)
-            ui::DialogService::instance().MessageDlg(who + QLatin1Char('\r') + QString::fromUtf8(text)
-                                                         + QString::number(delta, 'f', 2).trimmed(),
-                                                     ui::MessageKind::Warning, {ui::Button::Ok});
+        if (std::abs(delta) <= 1 + 1e-9)
+            return;
+        // The payslips print under a wait window: the warning must not come
+        // up hidden behind it.
+        ui::DialogService &dialogs = ui::DialogService::instance();
+        QWidget *wait = dialogs.isWaiting() ? dialogs.waitForm() : nullptr;
+        const bool shown = wait && wait->isVisible();
+        if (shown)
+            wait->hide();
+        dialogs.MessageDlg(who + QLatin1Char('\r') + QString::fromUtf8(text) + QString::number(delta, 'f', 2).trimmed(),
+                           ui::MessageKind::Warning, {ui::Button::Ok});
+        if (shown && dialogs.waitForm() == wait) {
+            wait->show();
+            wait->repaint();
+        }
     };
     report(data.totals.DeltaTax13, "Ошика расчета НДФЛ 13% c нач.года на сумму: ");
     report(data.totals.DeltaTax35, "Ошика расчета НДФЛ 35% c нач.года на сумму: ");

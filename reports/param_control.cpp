@@ -278,7 +278,11 @@ void TParamControl::updateGlobals()
             const int firm = rtl::strToInt(b.text);
             if (firm == shell::StoreVars->cdClientSelf())
                 continue;
+            // The firm typed is the one worked for, as one chosen: the
+            // windows that take the firm of the department (the payroll
+            // calculation) take it too.
             shell::StoreVars->SetcdClientSelf(firm);
+            shell::StoreVars->SetcdClientFirm(firm);
             QString name;
             int sign = 0;
             int parent = 0;

@@ -170,6 +170,8 @@ TEST_F(ExceptionWindowTest, AnEngineFaultIsShownInRussianWithTheEnginesTextUnder
     EXPECT_EQ(m_shown, 1);
     EXPECT_EQ(m_form.Memo1->toPlainText(), QStringLiteral("Не заполнено поле «Валюта»"));
     EXPECT_TRUE(m_form.Memo2->toPlainText().contains(QStringLiteral("validation error for column")));
+    EXPECT_TRUE(m_form.Memo2->toPlainText().startsWith(QStringLiteral("Не заполнено поле «Валюта»\nТекст сервера: ")))
+        << m_form.Memo2->toPlainText().toStdString();
     m_form.SpeedButton1Click();
     EXPECT_FALSE(m_form.Memo2->isHidden()) << "Подробнее shows the engine's words";
     m_form.SpeedButton1Click();
@@ -211,6 +213,22 @@ TEST_F(ExceptionWindowTest, TheDetailsButtonShowsAndHidesTheWholeMessage)
     EXPECT_FALSE(m_form.Memo2->isVisible());
     EXPECT_EQ(m_form.SpeedButton1->text(), QStringLiteral("Подробнее >>"));
     EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Неверное действие или ошибка"));
+}
+
+// A refusal of the database shows in Russian, and its details say the
+// engine's words are the server's.
+TEST_F(ExceptionWindowTest, ARefusalsDetailsNameTheServersText)
+{
+    ui::guarded([] {
+        throw std::runtime_error("General SQL error. exception 19 Расчетная ведомость не удалена: в ней есть "
+                                 "зафиксированная зарплата");
+    });
+    EXPECT_EQ(m_form.Memo1->toPlainText(), QStringLiteral("Расчетная ведомость не удалена: в ней есть "
+                                                          "зафиксированная зарплата"));
+    EXPECT_EQ(m_form.Memo2->toPlainText(),
+              QStringLiteral("Расчетная ведомость не удалена: в ней есть зафиксированная зарплата\nТекст сервера: "
+                             "General SQL error. exception 19 Расчетная ведомость не удалена: в ней есть "
+                             "зафиксированная зарплата"));
 }
 
 } // namespace

@@ -257,6 +257,22 @@ TEST_F(PayEmplDocTest, ATypedKindCodeAndPersonnelNumberFillTheLineAsStored)
     L(c, "TABNOM").setAsInteger(number.toInt());
     EXPECT_EQ(L(c, "CDCLIENT").AsInteger(), 7701);
     EXPECT_EQ(L(c, "TABNOM").AsString(), number);
+    // Both columns take a typed number: "Таб.№" is no read-only column, and a
+    // number typed into "Ф.И.О." finds its employee as well.
+    const auto tabNomColumn = std::find_if(columns.begin(), columns.end(), [](const controls::TKivColumnDesc &d) {
+        return d.FieldName == QStringLiteral("TABNOM");
+    });
+    const auto nameColumn = std::find_if(columns.begin(), columns.end(), [](const controls::TKivColumnDesc &d) {
+        return d.FieldName == QStringLiteral("CLIENT");
+    });
+    ASSERT_NE(tabNomColumn, columns.end());
+    ASSERT_NE(nameColumn, columns.end());
+    EXPECT_FALSE(tabNomColumn->ReadOnly);
+    EXPECT_TRUE(nameColumn->RefDirectInput);
+    const QString other = selectOne(QStringLiteral("select TabNom from EmployeeRef where cdClient = 1102")).toString();
+    L(c, "CLIENT").setAsString(other);
+    EXPECT_EQ(L(c, "CDCLIENT").AsInteger(), 1102);
+    EXPECT_EQ(L(c, "TABNOM").AsString(), other);
 
     // The debit account is its own text, chosen within the document's firm
     // and period, and brings its analytic.

@@ -410,6 +410,18 @@ TEST_F(PayRollAllTest, DepartmentPaySpreadsTheFundAndKeepsTheRow)
     q.Open();
     ASSERT_FALSE(q.IsEmpty());
     EXPECT_NEAR(q.Fields(0)->AsFloat(), 500000, 0.001);
+    q.Close();
+
+    // A negative fund is refused with its reason; the stored one stays and
+    // the coefficient follows it.
+    accounting.FZPDBE->setText(QStringLiteral("-50000"));
+    answerer.answer(ui::Button::Ok);
+    EXPECT_FALSE(accounting.FZPDBEEnter());
+    ASSERT_FALSE(answerer.messages().empty());
+    EXPECT_EQ(answerer.messages().back().text,
+              QStringLiteral("Фонд заработной платы не может быть отрицательным: -50000"));
+    EXPECT_NEAR(selectOne(funds).toDouble(), 500000, 0.001);
+    EXPECT_NEAR(accounting.CardQ->FieldByName(QStringLiteral("SUMMFZP"))->AsFloat(), 500000, 0.001);
 }
 
 TEST_F(PayRollAllTest, HoursBecomeTheDaySignOfTheirText)

@@ -6,6 +6,7 @@
 #include "payroll/pay_roll_doc.h"
 #include "payroll/payroll_run.h"
 #include "payroll/tax_const_ref.h"
+#include "platform/ui/wait_form.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/store_vars.h"
 #include "tests/payroll/pay_calc_fixture.h"
@@ -151,6 +152,36 @@ TEST_F(PayRollDocTest, TheTaxConstantsListTheDemosBands)
     EXPECT_EQ(list->FormCaption(), QStringLiteral("Справочник констант для ЕСН"));
     EXPECT_EQ(count(QStringLiteral("select cdPayTaxConst from PayTaxConstRef")), 9);
     EXPECT_TRUE(list->SaveAfterPost());
+}
+
+// A payslip whose tax check finds a difference warns, and the warning is not
+// hidden under the wait window of the printing.
+TEST_F(PayRollDocTest, APayslipsWarningComesUpAboveTheWaitWindow)
+{
+    const int docum = calculatedStatement();
+    asOwner(QStringLiteral("update PayRoll set Handle = 1, SummaPay = 100 where cdDocum = %1 and cdKindOfPay = 215")
+                .arg(docum));
+    payroll::TPayRollForm *card = open(docum);
+    ASSERT_TRUE(card);
+    struct Watching : ui::ScriptedAnswerer
+    {
+        std::vector<bool> waitInSight;
+        ui::Button message(const ui::MessageRequest &request) override
+        {
+            ui::DialogService &dialogs = ui::DialogService::instance();
+            QWidget *wait = dialogs.isWaiting() ? dialogs.waitForm() : nullptr;
+            waitInSight.push_back(wait && wait->isVisible());
+            return ScriptedAnswerer::message(request);
+        }
+    } watching;
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("payslip-warn-%1.txt").arg(docum));
+    watching.answerFile(path);
+    ASSERT_EQ(card->PayCalcListMIClick(0), path);
+    QFile::remove(path);
+    ASSERT_EQ(watching.messages().size(), 1u);
+    EXPECT_TRUE(watching.messages().front().text.contains(QStringLiteral("Ошика расчета НДФЛ 13%")));
+    EXPECT_EQ(watching.waitInSight, std::vector<bool>{false});
+    EXPECT_FALSE(ui::DialogService::instance().isWaiting());
 }
 
 } // namespace

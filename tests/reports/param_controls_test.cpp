@@ -426,4 +426,18 @@ TEST_F(ParamControlsTest, TheDemoStaffReportsDialogAsksFirmPositionAndDate)
     EXPECT_TRUE(texts.contains(QStringLiteral("Всего ставок: 4")));
 }
 
+// A firm typed into the panel is the firm worked for in full: the windows
+// that take the firm of the department ("Расчет ЗП") take it as well.
+TEST_F(ParamControlsTest, AFirmTypedIntoThePanelIsTheFirmOfTheDepartmentToo)
+{
+    const auto [from, firm] = periodAndFirm();
+    ASSERT_TRUE(from && firm);
+    controls::XmlNode node(QStringLiteral("Layout"));
+    generator->LoadParamControlState(firm, node);
+    storeVars.SetcdClientFirm(1010);
+    firm->SetPropertyText(QStringLiteral("Key"), QStringLiteral("1011"));
+    EXPECT_EQ(storeVars.cdClientSelf(), 1011);
+    EXPECT_EQ(storeVars.cdClientFirm(), 1011);
+}
+
 } // namespace
