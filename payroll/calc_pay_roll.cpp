@@ -183,8 +183,6 @@ TCalcPayRollForm::TCalcPayRollForm(QWidget *parent)
     layout->addWidget(PeriodL);
     layout->addStretch();
     setCentralWidget(central);
-    // Wide enough for its menu bar: none of its menus behind the extension.
-    resize(std::max(width(), menuBar()->sizeHint().width() + 16), height());
 }
 
 TCalcPayRollForm::~TCalcPayRollForm() = default;
@@ -226,6 +224,9 @@ void TCalcPayRollForm::Init(bool SelectMode, bool &Cancel)
     }
     GlbRec().SetcdDocum(0);
     detail::addPayrollReports(menuBar(), SpeedBtnPanel);
+    // Wide enough for its menu bar, the reports' and the window's own menus
+    // with it: none of them behind the extension.
+    resize(std::max(width(), menuBar()->sizeHint().width() + 16), height());
 }
 
 PayrollRunResult TCalcPayRollForm::runCalculation(const PayrollRunRequest &request)
