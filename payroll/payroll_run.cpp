@@ -146,8 +146,9 @@ void TPayrollRun::runSteps(data::Connection &db, const PayrollRunRequest &reques
     const int maximum = result.documents + 1;
 
     data::Query calc(db);
-    calc.setSQL(QStringLiteral("select Res, TabNom, Client, ClientSelf from Calc_Pay (:cdDocum, -1, :S0, :S1, :S2, "
-                               ":S3, 0, :Flags, :cdWhen) order by Res"));
+    calc.setSQL(
+        QStringLiteral("select Res, TabNom, Client, ClientSelf, Msg from Calc_Pay (:cdDocum, -1, :S0, :S1, :S2, "
+                       ":S3, 0, :Flags, :cdWhen) order by Res"));
     int position = 0;
     for (const auto &[docum, name] : documents) {
         throwIfCancelled();
@@ -174,8 +175,9 @@ void TPayrollRun::runSteps(data::Connection &db, const PayrollRunRequest &reques
         progress(QStringLiteral("Расчет"), ++position, maximum);
     throwIfCancelled();
     data::Query firmPass(db);
-    firmPass.setSQL(QStringLiteral("select Res, TabNom, Client, ClientSelf from Calc_Pay_Calc (-1, :F, 0, :P, :S0, "
-                                   ":S1, :S2, :S3, 0, :cdWhen) order by Res"));
+    firmPass.setSQL(
+        QStringLiteral("select Res, TabNom, Client, ClientSelf, Msg from Calc_Pay_Calc (-1, :F, 0, :P, :S0, "
+                       ":S1, :S2, :S3, 0, :cdWhen) order by Res"));
     firmPass.ParamByName(QStringLiteral("F")).setValue(firm);
     firmPass.ParamByName(QStringLiteral("P")).setValue(period);
     firmPass.ParamByName(QStringLiteral("S0")).setValue(kinds.cdSignDocum);
@@ -191,9 +193,14 @@ void TPayrollRun::runSteps(data::Connection &db, const PayrollRunRequest &reques
 
 void TPayrollRun::addNotCalculated(PayrollRunResult &result, data::Query &rows)
 {
-    const QString line = rows.FieldByName(QStringLiteral("TABNOM"))->AsString() + QLatin1Char(' ')
-                         + rows.FieldByName(QStringLiteral("CLIENT"))->AsString() + QLatin1Char(' ')
-                         + rows.FieldByName(QStringLiteral("CLIENTSELF"))->AsString();
+    QString line = rows.FieldByName(QStringLiteral("TABNOM"))->AsString() + QLatin1Char(' ')
+                   + rows.FieldByName(QStringLiteral("CLIENT"))->AsString() + QLatin1Char(' ')
+                   + rows.FieldByName(QStringLiteral("CLIENTSELF"))->AsString();
+    // Why he is not calculated, in the procedure's words: the clerk mends
+    // that (a salary, a piece-work load) before running again.
+    const QString reason = rows.FieldByName(QStringLiteral("MSG"))->AsString().trimmed();
+    if (!line.trimmed().isEmpty() && !reason.isEmpty())
+        line += QStringLiteral(": ") + reason;
     if (!line.trimmed().isEmpty() && !result.notCalculated.contains(line))
         result.notCalculated << line;
 }

@@ -298,12 +298,14 @@ TEST_F(PayrollRunTest, TheStatementShowsTheTaxLoadedForTheMonthThatThePayWithhol
 TEST_F(PayrollRunTest, ThePayrollClerkRunsTheWholeFirmAndEveryoneNotCalculatedIsNamed)
 {
     // A move in force in the department and no salary: the statement cannot
-    // calculate him, so he has no rows for the firm pass to find.
+    // calculate him, so he has no rows for the firm pass to find; the list
+    // says why.
     hire(99022, QStringLiteral("Безокладов Борис Борисович"), QStringLiteral("2029-03-01"));
     const payroll::PayrollRunResult result =
         run(0, 2, {}, nullptr, QStringLiteral("ZIR_BUH"), QStringLiteral("бухгалтер"));
     ASSERT_TRUE(result.committed) << result.error.toStdString();
-    EXPECT_TRUE(result.notCalculated.contains(QStringLiteral("99022 Безокладов Борис Борисович Бухгалтерия")))
+    EXPECT_TRUE(result.notCalculated.contains(
+        QStringLiteral("99022 Безокладов Борис Борисович Бухгалтерия: Нет оклада (тарифа) сотрудника в этом периоде")))
         << result.notCalculated.join(QLatin1Char('\n')).toStdString();
     for (const QString &line : result.notCalculated)
         EXPECT_FALSE(line.startsWith(QStringLiteral("99021 "))) << line.toStdString();
