@@ -19,12 +19,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -388,8 +391,14 @@ TEST_F(AssetReportsTest, TheStatementsShowTheCostOnTheirDate)
 
 TEST_F(AssetReportsTest, CalculatingTwiceWritesEachCardsMonthOnce)
 {
-    assets::SetOperationDialogRunner([](assets::TAssetOperationDlg &dialog) {
+    int width = 0;
+    int needed = 0;
+    assets::SetOperationDialogRunner([&](assets::TAssetOperationDlg &dialog) {
         dialog.findChild<QDateEdit *>(QStringLiteral("DateWearE"))->setDate(QDate(2026, 12, 10));
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+        width = std::max(dialog.minimumWidth(), dialog.sizeHint().width());
         return true;
     });
     const QString rows =
@@ -411,6 +420,7 @@ TEST_F(AssetReportsTest, CalculatingTwiceWritesEachCardsMonthOnce)
                                 .toDouble();
     EXPECT_NEAR(wear, expected, 0.005);
     EXPECT_TRUE(answerer.messageTexts().last().contains(QStringLiteral("декабрь 2026")));
+    EXPECT_GT(width, needed + 3 * 20) << "\"Начисление амортизации\" whole beside the title bar's buttons";
     assets::SetOperationDialogRunner({});
 }
 
