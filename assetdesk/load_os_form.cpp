@@ -290,6 +290,7 @@ void TLoadOSForm::LoadAllClick()
             throw rtl::Error(file.errorString());
     }
     written = WriteOsCards(db, file, FirmE->Key());
+    dialogs.HideWait(); // the result is not left under the wait window
     dialogs.ShowMessage(QStringLiteral("Загружено карточек: %1").arg(written));
     accept();
 }

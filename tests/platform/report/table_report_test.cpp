@@ -114,3 +114,46 @@ TEST(TableReportTest, AWordWiderThanItsCellShrinksItsFontToFit)
     ASSERT_NE(bank, nullptr);
     EXPECT_DOUBLE_EQ(p.fonts().value(bank->font).size, table.bodyFont.size) << "a text that fits keeps its size";
 }
+
+// The register of assets: many columns, an inventory number without a blank
+// among texts that wrap. The texts give way down to their longest word; when
+// even that leaves no room, everything shrinks alike and every word still
+// prints whole.
+TEST(TableReportTest, ACrowdedTableKeepsEveryWordWhole)
+{
+    MemorySource rows({QStringLiteral("NUMBER"), QStringLiteral("NAME"), QStringLiteral("COST")});
+    rows.appendRow({QStringLiteral("ОС-0101"),
+                    QStringLiteral("Здание торгового зала с пристройкой и складом готовой продукции"), 2600000.0});
+    TableReport table;
+    TableReport::Column number{QStringLiteral("NUMBER"), QStringLiteral("Инв.№"), 20};
+    number.minWidth = TextObject::textWidth(QStringLiteral("ОС-0101"), table.bodyFont);
+    TableReport::Column name{QStringLiteral("NAME"), QStringLiteral("Наименование"), 300};
+    name.minWidth = 30;
+    TableReport::Column cost{QStringLiteral("COST"), QStringLiteral("Стоимость"), 40, HAlign::Right,
+                             QStringLiteral("#,##0.00")};
+    cost.fixed = true;
+    const auto printed = [&](const TableReport &t, const QString &text) {
+        auto report = t.build(rows);
+        EXPECT_TRUE(report->prepare());
+        const PreparedReport &p = report->preparedReport();
+        const PreparedObject *o = findPrinted(p, text);
+        EXPECT_NE(o, nullptr) << text.toStdString();
+        const FontSpec font = o ? p.fonts().value(o->font) : FontSpec{};
+        const double width = o ? o->rect.width() : 0;
+        for (const PreparedObject &each : p.page(0).objects)
+            EXPECT_LE(each.rect.right(), 200.0 + 1e-6) << each.text.toStdString();
+        return std::make_pair(width, font);
+    };
+
+    table.columns = {number, name, cost};
+    auto [numberWidth, numberFont] = printed(table, QStringLiteral("ОС-0101"));
+    EXPECT_NEAR(numberWidth, number.minWidth, 1e-6) << "narrowed with the name, down to its number";
+    EXPECT_DOUBLE_EQ(numberFont.size, table.bodyFont.size) << "no smaller font";
+
+    // Figures taking nearly all the paper: every column shrinks alike.
+    cost.width = 170;
+    table.columns = {number, name, cost};
+    std::tie(numberWidth, numberFont) = printed(table, QStringLiteral("ОС-0101"));
+    EXPECT_LT(numberFont.size, table.bodyFont.size);
+    EXPECT_LE(TextObject::textWidth(QStringLiteral("ОС-0101"), numberFont), numberWidth + 1e-6) << "smaller, but whole";
+}
