@@ -240,8 +240,8 @@ bool TLoadOSForm::IsServiceUser()
 
 void TLoadOSForm::LoadToStringListClick()
 {
-    const std::optional<QString> name =
-        ui::DialogService::instance().AskFile({false, QString(), QStringLiteral("csv (*.csv)"), QStringLiteral("csv")});
+    const std::optional<QString> name = ui::DialogService::instance().AskFile(
+        {false, QString(), QStringLiteral("csv (*.csv)"), QStringLiteral("csv"), QString(), QString()});
     if (!name)
         return;
     QFile file(*name);

@@ -765,9 +765,9 @@ void TInvCardForm::BuildAddPage()
     memo->setDataField(QStringLiteral("COMMENT"));
     (new QVBoxLayout(other))->addWidget(memo);
 
-    const auto list = [this](QWidget *page, const QString &title, controls::TKivQuery *q, const char *gridName,
-                             const char *navName, const std::vector<controls::TKivColumnDesc> &columns,
-                             controls::TKivDBGrid *&grid, controls::TobDBNavigator *&nav) {
+    const auto list = [](QWidget *page, const QString &title, controls::TKivQuery *q, const char *gridName,
+                         const char *navName, const std::vector<controls::TKivColumnDesc> &columns,
+                         controls::TKivDBGrid *&grid, controls::TobDBNavigator *&nav) {
         auto *box = new QGroupBox(title, page);
         auto *v = new QVBoxLayout(box);
         nav = navigator(box, q, navName);

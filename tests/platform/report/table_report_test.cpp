@@ -9,6 +9,19 @@
 using namespace report;
 using namespace reporttest;
 
+namespace {
+
+TableReport::Column column(const QString &field, const QString &title, double width)
+{
+    TableReport::Column c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    return c;
+}
+
+} // namespace
+
 TEST(TableReportTest, BuildsAPagedTableThatFitsThePaper)
 {
     MemorySource rows({QStringLiteral("NAME"), QStringLiteral("SUMMA")});
@@ -53,9 +66,10 @@ TEST(TableReportTest, AWideTableNarrowsItsWrappingColumnsBeforeItsFigures)
                                             "материалов и оборудования Северо-Западного региона»");
     rows.appendRow({longName, 7537273.84});
     TableReport table;
-    TableReport::Column name{QStringLiteral("NAME"), QStringLiteral("Наименование"), 240};
-    TableReport::Column amount{QStringLiteral("SUMMA"), QStringLiteral("Сумма"), 100, HAlign::Right,
-                               QStringLiteral("#,##0.00")};
+    const TableReport::Column name = column(QStringLiteral("NAME"), QStringLiteral("Наименование"), 240);
+    TableReport::Column amount = column(QStringLiteral("SUMMA"), QStringLiteral("Сумма"), 100);
+    amount.align = HAlign::Right;
+    amount.format = QStringLiteral("#,##0.00");
     amount.fixed = true;
     table.columns = {name, amount};
     auto report = table.build(rows);
@@ -85,8 +99,8 @@ TEST(TableReportTest, AWordWiderThanItsCellShrinksItsFontToFit)
     MemorySource rows({QStringLiteral("ACCOUNT"), QStringLiteral("NAME")});
     rows.appendRow({QStringLiteral("40702810900000001234"), QStringLiteral("Банк")});
     TableReport table;
-    table.columns = {{QStringLiteral("ACCOUNT"), QStringLiteral("Сч. №"), 30},
-                     {QStringLiteral("NAME"), QStringLiteral("Банк"), 40}};
+    table.columns = {column(QStringLiteral("ACCOUNT"), QStringLiteral("Сч. №"), 30),
+                     column(QStringLiteral("NAME"), QStringLiteral("Банк"), 40)};
     auto report = table.build(rows);
     ASSERT_TRUE(report->prepare());
     const PreparedReport &p = report->preparedReport();
