@@ -1,7 +1,9 @@
 SET TERM ^ ;
 
 /* A payroll row's lines by its row's firm; a row already gone (its lines
-   go after it in a cascade) was checked when it was deleted. */
+   go after it in a cascade) was checked when it was deleted, and a firm
+   already allowed in this transaction is answered without a further
+   call. */
 CREATE OR ALTER PROCEDURE PAYROLL_ROW_FIRM_RIGHT (OLDPAYROLL INTEGER, NEWPAYROLL INTEGER)
 AS
 DECLARE F INTEGER;
@@ -10,14 +12,16 @@ BEGIN
   BEGIN
     F = NULL;
     SELECT CDCLIENTSELF FROM PAYROLL WHERE CDPAYROLL = :OLDPAYROLL INTO :F;
-    IF (F IS NOT NULL) THEN
+    IF (COALESCE(F, 0) <> 0
+        AND NOT EXISTS (SELECT 1 FROM SESSION_FIRM_RIGHTS WHERE CDCLIENTSELF = :F AND ALLOWED = 1)) THEN
       EXECUTE PROCEDURE CHECK_FIRM_RIGHT(:F);
   END
   IF (NEWPAYROLL IS NOT NULL AND NEWPAYROLL IS DISTINCT FROM OLDPAYROLL) THEN
   BEGIN
     F = NULL;
     SELECT CDCLIENTSELF FROM PAYROLL WHERE CDPAYROLL = :NEWPAYROLL INTO :F;
-    IF (F IS NOT NULL) THEN
+    IF (COALESCE(F, 0) <> 0
+        AND NOT EXISTS (SELECT 1 FROM SESSION_FIRM_RIGHTS WHERE CDCLIENTSELF = :F AND ALLOWED = 1)) THEN
       EXECUTE PROCEDURE CHECK_FIRM_RIGHT(:F);
   END
 END^
