@@ -108,6 +108,11 @@ CREATE GENERATOR GEN_PAYBASE;
    department of a firm. */
 CREATE EXCEPTION E_PAY_CALC 'Зарплата не рассчитана';
 
+/* Pay (the documents that carry it, their lines, time sheets, calculations
+   and their fixing) is written only with the payroll right 1003 of its firm
+   (CHECK_PAYROLL_RIGHT). */
+CREATE EXCEPTION E_PAYROLL_RIGHT 'Зарплата не записана: нет права на расчёт зарплаты';
+
 CREATE GENERATOR GEN_NARLIST;
 
 CREATE GENERATOR GEN_BRIGLIST;

@@ -1,6 +1,6 @@
 SET TERM ^ ;
 
-/* A payroll row's lines by its row's firm; a row already gone (its lines
+/* A payroll row's lines by its row's firm, with the payroll right; a row already gone (its lines
    go after it in a cascade) was checked when it was deleted. */
 CREATE OR ALTER PROCEDURE PAYROLL_ROW_FIRM_RIGHT (OLDPAYROLL INTEGER, NEWPAYROLL INTEGER)
 AS
@@ -11,14 +11,14 @@ BEGIN
     F = NULL;
     SELECT CDCLIENTSELF FROM PAYROLL WHERE CDPAYROLL = :OLDPAYROLL INTO :F;
     IF (F IS NOT NULL) THEN
-      EXECUTE PROCEDURE CHECK_FIRM_RIGHT(:F);
+      EXECUTE PROCEDURE CHECK_PAYROLL_RIGHT(:F);
   END
   IF (NEWPAYROLL IS NOT NULL AND NEWPAYROLL IS DISTINCT FROM OLDPAYROLL) THEN
   BEGIN
     F = NULL;
     SELECT CDCLIENTSELF FROM PAYROLL WHERE CDPAYROLL = :NEWPAYROLL INTO :F;
     IF (F IS NOT NULL) THEN
-      EXECUTE PROCEDURE CHECK_FIRM_RIGHT(:F);
+      EXECUTE PROCEDURE CHECK_PAYROLL_RIGHT(:F);
   END
 END^
 
