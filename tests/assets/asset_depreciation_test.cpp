@@ -137,6 +137,27 @@ TEST_F(AssetDepreciationTest, CalculatingAgainKeepsTheRemainderInTheLastMonth)
     EXPECT_EQ(count(QStringLiteral("select 1 from EquipCostList where cdMain = 99120 and CostDate = '2026-04-01'")), 1);
 }
 
+TEST_F(AssetDepreciationTest, AMonthAfterAGapContinuesFromTheCardsOwnLastMonth)
+{
+    // 1200 over 12 months is 100 a month. The first card has February and
+    // March, then May alone: May carries on from March's wear. The second
+    // card, of another cost, has a month in April, nearer to May than the
+    // first card's March: the look-up must not take it.
+    makeCard(99130, 0, 1200, 12, 0);
+    makeCard(99131, 0, 2400, 12, 0);
+    exec(QStringLiteral("execute procedure WEAR_CALCULATEANDUPDATE ('2026-02-01', '2026-03-01', 99130, -1, -1)"));
+    exec(QStringLiteral("execute procedure WEAR_CALCULATEANDUPDATE ('2026-02-01', '2026-04-01', 99131, -1, -1)"));
+    exec(QStringLiteral("execute procedure WEAR_CALCULATEANDUPDATE ('2026-05-01', '2026-05-01', 99130, -1, -1)"));
+    const int may = 3;
+    EXPECT_EQ(month(99130, 2, "SUMAM_BU"), -1) << "April stays a gap";
+    EXPECT_NEAR(month(99130, may, "SUMAM_BU"), 100, 0.001);
+    EXPECT_NEAR(month(99130, may, "WEAR_BU"), 300, 0.001);
+    EXPECT_NEAR(month(99130, may, "SUMAM"), 100, 0.001);
+    EXPECT_NEAR(month(99130, may, "WEAR"), 300, 0.001);
+    EXPECT_NEAR(month(99130, may, "SUMAMDED"), 300, 0.001);
+    EXPECT_NEAR(month(99130, may, "COSTREST"), 900, 0.001);
+}
+
 } // namespace
 
 namespace {
