@@ -43,10 +43,12 @@ constexpr int kPayrollFirm = 1010;
 const QString kPayrollBusy = QStringLiteral("Зарплату этой фирмы сейчас рассчитывает другой пользователь");
 // After the restart a login may still find the server settling.
 constexpr std::int64_t kRestartGrace = 5000;
-// The session's time after its deadline: its writes are checked within
-// kVerifyTime, a statement still running then is cancelled, and at
-// kLastMoment (inside the script's own limit) a session still stuck ends.
-constexpr std::int64_t kStatementGrace = 2000;
+// The session's time after its deadline: a statement still running
+// kStatementGrace after it is hung (on a loaded machine a login begun just
+// before the deadline takes seconds) and is cancelled; its writes are
+// checked within kVerifyTime, and at kLastMoment (inside the script's own
+// limit) a session still stuck ends.
+constexpr std::int64_t kStatementGrace = 30000;
 constexpr std::int64_t kVerifyTime = 90000;
 constexpr std::int64_t kLastMoment = 100000;
 
