@@ -149,4 +149,18 @@ bool writeScrambledLog(const QString &fileName, const QStringList &entries, cons
     return true;
 }
 
+std::optional<QStringList> readScrambledLog(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList entries;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!isBlankLine(line))
+            entries << fromWin1251(
+                DecodeString(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))));
+    }
+    return entries;
+}
+
 } // namespace updater

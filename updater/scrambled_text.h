@@ -37,4 +37,10 @@ bool scrambleTextFile(const QString &plainFile, const QString &scrambledFile, QS
 bool writeScrambledLog(const QString &fileName, const QStringList &entries, const QDateTime &now,
                        QString *error = nullptr);
 
+// The run log read back (updater --read-log): its entries in plain text, the
+// last one the run's time. An entry the writer split comes back as its parts.
+// nullopt when the file cannot be read. throws std::runtime_error when a line
+// is no scrambled text (another file, or another installation's key)
+[[nodiscard]] std::optional<QStringList> readScrambledLog(const QString &fileName);
+
 } // namespace updater

@@ -24,16 +24,20 @@ bool ScriptLibrary::load(const QString &path)
     Connect = reinterpret_cast<ScriptConnectFn>(::dlsym(m_handle, "Connect"));
     ExecScriptText = reinterpret_cast<ScriptExecFn>(::dlsym(m_handle, "ExecScriptText"));
     Disconnect = reinterpret_cast<ScriptDisconnectFn>(::dlsym(m_handle, "Disconnect"));
-    const char *missing = !Connect          ? "Connect"
-                          : !ExecScriptText ? "ExecScriptText"
-                          : !Disconnect     ? "Disconnect"
-                                            : nullptr;
+    // An executor without it would run update scripts that a failure leaves half applied.
+    ExecUpdateScript = reinterpret_cast<ScriptExecUpdateFn>(::dlsym(m_handle, "ExecUpdateScript"));
+    const char *missing = !Connect            ? "Connect"
+                          : !ExecScriptText   ? "ExecScriptText"
+                          : !Disconnect       ? "Disconnect"
+                          : !ExecUpdateScript ? "ExecUpdateScript"
+                                              : nullptr;
     if (missing) {
         m_error = QStringLiteral("В библиотеке выполнения скриптов \"%1\" нет функции \"%2\"")
                       .arg(shown, QLatin1String(missing));
         Connect = nullptr;
         ExecScriptText = nullptr;
         Disconnect = nullptr;
+        ExecUpdateScript = nullptr;
         return false;
     }
     return true;

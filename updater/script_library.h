@@ -6,7 +6,7 @@
 
 namespace updater {
 
-// The script executor library loaded at run time (dlopen) with its three
+// The script executor library loaded at run time (dlopen) with its four
 // entry points; released with the object.
 class ScriptLibrary
 {
@@ -23,6 +23,7 @@ public:
     ScriptConnectFn Connect = nullptr;
     ScriptExecFn ExecScriptText = nullptr;
     ScriptDisconnectFn Disconnect = nullptr;
+    ScriptExecUpdateFn ExecUpdateScript = nullptr;
 
 private:
     void *m_handle = nullptr;

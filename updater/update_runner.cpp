@@ -2,6 +2,7 @@
 
 #include "updater/executor/connection_text.h"
 #include "updater/executor/fb_attachment.h"
+#include "updater/executor/script_splitter.h"
 #include "updater/file_copier.h"
 #include "updater/scrambled_text.h"
 #include "updater/script_library.h"
@@ -53,6 +54,47 @@ bool isBlank(const std::string &text)
 const char *const ClearRoutineSources =
     "update RDB$TRIGGERS RT set RT.Rdb$Trigger_Source = null where RT.Rdb$Trigger_Source is not null; commit; "
     "update RDB$PROCEDURES RT set RT.Rdb$Procedure_Source = null where RT.Rdb$Procedure_Source is not null; commit; ";
+
+// Databases built before the table came get it at their first update; the same table as db/schema defines.
+const char *const ProgressTable = "create table AUTO_VERSION_PROGRESS ("
+                                  "NUMBER integer not null, "
+                                  "EXCLUSIVE_SIGN varchar(64) default '' not null, "
+                                  "STATEMENTS integer not null, "
+                                  "FINGERPRINT varchar(16) not null, "
+                                  "constraint AUTO_VERSION_PROGRESS_PK primary key (NUMBER, EXCLUSIVE_SIGN))";
+
+// A script is recorded as applied and its progress row goes in one transaction.
+const char *const RecordScript = "execute block (N integer = ?, S varchar(64) = ?) as begin "
+                                 "insert into AUTO_VERSION (NUMBER, EXCLUSIVE_SIGN) values (:N, :S); "
+                                 "delete from AUTO_VERSION_PROGRESS where NUMBER = :N and EXCLUSIVE_SIGN = :S; "
+                                 "end";
+
+// What the box says of a script that stopped: which statements are in the
+// database and which are not, by the lines of its file.
+QString appliedPart(const std::vector<ScriptStatement> &statements, int doneBefore, int done, bool sameText)
+{
+    const int count = static_cast<int>(statements.size());
+    if (done == 0)
+        return QStringLiteral("Из файла ничего не применено: его изменения отменены, следующий запуск выполнит его "
+                              "с начала.");
+    if (!sameText)
+        return QStringLiteral("Прошлый запуск применил и сохранил первые %1 операторов прежнего текста файла; из "
+                              "нынешнего текста ничего не применено.")
+            .arg(done);
+    const auto lastLineOf = [&](int k) { return lastLine(statements[static_cast<size_t>(k - 1)]); };
+    QString text = QStringLiteral("Применены и сохранены операторы строк 1–%1 (%2 из %3)")
+                       .arg(lastLineOf(done))
+                       .arg(done)
+                       .arg(count);
+    if (doneBefore > 0)
+        text += QStringLiteral(", из них строк 1–%1 прошлым запуском").arg(lastLineOf(doneBefore));
+    if (done >= count)
+        return text + QLatin1Char('.');
+    return text
+           + QStringLiteral(". Не применены операторы со строки %1 до конца файла: их изменения отменены, следующий "
+                            "запуск продолжит с этой строки и не выполнит применённое второй раз.")
+                 .arg(statements[static_cast<size_t>(done)].line);
+}
 
 CopyTexts templateTexts()
 {
@@ -314,6 +356,7 @@ QString UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
             raise(probe.errorString());
     }
     int current = CurrentVersion();
+    ensureProgressTable();
     m_log << QString::number(current);
     m_error = false;
     int applied = 0;
@@ -348,20 +391,37 @@ QString UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
                 text.emplace();
             }
             m_log << QString::number(script.number);
+            const std::vector<ScriptStatement> statements = splitScript(*text);
+            const std::vector<std::string> fingerprints = statementFingerprints(statements);
+            const auto sameText = [&](const Progress &p) {
+                return p.done <= static_cast<int>(statements.size())
+                       && p.fingerprint == fingerprints[static_cast<size_t>(p.done)];
+            };
+            const Progress before = scriptProgress(script.number, script.sign);
             if (!isBlank(*text))
                 ExecuteScript(*text, QString::number(script.number), script.sign);
-            if (!exclusive)
-                ++current;
-            ++applied;
             if (m_error) {
-                // The engine's own words tell the administrator what to mend.
+                // The engine's own words tell the administrator what to mend, then what is in the database.
+                const Progress after = scriptProgress(script.number, script.sign);
                 QString text = QStringLiteral("Ошибка выполнения файла обновления \"%1\": обновление базы данных "
                                               "остановлено")
                                    .arg(script.fileName);
                 if (!m_scriptError.isEmpty())
                     text += QLatin1Char('\n') + m_scriptError;
+                text += QLatin1Char('\n')
+                        + appliedPart(statements, sameText(before) ? before.done : 0, after.done, sameText(after));
                 raise(text);
             }
+            if (before.done > 0 && sameText(before))
+                m_log << QStringLiteral("Файл обновления \"%1\" продолжен со строки %2: операторы до неё применил "
+                                        "прошлый запуск\r\n")
+                             .arg(script.fileName)
+                             .arg(before.done < static_cast<int>(statements.size())
+                                      ? statements[static_cast<size_t>(before.done)].line
+                                      : lastLine(statements.back()) + 1);
+            if (!exclusive)
+                ++current;
+            ++applied;
         }
     } catch (...) {
         clearRoutineSources();
@@ -372,6 +432,31 @@ QString UpdateRunner::UpdateDatabase(const QString &scriptsFolder)
         return QStringLiteral("Новых файлов обновления нет: база данных не изменялась (версия %1)").arg(current);
     return SectionDone
            + QStringLiteral(": выполнено файлов обновления: %1, версия базы данных %2").arg(applied).arg(current);
+}
+
+void UpdateRunner::ensureProgressTable()
+{
+    try {
+        if (!m_db->selectValue("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'AUTO_VERSION_PROGRESS'"))
+            m_db->execute(ProgressTable);
+    } catch (const FbError &e) {
+        raise(fromWin1251(e.what()));
+    }
+}
+
+UpdateRunner::Progress UpdateRunner::scriptProgress(int number, const QString &sign)
+{
+    try {
+        const auto row = m_db->selectValue("select STATEMENTS || ':' || FINGERPRINT from AUTO_VERSION_PROGRESS "
+                                           "where NUMBER = ? and EXCLUSIVE_SIGN = ?",
+                                           {std::to_string(number), toWin1251(sign)});
+        if (!row)
+            return {};
+        const std::size_t colon = row->find(':');
+        return {std::stoi(row->substr(0, colon)), row->substr(colon + 1)};
+    } catch (const FbError &e) {
+        raise(fromWin1251(e.what()));
+    }
 }
 
 void UpdateRunner::clearRoutineSources()
@@ -395,16 +480,19 @@ void UpdateRunner::ExecuteScript(const std::string &script, const QString &versi
         explicit Active(UpdateRunner *runner) { s_activeRunner = runner; }
         ~Active() { s_activeRunner = nullptr; }
     } active(this);
-    if (library.Connect(m_connectionText.c_str(), &UpdateRunner::ScriptErrorCallback) == 0)
-        library.ExecScriptText(script.c_str(), &UpdateRunner::ScriptErrorCallback, 0, 0);
+    const bool numbered = !version.trimmed().isEmpty();
+    if (library.Connect(m_connectionText.c_str(), &UpdateRunner::ScriptErrorCallback) != 0)
+        m_error = true; // the callback has logged why
+    else if (numbered)
+        library.ExecUpdateScript(script.c_str(), &UpdateRunner::ScriptErrorCallback, version.toInt(),
+                                 toWin1251(sign).c_str());
     else
-        m_error = true;   // the callback has logged why
+        library.ExecScriptText(script.c_str(), &UpdateRunner::ScriptErrorCallback, 0, 0);
     library.Disconnect(); // the executor's connection must not outlive the library
-    if (version.trimmed().isEmpty() || m_error)
+    if (!numbered || m_error)
         return;
     try {
-        m_db->execute("insert into AUTO_Version (Number, Exclusive_Sign) values (?, ?)",
-                      {version.toStdString(), toWin1251(sign)});
+        m_db->execute(RecordScript, {version.toStdString(), toWin1251(sign)});
     } catch (const FbError &e) {
         raise(fromWin1251(e.what()));
     }

@@ -87,6 +87,15 @@ private:
     void connectDatabase();
     QString copyFiles(const CopySection &section, const QString &sourceFolder);
     void clearRoutineSources();
+    // How far an earlier run came with a numbered script: its committed
+    // statements and their fingerprint (none: 0).
+    struct Progress
+    {
+        int done = 0;
+        std::string fingerprint;
+    };
+    void ensureProgressTable();
+    [[nodiscard]] Progress scriptProgress(int number, const QString &sign);
     [[nodiscard]] bool exclusiveApplies(int number, const QString &sign);
     void onScriptError(const char *statement, const char *errorText);
 

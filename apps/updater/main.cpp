@@ -4,6 +4,8 @@
 //   updater --scramble FILE [OUT]    scrambles a plain SQL script into an
 //                                    update script (OUT, by default FILE with
 //                                    the extension .upd) with the installation's key
+//   updater --read-log [FILE]        prints the run log (by default the one
+//                                    the window writes) in plain text
 #include "core/installation_settings.h"
 #include "core/string_scrambler.h"
 #include "platform/ui/guarded.h"
@@ -56,6 +58,62 @@ std::optional<QString> useInstallationKey(const QString &programFolder)
     return std::nullopt;
 }
 
+// The log beside the program, named after it; the user's state folder when the program's is read-only.
+QString logFilePath()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString logName =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".upd");
+    if (QFileInfo(programFolder).isWritable())
+        return QDir(programFolder).filePath(logName);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(logName);
+}
+
+// The administrator's one way to see what the last run did after its box is gone.
+int readLog(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("updater"));
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 3) {
+        std::fputs("usage: updater --read-log [FILE]\n", stderr);
+        return 2;
+    }
+    if (const auto why = useInstallationKey(QCoreApplication::applicationDirPath())) {
+        std::fprintf(stderr, "%s\n", why->toLocal8Bit().constData());
+        return 1;
+    }
+    const QString path = arguments.size() == 3 ? arguments.at(2) : logFilePath();
+    std::optional<QStringList> entries;
+    try {
+        entries = updater::readScrambledLog(path);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("Журнал обновления \"%1\" не прочитан: %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what()))
+                         .toLocal8Bit()
+                         .constData());
+        return 1;
+    }
+    if (!entries) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("Нет журнала обновления \"%1\"")
+                         .arg(QDir::toNativeSeparators(path))
+                         .toLocal8Bit()
+                         .constData());
+        return 1;
+    }
+    for (QString entry : *entries) {
+        entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        while (entry.endsWith(QLatin1Char('\n')))
+            entry.chop(1);
+        std::printf("%s\n", entry.toLocal8Bit().constData());
+    }
+    return 0;
+}
+
 int scramble(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -91,6 +149,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--scramble") == 0)
         return scramble(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--read-log") == 0)
+        return readLog(argc, argv);
 
     QApplication app(argc, argv);
     ui::setExceptionHandler(showException);
@@ -108,15 +168,7 @@ int main(int argc, char **argv)
 
         updater::UpdateOptions options;
         options.executorPath = QDir(programFolder).filePath(QStringLiteral("updater_executor.so"));
-        // The log beside the program, named after it; the user's state folder when the program's is read-only.
-        const QString logName =
-            QFileInfo(QApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".upd");
-        QString logFolder = programFolder;
-        if (!QFileInfo(programFolder).isWritable()) {
-            logFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-            QDir().mkpath(logFolder);
-        }
-        options.logFilePath = QDir(logFolder).filePath(logName);
+        options.logFilePath = logFilePath();
 
         updater::TUpdateForm form(updater::settingsFilePath(programFolder), std::move(options));
         form.show();

@@ -293,6 +293,18 @@ TEST_F(PayrollRunTest, ThePayrollClerkRunsTheWholeFirmAndEveryoneNotCalculatedIs
                         .arg(employee)
                         .arg(march)),
               0);
+    // The journal "Расчеты ЗП" shows of every statement of the firm what its
+    // lines accrue, however many employees and moves it has.
+    const QString statements = QStringLiteral("from DocumRef D join ClientRef C on C.cdClient = D.cdClientSelf where "
+                                              "D.cdSignDocum = 124 and D.cdPeriod = %1 and (C.cdClient = 1010 or "
+                                              "C.cdClientParent = 1010)")
+                                   .arg(march);
+    EXPECT_GT(count(QStringLiteral("select D.cdDocum ") + statements + QStringLiteral(" and D.SummaDocum > 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("select D.cdDocum ") + statements
+                    + QStringLiteral(" and (abs(D.SummaDocum - (select coalesce(sum(S.Summa), 0) from "
+                                     "SELECT_PAYROLL_ONE(D.cdDocum) S)) > 0.001 or D.SummaDocumVisible <> "
+                                     "D.SummaDocum)")),
+              0);
 }
 
 TEST_F(PayrollRunTest, ARefusalReachesTheUserInTheDatabasesWordsAndLeavesNothing)

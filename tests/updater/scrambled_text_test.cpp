@@ -70,6 +70,11 @@ TEST(ScrambledText, LogEntryBeyondTheScramblerLimitIsSplitNotLost)
     EXPECT_EQ(lines[1].size(), 10000 - 1) << "each part holds at most the scrambler's 10000 bytes";
     EXPECT_EQ((lines[1] + QLatin1Char(' ') + lines[2]).trimmed(), statement.trimmed());
     EXPECT_EQ(lines[3], QStringLiteral("02.01.2026 03:04:05"));
+
+    // What updater --read-log refuses rather than print as a log.
+    EXPECT_FALSE(updater::readScrambledLog(dir.filePath(QStringLiteral("gone.upd"))));
+    updatertest::writeFile(path, "plain text, no log\n");
+    EXPECT_THROW((void)updater::readScrambledLog(path), std::runtime_error);
 }
 
 } // namespace

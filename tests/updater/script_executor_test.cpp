@@ -117,6 +117,41 @@ TEST_F(ScriptExecutorTest, CommitRollbackAndAutoDdlAreHonoured)
     EXPECT_EQ(value("select count(*) from rdb$relations where rdb$relation_name = 'U'"), "0");
 }
 
+// An update script stops at its first failure with only its commits kept; a
+// retry resumes after them with the terminator and AUTODDL they had set.
+TEST_F(ScriptExecutorTest, UpdateScriptResumesAfterItsLastCommitWithItsSettings)
+{
+    const std::string head = "create table a (n integer);\n"                                          // 1
+                             "insert into a values (1);\n"                                            // 2
+                             "set term ^ ;\n"                                                         // 3
+                             "create procedure p returns (x integer) as begin x = 7; suspend; end^\n" // 4
+                             "set term ; ^\n"                                                         // 5
+                             "set autoddl off;\n"                                                     // 6
+                             "insert into a select x from p;\n"                                       // 7
+                             "commit;\n"                                                              // 8
+                             "create table b (n integer);\n"                                          // 9
+                             "insert into a values (90);\n";                                          // 10
+    const auto runUpdate = [&](const std::string &script) {
+        return m_library.ExecUpdateScript(script.c_str(), recordFailure, 5, "");
+    };
+    const auto hasB = [&] { return value("select count(*) from rdb$relations where rdb$relation_name = 'B'"); };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        g_failures.clear();
+        EXPECT_NE(runUpdate(head + "insert into nowhere values (1);\ninsert into a values (100);\n"), 0);
+        ASSERT_EQ(g_failures.size(), 1u) << "stops at its first failure; attempt " << attempt << "\n" << failuresText();
+        EXPECT_EQ(g_failures[0].error.rfind("\xD1\xF2\xF0\xEE\xEA\xE0 11: ", 0), 0u) << g_failures[0].error;
+        EXPECT_EQ(value("select sum(n) from a"), "8")
+            << "1 committed with the procedure, 7 by COMMIT; attempt " << attempt;
+        EXPECT_EQ(hasB(), "0") << "AUTODDL OFF holds on the retry too: table b went with the rollback";
+        EXPECT_EQ(value("select STATEMENTS from AUTO_VERSION_PROGRESS where NUMBER = 5"), "6");
+    }
+    g_failures.clear();
+    EXPECT_EQ(runUpdate(head + "insert into a values (100);\n"), 0) << failuresText();
+    EXPECT_EQ(value("select list(n, ' ') from (select n from a order by n)"), "1 7 90 100");
+    EXPECT_EQ(hasB(), "1");
+    EXPECT_EQ(value("select STATEMENTS from AUTO_VERSION_PROGRESS where NUMBER = 5"), "9");
+}
+
 TEST_F(ScriptExecutorTest, DisplaySettingsAreIgnoredAndBailStops)
 {
     run("set list on;\nset echo off;\nset names win1251;\nset bail on;\n"

@@ -37,15 +37,7 @@ void writeScript(const QString &path, const QString &sql)
 
 QStringList readLog(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << updater::fromWin1251(updater::DecodeString(line.toStdString()));
-    }
-    return lines;
+    return updater::readScrambledLog(path).value_or(QStringList());
 }
 
 void setAge(const QString &path, int secondsFromNow)

@@ -227,6 +227,84 @@ TEST_F(UpdateRunnerTest, FailingStatementStopsTheRunAndTheNextRunResumes)
     EXPECT_TRUE(QFileInfo::exists(inst + QStringLiteral("/erpdesk")));
 }
 
+// The administrator's case: a script that commits part of itself and then
+// fails, retried as it is and then corrected. A database built before the
+// progress table gets it from the first run.
+TEST_F(UpdateRunnerTest, FailingScriptKeepsOnlyWhatItCommittedAndNoRetryAppliesAnythingTwice)
+{
+    db()->execute("drop table AUTO_VERSION_PROGRESS");
+    writeScript(script(QStringLiteral("1.upd")),
+                QStringLiteral("create table upd_one (n integer);\ninsert into upd_one values (1);"));
+    const QString failing = QStringLiteral("create table upd_two (n integer);\n"
+                                           "commit;\n"
+                                           "insert into upd_two values (2);\n"
+                                           "insert into upd_nowhere values (2);");
+    writeScript(script(QStringLiteral("2.upd")), failing);
+    const auto rows = [&] { return db()->selectValue("select count(*) from upd_two").value_or("?"); };
+    const auto progressRows = [&] {
+        return db()->selectValue("select count(*) from AUTO_VERSION_PROGRESS").value_or("?");
+    };
+
+    EXPECT_FALSE(runDatabase());
+    EXPECT_EQ(versions(), "1:");
+    EXPECT_EQ(rows(), "0") << "the insert before the failing statement is rolled back";
+    const QString first = runner->lastError();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Ошибка выполнения файла обновления \"2.upd\": обновление базы "
+                                                "данных остановлено\nСтрока 4: ")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("UPD_NOWHERE")));
+    EXPECT_TRUE(first.endsWith(QStringLiteral("\nПрименены и сохранены операторы строк 1–1 (1 из 4). Не применены "
+                                              "операторы со строки 2 до конца файла: их изменения отменены, "
+                                              "следующий запуск продолжит с этой строки и не выполнит применённое "
+                                              "второй раз.")))
+        << first.toStdString();
+
+    // Again with nothing changed: the table made by the committed part is not made twice.
+    EXPECT_FALSE(runDatabase());
+    EXPECT_EQ(versions(), "1:");
+    EXPECT_EQ(rows(), "0");
+    EXPECT_FALSE(runner->lastError().contains(QStringLiteral("exists"))) << runner->lastError().toStdString();
+    EXPECT_TRUE(runner->lastError().contains(QStringLiteral("Строка 4: ")));
+    EXPECT_TRUE(runner->lastError().contains(QStringLiteral("(1 из 4), из них строк 1–1 прошлым запуском.")))
+        << runner->lastError().toStdString();
+
+    // Corrected: the bad line removed, the rest goes on after the committed part.
+    writeScript(script(QStringLiteral("2.upd")), failing.section(QLatin1Char('\n'), 0, 2));
+    ASSERT_TRUE(runDatabase()) << runner->lastError().toStdString();
+    EXPECT_EQ(versions(), "1: 2:");
+    EXPECT_EQ(rows(), "1");
+    EXPECT_EQ(progressRows(), "0") << "a recorded script leaves no progress behind";
+    EXPECT_TRUE(runner->log().contains(QStringLiteral(
+        "Файл обновления \"2.upd\" продолжен со строки 2: операторы до неё применил прошлый запуск\r\n")))
+        << runner->log().join(u'|').toStdString();
+
+    ASSERT_TRUE(runDatabase()) << runner->lastError().toStdString();
+    EXPECT_EQ(rows(), "1");
+    EXPECT_EQ(db()->selectValue("select count(*) from upd_one"), "1");
+}
+
+// A retry must not take an edited statement for the one an earlier run committed.
+TEST_F(UpdateRunnerTest, RetryOfAScriptEditedInItsCommittedPartIsRefused)
+{
+    writeScript(script(QStringLiteral("1.upd")), QStringLiteral("create table upd_e (n integer);\n"
+                                                                "insert into upd_e values (1);\n"
+                                                                "insert into upd_nowhere values (1);"));
+    EXPECT_FALSE(runDatabase());
+    writeScript(script(QStringLiteral("1.upd")), QStringLiteral("create table upd_e (n integer, m integer);\n"
+                                                                "insert into upd_e values (1, 1);"));
+    EXPECT_FALSE(runDatabase());
+    EXPECT_TRUE(
+        runner->lastError().contains(QStringLiteral("изменён в той части, которую прошлый запуск уже выполнил")))
+        << runner->lastError().toStdString();
+    EXPECT_TRUE(runner->lastError().endsWith(QStringLiteral(
+        "Прошлый запуск применил и сохранил первые 1 операторов прежнего текста файла; из нынешнего текста ничего не "
+        "применено.")))
+        << runner->lastError().toStdString();
+    EXPECT_EQ(versions(), "");
+    EXPECT_EQ(db()->selectValue("select count(*) from upd_e"), "0");
+    EXPECT_EQ(db()->selectValue("select count(*) from rdb$relation_fields where rdb$relation_name = 'UPD_E'"), "1");
+}
+
 TEST_F(UpdateRunnerTest, ExclusiveScriptsFollowTheCustomerAndTheVersionReached)
 {
     db()->execute("insert into Auto_Version (Number, Exclusive_Sign) values (5, '')");

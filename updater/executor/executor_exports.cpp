@@ -1,4 +1,4 @@
-// The three entry points of the script executor library. C++ never unwinds
+// The entry points of the script executor library. C++ never unwinds
 // through them: every failure becomes a result and, where a callback is
 // given, a call of it.
 #include "updater/executor/connection_text.h"
@@ -59,8 +59,12 @@ extern "C" UPDATER_EXECUTOR_EXPORT int Connect(const char *connectionText, Scrip
     return 1;
 }
 
-extern "C" UPDATER_EXECUTOR_EXPORT int ExecScriptText(const char *script, ScriptErrorCallbackFn onError, int,
-                                                      int) noexcept
+namespace {
+
+// A script on the connection: the callback told of each failure and of
+// anything thrown, 0 when nothing failed.
+template <typename Run>
+int runScript(const char *script, ScriptErrorCallbackFn onError, Run run) noexcept
 {
     if (!s_database) {
         tell(onError, "", updater::ownText("Нет подключения к базе данных", s_charset));
@@ -70,14 +74,32 @@ extern "C" UPDATER_EXECUTOR_EXPORT int ExecScriptText(const char *script, Script
         return 0;
     try {
         updater::ScriptExecutor executor(*s_database);
-        const int failures = executor.run(script, [onError](const std::string &statement, const std::string &error) {
+        const updater::ScriptExecutor::ErrorSink sink = [onError](const std::string &statement,
+                                                                  const std::string &error) {
             return !onError || onError(statement.c_str(), error.c_str()) == 0;
-        });
-        return failures == 0 ? 0 : 1;
+        };
+        return run(executor, sink) == 0 ? 0 : 1;
     } catch (const std::exception &e) {
         tell(onError, "", e.what());
     } catch (...) {
         tell(onError, "", updater::ownText("Неизвестная ошибка выполнения скрипта", s_charset));
     }
     return 1;
+}
+
+} // namespace
+
+extern "C" UPDATER_EXECUTOR_EXPORT int ExecUpdateScript(const char *script, ScriptErrorCallbackFn onError, int number,
+                                                        const char *sign) noexcept
+{
+    return runScript(script, onError, [&](updater::ScriptExecutor &executor, const auto &sink) {
+        return executor.runUpdate(script, number, sign ? sign : "", sink);
+    });
+}
+
+extern "C" UPDATER_EXECUTOR_EXPORT int ExecScriptText(const char *script, ScriptErrorCallbackFn onError, int,
+                                                      int) noexcept
+{
+    return runScript(script, onError,
+                     [&](updater::ScriptExecutor &executor, const auto &sink) { return executor.run(script, sink); });
 }

@@ -77,6 +77,52 @@ void FbAttachment::Private::rollbackQuietly(ITransaction *transaction) noexcept
     quiet->dispose();
 }
 
+std::optional<std::string> FbAttachment::Private::runIn(ITransaction *tra, const std::string &sql,
+                                                        const std::vector<std::string> &params, bool wantValue)
+{
+    ThrowStatusWrapper st(status);
+    IStatement *stmt = attachment->prepare(&st, tra, 0, sql.c_str(), static_cast<unsigned>(dialect),
+                                           IStatement::PREPARE_PREFETCH_METADATA);
+    std::optional<std::string> value;
+    try {
+        TextMessage in(st, master, static_cast<unsigned>(params.size()));
+        for (unsigned i = 0; i < params.size(); ++i) {
+            unsigned char *field = in.buffer.data() + in.meta->getOffset(&st, i);
+            const auto length = static_cast<unsigned short>(std::min<std::size_t>(params[i].size(), TextSize));
+            std::memcpy(field, &length, sizeof length);
+            std::memcpy(field + sizeof length, params[i].data(), length);
+            std::memset(in.buffer.data() + in.meta->getNullOffset(&st, i), 0, sizeof(short));
+        }
+        IMessageMetadata *inMeta = params.empty() ? nullptr : in.meta;
+        void *inBuffer = params.empty() ? nullptr : in.buffer.data();
+        if (wantValue && (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR)) {
+            IMessageMetadata *described = stmt->getOutputMetadata(&st);
+            const unsigned count = described->getCount(&st);
+            described->release();
+            TextMessage out(st, master, count);
+            IResultSet *cursor = stmt->openCursor(&st, tra, inMeta, inBuffer, out.meta, 0);
+            if (count > 0 && cursor->fetchNext(&st, out.buffer.data()) == IStatus::RESULT_OK) {
+                short isNull = 0;
+                std::memcpy(&isNull, out.buffer.data() + out.meta->getNullOffset(&st, 0), sizeof isNull);
+                if (!isNull) {
+                    const unsigned char *field = out.buffer.data() + out.meta->getOffset(&st, 0);
+                    unsigned short length = 0;
+                    std::memcpy(&length, field, sizeof length);
+                    value.emplace(reinterpret_cast<const char *>(field + sizeof length), length);
+                }
+            }
+            cursor->close(&st);
+        } else {
+            stmt->execute(&st, tra, inMeta, inBuffer, nullptr, nullptr);
+        }
+    } catch (...) {
+        stmt->release();
+        throw;
+    }
+    stmt->free(&st);
+    return value;
+}
+
 FbAttachment::FbAttachment(const ConnectParams &params)
     : d(std::make_unique<Private>())
 {
@@ -125,45 +171,7 @@ std::optional<std::string> run(FbAttachment::Private &d, const std::string &sql,
     ITransaction *tra = nullptr;
     try {
         tra = d.attachment->startTransaction(&st, 0, nullptr);
-        IStatement *stmt = d.attachment->prepare(&st, tra, 0, sql.c_str(), static_cast<unsigned>(d.dialect),
-                                                 IStatement::PREPARE_PREFETCH_METADATA);
-        std::optional<std::string> value;
-        try {
-            TextMessage in(st, d.master, static_cast<unsigned>(params.size()));
-            for (unsigned i = 0; i < params.size(); ++i) {
-                unsigned char *field = in.buffer.data() + in.meta->getOffset(&st, i);
-                const auto length = static_cast<unsigned short>(std::min<std::size_t>(params[i].size(), TextSize));
-                std::memcpy(field, &length, sizeof length);
-                std::memcpy(field + sizeof length, params[i].data(), length);
-                std::memset(in.buffer.data() + in.meta->getNullOffset(&st, i), 0, sizeof(short));
-            }
-            IMessageMetadata *inMeta = params.empty() ? nullptr : in.meta;
-            void *inBuffer = params.empty() ? nullptr : in.buffer.data();
-            if (wantValue && (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR)) {
-                IMessageMetadata *described = stmt->getOutputMetadata(&st);
-                const unsigned count = described->getCount(&st);
-                described->release();
-                TextMessage out(st, d.master, count);
-                IResultSet *cursor = stmt->openCursor(&st, tra, inMeta, inBuffer, out.meta, 0);
-                if (count > 0 && cursor->fetchNext(&st, out.buffer.data()) == IStatus::RESULT_OK) {
-                    short isNull = 0;
-                    std::memcpy(&isNull, out.buffer.data() + out.meta->getNullOffset(&st, 0), sizeof isNull);
-                    if (!isNull) {
-                        const unsigned char *field = out.buffer.data() + out.meta->getOffset(&st, 0);
-                        unsigned short length = 0;
-                        std::memcpy(&length, field, sizeof length);
-                        value.emplace(reinterpret_cast<const char *>(field + sizeof length), length);
-                    }
-                }
-                cursor->close(&st);
-            } else {
-                stmt->execute(&st, tra, inMeta, inBuffer, nullptr, nullptr);
-            }
-        } catch (...) {
-            stmt->release();
-            throw;
-        }
-        stmt->free(&st);
+        std::optional<std::string> value = d.runIn(tra, sql, params, wantValue);
         tra->commit(&st);
         return value;
     } catch (const FbException &e) {

@@ -4,7 +4,9 @@
 
 #include <firebird/Interface.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace updater {
 
@@ -22,6 +24,11 @@ struct FbAttachment::Private
     ~Private();
     // Rolls back and releases a transaction without letting an error out.
     void rollbackQuietly(Firebird::ITransaction *transaction) noexcept;
+    // One statement with text parameters in the given transaction, which is
+    // left open; the first column of the first row when wantValue. throws
+    // Firebird::FbException
+    std::optional<std::string> runIn(Firebird::ITransaction *transaction, const std::string &sql,
+                                     const std::vector<std::string> &params, bool wantValue);
 };
 
 } // namespace updater

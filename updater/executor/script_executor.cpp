@@ -122,6 +122,13 @@ struct ScriptExecutor::Private
     int failures = 0;
     bool stopped = false;
     std::vector<unsigned char> outBuffer;
+    // An update script's bookkeeping: its key in AUTO_VERSION_PROGRESS, the
+    // fingerprints of its statements and the one being performed.
+    bool update = false;
+    std::string number;
+    std::string sign;
+    std::vector<std::string> fingerprints;
+    int current = 0;
 
     Private(FbAttachment::Private &database, const ErrorSink &sink)
         : db(database)
@@ -135,8 +142,20 @@ struct ScriptExecutor::Private
         ++failures;
         const std::string text =
             statement.line > 0 ? ownText("Строка ", charset) + std::to_string(statement.line) + ": " + error : error;
-        if (!onError(statement.text, text) || bail)
+        if (!onError(statement.text, text) || bail || update)
             stopped = true;
+    }
+
+    // In the transaction about to commit: the first "done" statements of an
+    // update script are done once it commits.
+    void recordProgress(ITransaction *tra, int done)
+    {
+        if (!update)
+            return;
+        db.runIn(tra,
+                 "update or insert into AUTO_VERSION_PROGRESS (NUMBER, EXCLUSIVE_SIGN, STATEMENTS, FINGERPRINT) "
+                 "values (?, ?, ?, ?) matching (NUMBER, EXCLUSIVE_SIGN)",
+                 {number, sign, std::to_string(done), fingerprints[static_cast<std::size_t>(done)]}, false);
     }
 
     // Read committed, so that the statements after a DDL statement (committed
@@ -151,11 +170,14 @@ struct ScriptExecutor::Private
         return transaction;
     }
 
-    void finishTransaction(bool commit, bool retain = false)
+    // done: how many statements of the script the commit completes.
+    void finishTransaction(bool commit, int done, bool retain = false)
     {
         if (!transaction)
             return;
         ThrowStatusWrapper st(db.status);
+        if (commit)
+            recordProgress(transaction, done);
         if (commit && retain) {
             transaction->commitRetaining(&st);
             return;
@@ -176,9 +198,14 @@ struct ScriptExecutor::Private
                                                   IStatement::PREPARE_PREFETCH_TYPE | IStatement::PREPARE_PREFETCH_FLAGS
                                                       | IStatement::PREPARE_PREFETCH_OUTPUT_PARAMETERS);
         ITransaction *ddl = nullptr;
+        bool commitAfter = false;
         try {
             const unsigned type = stmt->getType(&st);
-            if (type == isc_info_sql_stmt_ddl && autoDdl) {
+            if (type == isc_info_sql_stmt_ddl && autoDdl && update) {
+                // Committed with what came before it, so that one count tells what is done.
+                stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
+                commitAfter = true;
+            } else if (type == isc_info_sql_stmt_ddl && autoDdl) {
                 ddl = db.attachment->startTransaction(&st, 0, nullptr);
                 stmt->execute(&st, ddl, nullptr, nullptr, nullptr, nullptr);
                 ddl->commit(&st);
@@ -216,11 +243,13 @@ struct ScriptExecutor::Private
             throw;
         }
         stmt->free(&st);
+        if (commitAfter)
+            finishTransaction(true, current + 1);
     }
 
     void setTransaction(const ScriptStatement &statement)
     {
-        finishTransaction(true);
+        finishTransaction(true, current);
         ThrowStatusWrapper st(db.status);
         transaction = db.attachment->execute(&st, nullptr, static_cast<unsigned>(statement.text.size()),
                                              statement.text.c_str(), dialect, nullptr, nullptr, nullptr, nullptr);
@@ -234,13 +263,13 @@ struct ScriptExecutor::Private
             executeSql(statement);
             break;
         case Command::Commit:
-            finishTransaction(true);
+            finishTransaction(true, current + 1);
             break;
         case Command::CommitRetain:
-            finishTransaction(true, true);
+            finishTransaction(true, current + 1, true);
             break;
         case Command::Rollback:
-            finishTransaction(false);
+            finishTransaction(false, current);
             break;
         case Command::AutoDdl:
             autoDdl = p.on;
@@ -257,13 +286,52 @@ struct ScriptExecutor::Private
             setTransaction(statement);
             break;
         case Command::Exit:
-            finishTransaction(true);
+            finishTransaction(true, current + 1);
             stopped = true;
             break;
         case Command::Quit:
-            finishTransaction(false);
+            finishTransaction(false, current);
             stopped = true;
             break;
+        }
+    }
+
+    // A statement an earlier run of the update script has committed: only
+    // what it set for the statements after it is taken again.
+    void replaySetting(const ScriptStatement &statement)
+    {
+        const Parsed p = classify(statement.text);
+        if (p.command == Command::AutoDdl)
+            autoDdl = p.on;
+        else if (p.command == Command::Dialect)
+            dialect = static_cast<unsigned>(p.dialect);
+    }
+
+    // Runs the statements from "first" on, then ends the transaction left
+    // open: committed at the end of the text, rolled back after an update
+    // script's failure or a bail.
+    void runFrom(const std::vector<ScriptStatement> &statements, int first)
+    {
+        const int count = static_cast<int>(statements.size());
+        for (current = first; !stopped && current < count; ++current) {
+            const ScriptStatement &statement = statements[static_cast<std::size_t>(current)];
+            try {
+                perform(statement);
+            } catch (const FbException &e) {
+                fail(statement, statusText(e.getStatus()));
+            }
+        }
+        // The end of the text commits what is left, as the tool does when its input ends.
+        try {
+            if (transaction && ((stopped && bail) || (update && failures > 0)))
+                finishTransaction(false, 0);
+            else
+                finishTransaction(true, count);
+        } catch (const FbException &e) {
+            ScriptStatement commit{"COMMIT", 0};
+            fail(commit, statusText(e.getStatus()));
+            db.rollbackQuietly(transaction);
+            transaction = nullptr;
         }
     }
 };
@@ -277,27 +345,45 @@ ScriptExecutor::~ScriptExecutor() = default;
 int ScriptExecutor::run(std::string_view script, const ErrorSink &onError)
 {
     Private p(m_database.engine(), onError);
-    ScriptSplitter splitter(script);
-    ScriptStatement statement;
-    while (!p.stopped && splitter.next(statement)) {
-        try {
-            p.perform(statement);
-        } catch (const FbException &e) {
-            p.fail(statement, statusText(e.getStatus()));
-        }
-    }
-    // The end of the text commits what is left, as the tool does when its input ends.
+    p.runFrom(splitScript(script), 0);
+    return p.failures;
+}
+
+int ScriptExecutor::runUpdate(std::string_view script, int number, const std::string &sign, const ErrorSink &onError)
+{
+    Private p(m_database.engine(), onError);
+    p.update = true;
+    p.number = std::to_string(number);
+    p.sign = sign;
+    const std::vector<ScriptStatement> statements = splitScript(script);
+    p.fingerprints = statementFingerprints(statements);
+    int done = 0;
     try {
-        if (p.stopped && p.transaction && p.bail)
-            p.finishTransaction(false);
-        else
-            p.finishTransaction(true);
-    } catch (const FbException &e) {
-        ScriptStatement commit{"COMMIT", 0};
-        p.fail(commit, statusText(e.getStatus()));
-        p.db.rollbackQuietly(p.transaction);
-        p.transaction = nullptr;
+        const auto row = m_database.selectValue("select STATEMENTS || ':' || FINGERPRINT from AUTO_VERSION_PROGRESS "
+                                                "where NUMBER = ? and EXCLUSIVE_SIGN = ?",
+                                                {p.number, sign});
+        if (row) {
+            const std::size_t colon = row->find(':');
+            done = std::stoi(row->substr(0, colon));
+            if (done < 0 || done > static_cast<int>(statements.size())
+                || p.fingerprints[static_cast<std::size_t>(done)] != row->substr(colon + 1)) {
+                p.fail({"", 0}, ownText("Файл обновления изменён в той части, которую прошлый запуск уже выполнил и "
+                                        "сохранил (операторов: ",
+                                        p.charset)
+                                    + std::to_string(done)
+                                    + ownText("): продолжить его нельзя, не применив их второй раз. Верните эти "
+                                              "операторы к прежнему виду, а исправления внесите после них",
+                                              p.charset));
+                return p.failures;
+            }
+        }
+    } catch (const std::exception &e) {
+        p.fail({"", 0}, e.what());
+        return p.failures;
     }
+    for (int i = 0; i < done; ++i)
+        p.replaySetting(statements[static_cast<std::size_t>(i)]);
+    p.runFrom(statements, done);
     return p.failures;
 }
 

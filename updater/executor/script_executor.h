@@ -32,6 +32,19 @@ public:
     // The number of statements that failed. Never throws an engine error.
     int run(std::string_view script, const ErrorSink &onError);
 
+    // A numbered update script (number, sign: its row of AUTO_VERSION), run so
+    // that a failure never leaves half of it applied and a retry never applies
+    // anything twice: the first failing statement stops it and rolls back
+    // what its own commits had not yet committed; each commit (COMMIT, a DDL
+    // statement while AUTODDL is on, which commits what came before it too,
+    // SET TRANSACTION, EXIT, the end of the text) records in the same
+    // transaction, in AUTO_VERSION_PROGRESS, how many statements are done and
+    // their fingerprint. A later run of the same script skips that many
+    // statements (taking the settings among them: SET TERM, SET AUTODDL,
+    // SET SQL DIALECT) and refuses a script whose done part has changed. The
+    // number of failures (0 or 1).
+    int runUpdate(std::string_view script, int number, const std::string &sign, const ErrorSink &onError);
+
 private:
     struct Private; // the state of one run
     FbAttachment &m_database;

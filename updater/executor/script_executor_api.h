@@ -11,6 +11,16 @@
 // in the script ("Строка 12: ..."); a result other than 0 stops the script.
 // Connect tells the callback of a failed connection too (statement "CONNECT"),
 // when one is given.
+//
+// ExecUpdateScript runs a numbered update script (number and sign: its row of
+// AUTO_VERSION, the sign in the connection's character set, empty for an
+// ordinary script) so that it applies whole or, where the script commits
+// itself, as far as its last commit: the first failing statement stops it and
+// rolls back what was not committed, each commit records in
+// AUTO_VERSION_PROGRESS how far the script came, and a later call with the
+// same script resumes after that and refuses a script whose committed part
+// has changed. The updater uses it for every numbered script and
+// ExecScriptText for its own statements.
 
 extern "C" {
 
@@ -18,5 +28,6 @@ typedef int (*ScriptErrorCallbackFn)(const char *statement, const char *errorTex
 typedef int (*ScriptConnectFn)(const char *connectionText, ScriptErrorCallbackFn onError);
 typedef int (*ScriptExecFn)(const char *script, ScriptErrorCallbackFn onError, int reserved1, int reserved2);
 typedef int (*ScriptDisconnectFn)(void);
+typedef int (*ScriptExecUpdateFn)(const char *script, ScriptErrorCallbackFn onError, int number, const char *sign);
 
 } // extern "C"

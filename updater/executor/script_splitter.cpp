@@ -2,6 +2,8 @@
 
 #include "updater/executor/sql_words.h"
 
+#include <cstdint>
+
 namespace updater {
 namespace {
 
@@ -168,6 +170,53 @@ bool ScriptSplitter::next(ScriptStatement &statement)
         statement.line = startLine;
         return true;
     }
+}
+
+std::vector<ScriptStatement> splitScript(std::string_view script)
+{
+    std::vector<ScriptStatement> statements;
+    ScriptSplitter splitter(script);
+    ScriptStatement statement;
+    while (splitter.next(statement))
+        statements.push_back(statement);
+    return statements;
+}
+
+int lastLine(const ScriptStatement &statement)
+{
+    int line = statement.line;
+    for (const char c : statement.text)
+        line += c == '\n' ? 1 : 0;
+    return line;
+}
+
+std::vector<std::string> statementFingerprints(const std::vector<ScriptStatement> &statements)
+{
+    constexpr std::uint64_t Prime = 1099511628211ULL;
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto hex = [](std::uint64_t value) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out(16, '0');
+        for (int i = 15; i >= 0; --i, value >>= 4)
+            out[static_cast<std::size_t>(i)] = digits[value & 0xF];
+        return out;
+    };
+    std::vector<std::string> out;
+    out.reserve(statements.size() + 1);
+    out.push_back(hex(hash));
+    const auto mix = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= Prime;
+    };
+    for (const ScriptStatement &statement : statements) {
+        // each text after its length: "ab" + "c" differs from "a" + "bc"
+        for (std::size_t size = statement.text.size(), i = 0; i < 8; ++i, size >>= 8)
+            mix(static_cast<unsigned char>(size & 0xFF));
+        for (const char c : statement.text)
+            mix(static_cast<unsigned char>(c));
+        out.push_back(hex(hash));
+    }
+    return out;
 }
 
 } // namespace updater

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace updater {
 
@@ -44,5 +45,18 @@ private:
     int m_line = 1;
     std::string m_terminator = ";";
 };
+
+// Every statement of a script, in order.
+[[nodiscard]] std::vector<ScriptStatement> splitScript(std::string_view script);
+
+// The line a statement ends on.
+[[nodiscard]] int lastLine(const ScriptStatement &statement);
+
+// fingerprints[k] stands for the texts of the first k statements (k from 0 to
+// their count): a retry of an update script compares it with what an earlier
+// run recorded as committed, so that a part edited since is never taken as
+// done. Sixteen hex digits of a chained 64-bit FNV-1a: it tells edits, it does
+// not stand against a forged script.
+[[nodiscard]] std::vector<std::string> statementFingerprints(const std::vector<ScriptStatement> &statements);
 
 } // namespace updater

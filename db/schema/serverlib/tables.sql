@@ -16,6 +16,20 @@ CREATE TABLE AUTO_VERSION (
 );
 CREATE DESCENDING INDEX AUTO_VERSION_NUMBER ON AUTO_VERSION (NUMBER);
 
+/* How far a numbered script came when it stopped before its end: its first
+   STATEMENTS statements are committed, FINGERPRINT stands for their text. The
+   updater writes the row in the transaction of each of the script's commits,
+   resumes a retry after them (refusing a script whose committed part was
+   edited since) and removes the row when the script goes into AUTO_VERSION.
+   The updater creates the table in a database built without it. */
+CREATE TABLE AUTO_VERSION_PROGRESS (
+  NUMBER INTEGER NOT NULL,
+  EXCLUSIVE_SIGN VARCHAR(64) DEFAULT '' NOT NULL,
+  STATEMENTS INTEGER NOT NULL,
+  FINGERPRINT VARCHAR(16) NOT NULL,
+  CONSTRAINT AUTO_VERSION_PROGRESS_PK PRIMARY KEY (NUMBER, EXCLUSIVE_SIGN)
+);
+
 /* Production planning of the development database on top of jobsudf: a
    routing (JOB_ROUTE), the groups of interchangeable equipment
    (JOB_EQUIP_GROUP) and the free hours of each piece of equipment per day

@@ -1,7 +1,9 @@
 SET TERM ^ ;
 
-/* A payroll row's lines by its row's firm, with the payroll right; a row already gone (its lines
-   go after it in a cascade) was checked when it was deleted. */
+/* A payroll row's lines by its row's firm, with the payroll right; a row
+   already gone (its lines go after it in a cascade) was checked when it was
+   deleted, and a firm already allowed in this transaction is answered by
+   CHECK_PAYROLL_RIGHT without a further look-up. */
 CREATE OR ALTER PROCEDURE PAYROLL_ROW_FIRM_RIGHT (OLDPAYROLL INTEGER, NEWPAYROLL INTEGER)
 AS
 DECLARE F INTEGER;
