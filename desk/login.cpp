@@ -77,8 +77,12 @@ ConnectUser ConnectUser::fromSettings(const core::InstallationSettings &settings
 }
 
 bool LoginDatabase(data::Connection &database, const QString &serverPath, const QString &userName,
-                   const QString &password)
+                   const QString &password, bool callerReports)
 {
+    const auto refused = [callerReports](const QString &text) {
+        if (!callerReports)
+            ui::DialogService::instance().ErrorBox(text);
+    };
     const QString path = serverPath.left(kMaxLoginText);
     const QString name = userName.left(kMaxLoginText);
     const QString typed = password.left(kMaxLoginText);
@@ -113,7 +117,7 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
             query.Close();
             counted.commit();
             database.Close();
-            ui::DialogService::instance().ErrorBox(QStringLiteral("Неверное имя или пароль."));
+            refused(QStringLiteral("Неверное имя или пароль."));
             return false;
         }
         user.cdClientUserGlb = query.FieldByName(QStringLiteral("cdClientUserLog"))->AsInteger();
@@ -138,9 +142,8 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
         // tries again instead of doubting the password.
         const auto *error = dynamic_cast<const data::Error *>(&e);
         const bool refusedLogin = !error || !error->isEngineError() || error->hasEngineCode(kEngineLoginRefused);
-        ui::DialogService::instance().ErrorBox(refusedLogin ? QStringLiteral("Неверное имя или пароль")
-                                                            : QStringLiteral("Не удалось подключиться к базе данных: ")
-                                                                  + QString::fromUtf8(e.what()));
+        refused(refusedLogin ? QStringLiteral("Неверное имя или пароль")
+                             : QStringLiteral("Не удалось подключиться к базе данных: ") + QString::fromUtf8(e.what()));
         return false;
     }
 
