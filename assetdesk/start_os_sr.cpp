@@ -144,6 +144,7 @@ QToolBar *TStartOs_Sr::makePanel(const char *name, int tag, const QString &title
     // kind goes with their commands; a Tag would make them panels to the
     // panels menu.
     connect(panel, &QToolBar::visibilityChanged, this, [this] { PanelsResize(); });
+    shell::RefitOnHeightChange(panel, [this] { PanelsResize(); });
     return panel;
 }
 

@@ -156,8 +156,13 @@ bool TDeleteClientF::FormShow()
         m_mainBase.Commit();
     openWork();
     const DeleteClientChecks::TriggerStates states = DeleteClientChecks(*m_work).readTriggers();
-    for (const QString &name : states.missing)
-        WriteLog(QStringLiteral("Удаление фирм: триггера %1 нет в базе данных, он пропущен").arg(name));
+    // The list is the older databases' triggers; this database keeps its
+    // rests and links by its own, which the deletion leaves on. One line
+    // says so, not one a trigger.
+    if (!states.missing.isEmpty())
+        WriteLog(QStringLiteral("Удаление фирм: переключаются триггеры, которые есть в базе данных (%1 из %2)")
+                     .arg(states.present.size())
+                     .arg(DeleteClientChecks::triggers().size()));
     m_triggers = states.present;
     // A trigger left off by an earlier run (a crash, a failed activation)
     // keeps the window off until all are on again.

@@ -316,6 +316,7 @@ QToolBar *TMainMenuForm::makePanel(const char *name, int tag, const QString &hin
     panel->toggleViewAction()->setVisible(false);
     addToolBar(Qt::TopToolBarArea, panel);
     connect(panel, &QToolBar::visibilityChanged, this, [this] { PanelsResize(); });
+    RefitOnHeightChange(panel, [this] { PanelsResize(); });
     return panel;
 }
 

@@ -11,8 +11,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace shell {
 
@@ -162,16 +165,55 @@ QString mainCaption(const QString &prefix, const QDate &today, const QString &fi
 
 void FitStripHeight(QMainWindow *window, std::initializer_list<QWidget *> bars)
 {
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+    if (window->windowState() & Qt::WindowFullScreen)
         return;
     int height = window->menuBar()->isVisible() ? window->menuBar()->sizeHint().height() : 0;
+    // A panel hidden by the panels menu stays as a line of its fixed height.
     for (QWidget *bar : bars) {
         if (bar && bar->isVisibleTo(window))
-            height += bar->sizeHint().height();
+            height += std::clamp(bar->sizeHint().height(), bar->minimumHeight(), bar->maximumHeight());
     }
     height += window->statusBar()->sizeHint().height();
-    if (height != window->height())
-        window->resize(window->width(), height);
+    // Its only height, maximised too: a window manager keeps a maximised
+    // window within its size limits, so the strip stays a strip across the
+    // top of the screen instead of a grey area that covers the other
+    // windows.
+    if (window->minimumHeight() != height || window->maximumHeight() != height)
+        window->setFixedHeight(height);
+}
+
+namespace {
+
+class HeightWatch final : public QObject
+{
+public:
+    HeightWatch(QWidget *bar, std::function<void()> refit)
+        : QObject(bar)
+        , m_refit(std::move(refit))
+    {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            if (resize->size().height() != resize->oldSize().height())
+                m_refit();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_refit;
+};
+
+} // namespace
+
+void RefitOnHeightChange(QWidget *bar, std::function<void()> refit)
+{
+    new HeightWatch(bar, std::move(refit));
 }
 
 void RestoreWindowSize(QMainWindow *window, const controls::XmlNode &root)

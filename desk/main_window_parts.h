@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QAction;
@@ -64,8 +65,11 @@ private:
                                   const QString &databasePath);
 
 // The strip window keeps the height of its visible bars (menu bar and status
-// bar included); a maximised or minimised window is left alone.
+// bar included), maximised or not; only a full-screen window is left alone.
 void FitStripHeight(QMainWindow *window, std::initializer_list<QWidget *> bars);
+// Runs refit whenever the bar changes its height: shown, hidden to a line by
+// the panels menu, or wrapped to another row of buttons.
+void RefitOnHeightChange(QWidget *bar, std::function<void()> refit);
 
 // The window's size and "Maximized" (default 1) from a layout, and back.
 void RestoreWindowSize(QMainWindow *window, const controls::XmlNode &root);

@@ -374,6 +374,9 @@ void TActCardForm::BuildHeader()
     additional.add(QStringLiteral("НДС"), NdsDBE);
     SummaDBE = edit(AdditionalP, "SummaDBE", "SUMMADOCUMVISIBLE");
     additional.add(QStringLiteral("Сумма"), SummaDBE);
+    // Money to the kopeck, as the lines show it.
+    NdsDBE->setDisplayFormat(QStringLiteral("#0.00"));
+    SummaDBE->setDisplayFormat(QStringLiteral("#0.00"));
     ShowInRepCB = new QCheckBox(QStringLiteral("НЕ ВКЛ в отчет"), AdditionalP);
     ShowInRepCB->setObjectName(QStringLiteral("ShowInRepCB"));
     ShowInRepCB->setVisible(false);

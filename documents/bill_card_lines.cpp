@@ -255,7 +255,7 @@ void TBillCardNewForm::NewLine()
                                  == 1;
     const QString lineEntry = QStringLiteral("TMainList.LineEntry");
     if (advanced && entries.HasCall(lineEntry)) {
-        SaveAndRefresh();
+        SaveBeforeLines();
         // The list writes the chosen items into the lines itself.
         if (!RunGoodsLineEntry(GoodsListParams(PriceField()), 0))
             RefreshData();

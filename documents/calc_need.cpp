@@ -177,10 +177,16 @@ void TCalcNeedF::BuildControls()
     grid->addWidget(
         MakeFirmEdit(MainP, CardDS, "ClientSelfRE", QStringLiteral("Пранел "), "CDCLIENTSELF", "CLIENTSELF"), 1, 0, 1,
         7);
+    // The delivery dates carry their time: the row gives them room for both
+    // rather than cutting the date's first figure off.
+    const auto wholeDate = [](controls::TKivDBDateEdit *e) {
+        e->setMinimumWidth(e->sizeHint().width());
+        return e;
+    };
     grid->addWidget(new QLabel(QStringLiteral("Дата довоза"), MainP), 2, 0);
-    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2BDE", "STARTUNLOAD", true), 2, 1);
+    grid->addWidget(wholeDate(MakeDateEdit(MainP, CardDS, "T2BDE", "STARTUNLOAD", true)), 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Дата довоза сл."), MainP), 2, 2);
-    grid->addWidget(MakeDateEdit(MainP, CardDS, "T2NextBDE", "STOPUNLOAD", true), 2, 3);
+    grid->addWidget(wholeDate(MakeDateEdit(MainP, CardDS, "T2NextBDE", "STOPUNLOAD", true)), 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("Корр. коэфф."), MainP), 2, 4);
     grid->addWidget(MakeEdit(MainP, CardDS, "KKorDE", "CUSTOM_PERCENT", false), 2, 5);
     grid->addWidget(

@@ -100,17 +100,18 @@ TInCreditContractForm::TInCreditContractForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Кредитный договор"));
     CardQ->setSQL(kCreditSelect);
     CardUS->setModifySQL(
-        {QStringLiteral(
-             "update DocumRef set DocDate = :DocDate, DocNumber = :DocNumber, cdClient = :cdClient,\n"
-             "  cdClientSelf = :cdClientSelf, cdGoodsOut = :cdGoodsOut, cdClientWill = :cdClientWill,\n"
-             "  Document = :Document, Comment = :Comment, Options = :Options, SummaDocum = coalesce(:Summa, 0)\n"
-             "where cdDocum = :old_cdDocum;"),
+        {QStringLiteral("update DocumRef set DocDate = :DocDate, DocNumber = :DocNumber, cdClient = :cdClient,\n"
+                        "  cdClientSelf = :cdClientSelf, cdGoodsOut = :cdGoodsOut, cdClientWill = :cdClientWill,\n"
+                        "  Document = :Document, Comment = :Comment, Options = :Options, SummaDocum = "
+                        "coalesce(cast(:Summa as double precision), 0)\n"
+                        "where cdDocum = :old_cdDocum;"),
          kCreditLoanWrite});
     CardUS->setInsertSQL(
-        {QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocDate, DocNumber, cdClient, cdClientSelf,\n"
-                        "  cdGoodsOut, cdClientWill, Document, Comment, Options, SummaDocum)\n"
-                        "values (:cdDocum, 145, :DocDate, :DocNumber, :cdClient, :cdClientSelf, :cdGoodsOut,\n"
-                        "  :cdClientWill, :Document, :Comment, :Options, coalesce(:Summa, 0));"),
+        {QStringLiteral(
+             "insert into DocumRef (cdDocum, cdSignDocum, DocDate, DocNumber, cdClient, cdClientSelf,\n"
+             "  cdGoodsOut, cdClientWill, Document, Comment, Options, SummaDocum)\n"
+             "values (:cdDocum, 145, :DocDate, :DocNumber, :cdClient, :cdClientSelf, :cdGoodsOut,\n"
+             "  :cdClientWill, :Document, :Comment, :Options, coalesce(cast(:Summa as double precision), 0));"),
          kCreditLoanWrite});
     ListQ->setSQL(kCreditLines);
     // A deleted line only leaves the contract: the document stays.

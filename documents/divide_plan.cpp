@@ -77,6 +77,14 @@ TDividePlanF::TDividePlanF(QWidget *parent)
     DelTempQ->setSQL(QStringLiteral("delete from DividePlan_GTT"));
     DataSets() << AListQ;
     AListQ->OnNewRecord = [this](data::DataSet &) { AListQNewRecord(); };
+    // A row added from the navigator is typed at once, its date first: the
+    // keyboard would otherwise stay on the button that added it.
+    AListQ->AfterInsert = [this](data::DataSet &) {
+        const int date = ListG->IndexOfField(QStringLiteral("ADATE"), true);
+        if (date >= 0)
+            ListG->setSelectedColumn(date);
+        ListG->setFocus();
+    };
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -123,6 +131,7 @@ TDividePlanF::~TDividePlanF()
 {
     disconnect(ListDS, nullptr, this, nullptr);
     AListQ->OnNewRecord = nullptr;
+    AListQ->AfterInsert = nullptr;
 }
 
 void TDividePlanF::Init(bool SelectMode, bool &Cancel)

@@ -525,7 +525,7 @@ void TInCardNewForm::NewLine()
     const QString lineEntry = QStringLiteral("TMainList.LineEntry");
     if (advanced && entries.HasCall(lineEntry)) {
         // The list writes the chosen items into the lines itself.
-        SaveAndRefresh();
+        SaveBeforeLines();
         const QVariant line = ListQ->IsEmpty() ? QVariant() : F(ListQ, "cdMove").Value();
         const LineInsertScope scope(*this);
         const bool ok = entries

@@ -41,6 +41,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace documents {
 
 namespace {
@@ -384,6 +386,17 @@ void TRevCardNewForm::Init(bool SelectMode, bool &Cancel)
     if (HelpMI)
         HelpMI->setText(QStringLiteral("Инвентаризация"));
     ShowState();
+    // The count's line buttons are longer than the invoices', and the price
+    // kinds and report buttons are known only now: the card widens to show
+    // them whole, the price kind's box included.
+    QWidget *rows = findChild<QWidget *>(QStringLiteral("ControlsRows"));
+    if (!rows)
+        rows = ControlsSB;
+    if (rows->layout())
+        rows->layout()->activate();
+    const int needed = rows->minimumSizeHint().expandedTo(rows->sizeHint()).width() + 48;
+    if (width() < needed)
+        resize(std::min(needed, 1600), height());
 }
 
 int TRevCardNewForm::State() const

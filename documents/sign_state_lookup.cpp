@@ -18,6 +18,9 @@ TSignStateLookup::TSignStateLookup(controls::TKivQuery &Header, QWidget *parent,
 {
     Combo = new QComboBox(parent);
     Combo->setObjectName(Payment == 1 ? QStringLiteral("SignStateMoneyCB") : QStringLiteral("SignStateCB"));
+    // A state's whole name shows ("Действует", not "Де").
+    Combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Combo->setMinimumContentsLength(12);
     SignStateQ = new data::Query(this);
     SignStateQ->setObjectName(Payment == 1 ? QStringLiteral("SignStateMoneyQ") : QStringLiteral("SignStateQ"));
     if (shell::DrugDataModule)
@@ -55,7 +58,9 @@ void TSignStateLookup::Show()
     const int state = m_header.FieldByName(m_stateField)->AsInteger();
     int index = Combo->findData(state);
     if (index < 0) {
-        Combo->addItem(QString::number(state), state);
+        // 0 is no state yet (a contract nothing has been paid under): an
+        // empty choice, not the figure.
+        Combo->addItem(state == 0 ? QString() : QString::number(state), state);
         index = Combo->count() - 1;
     }
     const QSignalBlocker quiet(Combo);

@@ -25,7 +25,7 @@ TBottleMoveDialog::TBottleMoveDialog(QWidget *parent)
     FromDateE->setObjectName(QStringLiteral("FromDate"));
     ToDateE = new QLineEdit(this);
     ToDateE->setObjectName(QStringLiteral("ToDate"));
-    grid->addWidget(new QLabel(QStringLiteral("Период: c"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Период: с"), this), 0, 0);
     grid->addWidget(FromDateE, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("по"), this), 0, 2);
     grid->addWidget(ToDateE, 0, 3);

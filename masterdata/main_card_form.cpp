@@ -263,15 +263,19 @@ TMainCardForm::TMainCardForm(QWidget *parent)
     const QString specWrite = QStringLiteral(
         "insert into SpecRef (cdSpec, cdMain1, cdMain2, HowMany, HowMany1, HowMany2, HowMany3, TruncDigits, cdPodst, "
         "cdVersion, cdClientSelf, FromDate, ToDate, Howmany_Netto, cdSpecSign) values (:cdSpec, :cdMain1, :cdMain2, "
-        "coalesce(:HowMany, 0), coalesce(:HowMany1, 0), coalesce(:HowMany2, 0), coalesce(:HowMany3, 0), "
+        "coalesce(cast(:HowMany as double precision), 0), coalesce(cast(:HowMany1 as double precision), 0), "
+        "coalesce(cast(:HowMany2 as double precision), 0), coalesce(cast(:HowMany3 as double precision), 0), "
         "coalesce(:TruncDigits, 0), coalesce(:cdPodst, 0), coalesce(:cdVersion, 0), coalesce(:cdClientSelf, 0), "
-        ":FromDate, :ToDate, coalesce(:Howmany_Netto, 0), %1)");
-    const QString specModify = QStringLiteral(
-        "update SpecRef set cdMain2 = :cdMain2, HowMany = coalesce(:HowMany, 0), HowMany1 = coalesce(:HowMany1, 0), "
-        "HowMany2 = coalesce(:HowMany2, 0), HowMany3 = coalesce(:HowMany3, 0), TruncDigits = coalesce(:TruncDigits, "
-        "0), cdPodst = coalesce(:cdPodst, 0), cdVersion = coalesce(:cdVersion, 0), cdClientSelf = "
-        "coalesce(:cdClientSelf, 0), FromDate = :FromDate, ToDate = :ToDate, Howmany_Netto = coalesce(:Howmany_Netto, "
-        "0) where cdSpec = :OLD_cdSpec");
+        ":FromDate, :ToDate, coalesce(cast(:Howmany_Netto as double precision), 0), %1)");
+    const QString specModify =
+        QStringLiteral("update SpecRef set cdMain2 = :cdMain2, HowMany = coalesce(cast(:HowMany as double precision), "
+                       "0), HowMany1 = coalesce(cast(:HowMany1 as double precision), 0), "
+                       "HowMany2 = coalesce(cast(:HowMany2 as double precision), 0), HowMany3 = "
+                       "coalesce(cast(:HowMany3 as double precision), 0), TruncDigits = coalesce(:TruncDigits, "
+                       "0), cdPodst = coalesce(:cdPodst, 0), cdVersion = coalesce(:cdVersion, 0), cdClientSelf = "
+                       "coalesce(:cdClientSelf, 0), FromDate = :FromDate, ToDate = :ToDate, Howmany_Netto = "
+                       "coalesce(cast(:Howmany_Netto as double precision), "
+                       "0) where cdSpec = :OLD_cdSpec");
     const QString specDelete = QStringLiteral("delete from SpecRef where cdSpec = :OLD_cdSpec");
     SpecQ = cachedQuery(
         this, "SpecQ",
@@ -345,10 +349,12 @@ TMainCardForm::TMainCardForm(QWidget *parent)
     TechQ->setUpdateObject(updateSql(
         this,
         QStringLiteral("insert into TechRef (CDCLIENTSELF, CDTECHVER, CDMAIN1, CDMAIN2, NORMPERCENT, COMMENT) values "
-                       "(:CDCLIENTSELF, coalesce(:CDTECHVER, 0), :CDMAIN1, :CDMAIN2, coalesce(:NORMPERCENT, 0), "
+                       "(:CDCLIENTSELF, coalesce(:CDTECHVER, 0), :CDMAIN1, :CDMAIN2, coalesce(cast(:NORMPERCENT as "
+                       "double precision), 0), "
                        ":COMMENT)"),
         QStringLiteral("update TechRef set CDTECHVER = coalesce(:CDTECHVER, 0), CDMAIN2 = :CDMAIN2, NORMPERCENT = "
-                       "coalesce(:NORMPERCENT, 0), COMMENT = :COMMENT where CDCLIENTSELF = :OLD_CDCLIENTSELF and "
+                       "coalesce(cast(:NORMPERCENT as double precision), 0), COMMENT = :COMMENT where CDCLIENTSELF = "
+                       ":OLD_CDCLIENTSELF and "
                        "CDTECHVER = :OLD_CDTECHVER and CDMAIN1 = :OLD_CDMAIN1 and CDMAIN2 = :OLD_CDMAIN2"),
         QStringLiteral("delete from TechRef where CDCLIENTSELF = :OLD_CDCLIENTSELF and CDTECHVER = :OLD_CDTECHVER and "
                        "CDMAIN1 = :OLD_CDMAIN1 and CDMAIN2 = :OLD_CDMAIN2")));

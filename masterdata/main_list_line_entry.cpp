@@ -16,6 +16,7 @@
 #include <QDate>
 
 #include <optional>
+#include <vector>
 
 namespace masterdata {
 
@@ -216,14 +217,34 @@ bool TMainListLineEntry::Pick(const data::DataSet &Row, const TMainList::StockCh
 
     if (!tanks.empty()) {
         // A spirit: one line a tank, in the spirit's unit, the corrected
-        // volume as the quantity.
-        for (const views::TTank &tank : tanks) {
-            if (!AddOrMerge(Row, temper, gradus, tank.Volume, spiritUnit, isScf, false, Stock.cdMoveInSel, price))
-                return false;
-            finishLine();
-            setIfPresent(m_lines, "ADDPRM", tank.Number);
-            setIfPresent(m_lines, "DOCHOWMANYVISIBLE", tank.Volume - tank.Expansion);
-            setIfPresent(m_lines, "COMMENT", rtl::formatFloat(u"0.00", tank.Expansion));
+        // volume as the quantity. The dialog's tanks are one receipt: a tank
+        // that cannot be added takes the lines of the others back with it.
+        std::vector<data::Bookmark> added;
+        const auto takeBack = [&] {
+            if (m_lines.isEditing())
+                m_lines.Cancel();
+            for (auto it = added.rbegin(); it != added.rend(); ++it)
+                if (m_lines.BookmarkValid(*it)) {
+                    m_lines.GotoBookmark(*it);
+                    m_lines.Delete();
+                }
+        };
+        try {
+            for (const views::TTank &tank : tanks) {
+                if (!AddOrMerge(Row, temper, gradus, tank.Volume, spiritUnit, isScf, false, Stock.cdMoveInSel, price)) {
+                    takeBack();
+                    return false;
+                }
+                finishLine();
+                setIfPresent(m_lines, "ADDPRM", tank.Number);
+                setIfPresent(m_lines, "DOCHOWMANYVISIBLE", tank.Volume - tank.Expansion);
+                setIfPresent(m_lines, "COMMENT", rtl::formatFloat(u"0.00", tank.Expansion));
+                m_lines.Post();
+                added.push_back(m_lines.GetBookmark());
+            }
+        } catch (...) {
+            takeBack();
+            throw;
         }
         return true;
     }

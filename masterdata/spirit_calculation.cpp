@@ -27,6 +27,16 @@ void addToTank(views::TTankList &tanks, const QString &number, double volume)
         tanks.push_back({number, volume, 0});
 }
 
+// A tank is known by its number: a document line keeps it as a whole number.
+bool isTankNumber(const QString &tank)
+{
+    bool ok = false;
+    const int number = tank.toInt(&ok);
+    return ok && number >= 0;
+}
+
+const QString kTankNotNumberText = QStringLiteral("Номер цистерны должен быть целым числом");
+
 TSpiritResult refused(QString message, TSpiritField field, int measurer = -1, int row = -1)
 {
     TSpiritResult result;
@@ -65,6 +75,8 @@ TSpiritResult CalculateSpirit(const TSpiritInput &Input, const TExpansionLookup 
         const QString tank = f.Tank.trimmed();
         if (tank.isEmpty())
             return refused(Input.NoTankText, TSpiritField::Tank, f.Measurer, f.Row);
+        if (!isTankNumber(tank))
+            return refused(kTankNotNumberText, TSpiritField::Tank, f.Measurer, f.Row);
         if (f.Measurer < 0 || f.Measurer >= static_cast<int>(Input.Volumes.size()))
             continue;
         const double volume = Input.Volumes[static_cast<size_t>(f.Measurer)];
@@ -82,6 +94,8 @@ TSpiritResult CalculateSpirit(const TSpiritInput &Input, const TExpansionLookup 
         const QString tank = Input.RemainderTank.trimmed();
         if (tank.isEmpty())
             return refused(QStringLiteral("Цистерна не задана"), TSpiritField::RemainderTank);
+        if (!isTankNumber(tank))
+            return refused(kTankNotNumberText, TSpiritField::RemainderTank);
         // After fillings the remainder adds volume, not temperature.
         if (result.Tanks.empty()) {
             sumTV += kRemainderTemperature * *volume;

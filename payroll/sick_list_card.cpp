@@ -71,7 +71,7 @@ constexpr std::pair<const char *, const char *> kSickColumns[] = {
     {"DAYS_PREV", "coalesce(:DAYS_PREV, 0)"},
     {"DAYS_NEXT", "coalesce(:DAYS_NEXT, 0)"},
     {"DAYS_PROFIT", "coalesce(:DAYS_PROFIT, 0)"},
-    {"PERCENT_MAIN", "coalesce(:PERCENT_MAIN, 100)"},
+    {"PERCENT_MAIN", "coalesce(cast(:PERCENT_MAIN as double precision), 100)"},
     {"CDEMPLOYEEMOVE", "coalesce(:CDEMPLOYEEMOVE, 0)"},
     {"REG_DATE", ":REG_DATE"},
     {"FL_CONTINUE", "coalesce(:FL_CONTINUE, 0)"},

@@ -1,5 +1,6 @@
 #include "reports/sql_list_opener.h"
 
+#include "controls/grid_layout_desc.h"
 #include "platform/report/component.h"
 #include "platform/report/value.h"
 #include "platform/rtl/errors.h"
@@ -40,6 +41,35 @@ int numberOf(const QVariant &value)
     if (!ok)
         throw rtl::ConvertError(QStringLiteral("'%1' - недопустимое целое число").arg(report::toText(value)));
     return n;
+}
+
+// The grid's columns, one line each: "FIELD=Заголовок;width;format;align",
+// the last three optional (align "r" right, "l" left; a number is right by
+// default); a field of the select the lines leave out is not shown.
+std::vector<controls::TKivColumnDesc> columnsOf(const QVariant &value)
+{
+    std::vector<controls::TKivColumnDesc> columns;
+    for (const QString &line : linesOf(value)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.trimmed().isEmpty())
+            continue;
+        if (eq <= 0)
+            throw rtl::ConvertError(QStringLiteral("'%1' - недопустимое описание колонки").arg(line));
+        controls::TKivColumnDesc c;
+        c.FieldName = line.left(eq).trimmed();
+        const QStringList parts = line.mid(eq + 1).split(QLatin1Char(';'));
+        c.TitleCaption = parts.value(0).trimmed();
+        if (parts.size() > 1 && !parts[1].trimmed().isEmpty())
+            c.Width = numberOf(parts[1]);
+        c.DisplayFormat = parts.value(2).trimmed();
+        const QString align = parts.value(3).trimmed().toLower();
+        c.Alignment = align == QLatin1String("r") || (align.isEmpty() && !c.DisplayFormat.isEmpty())
+                          ? controls::ColumnAlignment::Right
+                          : controls::ColumnAlignment::Left;
+        c.ReadOnly = true;
+        columns.push_back(c);
+    }
+    return columns;
 }
 
 views::TViewKind viewKindOf(const QVariant &value)
@@ -92,6 +122,7 @@ const std::map<QString, Writer> &writers()
         flag("DelBtnEnabled", &L::SetDelBtnEnabled);
         flag("SaveBtnEnabled", &L::SetSaveBtnEnabled);
         flag("SaveAfterPost", &L::SetSaveAfterPost);
+        w[QStringLiteral("COLUMNS")] = [](L &l, const QVariant &v) { l.SetColumns(columnsOf(v)); };
         w[QStringLiteral("VIEWKIND")] = [](L &l, const QVariant &v) { l.SetViewKind(viewKindOf(v)); };
         w[QStringLiteral("UNIQUEID")] = [](L &l, const QVariant &v) { l.SetUniqueID(numberOf(v)); };
         w[QStringLiteral("HELPID")] = [](L &l, const QVariant &v) { l.HelpID = numberOf(v); };
@@ -106,6 +137,17 @@ const std::map<QString, Writer> &writers()
 
 } // namespace
 
+void ApplySqlListProperties(views::TKivSQLList &List, const report::Component &Component)
+{
+    const report::Variables &properties = Component.properties();
+    for (int i = 0; i < properties.count(); ++i) {
+        const auto writer = writers().find(properties.nameAt(i).toUpper());
+        if (writer == writers().end())
+            throw rtl::Error(QStringLiteral("У списка %1 нет свойства %2").arg(Component.name(), properties.nameAt(i)));
+        writer->second(List, properties.valueAt(i));
+    }
+}
+
 QVariant OpenReportSqlList(const SqlListRequest &request)
 {
     if (!request.list)
@@ -114,14 +156,7 @@ QVariant OpenReportSqlList(const SqlListRequest &request)
     auto *list = new views::TKivSQLList(QCoreApplication::instance());
     list->setObjectName(request.list->name());
     try {
-        const report::Variables &properties = request.list->properties();
-        for (int i = 0; i < properties.count(); ++i) {
-            const auto writer = writers().find(properties.nameAt(i).toUpper());
-            if (writer == writers().end())
-                throw rtl::Error(
-                    QStringLiteral("У списка %1 нет свойства %2").arg(request.list->name(), properties.nameAt(i)));
-            writer->second(*list, properties.valueAt(i));
-        }
+        ApplySqlListProperties(*list, *request.list);
         if (!request.caption.isEmpty())
             list->SetFormCaption(request.caption);
         if (!request.sql.isEmpty())

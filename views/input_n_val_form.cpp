@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,13 +112,7 @@ void TInputNValForm::setChoices(const QStringList &items)
     for (QAbstractButton *button : m_buttons->buttons())
         widest = std::max(widest, button->sizeHint().width());
     const QMargins margins = layout->contentsMargins();
-    const int needed = widest + margins.left() + margins.right() + 10;
-    if (needed > width()) {
-        resize(needed, this->height());
-        const int left = (needed - (CancelBtn->geometry().right() - OkBtn->x())) / 2;
-        CancelBtn->move(left + CancelBtn->x() - OkBtn->x(), CancelBtn->y());
-        OkBtn->move(left, OkBtn->y());
-    }
+    widenTo(widest + margins.left() + margins.right() + 10);
     m_group->setGeometry(0, 0, width(), height);
     m_y = height + 10 - 5; // the buttons go 10 pixels below the group
 }
@@ -126,8 +122,28 @@ int TInputNValForm::checkedChoice() const
     return m_buttons ? m_buttons->checkedId() : -1;
 }
 
+void TInputNValForm::widenTo(int Needed)
+{
+    if (Needed <= width())
+        return;
+    resize(Needed, height());
+    const int left = (Needed - (CancelBtn->geometry().right() - OkBtn->x())) / 2;
+    CancelBtn->move(left + CancelBtn->x() - OkBtn->x(), CancelBtn->y());
+    OkBtn->move(left, OkBtn->y());
+    for (QLineEdit *edit : std::as_const(m_edits))
+        edit->resize(width() - 11, edit->height());
+    if (m_group)
+        m_group->resize(width(), m_group->height());
+}
+
 void TInputNValForm::finishLayout()
 {
+    // The title names what is asked for ("Вставка" and the goods): the
+    // title bar's icon and buttons take about as much again as the
+    // dialog's margin, and a name too long for the screen is cut there.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
+    widenTo(std::min(title.horizontalAdvance(windowTitle()) + 120, screenWidth * 3 / 4));
     const int top = m_y + 5;
     OkBtn->move(OkBtn->x(), top);
     CancelBtn->move(CancelBtn->x(), top);

@@ -31,7 +31,8 @@ public:
     QLineEdit *addEdit(const QString &caption, const QString &text);
     // The radio group of the given items, the first selected.
     void setChoices(const QStringList &items);
-    // Places the buttons below the controls and sizes the dialog to them.
+    // Places the buttons below the controls and sizes the dialog to them,
+    // wide enough for its title (a goods name) to show whole.
     void finishLayout();
 
     [[nodiscard]] const QList<QLineEdit *> &edits() const { return m_edits; }
@@ -45,6 +46,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Widens the dialog to Needed, the buttons kept in the middle and the
+    // edits across.
+    void widenTo(int Needed);
+
     QList<QLineEdit *> m_edits;
     QGroupBox *m_group = nullptr;
     QButtonGroup *m_buttons = nullptr;

@@ -13,8 +13,11 @@ bool ShowHelp(int command, int data)
         return true;
     const QString page = sys::helpPage(command, data);
     if (!page.isEmpty())
-        ui::DialogService::instance().ErrorBox(QStringLiteral("Не удалось открыть справку: ")
-                                               + QDir::toNativeSeparators(page));
+        // As the templates and spreadsheets say: the page is there, the
+        // desktop has nothing that shows it.
+        ui::DialogService::instance().ErrorBox(
+            QStringLiteral("Не удалось открыть справку %1: нет программы для файлов .html")
+                .arg(QDir::toNativeSeparators(page)));
     else
         ui::DialogService::instance().InfoBox(
             QStringLiteral("Справка не установлена.\nСтраницы справки (index.html и остальные) кладутся в папку\n%1")

@@ -271,6 +271,10 @@ protected:
     [[nodiscard]] int DefaultQuantity() const;
     // The goods list's parameter text for this header.
     [[nodiscard]] QString GoodsListParams(const QString &PriceField);
+    // Saves the card before lines are picked into it. A save that wrote
+    // something tells the open journals, as "Сохранить" does: a new
+    // document saved by F3 shows in them at once.
+    bool SaveBeforeLines();
     // Saves the header, asks Choose for an item (empty: none chosen) and
     // adds it as a line.
     void AddChosen(const std::function<QVariantMap()> &Choose,

@@ -429,6 +429,10 @@ void TTradeCardForm::RecountTotals()
         m_linesUnit.clear();
         m_linesOneUnit = true;
         bool first = true;
+        // A line's unit is its key: a unit picked in the grid changes the
+        // key at once, its name only when the lines are read again.
+        const data::Field *unitKey = ListQ->FindField(QStringLiteral("CDMSH"));
+        QVariant firstUnit;
         ForEachLine([&] {
             const LineTotals line = LineFigures();
             m_lineTotals.howMany += line.howMany;
@@ -436,10 +440,13 @@ void TTradeCardForm::RecountTotals()
             m_lineTotals.summa += line.summa;
             m_lineTotals.summaVisible += line.summaVisible;
             const QString msh = F(ListQ, "MSH").AsString();
-            if (first)
+            const QVariant unit = unitKey ? QVariant(unitKey->AsInteger()) : QVariant(msh);
+            if (first) {
                 m_linesUnit = msh;
-            else if (msh != m_linesUnit)
+                firstUnit = unit;
+            } else if (unit != firstUnit) {
                 m_linesOneUnit = false;
+            }
             first = false;
         });
         m_currentLine = ListQ->IsEmpty() ? LineTotals{} : LineFigures();
@@ -608,11 +615,16 @@ QString TTradeCardForm::GoodsListParams(const QString &PriceField)
         .arg(SignDef);
 }
 
+bool TTradeCardForm::SaveBeforeLines()
+{
+    return IsModified() ? SaveAndNotify(true) : SaveAndRefresh();
+}
+
 void TTradeCardForm::AddChosen(const std::function<QVariantMap()> &Choose,
                                const std::function<void(shell::TVariantMap &)> &Add)
 {
     // The list is asked about a saved header: its key and state are known.
-    SaveAndRefresh();
+    SaveBeforeLines();
     const double vat = PreviousVat();
     const QVariantMap chosen = Choose();
     if (chosen.isEmpty())

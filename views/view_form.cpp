@@ -11,6 +11,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/view_notify.h"
+#include "platform/ui/window_ties.h"
 #include "shell/services/db_ini_file.h"
 #include "shell/services/drug_data_module.h"
 #include "shell/services/sql_utils.h"
@@ -398,10 +399,10 @@ void TViewForm::PlaceForShow(bool modal)
     // and stays a window of its own (listed in "Окна", with its own caption
     // and buttons). Window managers minimise a secondary window (a dialog)
     // together with the window it belongs to, the whole program at once: a
-    // window with a minimise button is therefore a plain window, tied to the
-    // main window by ownership only. A modal window keeps to the main window
-    // instead and has no minimise button: minimised, it would leave a
-    // blocked program with nothing to click.
+    // window with a minimise button is therefore a plain window, kept above
+    // the main window as one of the program's group. A modal window keeps
+    // to the window it was asked from instead and has no minimise button:
+    // minimised, it would leave a blocked program with nothing to click.
     if (QWidget *main = ui::mainWindow(); main && main != this && !parentWidget()) {
         Qt::WindowFlags flags = windowFlags();
         if ((flags & Qt::WindowType_Mask) != Qt::Tool) {
@@ -410,6 +411,11 @@ void TViewForm::PlaceForShow(bool modal)
                     | (modal ? Qt::Dialog | Qt::WindowMaximizeButtonHint : Qt::Window | Qt::WindowMinMaxButtonsHint);
         }
         setParent(main, flags);
+        winId();
+        // Clicks on the main window's menus and panels raise it, never over
+        // the windows opened from it.
+        if (!modal && windowType() == Qt::Window)
+            ui::keepAboveMainWindow(*this);
     }
     winId(); // the platform window first: placement needs its frame
     DetachFromOwner();
@@ -440,6 +446,10 @@ int TViewForm::execModal()
         }
     };
     PlaceForShow(true);
+    // Above the window it was asked from: a click there must not bury the
+    // window that blocks it.
+    if (windowType() == Qt::Dialog)
+        ui::keepAboveOwner(*this, ui::modalOwner(this, caller));
     setWindowModality(Qt::ApplicationModal);
     show();
     if (isVisible()) {

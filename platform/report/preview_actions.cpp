@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/report_printer.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/window_ties.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -35,6 +37,7 @@ const QString kPreparedFilter = QStringLiteral("prepared");
 } // namespace
 
 EarlierWindowsBlocker::EarlierWindowsBlocker(QWidget *preview)
+    : m_preview(preview)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != preview && w->isVisible())
@@ -72,6 +75,18 @@ bool EarlierWindowsBlocker::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         return false;
+    case QEvent::WindowActivate:
+        // A waiting window the user clicked would hide the preview that
+        // keeps it waiting, and the program would look hung: the preview
+        // comes to the front instead.
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && isBlocked(w) && m_preview)
+            QTimer::singleShot(0, m_preview, [preview = m_preview] {
+                if (preview && preview->isVisible() && !preview->isActiveWindow()) {
+                    preview->raise();
+                    preview->activateWindow();
+                }
+            });
+        return false;
     default:
         return false;
     }
@@ -106,16 +121,25 @@ int execPreview(QDialog &window, const EarlierWindowsBlocker *blocking)
     if (!blocking)
         own.emplace(&window);
     const QPointer<QDialog> self(&window);
+    // The window it was opened from: the preview stays above it, and it is
+    // in front again with the keyboard when the preview closes.
+    const QPointer<QWidget> caller = ui::modalOwner(&window);
     window.setWindowModality(Qt::NonModal);
     window.setResult(0);
     if (previewPlacement())
         previewPlacement()(window);
+    if (caller)
+        ui::keepAboveOwner(window, caller);
     QEventLoop loop;
     QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
     window.show();
     if (window.isVisible())
         loop.exec(QEventLoop::DialogExec);
+    if (caller && caller->isVisible() && (!self || !self->isVisible())) {
+        caller->raise();
+        caller->activateWindow();
+    }
     return self ? self->result() : QDialog::Rejected;
 }
 

@@ -83,6 +83,7 @@ protected:
 private:
     [[nodiscard]] bool isBlocked(const QWidget *window) const;
 
+    QPointer<QWidget> m_preview;
     QList<QPointer<QWidget>> m_blocked;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/dialog_service.h"
 
 #include "platform/ui/wait_form.h"
+#include "platform/ui/window_ties.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -249,8 +250,10 @@ Button DialogService::ask(const MessageRequest &request)
     const WaitAside aside(m_wait.data());
     if (m_answerer)
         return m_answerer->message(request);
-    // A fresh one per question: boxes may nest, and each follows the current parent.
-    QtAnswerer qt(m_parent ? m_parent.data() : QApplication::activeWindow());
+    // A fresh one per question: boxes may nest, and each follows the current
+    // parent. A box with no window to stand over would go under the main
+    // window at its first click there: the main window is its owner then.
+    QtAnswerer qt(modalOwner(nullptr, m_parent));
     return qt.message(request);
 }
 
@@ -332,7 +335,7 @@ bool DialogService::input(const InputRequest &request, QString &value)
     if (m_answerer) {
         entered = m_answerer->input(request);
     } else {
-        QtAnswerer qt(m_parent ? m_parent.data() : QApplication::activeWindow());
+        QtAnswerer qt(modalOwner(nullptr, m_parent));
         entered = qt.input(request);
     }
     if (!entered)
@@ -345,7 +348,7 @@ std::optional<QString> DialogService::AskFile(const FileRequest &request)
 {
     if (m_answerer)
         return m_answerer->file(request);
-    QtAnswerer qt(m_parent ? m_parent.data() : QApplication::activeWindow());
+    QtAnswerer qt(modalOwner(nullptr, m_parent));
     return qt.file(request);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/view_notify.h"
 
+#include "platform/ui/window_ties.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -47,6 +49,9 @@ QPointer<QWidget> &mainWindowSlot()
 void setMainWindow(QWidget *window)
 {
     mainWindowSlot() = window;
+    // Every window opened from now on stays above it.
+    if (window)
+        tieWindowsShownLater();
 }
 
 QWidget *mainWindow()

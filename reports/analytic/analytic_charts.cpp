@@ -13,11 +13,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -55,6 +57,28 @@ const char *const kKindNames[] = {"Линия",   "Сглаженная лини
 QString kindName(TSeriesKind kind)
 {
     return QString::fromUtf8(kKindNames[static_cast<int>(kind)]);
+}
+
+// Figures read best on round steps (1, 2 or 5 times a power of ten), from a
+// multiple of the step to one, about five of them on an axis.
+void setRoundRange(QValueAxis *axis, double low, double high)
+{
+    if (!(high > low))
+        high = low + 1;
+    const double raw = (high - low) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * power;
+    for (const double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power * (1 + 1e-9)) {
+            step = m * power;
+            break;
+        }
+    const double from = std::floor(low / step + 1e-9) * step;
+    const double to = std::ceil(high / step - 1e-9) * step;
+    axis->setRange(from, to);
+    axis->setTickCount(static_cast<int>(std::lround((to - from) / step)) + 1);
+    const int decimals = step < 1 ? static_cast<int>(std::ceil(-std::log10(step) - 1e-9)) : 0;
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
 }
 
 // The nearest point of a series to an X value.
@@ -137,6 +161,9 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setVisible(m_showLegend);
     chart->setMargins(QMargins(1, 4, 1, 4));
+    // The axes' figures grouped by thousands, as the window's other figures.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     if (main)
         chart->setTitle(m_title);
     else if (!seriesIndexes.empty())
@@ -172,8 +199,15 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
         // Small charts turn their labels, so that each shows whole.
         if (!main && m_chartsPerRow > 1)
             axisX->setLabelsAngle(-90);
+        else if (!labels.empty()) {
+            // The last label stands centred on the plot's right edge: half
+            // of it lies beyond, where the chart's margin must hold it.
+            const int half = QFontMetrics(axisX->labelsFont()).horizontalAdvance(used.constLast()) / 2 + 4;
+            QMargins margins = chart->margins();
+            margins.setRight(std::max(margins.right(), half));
+            chart->setMargins(margins);
+        }
         axisY = new QValueAxis;
-        axisY->setLabelFormat(QStringLiteral("%.0f"));
         axisY->setTitleText(m_leftTitle);
         chart->addAxis(axisX, Qt::AlignBottom);
         chart->addAxis(axisY, Qt::AlignLeft);
@@ -247,7 +281,13 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
             auto *categoryAxis = new QBarCategoryAxis;
             categoryAxis->append(categories);
             auto *valueAxis = new QValueAxis;
-            valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+            double barLow = 0;
+            double barHigh = 0;
+            for (const TSeriesPoint &p : s.points) {
+                barLow = std::min(barLow, p.y);
+                barHigh = std::max(barHigh, p.y);
+            }
+            setRoundRange(valueAxis, barLow, barHigh + (barHigh - barLow) * 0.05);
             valueAxis->setTitleText(m_leftTitle);
             const bool vertical = s.kind == TSeriesKind::Bar;
             chart->addAxis(categoryAxis, vertical ? Qt::AlignBottom : Qt::AlignLeft);
@@ -274,7 +314,7 @@ QChart *TAnalyticForm::makeChart(const std::vector<int> &seriesIndexes, bool mai
         }
     }
     if (axisY)
-        axisY->setRange(minY, maxY > minY ? maxY * 1.05 : minY + 1);
+        setRoundRange(axisY, minY, maxY + (maxY - minY) * 0.05);
     return chart;
 }
 

@@ -410,7 +410,23 @@ private:
                 continue;
             }
             const qsizetype specStart = start + (hash ? 3 : 2);
-            hits.push_back({start, end + 1, cleanValue(m_data.Value(text.mid(specStart, end - specStart)))});
+            QString value = cleanValue(m_data.Value(text.mid(specStart, end - specStart)));
+            qsizetype from = start;
+            // A part of a list whose value is empty goes with its label:
+            // "…, ИНН (_CardQ.INN), (_CardQ.ADRESSJUR)" of a party without
+            // INN or address reads "…", not "…, ИНН  ,  ", as the report
+            // forms leave such parts out. The label is the template's text
+            // since the last ", " before the placeholder, after any
+            // earlier placeholder of the paragraph.
+            if (value.trimmed().isEmpty()) {
+                const qsizetype floor = hits.empty() ? 0 : hits.back().to;
+                const qsizetype comma = text.lastIndexOf(QLatin1String(", "), start - 1);
+                if (comma >= floor && comma >= 0) {
+                    from = comma;
+                    value.clear();
+                }
+            }
+            hits.push_back({from, end + 1, value});
             pos = end + 1;
         }
         if (hits.empty())

@@ -417,7 +417,11 @@ TLoadPortion LoadPortion(data::Connection &Db, const QString &Sql, const sys::Db
             q.ExecSQL();
         } catch (const data::Error &e) {
             result.failedRecord = r + 1;
-            result.error = QString::fromUtf8(e.what());
+            // The database's own refusal says what is wrong with the record;
+            // the engine's words around it say nothing to the user.
+            result.error = e.isDatabaseException() && !e.exceptionMessage().trimmed().isEmpty()
+                               ? e.exceptionMessage().trimmed()
+                               : QString::fromUtf8(e.what());
             result.done = 0;
             tr.rollback();
             return result;

@@ -707,7 +707,7 @@ TRO_MainForm::Outcome TRO_MainForm::OutLoad(int Key)
             TDbfFormats formats;
             formats.currencyFormat = RoSetting(QStringLiteral("CurrencyFormat"), formats.currencyFormat);
             formats.floatFormat = RoSetting(QStringLiteral("FloatFormat"), formats.floatFormat);
-            formats.codePage = RoSetting(QStringLiteral("DbfCodePage"), QStringLiteral("866")).toInt();
+            formats.codePage = RoSetting(QStringLiteral("DbfCodePage"), QStringLiteral("1251")).toInt();
             bytes = ExportQueryToDbf(q, sql.currencyNames, sql.floatNames, formats, &error);
             if (bytes.isEmpty())
                 return failed(error);

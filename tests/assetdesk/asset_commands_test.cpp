@@ -295,8 +295,9 @@ TEST_F(AssetCommandsTest, AboutShowsTheBoxAndHelpThatCannotOpenSaysWhere)
     }
     button("HelpContextBtn")->click();
     ASSERT_EQ(answerer.messageTexts().size(), 2);
-    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Не удалось открыть справку: ")
-                                                  + QDir(pages.path()).filePath(QStringLiteral("topic-1501.html")));
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Не удалось открыть справку %1: нет программы для файлов .html")
+                  .arg(QDir(pages.path()).filePath(QStringLiteral("topic-1501.html"))));
 
     QUrl opened;
     sys::setHelpOpener([&](const QUrl &url) {

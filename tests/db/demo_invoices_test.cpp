@@ -88,6 +88,48 @@ TEST_F(DemoInvoicesTest, TheOutgoingInvoicesKeepTheJournalsSumsAtVatInsideThePri
     }
 }
 
+TEST_F(DemoInvoicesTest, TheAlcoholInvoicesCarryTheirSumsWithoutVat)
+{
+    // The alcohol trade is without VAT: "Сумма без НДС" is the sum. ОТ-2 sells
+    // 100 + 50 at 9, 50 at 7 and 200 at 300: 900 + 450 + 350 + 60 000.
+    const std::pair<const char *, double> cases[] = {
+        {"ТБ-1", 77000}, {"ТБ-2", 3000}, {"ТБ-3", 3120}, {"ОТ-1", 2800}, {"ОТ-2", 61700}};
+    for (const auto &[number_, sum] : cases) {
+        SCOPED_TRACE(number_);
+        const std::string where = std::string(" from MoveList l join DocumRef d on d.cdDocum = l.cdDocum where "
+                                              "d.cdDocum between 84100 and 84104 and d.DocNumber = '")
+                                  + number_ + "'";
+        EXPECT_NEAR(value("select sum(l.SummaSCFVisible)" + where), sum, 0.005);
+        EXPECT_NEAR(value("select sum(l.SummaVisible)" + where), sum, 0.005);
+        EXPECT_NEAR(value("select sum(l.SummNDSVisible)" + where), 0, 0.005);
+        EXPECT_EQ(value("select count(*)" + where
+                        + " and (l.PriceSCFVisible is distinct from l.PriceVisible or "
+                          "l.PriceBaseVisible is distinct from l.PriceVisible)"),
+                  0)
+            << "a price without VAT that is the price";
+    }
+}
+
+TEST_F(DemoInvoicesTest, TheInventoryCountsValueIsItsHeadersSum)
+{
+    // The journal's "Сумма р" of a count is what its counted lines are worth.
+    const auto counts = rows("select d.cdDocum, d.SummaDocum, (select sum(l.SummaVisible) from MoveList l where "
+                             "l.cdDocum = d.cdDocum) from DocumRef d where d.cdSignDocum = 9");
+    ASSERT_FALSE(counts.empty());
+    for (const auto &c : counts) {
+        EXPECT_GT(number(c[2]), 0) << "count " << c[0].value_or("?");
+        EXPECT_NEAR(number(c[1]), number(c[2]), 0.005) << "count " << c[0].value_or("?");
+    }
+    // A counted quantity changed moves the count's value with it.
+    const std::string count = counts.at(0).at(0).value();
+    const double before = number(counts.at(0).at(1));
+    m_db->execute("update MoveList set HowManyVisible = HowManyVisible + 1, SummaVisible = SummaVisible + "
+                  "PriceVisible where cdDocum = "
+                  + count + " and LinePos = 1");
+    const double price = value("select PriceVisible from MoveList where LinePos = 1 and cdDocum = " + count);
+    EXPECT_NEAR(value("select SummaDocum from DocumRef where cdDocum = " + count), before + price, 0.005);
+}
+
 TEST_F(DemoInvoicesTest, EveryFirmsRestIsWhatItsPostedLinesMakeIt)
 {
     const auto figures = rows(

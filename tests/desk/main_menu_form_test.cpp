@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -650,6 +651,23 @@ TEST_F(MainWindowTest, ThePanelsMenuShowsAndHidesTheToolPanels)
     EXPECT_EQ(form.StoreP->height(), 1) << "a hidden panel stays as a line";
     form.PanelsMI->actions().at(4)->trigger();
     EXPECT_TRUE(views::PanelShown(form.StoreP));
+}
+
+// Maximised or not, the main window is a strip across the top of the screen,
+// as high as its menu, panels and status bar: never a grey area standing over
+// the windows below it.
+TEST_F(MainWindowTest, MaximisedTheWindowIsStillAStripOfItsPanels)
+{
+    form.showMaximized();
+    deliver();
+    const int strip = form.maximumHeight();
+    EXPECT_EQ(form.minimumHeight(), strip);
+    EXPECT_GT(strip, form.menuBar()->height() + form.statusBar()->height());
+    EXPECT_LT(strip, form.screen()->availableGeometry().height() / 3);
+    form.PanelsMI->actions().at(4)->trigger(); // the warehouse panel hidden
+    deliver();
+    EXPECT_LT(form.maximumHeight(), strip) << "it follows a panel hidden";
+    EXPECT_EQ(form.minimumHeight(), form.maximumHeight());
 }
 
 // Report sub menus carry a "Tag" as the panels do, and the windows the main

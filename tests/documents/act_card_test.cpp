@@ -141,6 +141,16 @@ TEST_F(ActCardTest, ANewActTakesItsTypeFirmCurrencyVatPriceKindAndCalculationFla
     }
 }
 
+TEST_F(ActCardTest, TheHeadersSumAndVatShowAsMoney)
+{
+    // АУ-1 of the demo: 3 600 with 20 % VAT inside, 3 600 x 20 / 120 = 600.
+    TActCardForm *card = openAct(41, outgoingAct());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->SummaDBE->text(), QStringLiteral("3600,00"));
+    EXPECT_EQ(card->NdsDBE->text(), QStringLiteral("600,00"));
+    closeCard(card);
+}
+
 TEST_F(ActCardTest, TheCopyPathFillsTheDefaultsAndZeroesAReceiptOrNamesAWriteOff)
 {
     const int key = 109;

@@ -543,6 +543,55 @@ TEST_F(BillOrdersTest, ProvisionFromStockLinksWhatTheLineLacks)
 // CALC_ORDER: a new order's earlier stock links go first (FLCLEAR 1); a
 // calculated one keeps them (0). "Создать заказ" then makes the supply
 // order for what is left, linked kind 8.
+TEST_F(BillOrdersTest, ASupplyOrderFromAnOrderCarriesItsSumsWithoutVat)
+{
+    // An order line that holds no price without VAT (priced with neither
+    // calculation switch) gives the supply order line one out of its price
+    // and VAT rate, as the line calculator would.
+    struct Case
+    {
+        const char *order;
+        bool wipeScf;
+        double summa, summaScf, summNds;
+    };
+    const Case cases[] = {
+        // З-15: 10 and 20 at 50,00 without VAT.
+        {"З-15", false, 1500, 1500, 0},
+        // З-1 wiped of its sides without VAT: 200 at 115,00 and 10 at 140,00
+        // with 20 % inside: 23 000,00 + 1 400,00 = 24 400,00, without VAT
+        // 24 400 / 1,2 = 20 333,33, VAT 4 066,67.
+        {"З-1", true, 24400, 20333.333333, 4066.666667},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        const int order = selectInt(
+            QStringLiteral("select cdDocum from DocumRef where DocNumber = '%1'").arg(QString::fromUtf8(c.order)));
+        ASSERT_GT(order, 0);
+        if (c.wipeScf) {
+            asOwner(
+                QStringLiteral("update MoveList set PriceSCFVisible = null, NDSVisible = null, SummaSCFVisible = null"
+                               " where cdDocum = %1")
+                    .arg(order));
+            asOwner(QStringLiteral(
+                        "delete from MoveLink where cdMoveTo in (select cdMove from MoveList where cdDocum = %1)")
+                        .arg(order));
+        }
+        auto *card = openCard<TOrderNewCardForm>(116, order);
+        ASSERT_TRUE(card);
+        const int plan = card->CreatePlanBtnClick();
+        ASSERT_GT(plan, 0) << answerer.messageTexts().join(QLatin1Char('|')).toStdString();
+        const QString sums = QStringLiteral("select sum(%1) from MoveList where cdDocum = %2");
+        EXPECT_NEAR(selectFloat(sums.arg(QStringLiteral("SummaVisible")).arg(plan)), c.summa, 0.005);
+        EXPECT_NEAR(selectFloat(sums.arg(QStringLiteral("SummaSCFVisible")).arg(plan)), c.summaScf, 0.005);
+        EXPECT_NEAR(selectFloat(sums.arg(QStringLiteral("SummNDSVisible")).arg(plan)), c.summNds, 0.005);
+        EXPECT_EQ(selectInt(QStringLiteral("select count(*) from MoveList where cdDocum = %1 and"
+                                           " (PriceSCFVisible is null or PriceSCFVisible = 0)")
+                                .arg(plan)),
+                  0);
+        closeAll();
+    }
+}
+
 TEST_F(BillOrdersTest, CalculatingAnOrderAndItsSupplyOrder)
 {
     const int order = demoOrder();

@@ -23,6 +23,7 @@
 #include "views/kiv_sql_list_form.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,6 +252,21 @@ TEST_F(ContractTest, ANewCreditContractWithoutDocumentsOwesNothing)
     EXPECT_GT(key, 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from PartPays where cdDocum = %1").arg(key)), 1);
     EXPECT_EQ(count(QStringLiteral("select cdSignDocum from DocumRef where cdDocum = %1").arg(key)), 145);
+}
+
+TEST_F(ContractTest, TheLoanSumIsSavedToTheKopeck)
+{
+    auto *card = open<TInCreditContractForm>(145, kCredit);
+    ASSERT_NE(card, nullptr);
+    setField(card->CardQ, "SUMMA", 4800.50);
+    ASSERT_TRUE(card->Save());
+    // The header's sum is what the journal shows as "Сумма р": 4 800,50, not
+    // the whole roubles 4 801.
+    EXPECT_EQ(
+        money(selectOne(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(kCredit)).toDouble()),
+        QStringLiteral("4800.50"));
+    EXPECT_EQ(money(selectOne(QStringLiteral("select Summa from PartPays where cdDocum = %1").arg(kCredit)).toDouble()),
+              QStringLiteral("4800.50"));
 }
 
 TEST_F(ContractTest, TheChooserOffersTheCreditorsUnlinkedMoneyAndLinksAtOnce)
@@ -550,6 +566,24 @@ TEST_F(ContractTest, AnOrderLineOpensItsCustomerOrder)
     EXPECT_EQ(count(sql.arg(QStringLiteral("cdDocumDog"))), kOutContract);
     EXPECT_EQ(count(sql.arg(QStringLiteral("cdClient"))), 4006);
     EXPECT_EQ(count(sql.arg(QStringLiteral("extract(day from DocDate)"))), 1) << "the term's start";
+}
+
+TEST_F(ContractTest, TheStatesShowTheirWholeNamesAndNoStateShowsNoFigure)
+{
+    auto *card = open<TOutContractCardForm>(114, kOutContract);
+    ASSERT_NE(card, nullptr);
+    auto *state = card->findChild<QComboBox *>(QStringLiteral("SignStateCB"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->currentText(), QStringLiteral("Действует"));
+    card->show();
+    viewstest::processEvents();
+    EXPECT_GE(state->width(), state->fontMetrics().horizontalAdvance(state->currentText())) << "the name is not cut";
+    // The demo's contract 3200 has no payment state yet.
+    auto *other = open<TOutContractCardForm>(114, 3200);
+    ASSERT_NE(other, nullptr);
+    auto *payment = other->findChild<QComboBox *>(QStringLiteral("SignStateMoneyCB"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->currentText(), QString());
 }
 
 TEST_F(ContractTest, TheDeliveryContractPrintsTheContractsParties)

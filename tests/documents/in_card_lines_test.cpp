@@ -165,6 +165,13 @@ TEST_F(InCardLinesTest, TotalsAddEveryLineAndShowTheUnitOnlyWhenItIsCommon)
     EXPECT_EQ(card->HowManyVisibleE->text(), QStringLiteral("1\u00a0502,500"));
     EXPECT_EQ(card->HowManyE->text(), QStringLiteral("1\u00a0502,500"));
     EXPECT_TRUE(card->HMVL->isHidden()) << "two units";
+
+    // A unit picked in the grid changes the line's key at once, its name
+    // only when the lines are read again: the keys tell the units apart.
+    card->ListQ->Edit();
+    card->ListQ->FieldByName(QStringLiteral("MSH"))->setAsString(QStringLiteral("шт"));
+    card->ListQ->Post();
+    EXPECT_TRUE(card->HMVL->isHidden()) << "two unit keys under one name";
 }
 
 TEST_F(InCardLinesTest, TheTotalsFollowEveryLineEditAndTheSavedHeaderKeepsTheLinesVat)

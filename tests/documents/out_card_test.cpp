@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -153,6 +154,31 @@ TEST_F(OutCardFormTest, TheBuyerBringsItsPriceKindAndDiscountAndAPrivateBuyerIsN
     card = openOut(-1);
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->CustomPercentDBE->isReadOnly());
+    closeCard(card);
+}
+
+TEST_F(OutCardFormTest, ANewInvoiceSavedByF3ShowsInTheOpenJournalAtOnce)
+{
+    // A window standing in for the journal: it hears of every save.
+    views::TView::Show(views::TView::make<viewstest::TestView>(QStringLiteral("NAME=Журнал")));
+    viewstest::processEvents();
+    viewstest::TestForm *journal = nullptr;
+    for (views::TViewForm *form : viewstest::openForms())
+        if (auto *f = dynamic_cast<viewstest::TestForm *>(form))
+            journal = f;
+    ASSERT_TRUE(journal);
+    TOutCardNewForm *card = openOut(-1);
+    ASSERT_TRUE(card);
+    card->CardQ->FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(1030);
+    // The price list is the goods list of "Новый <F4>"; F3's plain list saves
+    // the header the same way. Nothing chosen: only the header is saved.
+    views::TEntryPoints::instance().RegisterCall(QStringLiteral("TPriceList.Select"),
+                                                 [](const QVariantList &) -> QVariant { return QVariantMap(); });
+    card->NewMainBtnClick();
+    viewstest::processEvents();
+    EXPECT_GT(header(card, "CDDOCUM").toInt(), 0) << "saved";
+    EXPECT_NE(std::find(journal->changedBy.begin(), journal->changedBy.end(), card), journal->changedBy.end())
+        << "the journal was told";
     closeCard(card);
 }
 

@@ -1,6 +1,7 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
+#include "controls/ob_db_navigator.h"
 #include "controls/save_data_sets.h"
 #include "documents/divide_plan.h"
 #include "documents/plan_f.h"
@@ -12,6 +13,7 @@
 #include "tests/support/error_box_hook.h"
 #include "views/visible_calculator.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 
@@ -356,6 +358,24 @@ TEST_F(PlanTest, SharesAreCheckedBeforeTheyAreSaved)
         delete f;
         viewstest::processEvents();
     }
+}
+
+TEST_F(PlanTest, ARowAddedFromTheNavigatorTakesTheKeyboardAtItsDate)
+{
+    TDividePlanF *f = openDivision(firstLine(kSalesPlan));
+    ASSERT_NE(f, nullptr);
+    auto *insert = f->ListDBN->findChild<QAbstractButton *>(QStringLiteral("btInsert"));
+    ASSERT_TRUE(insert && insert->isEnabled());
+    insert->setFocus(); // as a click on it leaves it
+    insert->click();
+    viewstest::processEvents();
+    ASSERT_TRUE(f->AListQ->isEditing());
+    QWidget *focus = f->focusWidget();
+    EXPECT_TRUE(focus == f->ListG || f->ListG->isAncestorOf(focus))
+        << (focus ? focus->objectName().toStdString() : std::string("none"));
+    EXPECT_EQ(f->ListG->selectedColumn(), f->ListG->IndexOfField(QStringLiteral("ADATE"), true));
+    delete f;
+    viewstest::processEvents();
 }
 
 TEST_F(PlanTest, EqualRowsAreEditedAndDeletedOneAtATime)

@@ -594,11 +594,14 @@ protected:
             const bool prepared = r.prepare();
             texts.clear();
             lineNumbers.clear();
+            totals.clear();
             for (int p = 0; p < r.preparedReport().pageCount(); ++p) {
                 texts << r.preparedReport().pageTexts(p);
                 for (const report::PreparedObject &o : r.preparedReport().page(p).objects)
                     if (o.name == QLatin1String("L1"))
                         lineNumbers << o.text;
+                    else if (o.name.startsWith(QLatin1Char('T')) && o.name.size() == 2)
+                        totals << o.text;
             }
             return prepared;
         });
@@ -615,6 +618,7 @@ protected:
     std::unique_ptr<reports::TMenuGenerator> catalogue;
     QStringList texts;
     QStringList lineNumbers; // the "№" column, top to bottom
+    QStringList totals;      // the totals row, left to right
 };
 
 TEST_F(RevCardPrintTest, TheListPrintsCountedAndSystemQuantitiesTheirDifferenceAndTotals)
@@ -631,6 +635,19 @@ TEST_F(RevCardPrintTest, TheListPrintsCountedAndSystemQuantitiesTheirDifferenceA
     // position each line was stored with.
     EXPECT_EQ(lineNumbers,
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+}
+
+TEST_F(RevCardPrintTest, TheTotalsRowAddsTheSumButNoQuantitiesOfDifferentGoods)
+{
+    // The count's lines hold goods in pieces, kilograms and litres alike: a
+    // sum of their quantities means nothing, so only the money is totalled.
+    TRevCardNewForm *card = open(kDemoCount);
+    ASSERT_TRUE(card);
+    card->InventoryListMI->trigger();
+    ASSERT_EQ(totals.size(), 2) << totals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(totals.at(0), QStringLiteral("Итого:"));
+    EXPECT_TRUE(totals.at(1).contains(QStringLiteral("218,63")) || totals.at(1).contains(QStringLiteral("218.63")))
+        << totals.at(1).toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the wardrobe 88210 of work order 88220 (product 88221, five of the base
 // version), assembled in 4032 from a body and two doors 1020 makes.
 #include "controls/font_desc.h"
+#include "controls/kiv_db_date_edit.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
@@ -269,14 +270,33 @@ TEST_F(WorkOrderTest, ManufacturingCountsByItsStateAndAFulfilledStepStays)
 
 TEST_F(WorkOrderTest, ManufacturingPricesItsLinesAsTheCardPricesAPickedLine)
 {
-    // The door's price for the warehouse that makes it, as a line picked by
-    // hand into the manufacturing card takes it.
+    // The door's prices for the warehouse that makes it: price 1 is 150, and
+    // an executed incoming invoice of yesterday brought it at 120, its
+    // incoming price. A manufacturing card opens on the incoming price kind,
+    // so a line picked by hand there costs 120: 4 x 120 = 480.
     asOwner(QStringLiteral("update or insert into MOVELISTHOWMANY (CDMAIN, CDCLIENTSELF, CDMANUFACTURER, OPTIONS, "
                            "PRICE1) values (%1, %2, 0, 2, 150) matching (CDMAIN, CDCLIENTSELF, CDMANUFACTURER)")
                 .arg(kDoor)
                 .arg(kWarehouse));
+    asOwner(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdSignState, DocNumber, DocDate, cdClientSelf,"
+                           " cdClient, cdMoney, MoneyRate) values (88290, 1, 100, 'П-88290',"
+                           " cast('TODAY' as date) - 1, %1, 1005, 1, 1)")
+                .arg(kWarehouse));
+    asOwner(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, cdMshMain, MshRate, HowManyVisible,"
+                           " PriceVisible, SummaVisible, NDS_P, LinePos) values (88290, 88290, %1, 796, 796, 1, 2,"
+                           " 120, 240, 0, 1)")
+                .arg(kDoor));
+    asOwner(QStringLiteral("update DocumRef set cdSignState = 60 where cdDocum = 88290"));
+    ASSERT_DOUBLE_EQ(selectOne(QStringLiteral("select PRICEIN from MOVELISTHOWMANY where CDMAIN = %1 and "
+                                              "CDCLIENTSELF = %2 and CDMANUFACTURER = 0")
+                                   .arg(kDoor)
+                                   .arg(kWarehouse))
+                         .toDouble(),
+                     120);
     recreate();
     const int made = manufacture(kDoor, 4, 100);
+    EXPECT_EQ(selectOne(QStringLiteral("select PRICENUM from DOCUMREF where CDDOCUM = %1").arg(made)).toInt(), 7)
+        << "the card's price kind \"Входная\"";
     data::Query q(db());
     q.setSQL(QStringLiteral("select count(*), sum(HOWMANYVISIBLE), min(PRICEVISIBLE), max(PRICEVISIBLE), "
                             "sum(SUMMAVISIBLE) from MOVELIST where CDDOCUM = %1")
@@ -284,9 +304,9 @@ TEST_F(WorkOrderTest, ManufacturingPricesItsLinesAsTheCardPricesAPickedLine)
     q.Open();
     EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
     EXPECT_DOUBLE_EQ(q.Fields(1)->AsFloat(), 4);
-    EXPECT_DOUBLE_EQ(q.Fields(2)->AsFloat(), 150) << "every line at the door's price";
-    EXPECT_DOUBLE_EQ(q.Fields(3)->AsFloat(), 150);
-    EXPECT_DOUBLE_EQ(q.Fields(4)->AsFloat(), 600);
+    EXPECT_DOUBLE_EQ(q.Fields(2)->AsFloat(), 120) << "every line at the door's incoming price, not price 1";
+    EXPECT_DOUBLE_EQ(q.Fields(3)->AsFloat(), 120);
+    EXPECT_DOUBLE_EQ(q.Fields(4)->AsFloat(), 480);
 }
 
 TEST_F(WorkOrderTest, ATransferPassesWhatThePreviousStepMadeOnce)
@@ -606,6 +626,18 @@ TEST_F(WorkOrderTest, ANewCalculationIsSavedFirstAndItsLinesAreReplaced)
     EXPECT_EQ(
         selectOne(QStringLiteral("select count(*) from MoveList where cdDocum = %1").arg(card->DocumentKey())).toInt(),
         7);
+}
+
+TEST_F(WorkOrderTest, TheDeliveryDatesShowWholeAtTheOpeningSize)
+{
+    TCalcNeedF *card = open<TCalcNeedF>(160, -1);
+    ASSERT_NE(card, nullptr);
+    viewstest::processEvents();
+    for (const char *name : {"T2BDE", "T2NextBDE"}) {
+        auto *e = card->findChild<controls::TKivDBDateEdit *>(QLatin1String(name));
+        ASSERT_TRUE(e) << name;
+        EXPECT_GE(e->width(), e->sizeHint().width()) << name << " is cut";
+    }
 }
 
 TEST_F(WorkOrderTest, OnlyTheRequiredQuantityIsEditedAndClosingWithChangesAsks)

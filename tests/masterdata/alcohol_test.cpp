@@ -313,7 +313,7 @@ TEST_F(AlcoholTest, TheBottleReportAsksThenPrintsItsTitleTheTableAndTheSignatory
     const QString all = printed.join(QLatin1Char('\n'));
     for (const QString &line :
          {QStringLiteral("Движение тары (бутылок)"), QStringLiteral("Подразделение: ") + firm,
-          QStringLiteral("Период: c %1 по %2 23:59:59").arg(storeVars().StartDate(), storeVars().StopDate()),
+          QStringLiteral("Период: с %1 по %2 23:59:59").arg(storeVars().StartDate(), storeVars().StopDate()),
           QStringLiteral("Без рег. марки"), QStringLiteral("Бутылка стеклянная 0,75 л"),
           QStringLiteral("Расход на ООО «Магазин у дома»"), QStringLiteral("Отстаток на конец"),
           QStringLiteral("Заведующий складом"), QStringLiteral("Кладовщиков Пётр Сергеевич")})

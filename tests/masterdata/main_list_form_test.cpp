@@ -11,6 +11,7 @@
 #include "masterdata/msh_new_form.h"
 #include "platform/data/field.h"
 #include "platform/data/mem_data_set.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/number_format.h"
 #include "platform/system/help.h"
 #include "platform/ui/view_notify.h"
@@ -409,6 +410,34 @@ TEST_F(LineEntryTest, ASpiritAddsALinePerTankOfTheDialog)
     EXPECT_EQ(lines.FieldByName(QStringLiteral("COMMENT"))->AsString(), rtl::formatFloat(u"0.00", 0.4));
     lines.Next();
     EXPECT_EQ(lines.FieldByName(QStringLiteral("ADDPRM"))->AsString(), QStringLiteral("2"));
+}
+
+TEST_F(LineEntryTest, ASpiritTankThatCannotBeAddedTakesTheDialogsOtherLinesBack)
+{
+    asOwner(QStringLiteral("update mainref set cdmsh = 112 where cdmain = 90002"));
+    asOwner(QStringLiteral("insert into mshkref (cdmshfrom, cdmshto, cdmain, ratio) values (112, 28, 90002, 10)"));
+    setOption(1010, QStringLiteral("SPIRTY"), QStringLiteral("90002"), QStringLiteral("28"));
+    TMainListForm &list = openEntry();
+    views::QuantityDialogs().InputSpiritByTanks2 = [](double &strength, double &temperature, views::TTankList &tanks,
+                                                      const QString &, int, const QString &) {
+        strength = 96.2;
+        temperature = 18.5;
+        tanks = {
+            {QStringLiteral("1"), 100.4, 0.4}, {QStringLiteral("2"), 30.27, 0.1}, {QStringLiteral("3"), 30.27, 0.1}};
+        return true;
+    };
+    // The second tank's line is refused as it is written.
+    lines.BeforePost = [](data::DataSet &d) {
+        if (d.FieldByName(QStringLiteral("ADDPRM"))->AsString() == QLatin1String("2"))
+            throw rtl::Error(QStringLiteral("строка не записана"));
+    };
+    try {
+        pickItem(list, 90002);
+    } catch (const std::exception &) {
+        // the refusal reaches the window's error box
+    }
+    lines.BeforePost = nullptr;
+    EXPECT_EQ(lineCount(), 0) << "no part of the receipt";
 }
 
 TEST_F(LineEntryTest, LeavingWithUnsavedLinesAsks)

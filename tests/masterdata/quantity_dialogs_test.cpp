@@ -141,6 +141,17 @@ TEST(SpiritCalculationTest, TheFirstFailedCheckNamesItsMessageAndField)
          "Не число", TSpiritField::Temperature, 1, 2},
         {"no tank", true, [](TSpiritInput &in) { in.Fillings[1].Tank = QStringLiteral("  "); }, "Не задана цистерна",
          TSpiritField::Tank, 0, 3},
+        {"a letter for a tank", true, [](TSpiritInput &in) { in.Fillings[3].Tank = QStringLiteral("B"); },
+         "Номер цистерны должен быть целым числом", TSpiritField::Tank, 1, 2},
+        {"three measurers: a letter for a tank", false,
+         [](TSpiritInput &in) { in.Fillings[0].Tank = QStringLiteral("1a"); },
+         "Номер цистерны должен быть целым числом", TSpiritField::Tank, 0, 2},
+        {"a letter for the remainder's tank", true,
+         [](TSpiritInput &in) {
+             in.RemainderVolume = QStringLiteral("5");
+             in.RemainderTank = QStringLiteral("C");
+         },
+         "Номер цистерны должен быть целым числом", TSpiritField::RemainderTank, -1, -1},
         {"remainder 0", true,
          [](TSpiritInput &in) {
              in.RemainderVolume = QStringLiteral("0");

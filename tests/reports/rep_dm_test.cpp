@@ -1,13 +1,21 @@
 #include "reports/rep_dm.h"
+#include "reports/sql_list_opener.h"
 
+#include "controls/grid_layout_desc.h"
 #include "platform/report/band.h"
 #include "platform/report/component.h"
+#include "platform/report/module.h"
 #include "platform/report/query_component.h"
 #include "platform/report/value.h"
 #include "platform/report/variables.h"
 #include "shell/containers/variant_map.h"
 #include "tests/reports/reports_fixture.h"
 #include "views/glb_rec.h"
+#include "views/kiv_sql_list.h"
+
+#include <QFile>
+
+#include <map>
 
 namespace {
 
@@ -292,6 +300,39 @@ TEST_F(RepDMTest, ShowMCardAndShowDetail)
     EXPECT_TRUE(lists[1].modal);
     call(QStringLiteral("SHOWDETAIL('Query1', 7)")); // not a list
     EXPECT_EQ(lists.size(), 2);
+}
+
+// The client list's drill-down into a client's documents: every field the
+// list's select shows has its caption, the sum its money format.
+TEST(ReportSqlListTest, TheClientsDocumentsShowCaptionsAndTheSumAsMoney)
+{
+    QFile body(QStringLiteral(ERP_REPORT_DEMO_DIR "/client_list.xml"));
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    report::Module module;
+    module.load(body.readAll());
+    const report::Component *docs = module.find(QStringLiteral("ClientDocs"));
+    ASSERT_NE(docs, nullptr);
+    views::TKivSQLList list;
+    reports::ApplySqlListProperties(list, *docs);
+    std::map<QString, controls::TKivColumnDesc> byField;
+    for (const controls::TKivColumnDesc &c : list.Columns())
+        byField[c.FieldName.toUpper()] = c;
+    const std::pair<const char *, const char *> shown[] = {{"DOCTYPE", "Документ"},
+                                                           {"DOCNUMBER", "Номер"},
+                                                           {"DOCDATE", "Дата"},
+                                                           {"SUMMADOCUM", "Сумма"},
+                                                           {"SIGNSTATE", "Состояние"}};
+    for (const auto &[field, caption] : shown) {
+        ASSERT_TRUE(byField.count(QLatin1String(field))) << field;
+        EXPECT_EQ(byField[QLatin1String(field)].TitleCaption, QString::fromUtf8(caption)) << field;
+    }
+    EXPECT_EQ(byField[QStringLiteral("SUMMADOCUM")].DisplayFormat, QStringLiteral("0.00"));
+    EXPECT_EQ(byField[QStringLiteral("SUMMADOCUM")].Alignment, controls::ColumnAlignment::Right);
+    EXPECT_FALSE(byField.count(QStringLiteral("CDDOCUM"))) << "the key is not shown";
+
+    report::Component broken(report::ComponentKind::SqlList, nullptr);
+    broken.properties().set(QStringLiteral("Columns"), QStringLiteral("без знака равенства"));
+    EXPECT_THROW(reports::ApplySqlListProperties(list, broken), std::exception);
 }
 
 } // namespace

@@ -286,6 +286,66 @@ TEST_F(VatPrintTest, APartysMissingInnKppOrAddressLeavesNoLabelOrComma)
     }
 }
 
+// The delivery contract's requisites of a party: what the party has, each
+// with its label; a firm without a bank account prints no bank ("Нет" is
+// the reference's empty bank), no "к/с , БИК".
+TEST_F(VatPrintTest, TheDeliveryContractLeavesOutTheBankOfAFirmWithoutOne)
+{
+    QFile body(QDir(QStringLiteral(ERP_REPORT_DEMO_DIR)).filePath(QStringLiteral("DeliverContract.xml")));
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    const QRegularExpression memo(QStringLiteral("<text name=\"SelfReq\"[^>]*>(.*?)</text>"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    const QString text = memo.match(QString::fromUtf8(body.readAll())).captured(1);
+    ASSERT_FALSE(text.isEmpty());
+    const auto m = loadModule(QStringLiteral(R"(<module version="1"><report name="R" tag="1" title="Т">
+ <page name="P" width="210" height="297"><band kind="reportTitle" name="B" height="10">
+  <text name="X" width="185" height="60">%1</text></band></page></report></module>)")
+                                  .arg(text));
+    QStringList fields;
+    for (const char *f : {"CLIENTSELF", "ADRESSJURSELF", "PHONESELF", "INNSELF", "KPPSELF", "OKPOSELF", "ACCOUNTSELF",
+                          "CORACCOUNTSELF", "BIKSELF", "BANKSELF"})
+        fields << QLatin1String(f);
+    const auto texts = [](const std::vector<const char *> &list) {
+        QStringList out;
+        for (const char *t : list)
+            out << QString::fromUtf8(t);
+        return out;
+    };
+    const struct
+    {
+        std::vector<const char *> row;
+        std::vector<const char *> printed;
+        std::vector<const char *> absent;
+    } cases[] = {
+        {{"Склад «Центральный»", "", "", "", "", "", "", "", "", "Нет"},
+         {"Склад «Центральный»"},
+         {"в Нет", "к/с", "БИК", "р/с", "ОКПО", "ИНН"}},
+        {{"ООО «Ромашка»", "г. Тверь", "", "7700000004", "770001001", "12345678", "40702810000000001010",
+          "30101810000000000555", "044525555", "ПАО «Банк»"},
+         {"ИНН 7700000004, КПП 770001001", "ОКПО 12345678", "р/с 40702810000000001010", "в ПАО «Банк»",
+          "к/с 30101810000000000555, БИК 044525555"},
+         {}},
+        {{"ООО «Ромашка»", "", "", "", "", "", "40702810000000001010", "", "044525555", "ПАО «Банк»"},
+         {"р/с 40702810000000001010", "в ПАО «Банк»", "БИК 044525555"},
+         {"к/с"}},
+    };
+    for (const auto &c : cases) {
+        QVariantList values;
+        for (const QString &v : texts(c.row))
+            values << v;
+        report::MemorySource row(fields, {values});
+        auto *r = static_cast<report::Report *>(m->find(QStringLiteral("R")));
+        ASSERT_TRUE(r);
+        r->addSource(QStringLiteral("DogovQ"), &row);
+        ASSERT_TRUE(r->prepare());
+        const QString printed = r->preparedReport().pageTexts(0).join(QLatin1Char('\n'));
+        for (const QString &part : texts(c.printed))
+            EXPECT_TRUE(printed.contains(part)) << part.toStdString() << " in " << printed.toStdString();
+        for (const QString &part : texts(c.absent))
+            EXPECT_FALSE(printed.contains(part)) << part.toStdString() << " in " << printed.toStdString();
+    }
+}
+
 // The payroll statement prints its money as money: two decimals and thousands
 // grouped, a zero premium as 0,00 beside a sum with kopecks.
 TEST_F(VatPrintTest, ThePayrollStatementPrintsItsSumsAsMoney)

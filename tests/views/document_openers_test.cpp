@@ -8,6 +8,7 @@
 #include "views/input_n_val_form.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -353,6 +354,36 @@ TEST_F(InputDialogTest, TypedValuesConvertOrReopenOnTheBadField)
 
     std::vector<views::TypedValueRef> tooMany(12, &count);
     EXPECT_THROW(views::InputTypedValues(QStringList(12, QStringLiteral("x")), 0, QString(), tooMany), rtl::Error);
+}
+
+TEST_F(InputDialogTest, TheDialogIsWideEnoughForItsTitle)
+{
+    // The price order asks for a line's prices under the goods' name.
+    struct Case
+    {
+        QString title;
+        bool widened;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Ввод"), false},
+        {QStringLiteral("Вставка Сахар-песок рафинированный, мешок 50 кг"), true},
+    };
+    for (const Case &c : cases) {
+        int width = 0;
+        int editWidth = 0;
+        whenDialogShows([&](views::TInputNValForm &f) {
+            width = f.width();
+            editWidth = f.edits().at(0)->width();
+            f.CancelBtn->click();
+        });
+        double price = 0;
+        views::InputTypedValues({QStringLiteral("Цена")}, 0, c.title, {&price});
+        const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(c.title);
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_GT(width, title);
+        EXPECT_EQ(width > 235, c.widened);
+        EXPECT_EQ(editWidth, width - 11) << "the edit spans the dialog";
+    }
 }
 
 TEST_F(InputDialogTest, ChoiceSkipsBlankItemsAndKeypadTypesThePoint)

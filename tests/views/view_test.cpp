@@ -2,12 +2,14 @@
 
 #include "platform/rtl/errors.h"
 #include "platform/system/help.h"
+#include "platform/ui/window_ties.h"
 #include "shell/services/kiv_memento_list.h"
 #include "tests/views/test_views.h"
 #include "views/glb_rec.h"
 #include "views/view_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
@@ -474,23 +476,45 @@ TEST_F(ViewTest, WindowsOpenOwnedByTheMainWindowBelowItsPanels)
         EXPECT_EQ(journal->windowType(), Qt::Window) << "minimises alone";
         ASSERT_NE(journal->windowHandle(), nullptr);
         EXPECT_EQ(journal->windowHandle()->transientParent(), nullptr) << "minimises alone";
+        // Transient for no window, it is kept above the main window as one
+        // of the program's group: a click on the main window's menus,
+        // panels or status bar raises the main window under it.
+        EXPECT_EQ(ui::windowTie(*journal), ui::WindowTie::Program) << "stays above the main window";
         viewstest::processEvents();
         EXPECT_EQ(QGuiApplication::focusWindow(), journal->windowHandle()) << "opens on top with the keyboard";
         EXPECT_EQ(journal->frameGeometry(),
                   QRect(screen.left(), freeTop, screen.width(), screen.bottom() + 1 - freeTop));
 
-        // A modal window is kept above the main window and cannot be
-        // minimised: the blocked program would have nothing left to click.
+        // A modal window stands over the window it was asked from (here the
+        // journal, not the main window under it) and cannot be minimised:
+        // the blocked program would have nothing left to click. Closed, it
+        // leaves the journal in front with the keyboard.
         auto choice = TView::make<TestView>(QStringLiteral("NAME=Выбор;ID=1"));
         whileModal([&] {
             views::TViewForm *form = choice->Form();
             EXPECT_EQ(form->windowType(), Qt::Dialog);
             EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-            EXPECT_EQ(form->windowHandle()->transientParent(), mainWindow.windowHandle());
+            EXPECT_EQ(ui::windowTie(*form), ui::WindowTie::Owner);
+            EXPECT_EQ(form->windowHandle()->transientParent(), journal->windowHandle()) << "never under the journal";
             form->setModalResult(1);
         });
         EXPECT_EQ(choice->ShowModal(), 1);
         choice.reset();
+        viewstest::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), journal) << "the journal is in front again";
+
+        // Asked from the main window, it stands over the main window as one
+        // of the program's group, so over the journal too.
+        mainWindow.activateWindow();
+        viewstest::processEvents();
+        auto fromMain = TView::make<TestView>(QStringLiteral("NAME=Выбор;ID=2"));
+        whileModal([&] {
+            EXPECT_EQ(fromMain->Form()->windowHandle()->transientParent(), nullptr);
+            EXPECT_EQ(ui::windowTie(*fromMain->Form()), ui::WindowTie::Owner);
+            fromMain->Form()->setModalResult(2);
+        });
+        EXPECT_EQ(fromMain->ShowModal(), 2);
+        fromMain.reset();
 
         FormScript tall;
         tall.onInit = [&](views::TViewForm &form) { form.resize(300, screen.height() + 40); };

@@ -56,6 +56,19 @@ TEST_F(DataModuleObjectsTest, DocumDeleteRemovesTheDocumentAndDetachesItsChildre
     }
 }
 
+TEST_F(DataModuleObjectsTest, ADeletedContractLeavesNoDocumentPointingAtIt)
+{
+    // The demo's outgoing contract 81110 with its customer orders 81111 and
+    // 81112 (children and of the contract), and the loan 81120 whose cash
+    // orders 81121 and 81122 are of the contract only.
+    auto buh = session("ZIR_BUH", "бухгалтер");
+    for (const char *contract : {"81110", "81120"})
+        buh->execute(std::string("execute procedure DocumDelete(") + contract + ")");
+    EXPECT_EQ(count("cddocum in (81110, 81120)"), "0");
+    EXPECT_EQ(count("cddocum in (81111, 81112, 81121, 81122)"), "4") << "the documents stay";
+    EXPECT_EQ(count("cddocumdog in (81110, 81120) or cddocumparent in (81110, 81120)"), "0");
+}
+
 TEST_F(DataModuleObjectsTest, WhileTheSwitchIsOnOnlyTheAuthorOrAnAdministratorDeletesADocument)
 {
     auto buh = session("ZIR_BUH", "бухгалтер");

@@ -59,6 +59,40 @@ TEST_F(DeleteClientTest, DeletesTheClientItsDepartmentsDocumentsRightsAndSetting
     EXPECT_EQ(count("clientdolist where cdclient = 1102 and cddo = 90"), "1");
 }
 
+TEST_F(DeleteClientTest, TakesTheClientsContactsAndTheContactsItIsThePersonOf)
+{
+    // The demo's ООО «Северный рынок» (4010) has contacts and no documents;
+    // the fixture's person 5003 is a contact person of one of them.
+    const std::string contact = scalar(*m_db, "select first 1 cdcontacts from contacts where cdclient = 4010");
+    m_db->execute("insert into contactclientlist (cdcontactclientlist, cdcontacts, cdclientfio) values (9900, ?, 5003)",
+                  {contact});
+    m_db->execute("execute procedure delete_client(4010)");
+    EXPECT_EQ(count("clientref where cdclient = 4010"), "0");
+    EXPECT_EQ(count("contacts where cdclient = 4010 or cdclientself = 4010"), "0");
+    m_db->execute("execute procedure delete_client(5003)");
+    EXPECT_EQ(count("clientref where cdclient = 5003"), "0");
+    EXPECT_EQ(count("contactclientlist where cdclientfio = 5003"), "0");
+}
+
+TEST_F(DeleteClientTest, AnEmployeeWithPayrollLinesIsRefusedNamingThemInWords)
+{
+    // The demo employee 7701 has lines in the firm's payrolls, which are the
+    // firm's record and stay.
+    const std::string lines = count("payroll where cdclient = 7701");
+    ASSERT_NE(lines, "0");
+    try {
+        m_db->execute("execute procedure delete_client(7701)");
+        ADD_FAILURE() << "an employee with payroll lines was deleted";
+    } catch (const std::runtime_error &e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("Клиент не удалён: на него ссылаются строки расчётных ведомостей (" + lines + ")"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("FOREIGN KEY"), std::string::npos) << text;
+    }
+    EXPECT_EQ(count("clientref where cdclient = 7701"), "1");
+}
+
 TEST_F(DeleteClientTest, RefusesTheFixedClientsAndAnUnknownOne)
 {
     for (const char *key : {"0", "1002", "1004", "1005", "1006", "7777"}) {

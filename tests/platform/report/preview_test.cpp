@@ -1,13 +1,17 @@
 #include "platform/report/memory_source.h"
 #include "platform/report/preview_widget.h"
 #include "platform/report/preview_window.h"
+#include "platform/ui/view_notify.h"
 #include "tests/platform/report/report_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -151,4 +155,48 @@ TEST_F(PreviewTest, WindowButtonsDriveThePreviewAndSavedReportsLoadBack)
     EXPECT_FALSE(other.loadFrom(junk.fileName(), error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Файл не является сохранённым отчётом")));
     EXPECT_EQ(other.preview()->pageCount(), 3);
+}
+
+// A preview keeps the windows open before it waiting. It stands over the
+// window it was opened from; a click on a waiting window (the main window
+// here) brings the preview forward instead of hiding it behind a window that
+// answers nothing; closed, it leaves that window in front with the keyboard.
+TEST_F(PreviewTest, StandsOverTheWindowItWasOpenedFromAndComesForwardWhenAWaitingWindowIsClicked)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    QWidget main;
+    ui::setMainWindow(&main);
+    main.setGeometry(0, 0, 800, 100);
+    main.show();
+    QWidget card(&main, Qt::Window);
+    card.setGeometry(100, 200, 300, 200);
+    card.show();
+    card.activateWindow();
+    settle();
+    ASSERT_EQ(QApplication::activeWindow(), &card);
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        PreviewWindow *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<PreviewWindow *>(w); shown && shown->isVisible())
+                preview = shown;
+        ASSERT_NE(preview, nullptr);
+        settle();
+        ASSERT_EQ(QApplication::activeWindow(), preview);
+        EXPECT_EQ(preview->windowHandle()->transientParent(), card.windowHandle()) << "never under the card";
+        main.activateWindow();
+        settle();
+        EXPECT_EQ(QApplication::activeWindow(), preview) << "the waiting main window does not hide it";
+        checked = true;
+        preview->close();
+    });
+    EXPECT_TRUE(PreviewWindow::showReport(firstReport(*module)));
+    EXPECT_TRUE(checked);
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), &card) << "the card is in front again";
+    ui::setMainWindow(nullptr);
 }

@@ -125,12 +125,13 @@ TEST(TableReportTest, ACrowdedTableKeepsEveryWordWhole)
     rows.appendRow({QStringLiteral("ОС-0101"),
                     QStringLiteral("Здание торгового зала с пристройкой и складом готовой продукции"), 2600000.0});
     TableReport table;
-    TableReport::Column number{QStringLiteral("NUMBER"), QStringLiteral("Инв.№"), 20};
+    TableReport::Column number = column(QStringLiteral("NUMBER"), QStringLiteral("Инв.№"), 20);
     number.minWidth = TextObject::textWidth(QStringLiteral("ОС-0101"), table.bodyFont);
-    TableReport::Column name{QStringLiteral("NAME"), QStringLiteral("Наименование"), 300};
+    TableReport::Column name = column(QStringLiteral("NAME"), QStringLiteral("Наименование"), 300);
     name.minWidth = 30;
-    TableReport::Column cost{QStringLiteral("COST"), QStringLiteral("Стоимость"), 40, HAlign::Right,
-                             QStringLiteral("#,##0.00")};
+    TableReport::Column cost = column(QStringLiteral("COST"), QStringLiteral("Стоимость"), 40);
+    cost.align = HAlign::Right;
+    cost.format = QStringLiteral("#,##0.00");
     cost.fixed = true;
     const auto printed = [&](const TableReport &t, const QString &text) {
         auto report = t.build(rows);

@@ -104,6 +104,7 @@ TEST(HelpPagesTest, TheContentsAndThePagesLinkEachOther)
 TEST(HelpPagesTest, TheJournalsAndTheNamedWindowsHaveTheirPages)
 {
     const QDir folder(QString::fromUtf8(ERP_ERPDESK_HELP));
-    for (int topic : {1001, 1002, 2001, 1003, 1007, 1053, 1011, 1062, 1032, 1057, 28445, 1593, 1067, 1082, 1084, 1085})
+    for (int topic :
+         {1001, 1002, 2001, 1003, 1007, 1053, 1011, 1062, 1032, 1057, 28445, 1593, 1067, 1082, 1084, 1085, 1066, 1068})
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("topic-%1.html").arg(topic)))) << topic;
 }

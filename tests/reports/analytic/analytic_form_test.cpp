@@ -6,12 +6,17 @@
 #include "views/entry_points.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
 #include <QTableWidget>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
 
 namespace analytictest {
 namespace {
@@ -93,6 +98,40 @@ TEST_F(AnalyticFormTest, SeparateChartsTakeTheirRowAndTheirClass)
     EXPECT_TRUE(form->SepBtn2->isChecked());
     const QSize size = SeparateChartSize(form->SeparateSB->width(), 2);
     EXPECT_EQ(form->SeparateCharts()[3]->parentWidget()->geometry().topLeft(), QPoint(size.width(), size.height()));
+}
+
+TEST_F(AnalyticFormTest, TheAxesShowTheLastMonthWholeAndFiguresOnRoundSteps)
+{
+    TAnalyticForm *form = open();
+    ASSERT_NE(form, nullptr);
+    build(*form, QStringLiteral("Склад"), false);
+    form->show();
+    viewstest::processEvents();
+    QChart *chart = form->MainChart();
+    double highest = 0;
+    for (const TSeriesData &s : form->Series())
+        for (const TSeriesPoint &p : s.points)
+            highest = std::max(highest, p.y);
+    ASSERT_GT(highest, 0);
+
+    auto *y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(y, nullptr);
+    ASSERT_GT(y->tickCount(), 2);
+    const double step = (y->max() - y->min()) / (y->tickCount() - 1);
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 5) < 1e-6)
+        << "step " << step;
+    EXPECT_NEAR(std::remainder(y->max(), step), 0, step * 1e-6) << y->max();
+    EXPECT_NEAR(std::remainder(y->min(), step), 0, step * 1e-6) << y->min();
+    EXPECT_GE(y->max(), highest);
+    EXPECT_TRUE(chart->localizeNumbers());
+    EXPECT_EQ(chart->locale().groupSeparator(), QLocale(QLocale::Russian).groupSeparator());
+
+    auto *x = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(x, nullptr);
+    const QString last = x->categoriesLabels().constLast();
+    const qreal half = QFontMetrics(x->labelsFont()).horizontalAdvance(last) / 2.0;
+    EXPECT_LE(chart->plotArea().right() + half, chart->size().width()) << last.toStdString() << " is cut";
 }
 
 TEST_F(AnalyticFormTest, APointTellsItsSeriesLabelValueAndSplit)

@@ -242,6 +242,41 @@ TEST_P(DocTemplateTest, AnEmptyDataSetLeavesOneRowOfBlanksAndAMissingOneItsMarke
                                    QStringLiteral("Товар"), QStringLiteral("Undefined(NoDot)")}));
 }
 
+TEST_P(DocTemplateTest, APartyWithoutInnOrAddressLeavesTheirLabelsOut)
+{
+    // The filled documents' party line: a blank value takes the text since
+    // the last ", " before it, as the report forms leave empty parts out.
+    const bool docx = GetParam();
+    const QString line = QStringLiteral("Покупатель: (_CardQ.CLIENT), ИНН (_CardQ.INN), (_CardQ.ADRESSJUR)");
+    const struct
+    {
+        const char *inn;
+        const char *address;
+        const char *expected;
+    } cases[] = {
+        {" ", " ", "Покупатель: Смирнов Дмитрий Андреевич"},
+        {"7701234567", " ", "Покупатель: Смирнов Дмитрий Андреевич, ИНН 7701234567"},
+        {"", "г. Москва, ул. Лесная, 5", "Покупатель: Смирнов Дмитрий Андреевич, г. Москва, ул. Лесная, 5"},
+        {"7701234567", "г. Москва", "Покупатель: Смирнов Дмитрий Андреевич, ИНН 7701234567, г. Москва"},
+    };
+    for (const auto &c : cases) {
+        FakeData data;
+        data.values[QStringLiteral("CardQ.CLIENT")] = QStringLiteral("Смирнов Дмитрий Андреевич");
+        data.values[QStringLiteral("CardQ.INN")] = QString::fromUtf8(c.inn);
+        data.values[QStringLiteral("CardQ.ADRESSJUR")] = QString::fromUtf8(c.address);
+        const QString body = paragraph(docx, line);
+        const Filled f = fill(docx, docx ? docxPackage(body) : odtPackage(body), data);
+        ASSERT_TRUE(f.loaded) << f.error.toStdString();
+        EXPECT_EQ(f.body, QStringList{QString::fromUtf8(c.expected)}) << c.inn << " / " << c.address;
+    }
+    // A blank with no list before it stays a blank.
+    FakeData data;
+    const QString body = paragraph(docx, QStringLiteral("ИНН (_CardQ.INN) КПП"));
+    data.values[QStringLiteral("CardQ.INN")] = QStringLiteral(" ");
+    const Filled f = fill(docx, docx ? docxPackage(body) : odtPackage(body), data);
+    EXPECT_EQ(f.body, QStringList{QStringLiteral("ИНН   КПП")});
+}
+
 TEST_P(DocTemplateTest, ATemplateWithoutPlaceholdersKeepsItsPartsByteForByte)
 {
     const bool docx = GetParam();

@@ -3,6 +3,7 @@
 #include "reports/exchange/ro_main_form.h"
 
 #include "platform/data/error.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/system/dbf_table.h"
 #include "shell/services/sql_utils.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -340,9 +342,9 @@ TEST_F(DbfImportTest, AFailingRecordRollsItsPortionBackAndAMissingFieldRefusesFi
     form->PortionSize = 10;
     answerer.answer(ui::Button::Yes);
     form->ExecBtnClick();
-    EXPECT_TRUE(answerer.messageTexts().last().startsWith(QStringLiteral("Не грузится... Запись 17: ")))
-        << answerer.messageTexts().last().toStdString();
-    EXPECT_TRUE(answerer.messageTexts().last().endsWith(QStringLiteral(". Порция не записана")));
+    // The database's words, without the engine's.
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Не грузится... Запись 17: У клиента нет наименования. Порция не записана"));
     EXPECT_EQ(loaded(), 10);
     EXPECT_EQ(form->Position(), 10);
 
@@ -351,6 +353,26 @@ TEST_F(DbfImportTest, AFailingRecordRollsItsPortionBackAndAMissingFieldRefusesFi
     EXPECT_EQ(answerer.messageTexts().last(),
               QStringLiteral("В таблице «clients.dbf» нет поля «FOO» для параметра запроса"));
     EXPECT_EQ(loaded(), 10);
+}
+
+TEST_F(DbfImportTest, AnExportedClientsNameReadsBackWithItsQuotes)
+{
+    // The reference export writes code page 1251 by default, which has « »;
+    // the import reads the table back by its header, unchanged.
+    define(9911, QStringLiteral("Клиенты в кавычках"), QStringLiteral("quoted"), QStringLiteral("\\Q\\"),
+           QStringLiteral("select CLIENT as NAME from CLIENTREF where CDCLIENT = 4001"));
+    const QString name = select(QStringLiteral("select CLIENT from CLIENTREF where CDCLIENT = 4001")).toString();
+    ASSERT_EQ(name, QStringLiteral("ООО «Торговый дом Волга»"));
+    reports::TRO_MainForm exporter;
+    exporter.RefreshBtnClick();
+    const reports::TRO_MainForm::Outcome out = exporter.OutLoad(9911);
+    ASSERT_EQ(out.kind, reports::TRO_MainForm::Outcome::Kind::Written) << out.reason.toStdString();
+    asOwner(QStringLiteral("update RO_Options set QueryPath = '%1/', FileName = 'quoted' where cdRO_Options = 8975")
+                .arg(QFileInfo(out.file).absolutePath()));
+    auto form = open();
+    form->OpenDbfTable();
+    ASSERT_EQ(form->TableDS->RecordCount(), 1);
+    EXPECT_EQ(form->TableDS->FieldByName(QStringLiteral("NAME"))->AsString().trimmed(), name);
 }
 
 TEST_F(DbfImportTest, AnotherUserReadsButCannotRun)

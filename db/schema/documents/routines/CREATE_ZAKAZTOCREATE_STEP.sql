@@ -2,9 +2,9 @@ SET TERM ^ ;
 
 /* A manufacturing document that "Создать изготовление" of a work order
    makes has its lines priced as the card prices a line picked by hand
-   (RECALC_DOCUM_PRICES_ONE: GET_PRICE for the maker and the document's
-   client, the amounts after it). Before, every line was written at price 0,
-   and so was the document's sum. */
+   (RECALC_DOCUM_PRICES_ONE with the price kind the card opens on, the
+   document's PRICENUM, for the maker and the document's client, the amounts
+   after it). */
 CREATE OR ALTER PROCEDURE CREATE_ZAKAZTOCREATE_STEP (DOCNUMBER VARCHAR(30), DOCDATE DATE, CDMOVEIN INTEGER,
                                             CDCLIENTSELF INTEGER, CDGOODSOUT INTEGER, CDDOCUMIN INTEGER)
 RETURNS (CDDOCUM INTEGER)
@@ -22,6 +22,7 @@ DECLARE POS INTEGER = 0;
 DECLARE GIN INTEGER;
 DECLARE ONE INTEGER;
 DECLARE PRICED INTEGER;
+DECLARE PRICEFIELD VARCHAR(31);
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM ZAKAZTOCREATE_GTT WHERE HM > 0)) THEN
     EXCEPTION E_ZAKAZTOCREATE 'Нет количества в изготовление';
@@ -77,9 +78,15 @@ BEGIN
         VALUES (:CDDOCUM, :M, COALESCE(:MSH, 0), 1, :LEFTQ, :LEFTQ, :OWN, :V, :POS, 1, 1, 256, 0);
     END
   END
-  /* Priced as a line picked into a manufacturing card by hand: the goods'
-     price for the maker and the document's client, with the amounts after it. */
-  SELECT C FROM RECALC_DOCUM_PRICES_ONE(:CDDOCUM) INTO :PRICED;
+  /* Priced as a line picked into a manufacturing card by hand: the price of
+     the card's price kind (the client's own price would be price 1 here). The
+     kinds are those of the cards' price-kind box. */
+  PRICEFIELD = '';
+  SELECT DECODE(PRICENUM, 0, 'PRICE1', 1, 'PRICE2', 2, 'PRICE3', 3, 'PRICE4', 4, 'PRICE5', 5, 'PRICE6',
+                6, 'PRICE7', 7, 'PRICEIN', 8, 'PRICEINAVERAGE', 9, 'PRICEINAVERAGEREST', 10, 'PRICERETAIL', '')
+    FROM DOCUMREF WHERE CDDOCUM = :CDDOCUM
+    INTO :PRICEFIELD;
+  SELECT C FROM RECALC_DOCUM_PRICES_ONE(:CDDOCUM, 0, :PRICEFIELD) INTO :PRICED;
   DELETE FROM ZAKAZTOCREATE_GTT;
 END^
 

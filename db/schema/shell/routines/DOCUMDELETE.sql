@@ -2,7 +2,9 @@ SET TERM ^ ;
 
 /* A statement goes with its lines and their postings (a bank statement
    with 24 and 25, a payment statement with 64 and 65); other documents'
-   children are only let go, as before. */
+   children are only let go, as before, and so are the documents made under
+   it as a contract (an order, an invoice or a payment of the contract): none
+   is left pointing at a document that is gone. */
 CREATE OR ALTER PROCEDURE DOCUMDELETE (CDDOCUM INTEGER)
 AS
 DECLARE AUTHOR INTEGER;
@@ -31,6 +33,7 @@ BEGIN
   DO
     DELETE FROM DOCUMREF WHERE CDDOCUM = :K;
   UPDATE DOCUMREF SET CDDOCUMPARENT = 0 WHERE CDDOCUMPARENT = :CDDOCUM;
+  UPDATE DOCUMREF SET CDDOCUMDOG = 0 WHERE CDDOCUMDOG = :CDDOCUM AND CDDOCUM <> :CDDOCUM;
   DELETE FROM DOCUMREF WHERE CDDOCUM = :CDDOCUM;
 END^
 
