@@ -32,6 +32,9 @@ namespace shell {
 
 namespace {
 
+// The engine's "user name and password are not defined".
+constexpr long kEngineLoginRefused = 335544472;
+
 std::function<void(data::Connection &)> &afterLogin()
 {
     static std::function<void(data::Connection &)> hook;
@@ -132,9 +135,15 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
     database.Close();
     try {
         connectAs(database, path, user.UserNameGroupGlb, groupPassword);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         database.Close();
-        refused(QStringLiteral("Неверное имя или пароль"));
+        // Only the server's refusal of the login is a wrong password; a
+        // connection the server turned away or lost says so, so the user
+        // tries again instead of doubting the password.
+        const auto *error = dynamic_cast<const data::Error *>(&e);
+        const bool refusedLogin = !error || !error->isEngineError() || error->hasEngineCode(kEngineLoginRefused);
+        refused(refusedLogin ? QStringLiteral("Неверное имя или пароль")
+                             : QStringLiteral("Не удалось подключиться к базе данных: ") + QString::fromUtf8(e.what()));
         return false;
     }
 

@@ -39,6 +39,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <string_view>
 
 namespace shell {
 
@@ -266,6 +267,7 @@ void MenuCommands::refresh()
 
 void MenuCommands::refreshAvailability()
 {
+    m_payrollRight.reset();
     for (const auto &[key, binding] : m_rows)
         markAvailable(binding.object, available(*binding.row));
     // A sub menu of the table is offered when one of its items is.
@@ -291,8 +293,29 @@ void MenuCommands::refreshAvailability()
     }
 }
 
+// Pay is confidential: the payroll windows are offered to the holders of the
+// payroll right of the current firm only, as the database writes pay for
+// them only.
+bool MenuCommands::payrollRight() const
+{
+    if (!m_payrollRight) {
+        bool held = true;
+        if (loggedIn() && DrugDataModule && DrugDataModule->MainBase().Connected()) {
+            try {
+                held = HasFirmRight(1003, currentFirm());
+            } catch (const std::exception &) {
+                held = false;
+            }
+        }
+        m_payrollRight = held;
+    }
+    return *m_payrollRight;
+}
+
 bool MenuCommands::available(const MenuCommandRow &row) const
 {
+    if (std::string_view(row.owner) == "payroll" && !payrollRight())
+        return false;
     const QString target = u(row.target);
     switch (row.kind) {
     case CommandKind::Journal:
@@ -414,6 +437,7 @@ void MenuCommands::run(const MenuCommandRow &row)
     // An item shown to one user only asks again: hiding alone would leave
     // the service user's command to anyone who reaches it another way.
     const bool forUser = row.visibility == Visibility::HistoryUser || row.visibility == Visibility::Administrators;
+    m_payrollRight.reset();
     if (!available(row) || (forUser && !shown(row))) {
         refresh();
         notAvailable();

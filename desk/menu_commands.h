@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -211,6 +212,8 @@ private:
     void markAvailable(QObject *object, bool available);
 
     [[nodiscard]] bool usableLoggedOut(const QObject *object) const;
+    // The payroll right (1003) of the current firm, asked once a refresh.
+    [[nodiscard]] bool payrollRight() const;
     [[nodiscard]] bool loggedIn() const { return !m_host.loggedIn || m_host.loggedIn(); }
 
     QMainWindow &m_window;
@@ -226,6 +229,7 @@ private:
     };
     std::map<const QObject *, Binding> m_rows;
     QSet<QString> m_procedures;
+    mutable std::optional<bool> m_payrollRight;
 };
 
 // The property that marks an object of the table and whether its command is

@@ -147,6 +147,11 @@ TBasePay *TBasePayForm::PayView() const
 
 void TBasePayForm::Init(bool SelectMode, bool &Cancel)
 {
+    // The department's fund and each employee's extra pay.
+    if (TBasePay *view = PayView(); view && !detail::PayWindowAllowed(view->cdClientSelf)) {
+        Cancel = true;
+        return;
+    }
     TViewForm::Init(SelectMode, Cancel);
     TBasePay *view = PayView();
     if (Cancel || !view)

@@ -194,6 +194,11 @@ TCalcPayRoll *TCalcPayRollForm::CalcView() const
 
 void TCalcPayRollForm::Init(bool SelectMode, bool &Cancel)
 {
+    // Every employee's pay of the firm.
+    if (TCalcPayRoll *view = CalcView(); view && !detail::PayWindowAllowed(view->cdClientFirm)) {
+        Cancel = true;
+        return;
+    }
     TViewForm::Init(SelectMode, Cancel);
     if (Cancel)
         return;

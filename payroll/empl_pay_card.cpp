@@ -299,8 +299,13 @@ int TEmplPayCardForm::FirmParam() const
     return context.cdClientFirm() != 0 ? context.cdClientFirm() : context.cdClientSelf();
 }
 
-void TEmplPayCardForm::Init(bool, bool &)
+void TEmplPayCardForm::Init(bool, bool &Cancel)
 {
+    // The employee's pay by kind and month: the payroll right's only.
+    if (!detail::PayWindowAllowed(FirmParam())) {
+        Cancel = true;
+        return;
+    }
     QDate stop;
     if (View())
         stop = QDate::fromString(View()->Context().StopDate().trimmed(), QStringLiteral("dd.MM.yyyy"));

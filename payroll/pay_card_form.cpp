@@ -114,6 +114,14 @@ void TPayCardForm::Init(bool SelectMode, bool &Cancel)
             throw rtl::Error(QStringLiteral("Нет документа с кодом %1").arg(id));
         CardQ->Append();
     }
+    // Neither the lines nor the card of a pay document reach a user
+    // without the payroll right of its firm.
+    const data::Field *firm = CardQ->FindField(QStringLiteral("CDCLIENTSELF"));
+    if (document && firm && detail::CarriesPay(document->DocType()) && !detail::PayWindowAllowed(firm->AsInteger())) {
+        CardQ->Cancel();
+        Cancel = true;
+        return;
+    }
     OpenLines();
     TDocumentForm::Init(SelectMode, Cancel);
     if (document)

@@ -329,6 +329,11 @@ int TPayRollAllForm::firm() const
 
 void TPayRollAllForm::Init(bool SelectMode, bool &Cancel)
 {
+    // One employee's pay: closed without the payroll right of his department.
+    if (TPayRollAll *view = RollView(); view && !detail::PayWindowAllowed(view->cdClientSelf)) {
+        Cancel = true;
+        return;
+    }
     TViewForm::Init(SelectMode, Cancel);
     if (Cancel)
         return;

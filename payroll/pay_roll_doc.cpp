@@ -295,6 +295,13 @@ void TPayRollForm::Init(bool SelectMode, bool &Cancel)
     GlbRec().SetcdDocum(id);
     if (CardQ->IsEmpty())
         CardQ->Append();
+    // Every employee's pay is on the statement: it stays closed without the
+    // payroll right of its department.
+    if (!detail::PayWindowAllowed(payRollField(CardQ, "CDCLIENTSELF").AsInteger())) {
+        CardQ->Cancel();
+        Cancel = true;
+        return;
+    }
     openList();
     TViewForm::Init(SelectMode, Cancel);
     if (Cancel)

@@ -238,4 +238,25 @@ void periodDatesFromReference(data::DataSet &card)
         ->setAsString(period != 0 ? refText(QStringLiteral("PeriodRef"), period) : QString());
 }
 
+bool PayWindowAllowed(int firm)
+{
+    if (shell::HasFirmRight(kPayrollRight, firm))
+        return true;
+    QString name;
+    shell::GetClientName(firm, name);
+    ui::DialogService::instance().ErrorBox(
+        QStringLiteral("Расчёт зарплаты закрыт: нет права «Изменение расчёта зарплаты» на «%1».")
+            .arg(name.trimmed().isEmpty() ? QString::number(firm) : name.trimmed()));
+    return false;
+}
+
+bool CarriesPay(int docType)
+{
+    QVariant value;
+    return shell::DrugDataModule
+           && shell::DrugDataModule->SelectSingleValue(QStringLiteral("select payroll_signdocum(:T) from jobs_empty"),
+                                                       value, {{QStringLiteral("T"), docType}})
+           && value.toInt() == 1;
+}
+
 } // namespace payroll::detail

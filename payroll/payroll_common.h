@@ -55,6 +55,16 @@ void addPayrollReports(QObject *menuBar, QObject *toolPanel);
 [[nodiscard]] controls::TDBEdit *dbEdit(QWidget *parent, data::DataSource *source, const char *name, const char *field,
                                         bool readOnly);
 
+// Pay is confidential: a payroll window opens only for the holder of the
+// payroll right (1003) of its firm, department or warehouse, the right the
+// database asks of every payroll write (FIRM_RIGHT_HELD). Otherwise says so
+// and answers false.
+inline constexpr int kPayrollRight = 1003;
+bool PayWindowAllowed(int firm);
+// The document types that carry pay, as the database counts them
+// (PAYROLL_SIGNDOCUM).
+[[nodiscard]] bool CarriesPay(int docType);
+
 // A query of the main database (of none before the login), named for tests.
 [[nodiscard]] controls::TKivQuery *newQuery(QObject *owner, const char *name);
 

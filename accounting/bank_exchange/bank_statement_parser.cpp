@@ -119,6 +119,7 @@ bool BankStatementParser::parse(QByteArrayView bytes)
     QHash<QString, int> where; // their lines
 
     bool ended = false;
+    int fileEndLine = 0;
     qsizetype pos = 0;
     for (; pos < bytes.size() && !ended; ++lineNo) {
         qsizetype end = bytes.indexOf('\n', pos);
@@ -142,6 +143,7 @@ bool BankStatementParser::parse(QByteArrayView bytes)
                 return refuse(QStringLiteral("файл кончился внутри документа: нет «%1»").arg(kStmtEnd));
             }
             ended = true;
+            fileEndLine = lineNo;
             continue;
         }
 
@@ -267,6 +269,23 @@ bool BankStatementParser::parse(QByteArrayView bytes)
         else
             m_error = QStringLiteral("Файл выписки обрезан: нет строки «%1»").arg(kStmtFileEnd);
         return false;
+    }
+    // A second statement joined after the first one's end would be dropped
+    // without a word: the file is refused, to be loaded one statement at a
+    // time. Blank lines and an end-of-file mark may follow.
+    for (; pos < bytes.size(); ++lineNo) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView raw = bytes.sliced(pos, end - pos);
+        pos = end + 1;
+        for (const char c : raw) {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\x1a')
+                return refuse(QStringLiteral("после «%1» в строке %2 файл продолжается: в одном файле несколько "
+                                             "выписок или лишние строки; загрузите каждую выписку отдельным файлом")
+                                  .arg(kStmtFileEnd)
+                                  .arg(fileEndLine));
+        }
     }
     if (m_orders.isEmpty()) {
         m_error = QStringLiteral("В выписке нет платёжных документов");

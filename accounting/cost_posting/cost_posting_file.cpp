@@ -176,7 +176,10 @@ void CostPostingFile::rebuild()
         const QString &text = all.at(i);
         if (text.trimmed().isEmpty())
             continue;
-        if (!m_mask.trimmed().isEmpty() && !MatchesMask(text, m_mask))
+        // A line cut short is kept whatever the mask: its account may be
+        // the one the mask asks for, and dropping it would load the file
+        // without it, silently. Kept, it refuses the file with its number.
+        if (!m_mask.trimmed().isEmpty() && text.size() >= kCostSumma.to && !MatchesMask(text, m_mask))
             continue;
         m_lines << ReadLine(text, int(i + 1));
     }

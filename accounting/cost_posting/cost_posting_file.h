@@ -43,7 +43,8 @@ public:
 
     // The mask as its edit shows it: position k (1-9) stands for character
     // k + 2 of a line; a blank (or a position past the mask's end) takes any.
-    // Lines not matching it are dropped, blank lines are kept out.
+    // Lines not matching it are dropped, blank lines are kept out; a line
+    // cut shorter than its 35 characters stays, to refuse the file.
     void setMask(const QString &mask);
     [[nodiscard]] const QString &mask() const { return m_mask; }
 

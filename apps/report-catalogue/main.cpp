@@ -10,6 +10,7 @@
 // line a group. A body the clients would refuse (malformed, old binary, a
 // file name that is not plain) is refused here, nothing written.
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/param.h"
 #include "platform/data/query.h"
 #include "platform/report/error.h"
@@ -92,6 +93,30 @@ void load(data::Connection &db, const Entry &e)
             g.ParamByName(QStringLiteral("ROOTMENU")).setAsString(e.root);
             g.ParamByName(QStringLiteral("POSIT")).setAsInteger(e.position);
             g.ExecSQL();
+        }
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+// The bodies go in under keys of their own: the catalogue's key generator is
+// moved past the highest, so that a report the program adds later never
+// takes the key of one loaded here.
+void keepKeysPastCatalogue(data::Connection &db)
+{
+    db.StartTransaction();
+    try {
+        data::Query q(db);
+        q.setSQL(QStringLiteral("select coalesce(max(CDON), 0) - gen_id(GEN_REPORTS, 0) from REPORTS"));
+        q.Open();
+        const qint64 behind = q.Fields(0)->AsLargeInt();
+        q.Close();
+        if (behind > 0) {
+            q.setSQL(QStringLiteral("select gen_id(GEN_REPORTS, %1) from RDB$DATABASE").arg(behind));
+            q.Open();
+            q.Close();
         }
         db.Commit();
     } catch (...) {
@@ -192,6 +217,7 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
+        keepKeysPastCatalogue(db);
         return 0;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "report-catalogue: %s\n", error.what());

@@ -191,16 +191,15 @@ bool FirmAllowed(int cdFirm)
     return true;
 }
 
+// One rule with the database's own checks (FIRM_RIGHT_HELD): a right held
+// for a firm reaches its subdivisions and warehouses.
 bool HasFirmRight(int cdDo, int cdFirm)
 {
     if (isAdminGroup())
         return true;
-    auto q = openOn(QStringLiteral("select first 1 cdDo from ClientDoList where cdClient = :U and cdDo = :DO "
-                                   "and (cdOn = :FIRM or cdOn = 0)"),
-                    {{QStringLiteral("U"), key(cdClientUserGlb)},
-                     {QStringLiteral("DO"), key(cdDo)},
-                     {QStringLiteral("FIRM"), key(cdFirm)}});
-    return !q->IsEmpty();
+    auto q = openOn(QStringLiteral("select firm_right_held(:DO, :FIRM) from jobs_empty"),
+                    {{QStringLiteral("DO"), key(cdDo)}, {QStringLiteral("FIRM"), key(cdFirm)}});
+    return !q->IsEmpty() && q->Fields(0)->AsInteger() == 1;
 }
 
 bool CheckFirmRight(int cdDo, int cdFirm, bool showMessage)

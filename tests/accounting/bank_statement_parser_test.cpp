@@ -116,9 +116,20 @@ TEST(BankStatementParserTest, RefusesAFileCutShortOrWithoutOrders)
     BankStatementParser p;
     ASSERT_TRUE(p.parse(whole)) << p.errorString().toStdString();
     EXPECT_EQ(p.orders().size(), 3);
-    // What follows the end of the file is not read.
-    ASSERT_TRUE(p.parse(whole + shell::toWin1251(QStringLiteral("СекцияДокумент=Платежное поручение\r\n"))));
+    // Blank lines and an end-of-file mark may follow the end; anything else
+    // (a second day's statement joined on) refuses the file, which would
+    // otherwise load the first day alone.
+    ASSERT_TRUE(p.parse(whole + QByteArray("\r\n  \r\n\x1a")));
     EXPECT_EQ(p.orders().size(), 3);
+    const QString joined = QStringLiteral("Строка 15: после «КонецФайла» в строке 13 файл продолжается: в одном файле "
+                                          "несколько выписок или лишние строки; загрузите каждую выписку отдельным "
+                                          "файлом");
+    for (const QByteArray &after :
+         {whole, stmtFile(QStringList{open, QStringLiteral("Сумма=1"), end}), QByteArray("x")}) {
+        EXPECT_FALSE(p.parse(whole + QByteArray("\r\n") + after));
+        EXPECT_EQ(p.errorString(), joined);
+        EXPECT_TRUE(p.orders().isEmpty());
+    }
 }
 
 TEST(BankStatementParserTest, RefusesAMalformedFileNamingLineAndKey)

@@ -88,14 +88,34 @@ TEST(CostPostingFileTest, MaskKeepsLinesWhoseCharactersFromThreeOnMatchItsFilled
                              costRow("03", "60", "51", "", "3", ""), QStringLiteral("0")}
                      .join(QLatin1Char('\n')));
     file.setMask(QStringLiteral("60       "));
-    EXPECT_EQ(file.texts().size(), 2);
+    EXPECT_EQ(file.texts().size(), 3);
     EXPECT_EQ(file.lines().at(0).code, QStringLiteral("01"));
     EXPECT_EQ(file.lines().at(1).code, QStringLiteral("03"));
     file.setMask(QStringLiteral("  01     "));
-    ASSERT_EQ(file.lines().size(), 2) << "a blank position takes any character";
+    ASSERT_EQ(file.lines().size(), 3) << "a blank position takes any character";
     EXPECT_EQ(file.lines().at(1).code, QStringLiteral("02"));
     file.setMask(QStringLiteral("         "));
     EXPECT_EQ(file.lines().size(), 4) << "a blank mask keeps every line, the short one as well";
+}
+
+// A last line cut shorter than the mask reaches is no line of another
+// account: with a mask as without one it stays, and refuses the file with its
+// number instead of leaving the load one posting short.
+TEST(CostPostingFileTest, ALineCutShorterThanTheMaskRefusesTheFileWithItsNumber)
+{
+    const QString whole = costRow("01", "6001", "5101", "", "1500,00", "");
+    for (const QString &cut : {QStringLiteral("01"), QStringLiteral("0160"), whole.left(20), whole.left(34)}) {
+        CostPostingFile file;
+        file.setText(whole + QLatin1Char('\n') + costRow("02", "6001", "5101", "", "20", "") + QLatin1Char('\n') + cut);
+        for (const QString &mask :
+             {QStringLiteral("         "), QStringLiteral("6001     "), QStringLiteral("60       ")}) {
+            file.setMask(mask);
+            ASSERT_EQ(file.lines().size(), 3) << cut.toStdString() << " / " << mask.toStdString();
+            EXPECT_TRUE(
+                file.lines().at(2).error.startsWith(QStringLiteral("Строка 3: %1 символов вместо 35").arg(cut.size())))
+                << file.lines().at(2).error.toStdString();
+        }
+    }
 }
 
 TEST(CostPostingFileTest, RefusesAFileOverSixteenMebibytes)

@@ -2,6 +2,7 @@
 #include "accounting/economy_list.h"
 #include "controls/kiv_query.h"
 #include "tests/accounting/accounting_fixture.h"
+#include "tests/support/demo_session.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -93,7 +94,9 @@ TEST_F(EconomyCardTest, HeaderLineAndAllowedDocumentAreSavedAndTheListReposition
 
 TEST_F(EconomyCardTest, RecalculationNeedsRight99)
 {
-    // The cashier, outside the administrators' group, without the right.
+    // The cashier, outside the administrators' group, without the right: the
+    // database answers for the session's own user.
+    support::openAsUser(db(), databasePath(), QStringLiteral("ZIR_SKLAD"), QStringLiteral("кассир"));
     shell::cdClientUserGlb = 1104;
     shell::cdClientUserGroupGlb = 102;
     accounting::TEconomyCardNewForm &form = open(1);

@@ -87,6 +87,36 @@ TEST_F(BuiltDatabaseTest, JobsEmptyHoldsExactlyOneRow)
     EXPECT_EQ(scalar(*m_db, "select count(*) from jobs_empty"), "1");
 }
 
+// Whatever loaded the demo rows with keys of their own (the scripts, the
+// report catalogue's list), the next key of every registered table is past
+// the highest its table holds, so the program's first insert never meets a
+// demo row.
+TEST_F(BuiltDatabaseTest, EveryRegisteredTableHandsOutAKeyPastItsHighestRow)
+{
+    const auto tables =
+        m_db->select("select trim(k.table_name), max(trim(s.rdb$field_name)) from key_generators k "
+                     "join rdb$relation_constraints c on c.rdb$relation_name = upper(trim(k.table_name)) "
+                     "and c.rdb$constraint_type = 'PRIMARY KEY' "
+                     "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+                     "group by 1 having count(*) = 1 and max((select f.rdb$field_type from rdb$relation_fields r "
+                     "join rdb$fields f on f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = "
+                     "c.rdb$relation_name and r.rdb$field_name = s.rdb$field_name)) in (7, 8, 16)");
+    ASSERT_GT(tables.size(), 100u) << "the registry lists the demo's tables";
+    std::vector<std::string> behind;
+    bool reportsSeen = false;
+    for (const auto &row : tables) {
+        const std::string table = row[0].value_or("");
+        const std::string column = row[1].value_or("");
+        reportsSeen = reportsSeen || table == "REPORTS";
+        const std::string highest = scalar(*m_db, "select coalesce(max(" + column + "), 0) from " + table);
+        const std::string next = scalar(*m_db, "select res from next_key(?)", {table});
+        if (std::stoll(next) <= std::stoll(highest))
+            behind.push_back(table + ": next " + next + ", highest " + highest);
+    }
+    EXPECT_TRUE(reportsSeen);
+    EXPECT_TRUE(behind.empty()) << ::testing::PrintToString(behind);
+}
+
 class NextKeyTest : public BuiltDatabaseTest
 {
 protected:

@@ -8,6 +8,8 @@
 #include "platform/rtl/date_time.h"
 #include "shell/services/register_form.h"
 #include "shell/services/reopen_query.h"
+#include "shell/services/store_vars.h"
+#include "tests/support/demo_session.h"
 #include "tests/views/documents_fixture.h"
 #include "views/document_list.h"
 #include "views/entry_points.h"
@@ -189,6 +191,37 @@ TEST_F(MenuCommandsTest, ARegisteredClientListEnablesItsThreeItemsAtTheNextActiv
     processEvents();
     EXPECT_EQ(made, (QList<QVariantList>{{0, 0}, {3, 0}, {1, 1}}));
     EXPECT_EQ(viewstest::openForms().size(), 3u) << "each shown modeless";
+}
+
+// Pay is confidential: the payroll menu's items and buttons are offered to
+// the holders of the payroll right of the current firm only, asked of the
+// session's proven user; the other menus stay as they were.
+TEST_F(MenuCommandsTest, ThePayrollMenuIsOfferedOnlyWithThePayrollRightOfTheFirm)
+{
+    ASSERT_TRUE(shell::StoreVars);
+    shell::StoreVars->SetcdClientSelf(1010);
+    const struct
+    {
+        const char *group;
+        const char *login;
+        int key;
+        int userGroup;
+        bool payroll;
+    } users[] = {
+        {"ZIR_SKLAD", "кассир", 1104, 102, false},
+        {"ZIR_SKLAD", "кладовщик", 1103, 102, false},
+        {"ZIR_BUH", "бухгалтер", 1102, 101, true},
+        {"ZIR_ADMIN", "администратор", kAdminKey, 73958, true},
+    };
+    for (const auto &u : users) {
+        support::openAsUser(db(), databasePath(), QString::fromUtf8(u.group), QString::fromUtf8(u.login));
+        shell::cdClientUserGlb = u.key;
+        shell::cdClientUserGroupGlb = u.userGroup;
+        form->FormActivate();
+        EXPECT_EQ(item("PayrollCalcsItem")->isEnabled(), u.payroll) << u.login;
+        EXPECT_EQ(button("PayrollCalcsBtn")->isEnabled(), u.payroll) << u.login;
+        EXPECT_TRUE(item("IncomeItem")->isEnabled()) << u.login;
+    }
 }
 
 TEST_F(MenuCommandsTest, IncomesOpenJournalOneWhoseNewWaitsForTheDocumentClass)

@@ -1,4 +1,5 @@
 #include "tests/documents/in_card_fixture.h"
+#include "tests/support/demo_session.h"
 
 #include "controls/aggregates.h"
 #include "controls/db_edit.h"
@@ -337,14 +338,17 @@ TEST_F(InCardLinesTest, TheRetailPerCentOfTheHeaderGoesIntoEveryLineAndIsSaved)
 TEST_F(InCardLinesTest, ThePriceListIsFilledFromTheLinesOnlyWithRight97)
 {
     asOwner(QStringLiteral("delete from MoveListHowMany where cdMain in (1, 2) and cdClientSelf = 1010"));
+    // The cashier works for ООО «Ромашка» without the right: the database
+    // answers for the session's own user.
+    support::openAsUser(db(), databasePath(), QStringLiteral("ZIR_SKLAD"), QStringLiteral("кассир"));
+    const int group = shell::cdClientUserGroupGlb;
+    const int user = shell::cdClientUserGlb;
+    shell::cdClientUserGlb = 1104;
+    shell::cdClientUserGroupGlb = 102;
     TInCardNewForm *card = open(100);
     ASSERT_TRUE(card);
     card->ListQ->Last();
     const int current = value(card->ListQ, "CDMAIN").toInt();
-
-    // A user of another group, without the right.
-    const int group = shell::cdClientUserGroupGlb;
-    shell::cdClientUserGroupGlb = 0;
     try {
         card->RecalcPricesMIClick();
         ADD_FAILURE() << "filled without the right";
@@ -356,7 +360,7 @@ TEST_F(InCardLinesTest, ThePriceListIsFilledFromTheLinesOnlyWithRight97)
                   .toInt(),
               0)
         << "nothing ran";
-    shell::cdClientUserGroupGlb = group;
+    asOwner(QStringLiteral("insert into ClientDoList (cdClient, cdDo, cdOn) values (1104, 97, 1010)"));
 
     card->RecalcPricesMI->trigger();
     EXPECT_EQ(selectOne(QStringLiteral("select count(distinct cdMain) from MoveListHowMany where cdMain in (1, 2) "
@@ -364,6 +368,8 @@ TEST_F(InCardLinesTest, ThePriceListIsFilledFromTheLinesOnlyWithRight97)
                   .toInt(),
               2);
     EXPECT_EQ(value(card->ListQ, "CDMAIN").toInt(), current) << "back on the line the user stood on";
+    shell::cdClientUserGlb = user;
+    shell::cdClientUserGroupGlb = group;
 }
 
 } // namespace

@@ -142,15 +142,21 @@ TEST_F(EmplListTest, DeletionNeedsTheRightAndAnEmployeeWithoutHistory)
 
     payroll::TEmplListForm &form = m_view ? *dynamic_cast<payroll::TEmplListForm *>(m_view->Form()) : open();
     m_view->SetFirm(1004);
-    // Without right 1003 nothing is asked and nothing goes.
-    shell::cdClientUserGlb = 1103;
-    shell::cdClientUserGroupGlb = 102;
+    // Without right 1003 nothing is asked and nothing goes: the session's
+    // proven user decides, as the database does.
+    const auto sessionOf = [&](const char *group, const char *login, int key, int userGroup) {
+        support::openAsUser(shell::DrugDataModule->MainBase(), databasePath(), QString::fromUtf8(group),
+                            QString::fromUtf8(login));
+        shell::cdClientUserGlb = key;
+        shell::cdClientUserGroupGlb = userGroup;
+        form.ListQ->Open();
+    };
+    sessionOf("ZIR_SKLAD", "кладовщик", 1103, 102);
     ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCLIENT"), free));
     EXPECT_FALSE(form.DelSBtnClick());
     EXPECT_EQ(count(QStringLiteral("select cdClient from ClientRef where cdClient = %1").arg(free)), 1);
 
-    shell::cdClientUserGlb = kAdminKey;
-    shell::cdClientUserGroupGlb = 73958;
+    sessionOf("ZIR_ADMIN", "администратор", kAdminKey, 73958);
     answerer.answer(ui::Button::Yes);
     ASSERT_TRUE(form.ListQ->Locate(QStringLiteral("CDCLIENT"), free));
     EXPECT_TRUE(form.DelSBtnClick());

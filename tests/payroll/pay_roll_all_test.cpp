@@ -130,14 +130,6 @@ TEST_F(PayRollAllTest, CalculatingNeedsTheFirmsSettingAndTheRight)
     m_view.reset();
 
     payroll::TPayRollAllForm &form = open();
-    shell::cdClientUserGlb = 1103; // the storekeeper lacks right 1003
-    shell::cdClientUserGroupGlb = 102;
-    answerer.answer(ui::Button::Ok);
-    EXPECT_FALSE(form.CalcBtnClick());
-    EXPECT_TRUE(answerer.messages().back().text.startsWith(QStringLiteral("Нет права")));
-    EXPECT_EQ(count(QStringLiteral("select cdPayRoll from PayRoll where cdClient = %1").arg(employee)), 0);
-    shell::cdClientUserGlb = kAdminKey;
-    shell::cdClientUserGroupGlb = 73958;
 
     // The database's refusal is shown with its reason.
     asOwner(QStringLiteral("delete from ClientDocList where cdClient = %1 and cdSignDocum = 1000").arg(employee));
@@ -145,6 +137,24 @@ TEST_F(PayRollAllTest, CalculatingNeedsTheFirmsSettingAndTheRight)
     EXPECT_FALSE(form.CalcBtnClick());
     EXPECT_EQ(answerer.messages().back().text,
               QStringLiteral("Зарплата не рассчитана: Нет оклада (тарифа) сотрудника в этом периоде"));
+    m_view.reset();
+
+    // The storekeeper lacks right 1003, in his own session: the statement
+    // does not open, and nothing is calculated.
+    support::openAsUser(shell::DrugDataModule->MainBase(), databasePath(), QStringLiteral("ZIR_SKLAD"),
+                        QStringLiteral("кладовщик"));
+    shell::cdClientUserGlb = 1103;
+    shell::cdClientUserGroupGlb = 102;
+    answerer.answer(ui::Button::Ok);
+    m_view = payroll::TPayRollAll::Create(1010, employee, march, 0);
+    EXPECT_FALSE(m_view->CreateForm(false));
+    ASSERT_FALSE(answerer.messages().empty());
+    EXPECT_TRUE(answerer.messages().back().text.startsWith(QStringLiteral("Расчёт зарплаты закрыт: нет права")))
+        << answerer.messages().back().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select cdPayRoll from PayRoll where cdClient = %1").arg(employee)), 0);
+    m_view.reset();
+    shell::cdClientUserGlb = kAdminKey;
+    shell::cdClientUserGroupGlb = 73958;
 }
 
 TEST_F(PayRollAllTest, ARowCorrectedByHandIsWrittenAndTracedToItsDocument)

@@ -3,6 +3,7 @@
 #include "controls/db_edit.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
+#include "payroll/pay_roll_all.h"
 #include "payroll/pay_roll_doc.h"
 #include "payroll/payroll_run.h"
 #include "payroll/tax_const_ref.h"
@@ -114,6 +115,47 @@ TEST_F(PayRollDocTest, ACalculatedStatementShowsItsTotalsAndLocksItsHeader)
     EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Сохранить изменения?"));
     EXPECT_NE(selectOne(QStringLiteral("select DocNumber from DocumRef where cdDocum = %1").arg(docum)).toString(),
               QStringLiteral("Другой"));
+}
+
+// Pay is confidential: without the payroll right of the department the
+// statement and an employee's breakdown stay closed with the reason, for the
+// cashier (a right to the firm) and the storekeeper alike; the accountant,
+// who holds the right for the firm, opens both.
+TEST_F(PayRollDocTest, WithoutThePayrollRightTheStatementAndTheBreakdownStayClosed)
+{
+    const int docum = calculatedStatement();
+    const struct
+    {
+        const char *group;
+        const char *login;
+        int key;
+        int userGroup;
+        bool opens;
+    } users[] = {
+        {"ZIR_SKLAD", "кассир", 1104, 102, false},
+        {"ZIR_SKLAD", "кладовщик", 1103, 102, false},
+        {"ZIR_BUH", "бухгалтер", 1102, 101, true},
+    };
+    const QString closed =
+        QStringLiteral("Расчёт зарплаты закрыт: нет права «Изменение расчёта зарплаты» на «Бухгалтерия».");
+    for (const auto &u : users) {
+        support::openAsUser(module->MainBase(), databasePath(), QString::fromUtf8(u.group), QString::fromUtf8(u.login));
+        shell::cdClientUserGlb = u.key;
+        shell::cdClientUserGroupGlb = u.userGroup;
+        const qsizetype asked = answerer.messageTexts().size();
+        EXPECT_EQ(open(docum) != nullptr, u.opens) << u.login;
+        views::TView::Show(payroll::TPayRollAll::Create(kDept, 99031, march, docum));
+        viewstest::processEvents();
+        bool breakdown = false;
+        for (views::TViewForm *form : viewstest::openForms())
+            breakdown = breakdown || qobject_cast<payroll::TPayRollAllForm *>(form);
+        EXPECT_EQ(breakdown, u.opens) << u.login;
+        const QStringList told = u.opens ? QStringList() : QStringList{closed, closed};
+        EXPECT_EQ(answerer.messageTexts().mid(asked), told) << u.login;
+        for (views::TViewForm *form : viewstest::openForms())
+            delete form;
+        viewstest::processEvents();
+    }
 }
 
 TEST_F(PayRollDocTest, TheBreakdownHonoursTheFirmsHiddenSalaries)

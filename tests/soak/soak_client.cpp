@@ -25,12 +25,20 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <QDateTime>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -78,6 +86,7 @@ struct Totals
     long restsWrong = 0;
     long payrollRuns = 0;
     long payrollBusy = 0;
+    long refusedConnects = 0;
 };
 
 // Every rest row against the posted lines it sums: each firm's row (per
@@ -136,6 +145,50 @@ long wrongRests(data::Connection &db)
     return wrong;
 }
 
+void sayResult(const Totals &totals)
+{
+    say(QStringLiteral("conflicts=%1 stock_busy=%2 kill_losses=%3 payroll_runs=%4 payroll_busy=%5 refused_connects=%6")
+            .arg(totals.conflicts)
+            .arg(totals.stockBusy)
+            .arg(totals.killLosses)
+            .arg(totals.payrollRuns)
+            .arg(totals.payrollBusy)
+            .arg(totals.refusedConnects));
+    say(QStringLiteral("RESULT ops=%1 errors_unexpected=%2 duplicates=%3 lost=%4 rests_wrong=%5")
+            .arg(totals.ops)
+            .arg(totals.unexpected)
+            .arg(totals.duplicates)
+            .arg(totals.lost)
+            .arg(totals.restsWrong));
+}
+
+// The check's own time: a server that answers none of its statements
+// within it still gives the run its result line (with the check counted as
+// failed), so the run always ends.
+constexpr int kCheckSeconds = 150;
+
+// The check's login: a connect the server refuses while busy is tried again
+// for a minute.
+bool loginForCheck(data::Connection &db, const QString &database, const QString &login, long &refused)
+{
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + 60000;
+    unsigned long pause = 200;
+    for (;;) {
+        try {
+            return shell::LoginDatabase(db, database, login, password());
+        } catch (const std::exception &e) {
+            const QString text = QString::fromUtf8(e.what());
+            if (!text.contains(QStringLiteral("connection rejected by remote interface"), Qt::CaseInsensitive)
+                || QDateTime::currentMSecsSinceEpoch() >= until)
+                throw;
+            ++refused;
+            say(QStringLiteral("check: the server refused the connection, trying again"));
+            QThread::msleep(pause);
+            pause = std::min(pause * 2, 5000ul);
+        }
+    }
+}
+
 // The sessions' own counts, and what no session can see alone: keys drawn
 // twice across sessions, shared settings holding a value nobody committed,
 // settings scopes with more than one row.
@@ -177,6 +230,8 @@ int check(const QCommandLineParser &args)
                 totals.payrollRuns += n;
             else if (name == QLatin1String("payroll_busy"))
                 totals.payrollBusy += n;
+            else if (name == QLatin1String("refused_connects"))
+                totals.refusedConnects += n;
         }
         const QStringList problems = readLines(base + QStringLiteral(".problems"));
         for (int i = 0; i < problems.size() && i < 10; ++i)
@@ -200,12 +255,50 @@ int check(const QCommandLineParser &args)
         say(QStringLiteral("duplicate key %1 (ms, how, session): %2").arg(key, draws.join(QStringLiteral("; "))));
     }
 
+    // Past its time the check says what it has and ends; the totals are
+    // read under the lock, which the check holds while it adds to them.
+    std::mutex lock;
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kCheckSeconds);
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (std::chrono::steady_clock::now() < end)
+                continue;
+            const std::lock_guard<std::mutex> held(lock);
+            if (done)
+                return;
+            Totals late = totals;
+            ++late.unexpected;
+            say(QStringLiteral("check: no answer from the server within %1 s").arg(kCheckSeconds));
+            sayResult(late);
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    });
+    struct JoinWatch
+    {
+        std::atomic<bool> &done;
+        std::thread &watch;
+        ~JoinWatch()
+        {
+            done = true;
+            watch.join();
+        }
+    } joinWatch{done, watch};
+
     SilentAnswerer answerer;
     ui::DialogService::instance().setAnswerer(&answerer);
     data::Connection db(shell::kMainDatabase);
     try {
-        if (!shell::LoginDatabase(db, args.value(QStringLiteral("database")), args.value(QStringLiteral("login")),
-                                  password()))
+        long refused = 0;
+        const bool in =
+            loginForCheck(db, args.value(QStringLiteral("database")), args.value(QStringLiteral("login")), refused);
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            totals.refusedConnects += refused;
+        }
+        if (!in)
             throw std::runtime_error("the check's login failed");
         shell::tDBIniFile settings;
         settings.Open(QStringLiteral("SOAK"), shell::kMainDatabase);
@@ -214,6 +307,7 @@ int check(const QCommandLineParser &args)
             const QString value =
                 settings.GetOptString(1010, 0, today, QStringLiteral("SOAK"), key, QStringLiteral("<нет>"));
             if (!values.count(value)) {
+                const std::lock_guard<std::mutex> held(lock);
                 ++totals.lost;
                 say(QStringLiteral("lost: shared setting %1 holds «%2», which no session committed").arg(key, value));
             }
@@ -226,29 +320,26 @@ int check(const QCommandLineParser &args)
         const long scopes = q.Fields(0)->AsInteger();
         q.Close();
         if (scopes > 0) {
+            const std::lock_guard<std::mutex> held(lock);
             totals.duplicates += scopes;
             say(QStringLiteral("duplicate settings rows in %1 scopes").arg(scopes));
         }
-        totals.restsWrong = wrongRests(db);
+        const long wrong = wrongRests(db);
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            totals.restsWrong = wrong;
+        }
         db.Close();
     } catch (const std::exception &e) {
+        const std::lock_guard<std::mutex> held(lock);
         ++totals.unexpected;
         say(QStringLiteral("check: %1").arg(QString::fromUtf8(e.what())));
     }
     ui::DialogService::instance().setAnswerer(nullptr);
+    const std::lock_guard<std::mutex> held(lock);
+    done = true;
 
-    say(QStringLiteral("conflicts=%1 stock_busy=%2 kill_losses=%3 payroll_runs=%4 payroll_busy=%5")
-            .arg(totals.conflicts)
-            .arg(totals.stockBusy)
-            .arg(totals.killLosses)
-            .arg(totals.payrollRuns)
-            .arg(totals.payrollBusy));
-    say(QStringLiteral("RESULT ops=%1 errors_unexpected=%2 duplicates=%3 lost=%4 rests_wrong=%5")
-            .arg(totals.ops)
-            .arg(totals.unexpected)
-            .arg(totals.duplicates)
-            .arg(totals.lost)
-            .arg(totals.restsWrong));
+    sayResult(totals);
     return totals.unexpected == 0 && totals.duplicates == 0 && totals.lost == 0 && totals.restsWrong == 0 ? 0 : 1;
 }
 

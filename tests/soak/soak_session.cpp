@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
 
 namespace soak {
 namespace {
@@ -41,6 +43,21 @@ constexpr int kPayrollFirm = 1010;
 const QString kPayrollBusy = QStringLiteral("Зарплату этой фирмы сейчас рассчитывает другой пользователь");
 // After the restart a login may still find the server settling.
 constexpr std::int64_t kRestartGrace = 5000;
+// The session's time after its deadline: a statement still running
+// kStatementGrace after it is hung (on a loaded machine a login begun just
+// before the deadline takes seconds) and is cancelled; its writes are
+// checked within kVerifyTime, and at kLastMoment (inside the script's own
+// limit) a session still stuck ends.
+constexpr std::int64_t kStatementGrace = 30000;
+constexpr std::int64_t kVerifyTime = 90000;
+constexpr std::int64_t kLastMoment = 100000;
+
+// The server turned the connect away (busy accepting on a loaded machine):
+// the client tries again.
+bool isRefusedConnect(const QString &text)
+{
+    return text.contains(QStringLiteral("connection rejected by remote interface"), Qt::CaseInsensitive);
+}
 
 // Engine codes of a connection the server no longer answers on.
 constexpr std::array<long, 7> kConnectionCodes = {
@@ -174,6 +191,7 @@ SoakSession::SoakSession(SessionOptions options)
 
 SoakSession::~SoakSession()
 {
+    stopWatch();
     dropConnection();
     ui::DialogService::instance().setAnswerer(nullptr);
 }
@@ -185,6 +203,7 @@ QString SoakSession::absent()
 
 int SoakSession::run()
 {
+    m_watch = std::thread([this] { watch(); });
     loginUntilDeadline(m_options.until);
     while (now() < m_options.until) {
         if (!m_db->Connected()) {
@@ -193,9 +212,50 @@ int SoakSession::run()
         }
         step();
     }
+    m_phase = 1;
     verify();
+    m_phase = 2;
+    stopWatch();
     writeSummary();
     return m_unexpected == 0 && m_lost == 0 ? 0 : 1;
+}
+
+void SoakSession::watch()
+{
+    bool cancelledRun = false;
+    bool cancelledVerify = false;
+    while (!m_stopWatch) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::int64_t t = now();
+        const int phase = m_phase;
+        if (phase == 2)
+            return;
+        if (phase == 0 && !cancelledRun && t > m_options.until + kStatementGrace) {
+            cancelledRun = true;
+            m_db->CancelOperation();
+        }
+        if (phase == 1 && !cancelledVerify && t > m_options.until + kVerifyTime) {
+            cancelledVerify = true;
+            m_db->CancelOperation();
+        }
+        if (t > m_options.until + kLastMoment) {
+            ++m_unexpected;
+            m_problems << QStringLiteral("%1 hung: %2 с после срока сеанс ещё ждал сервер (%3)")
+                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")))
+                              .arg((t - m_options.until) / 1000)
+                              .arg(phase == 0 ? QStringLiteral("работа") : QStringLiteral("проверка записанного"));
+            writeSummary();
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    }
+}
+
+void SoakSession::stopWatch()
+{
+    m_stopWatch = true;
+    if (m_watch.joinable())
+        m_watch.join();
 }
 
 void SoakSession::login()
@@ -234,6 +294,8 @@ void SoakSession::loadStockScope()
 
 void SoakSession::loginUntilDeadline(std::int64_t deadline)
 {
+    QString refusal;
+    int pause = 100;
     while (now() < deadline) {
         try {
             login();
@@ -245,10 +307,22 @@ void SoakSession::loginUntilDeadline(std::int64_t deadline)
                 QThread::msleep(100);
                 continue;
             }
-            recordUnexpected(QStringLiteral("login"), QString::fromUtf8(e.what()));
+            const QString text = QString::fromUtf8(e.what());
+            if (isRefusedConnect(text)) {
+                // Tried again, a little later each time; a server that
+                // refuses until the deadline is reported below.
+                ++m_refusedConnects;
+                refusal = text;
+                QThread::msleep(static_cast<unsigned long>(std::min<std::int64_t>(pause, deadline - now() + 1)));
+                pause = std::min(pause * 2, 2000);
+                continue;
+            }
+            recordUnexpected(QStringLiteral("login"), text);
             QThread::msleep(500);
         }
     }
+    if (!m_db->Connected() && !refusal.isEmpty())
+        recordUnexpected(QStringLiteral("login"), QStringLiteral("сервер отказывал в соединении до срока: ") + refusal);
 }
 
 void SoakSession::dropConnection()
@@ -830,7 +904,7 @@ void SoakSession::writeSummary() const
     writeLines(base + QStringLiteral(".problems"), m_problems);
     writeLines(base + QStringLiteral(".summary"),
                {QStringLiteral("ops=%1 conflicts=%2 stock_busy=%3 kill_losses=%4 errors_unexpected=%5 lost=%6 "
-                               "payroll_runs=%7 payroll_busy=%8")
+                               "payroll_runs=%7 payroll_busy=%8 refused_connects=%9")
                     .arg(m_ops)
                     .arg(m_conflicts)
                     .arg(m_stockBusy)
@@ -838,7 +912,8 @@ void SoakSession::writeSummary() const
                     .arg(m_unexpected)
                     .arg(m_lost)
                     .arg(m_payrollRuns)
-                    .arg(m_payrollBusy)});
+                    .arg(m_payrollBusy)
+                    .arg(m_refusedConnects)});
 }
 
 } // namespace soak

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace data {
 class Connection;
@@ -102,6 +104,13 @@ private:
     void recordKey(const QString &table, qint64 key, const char *how);
     void verify();
     void writeSummary() const;
+    // Keeps the session inside its time whatever the server does: a
+    // statement still running past the deadline (or past the check's time)
+    // is cancelled, and a session still stuck at its last moment writes its
+    // summary with the hang and ends, so the check counts it and the run
+    // ends with its result.
+    void watch();
+    void stopWatch();
     [[nodiscard]] QString clientValue(qint64 key) const;
     [[nodiscard]] int invoiceLines(qint64 key) const;
     [[nodiscard]] QString ownSetting(const QString &key) const;
@@ -133,8 +142,14 @@ private:
     int m_payrollRuns = 0;
     int m_payrollBusy = 0;
     int m_killLosses = 0;
+    // Connects the server refused while up (a loaded machine); retried.
+    int m_refusedConnects = 0;
     int m_unexpected = 0;
     int m_lost = 0;
+    // 0 working, 1 checking its writes, 2 done; the watch thread reads it.
+    std::atomic<int> m_phase{0};
+    std::atomic<bool> m_stopWatch{false};
+    std::thread m_watch;
 };
 
 } // namespace soak

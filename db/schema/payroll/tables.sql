@@ -112,6 +112,11 @@ CREATE EXCEPTION E_PAY_CALC 'Зарплата не рассчитана';
    rows are paid out. */
 CREATE EXCEPTION E_PAY_STATEMENT_FIXED 'Расчетная ведомость не удалена: в ней есть зафиксированная зарплата';
 
+/* Pay (the documents that carry it, their lines, time sheets, calculations
+   and their fixing) is written only with the payroll right 1003 of its firm
+   (CHECK_PAYROLL_RIGHT). */
+CREATE EXCEPTION E_PAYROLL_RIGHT 'Зарплата не записана: нет права на расчёт зарплаты';
+
 CREATE GENERATOR GEN_NARLIST;
 
 CREATE GENERATOR GEN_BRIGLIST;

@@ -572,6 +572,165 @@ TEST_F(FirmRightsServerTest, PayrollTablesAndAFirmsSettingsTakeTheFirmsRight)
     EXPECT_EQ(scalar(*m_owner, "select count(*) from payroll_hours where cdpayroll = 90501"), "1");
 }
 
+// Pay is confidential and written only with the payroll right (1003): the
+// cashier (a right to Ромашка), the storekeeper (a right to the warehouse
+// itself) and a group login that proved no user change none of it, on any
+// payroll table and through any program; the accountant, who holds the
+// right for Ромашка, writes the same rows of its warehouse.
+TEST_F(FirmRightsServerTest, EveryPayrollWriteTakesThePayrollRightOfItsFirm)
+{
+    const std::string kind = scalar(*m_owner, "select min(cdkindofpay) from kindofpayref where cdkindofpay > 0");
+    const std::string period = scalar(*m_owner, "select min(cdperiod) from periodref where cdperiod > 0");
+    const std::string post = scalar(*m_owner, "select min(cdstaffpost) from staffpostref");
+    // Rows of Склад «Центральный» (1020, of ООО «Ромашка»): a payroll
+    // statement, an accrual document with a line, a piece-work order with an
+    // operation and a member, a calculated row with its hours, a time sheet
+    // with a line, and the staff, appointment, leave, sick-leave, pay-base and
+    // cost-price rows.
+    for (const auto &[doc, sign] : {std::pair{"90601", "124"}, {"90602", "1000"}, {"90603", "170"}})
+        m_owner->execute("insert into documref (cddocum, cdsigndocum, cdsignstate, docnumber, docdate, cdclientself, "
+                         "cdperiod, cdclientuser) values (?, ?, 10, ?, '2026-03-01', 1020, ?, 1102)",
+                         {doc, sign, doc, period});
+    for (
+        const std::string &sql : {
+            "insert into clientdoclist (cdclientdoc, cddocum, cdsigndocum, cdclient, cdkindofpay, valuedp, cdperiod) "
+            "values (90601, 90602, 1000, 7702, "
+                + kind + ", 1000, " + period + ")",
+            std::string("insert into narlist (cdnarlist, cddocum) values (90601, 90603)"),
+            std::string("insert into briglist (cdbriglist, cddocum) values (90601, 90603)"),
+            "insert into payroll (cdpayroll, cddocum, cdclientself, cdclient, cdkindofpay, datestart, summapay) "
+            "values (90601, 90601, 1020, 7702, "
+                + kind + ", '2026-03-01', 45000)",
+            std::string("insert into payroll_hours (cdpayroll_hours, cdpayroll, days, hours) values (90601, 90601, 20, "
+                        "160)"),
+            "insert into paytabelref (cdpaytabel, cdclientself, cdperiod, docnumber) values (90601, 1020, " + period
+                + ", '1')",
+            std::string("insert into paytabellist (cdtabel, cdpaytabel, cdemployee, busy) values (90601, 90601, 7702, "
+                        "20)"),
+            "insert into paybase (cdpaybase, cdemployee, cdclientself, cdperiod, addpayfzp) values (90601, 7702, 1020, "
+                + period + ", 500)",
+            std::string("insert into employeemove (cdemployeemove, cdclient, cdclientself, datestart, tarif) values "
+                        "(90601, 7702, 1020, '2026-01-01', 45000)"),
+            std::string("insert into employeerelax (cdemployeerelax, cdclient, cdclientself) values (90601, 7702, "
+                        "1020)"),
+            std::string("insert into employee_sick_list (cdemployee_sick_list, cdclient, cdclientself) values (90601, "
+                        "7702, 1020)"),
+            "insert into stafflist (cdstaff, cdclientself, cdclient, cdstaffpost, tarifsumm) values (90601, 1020, "
+            "7702, "
+                + post + ", 45000)",
+            "insert into primecost_data (cdprimecost_data, cdclientself, cdperiod, summa) values (90601, 1020, "
+                + period + ", 45000)",
+        })
+        m_owner->execute(sql);
+    const std::vector<std::string> state = {
+        "select list(cddocum || '/' || cdsigndocum || '/' || docnumber || '/' || cdclientself, '|') from documref "
+        "where cddocum between 90600 and 90699",
+        "select count(*) || '/' || coalesce(sum(valuedp), 0) from clientdoclist where cddocum between 90600 and 90699",
+        "select count(*) || '/' || coalesce(sum(summapay), 0) || '/' || coalesce(sum(payed), 0) from payroll where "
+        "cdpayroll between 90600 and 90699",
+        "select count(*) || '/' || coalesce(sum(hours), 0) from payroll_hours where cdpayroll between 90600 and 90699",
+        "select count(*) || '/' || list(coalesce(name, '') || docnumber) from paytabelref where cdpaytabel between "
+        "90600 and 90699",
+        "select count(*) || '/' || coalesce(sum(busy), 0) from paytabellist where cdpaytabel between 90600 and 90699",
+        "select count(*) || '/' || coalesce(sum(addpayfzp), 0) from paybase where cdpaybase between 90600 and 90699",
+        "select count(*) || '/' || coalesce(sum(tarif), 0) from employeemove where cdemployeemove between 90600 and "
+        "90699",
+        "select count(*) from employeerelax where cdemployeerelax between 90600 and 90699",
+        "select count(*) from employee_sick_list where cdemployee_sick_list between 90600 and 90699",
+        "select count(*) || '/' || coalesce(sum(tarifsumm), 0) from stafflist where cdstaff between 90600 and 90699",
+        "select (select count(*) from narlist where cddocum = 90603) || '/' || (select count(*) from briglist where "
+        "cddocum = 90603) from jobs_empty",
+        "select count(*) || '/' || coalesce(sum(summa), 0) from primecost_data where cdprimecost_data between 90600 "
+        "and 90699",
+        "select count(*) from pay_calc_runs",
+    };
+    const auto snapshot = [&] {
+        std::string all;
+        for (const std::string &sql : state)
+            all += scalar(*m_owner, sql) + "\n";
+        return all;
+    };
+    const std::string before = snapshot();
+
+    const std::vector<std::string> writes = {
+        // the statement: its number, a new one, its deletion
+        "update documref set docnumber = 'Взлом' where cddocum = 90601",
+        "insert into documref (cddocum, cdsigndocum, cdclientself, docnumber, cdperiod) values (90609, 124, 1020, "
+        "'Новая', "
+            + period + ")",
+        "delete from documref where cddocum = 90601",
+        // another payroll document turned into something else, and back
+        "update documref set cdsigndocum = 1 where cddocum = 90602",
+        "update documref set cdsigndocum = 1000 where cddocum = 90001",
+        // the accrual lines
+        "update clientdoclist set valuedp = 999999 where cdclientdoc = 90601",
+        "insert into clientdoclist (cdclientdoc, cddocum, cdclient, cdkindofpay, valuedp) values (90609, 90602, "
+        "7702, "
+            + kind + ", 1)",
+        "delete from clientdoclist where cdclientdoc = 90601",
+        // the calculation, its fixing, its hours and its start
+        "update payroll set summapay = 999999 where cdpayroll = 90601",
+        "update payroll set payed = 1 where cdpayroll = 90601",
+        "insert into payroll (cdpayroll, cdclientself, cdclient, cdkindofpay, datestart, summapay) values (90609, "
+        "1020, 7702, "
+            + kind + ", '2026-03-01', 1)",
+        "delete from payroll where cdpayroll = 90601",
+        "update payroll_hours set hours = 999 where cdpayroll = 90601",
+        "execute procedure pay_calc_begin(1020)",
+        // the time sheet
+        "update paytabelref set name = 'Взлом' where cdpaytabel = 90601",
+        "update paytabellist set busy = 31 where cdtabel = 90601",
+        "delete from paytabelref where cdpaytabel = 90601",
+        // the rest that carries pay
+        "update paybase set addpayfzp = 999999 where cdpaybase = 90601",
+        "update employeemove set tarif = 999999 where cdemployeemove = 90601",
+        "delete from employeerelax where cdemployeerelax = 90601",
+        "delete from employee_sick_list where cdemployee_sick_list = 90601",
+        "update stafflist set tarifsumm = 999999 where cdstaff = 90601",
+        "delete from narlist where cddocum = 90603",
+        "delete from briglist where cddocum = 90603",
+        "update primecost_data set summa = 999999 where cdprimecost_data = 90601",
+    };
+    auto kassa = session(kKassa);
+    auto sklad = session(kSklad);
+    auto bareSklad = remote("ZIR_SKLAD");
+    auto bareBuh = remote("ZIR_BUH");
+    const std::string noPayrollRight = "Зарплата не записана: нет права «Изменение расчёта зарплаты» на «";
+    const struct
+    {
+        dbtest::RawConnection *db;
+        const char *who;
+        std::string refusal;
+    } logins[] = {
+        {kassa.get(), "кассир", noPayrollRight},
+        {sklad.get(), "кладовщик", noPayrollRight},
+        {bareSklad.get(), "ZIR_SKLAD без пользователя", kNoFirmRight},
+        {bareBuh.get(), "ZIR_BUH без пользователя", kNoFirmRight},
+    };
+    for (const auto &login : logins) {
+        for (const std::string &sql : writes) {
+            // The invoice 90001 of Ромашка is the accountant's; the
+            // storekeeper has no right to Ромашка at all.
+            const std::string expected =
+                sql.find("90001") != std::string::npos && login.db == sklad.get() ? kNoFirmRight : login.refusal;
+            const std::string text = refusal([&] { login.db->execute(sql); });
+            EXPECT_NE(text.find(expected), std::string::npos) << login.who << ": " << sql << "\n" << text;
+        }
+    }
+    EXPECT_NE(refusal([&] {
+                  kassa->execute("update payroll set summapay = 1 where cdpayroll = 90601");
+              }).find("нет права «Изменение расчёта зарплаты» на «Склад «Центральный»»"),
+              std::string::npos);
+    EXPECT_EQ(snapshot(), before);
+
+    // The holder of the right writes every one of them.
+    auto buh = session(kBuh);
+    for (const std::string &sql : writes)
+        EXPECT_EQ(refusal([&] { buh->execute(sql); }), "<accepted>") << sql;
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from documref where cddocum = 90609"), "1");
+    EXPECT_EQ(scalar(*m_owner, "select count(*) from payroll where cdpayroll in (90601, 90609)"), "1");
+}
+
 // Logins racing: each login sweeps only its user's expired tickets, and a
 // sweep that meets another one never fails the login.
 TEST_F(FirmRightsServerTest, ManyMachinesLoggingInAtOnceWhileTicketsExpireAllGetIn)

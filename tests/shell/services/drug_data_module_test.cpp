@@ -50,6 +50,24 @@ TEST_F(DataModuleTest, RightsAreTheCurrentUsersOwnByFirm)
     for (const auto &c : reached) {
         loginAs(c.user);
         EXPECT_EQ(shell::FirmAllowed(c.firm), c.allowed) << c.user.login << " " << c.firm;
+        EXPECT_EQ(shell::HasFirmRight(1, c.firm), c.allowed)
+            << "one rule for one kind: " << c.user.login << " " << c.firm;
+    }
+    // A right of one kind reaches as far: the payroll right (1003) the
+    // accountant holds for both firms covers their warehouses and
+    // departments; the storekeeper's work rights are no payroll right.
+    const struct
+    {
+        servicestest::DemoUser user;
+        int firm;
+        bool allowed;
+    } payroll[] = {
+        {kBuh, 1010, true}, {kBuh, 1020, true},    {kBuh, 1021, true},    {kBuh, 1023, true},
+        {kBuh, 4032, true}, {kSklad, 1020, false}, {kSklad, 1010, false}, {kAdmin, 1020, true},
+    };
+    for (const auto &c : payroll) {
+        loginAs(c.user);
+        EXPECT_EQ(shell::HasFirmRight(1003, c.firm), c.allowed) << c.user.login << " " << c.firm;
     }
     loginAs(kSklad);
     EXPECT_TRUE(shell::HasRight(1));

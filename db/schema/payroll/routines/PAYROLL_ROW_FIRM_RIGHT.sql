@@ -1,9 +1,9 @@
 SET TERM ^ ;
 
-/* A payroll row's lines by its row's firm; a row already gone (its lines
-   go after it in a cascade) was checked when it was deleted, and a firm
-   already allowed in this transaction is answered without a further
-   call. */
+/* A payroll row's lines by its row's firm, with the payroll right; a row
+   already gone (its lines go after it in a cascade) was checked when it was
+   deleted, and a firm already allowed in this transaction is answered by
+   CHECK_PAYROLL_RIGHT without a further look-up. */
 CREATE OR ALTER PROCEDURE PAYROLL_ROW_FIRM_RIGHT (OLDPAYROLL INTEGER, NEWPAYROLL INTEGER)
 AS
 DECLARE F INTEGER;
@@ -12,17 +12,15 @@ BEGIN
   BEGIN
     F = NULL;
     SELECT CDCLIENTSELF FROM PAYROLL WHERE CDPAYROLL = :OLDPAYROLL INTO :F;
-    IF (COALESCE(F, 0) <> 0
-        AND NOT EXISTS (SELECT 1 FROM SESSION_FIRM_RIGHTS WHERE CDCLIENTSELF = :F AND ALLOWED = 1)) THEN
-      EXECUTE PROCEDURE CHECK_FIRM_RIGHT(:F);
+    IF (F IS NOT NULL) THEN
+      EXECUTE PROCEDURE CHECK_PAYROLL_RIGHT(:F);
   END
   IF (NEWPAYROLL IS NOT NULL AND NEWPAYROLL IS DISTINCT FROM OLDPAYROLL) THEN
   BEGIN
     F = NULL;
     SELECT CDCLIENTSELF FROM PAYROLL WHERE CDPAYROLL = :NEWPAYROLL INTO :F;
-    IF (COALESCE(F, 0) <> 0
-        AND NOT EXISTS (SELECT 1 FROM SESSION_FIRM_RIGHTS WHERE CDCLIENTSELF = :F AND ALLOWED = 1)) THEN
-      EXECUTE PROCEDURE CHECK_FIRM_RIGHT(:F);
+    IF (F IS NOT NULL) THEN
+      EXECUTE PROCEDURE CHECK_PAYROLL_RIGHT(:F);
   END
 END^
 

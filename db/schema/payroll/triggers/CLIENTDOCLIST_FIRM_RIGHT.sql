@@ -1,11 +1,11 @@
 SET TERM ^ ;
 
-/* A line is its document's firm's: the user needs that firm's right. */
+/* A line is its document's firm's: the user needs that firm's payroll right. */
 CREATE TRIGGER CLIENTDOCLIST_FIRM_RIGHT FOR CLIENTDOCLIST
 ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 32000
 AS
 BEGIN
-  EXECUTE PROCEDURE DOCUM_FIRM_RIGHT(OLD.CDDOCUM, NEW.CDDOCUM);
+  EXECUTE PROCEDURE PAYROLL_DOCUM_RIGHT(OLD.CDDOCUM, NEW.CDDOCUM);
 END^
 
 SET TERM ; ^

@@ -3,7 +3,6 @@ SET TERM ^ ;
 CREATE OR ALTER PROCEDURE CHECK_FIRM_RIGHT (CDCLIENTSELF INTEGER)
 AS
 DECLARE A SMALLINT;
-DECLARE U INTEGER;
 DECLARE NAME VARCHAR(150);
 DECLARE FIRMNAME VARCHAR(150);
 DECLARE C INTEGER;
@@ -17,34 +16,7 @@ BEGIN
   SELECT ALLOWED FROM SESSION_FIRM_RIGHTS WHERE CDCLIENTSELF = :CDCLIENTSELF INTO :A;
   IF (A IS NULL) THEN
   BEGIN
-    A = 0;
-    IF (SESSION_MAY_ADMINISTER() = 1) THEN
-      A = 1;
-    ELSE
-    BEGIN
-      U = SESSION_USER_KEY();
-      /* The client itself, then up from a subdivision to what it belongs
-         to, up to the first firm; a loop in the parents ends on depth. */
-      C = CDCLIENTSELF;
-      DEPTH = 0;
-      WHILE (U <> 0 AND C IS NOT NULL AND C <> 0 AND A = 0 AND DEPTH < 32) DO
-      BEGIN
-        IF (EXISTS (SELECT 1 FROM CLIENTDOLIST L
-                    WHERE L.CDCLIENT = :U AND L.CDON IN (:C, 0) AND L.CDDO <> 90)) THEN
-          A = 1;
-        ELSE
-        BEGIN
-          S = NULL;
-          P = NULL;
-          SELECT CDSIGNCLIENT, CDCLIENTPARENT FROM CLIENTREF WHERE CDCLIENT = :C INTO :S, :P;
-          IF (S = 4 AND P IS DISTINCT FROM C) THEN
-            C = P;
-          ELSE
-            C = NULL;
-        END
-        DEPTH = DEPTH + 1;
-      END
-    END
+    A = FIRM_RIGHT_HELD(NULL, :CDCLIENTSELF);
     INSERT INTO SESSION_FIRM_RIGHTS (CDCLIENTSELF, ALLOWED) VALUES (:CDCLIENTSELF, :A);
   END
   IF (A = 0) THEN
