@@ -122,7 +122,7 @@ TDecodeSaldoClientForm::TDecodeSaldoClientForm(QWidget *parent)
     menuBar()->insertMenu(menuBar()->actions().value(1), ServiceMI);
     menuBar()->insertMenu(menuBar()->actions().value(2), PrintMenuMI);
 
-    QVBoxLayout *layout = detail::clientAndGrid(*this, ClientL, DecodeG, "DecodeG", DecodeQ);
+    detail::clientAndGrid(*this, ClientL, DecodeG, "DecodeG", DecodeQ);
     std::vector<controls::TKivColumnDesc> columns = {detail::column("DOCINFO", "Документ", 240),
                                                      detail::column("DEBET", "Дебет", 90),
                                                      detail::column("CREDIT", "Кредит", 90),

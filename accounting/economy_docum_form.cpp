@@ -324,11 +324,11 @@ TEconomyDocumNewForm::TEconomyDocumNewForm(QWidget *parent)
     EconomyPostQ->BeforeInsert = [](data::DataSet &) { data::abortSilently(); };
     EconomyPostQ->BeforeDelete = [](data::DataSet &) { data::abortSilently(); };
     // A summed row is no single posting: its analytics are not the user's.
-    EconomyPostQ->BeforeEdit = [this](data::DataSet &set) {
+    EconomyPostQ->BeforeEdit = [](data::DataSet &set) {
         if (intOf(set, QStringLiteral("CDECONOMYPOST")) == 0)
             data::abortSilently();
     };
-    EconomyPostQ->OnUpdateRecord = [this](data::DataSet &set, data::UpdateKind kind, data::DataAction &action) {
+    EconomyPostQ->OnUpdateRecord = [](data::DataSet &set, data::UpdateKind kind, data::DataAction &action) {
         if (kind != data::UpdateKind::Modify) {
             action = data::DataAction::Skip;
             return;

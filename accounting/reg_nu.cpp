@@ -283,7 +283,7 @@ TRegNUForm::TRegNUForm(QWidget *parent)
     setCentralWidget(m_vertical);
 
     const auto on = [this](QAction *a, auto body) {
-        connect(a, &QAction::triggered, this, [this, body] { ui::guarded([this, body] { body(); }, this); });
+        connect(a, &QAction::triggered, this, [this, body] { ui::guarded([body] { body(); }, this); });
     };
     on(NewMI, [this] { NewMIClick(); });
     on(SaveMI, [this] { SaveMIClick(); });

@@ -86,7 +86,8 @@ int AssetDeskMain(const QStringList &arguments)
     data::Connection &database = dataModule.MainBase();
 
     auto arg = [&](int i) { return arguments.value(i - 1).left(255); };
-    if (arguments.size() > 2 && !shell::LoginDatabase(database, arg(1), arg(2), arg(3))) {
+    // A refused command-line login says so once, in the program's words.
+    if (arguments.size() > 2 && !shell::LoginDatabase(database, arg(1), arg(2), arg(3), true)) {
         ui::DialogService::instance().ShowMessage(QStringLiteral("Не удалось подключиться к базе данных"));
         return 1;
     }
@@ -94,6 +95,9 @@ int AssetDeskMain(const QStringList &arguments)
         && !shell::ShowConnectDialog(database,
                                      QCoreApplication::applicationDirPath() + QStringLiteral("/assetdesk.ini")))
         return 1;
+    // The program's boxes are captioned with the program, not with the
+    // database path and the user the connect dialog put there.
+    ui::DialogService::instance().setApplicationTitle(QStringLiteral("ЗИР: Учет основных средств"));
     g.startDate = rtl::dateToStr(rtl::toDate(QDate::currentDate()));
     g.stopDate = g.startDate;
     shell::KivMementoList().setDatabaseName(database.name());

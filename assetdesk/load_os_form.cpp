@@ -240,8 +240,8 @@ bool TLoadOSForm::IsServiceUser()
 
 void TLoadOSForm::LoadToStringListClick()
 {
-    const std::optional<QString> name =
-        ui::DialogService::instance().AskFile({false, QString(), QStringLiteral("csv (*.csv)"), QStringLiteral("csv")});
+    const std::optional<QString> name = ui::DialogService::instance().AskFile(
+        {false, QString(), QStringLiteral("csv (*.csv)"), QStringLiteral("csv"), QString(), QString()});
     if (!name)
         return;
     QFile file(*name);
@@ -290,6 +290,7 @@ void TLoadOSForm::LoadAllClick()
             throw rtl::Error(file.errorString());
     }
     written = WriteOsCards(db, file, FirmE->Key());
+    dialogs.HideWait(); // the result is not left under the wait window
     dialogs.ShowMessage(QStringLiteral("Загружено карточек: %1").arg(written));
     accept();
 }

@@ -387,20 +387,29 @@ bool TActIntoOperationFormNew::MaySave()
     return checkRequired(!stored);
 }
 
+int TActIntoOperationFormNew::WarehouseBatch(int cdMain, int warehouse) const
+{
+    // The oldest posted receipt of the warehouse with the goods still left.
+    std::unique_ptr<data::Query> q = detail::openQuery(
+        QStringLiteral("select first 1 L.cdMove from MoveList L join DocumRef D on D.cdDocum = L.cdDocum where "
+                       "L.cdMain = :cdMain and D.cdClientSelf = :cdClientSelf and D.cdSignDocum = 1 and "
+                       "D.cdSignState = 60 and L.Rest > 0 order by D.DocDate, L.cdMove"),
+        {{QStringLiteral("cdMain"), cdMain}, {QStringLiteral("cdClientSelf"), warehouse}});
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
+}
+
 void TActIntoOperationFormNew::obDBNavigatorAppendClick()
 {
     if (AssetCardsViewOnly()) {
         ui::DialogService::instance().ShowMessage(ViewOnlyNotice());
         return;
     }
-    // The line is made on the server against a stored header, so the header
-    // is saved first: it needs its number, not yet a line.
+    // The line is made on the server against a stored header, which needs
+    // its number; the header is stored only once a line is added, so a
+    // cancelled or refused first pick leaves no empty act in the journal.
     if (IsModified() && !checkRequired(false))
         return;
-    {
-        const QScopedValueRollback<bool> appending(m_appendSave, true);
-        SaveBtnClick();
-    }
+    const int warehouse = WarehouseClient();
     const QString params = GoodsListParams();
     if (ui::DialogService::instance().MessageBox(
             QStringLiteral("Внимание!!!"),
@@ -420,10 +429,30 @@ void TActIntoOperationFormNew::obDBNavigatorAppendClick()
     ListQ->PostIfEditing();
     if (ListQ->Locate(QStringLiteral("CDMAIN"), cdMain) || ListQ->Locate(QStringLiteral("CDMAINGOODS"), cdMain))
         return;
+    // The goods leave a batch of the warehouse at its price; picked from
+    // the goods list alone they take its oldest batch with a rest.
+    int batch = value("cdMoveInSel").toInt();
+    if (batch == 0)
+        batch = WarehouseBatch(cdMain, warehouse);
+    if (batch == 0) {
+        ui::DialogService::instance().MessageBox(
+            QStringLiteral("Ввод в эксплуатацию"),
+            QStringLiteral("На складе нет остатка товара «%1».\r\nВыберите партию с остатком в Складской карточке "
+                           "товара (из списка номенклатуры) или оприходуйте товар на склад.")
+                .arg(value("Obozn").toString()),
+            ui::MessageKind::Warning, {ui::Button::Ok});
+        return;
+    }
+    {
+        const QScopedValueRollback<bool> appending(m_appendSave, true);
+        SaveBtnClick();
+    }
+    if (IsModified())
+        return; // the header could not be stored
     ListQ->Append();
     actField(ListQ, "CDSIGNCOMPLETED").setAsInteger(1);
     actField(ListQ, "CDMAIN").setAsInteger(cdMain);
-    actField(ListQ, "CDMOVEPARENTNEED").setAsInteger(value("cdMoveInSel").toInt());
+    actField(ListQ, "CDMOVEPARENTNEED").setAsInteger(batch);
     actField(ListQ, "PRICEVISIBLE").setAsFloat(0);
     const int unit = value("cdMsh").toInt() > 0 ? value("cdMsh").toInt() : 796;
     actField(ListQ, "CDMSH").setAsInteger(unit);

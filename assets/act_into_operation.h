@@ -61,6 +61,8 @@ public:
     [[nodiscard]] int WarehouseClient() const;
     // The goods list's parameter text of the append.
     [[nodiscard]] QString GoodsListParams() const;
+    // The batch an append takes the goods from when none was chosen, 0 for none.
+    [[nodiscard]] int WarehouseBatch(int cdMain, int warehouse) const;
 
     QTabBar *TabControl1 = nullptr;
     controls::TDBCheckBox *flGroupCardCB = nullptr;

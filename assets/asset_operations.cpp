@@ -17,10 +17,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -90,6 +92,12 @@ TAssetOperationDlg::TAssetOperationDlg(const QString &caption, QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // The title whole beside the title bar's buttons, in the bold face
+    // window managers draw it in.
+    QFont bold = font();
+    bold.setBold(true);
+    setMinimumWidth(QFontMetrics(bold).horizontalAdvance(caption)
+                    + 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight));
 }
 
 void TAssetOperationDlg::SetHeading(const QString &text)

@@ -524,6 +524,25 @@ public:
         place(QLatin1String(field), caption, e);
         return e;
     }
+    // Two fields under one caption, side by side.
+    void editPair(const char *first, const char *second, const QString &caption, bool firstReadOnly)
+    {
+        auto *box = new QWidget(m_parent);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        controls::TDBEdit *edits[2] = {};
+        const char *fields[2] = {first, second};
+        for (int i = 0; i < 2; ++i) {
+            edits[i] = new controls::TDBEdit(box);
+            edits[i]->setObjectName(QLatin1String(fields[i]) + QStringLiteral("E"));
+            edits[i]->setDataSource(m_source);
+            edits[i]->setDataField(QLatin1String(fields[i]));
+            row->addWidget(edits[i], 1);
+        }
+        edits[0]->setReadOnly(firstReadOnly);
+        place(QLatin1String(first), caption, box);
+        m_form.addRow(QLatin1String(second), m_form.RowLabel(QLatin1String(first)), edits[1]);
+    }
     controls::TKivDBDateEdit *date(const char *field, const QString &caption)
     {
         auto *e = new controls::TKivDBDateEdit(m_parent);
@@ -632,8 +651,9 @@ void TInvCardForm::BuildMainPage()
     Rows amor(AmorPanel, *this, CardDS, 2);
     AmorPanel->setLayout(amor.layout());
     amor.ref("AmorRE", QStringLiteral("Код амортизации "), "OSNormAmRef", "CDAMOR", "AMORREF", AmorC);
-    amor.edit("NORMAM", QStringLiteral("Норма амортизации:"), true);
-    amor.edit("F08_603", QStringLiteral("F08_603"));
+    // The norm of the code, and beside it the card's own norm as the former
+    // system kept it.
+    amor.editPair("NORMAM", "F08_603", QStringLiteral("Норма амортизации:"), true);
     layout->addWidget(AmorPanel);
     layout->addStretch(1);
 }
@@ -745,9 +765,9 @@ void TInvCardForm::BuildAddPage()
     memo->setDataField(QStringLiteral("COMMENT"));
     (new QVBoxLayout(other))->addWidget(memo);
 
-    const auto list = [this](QWidget *page, const QString &title, controls::TKivQuery *q, const char *gridName,
-                             const char *navName, const std::vector<controls::TKivColumnDesc> &columns,
-                             controls::TKivDBGrid *&grid, controls::TobDBNavigator *&nav) {
+    const auto list = [](QWidget *page, const QString &title, controls::TKivQuery *q, const char *gridName,
+                         const char *navName, const std::vector<controls::TKivColumnDesc> &columns,
+                         controls::TKivDBGrid *&grid, controls::TobDBNavigator *&nav) {
         auto *box = new QGroupBox(title, page);
         auto *v = new QVBoxLayout(box);
         nav = navigator(box, q, navName);

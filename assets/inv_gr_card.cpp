@@ -38,12 +38,6 @@ namespace {
 
 constexpr int kGrCardNotifySaved = 15;
 
-QString grCardText(const data::DataSet &set, const char *name)
-{
-    const data::Field *f = set.Active() ? set.FindField(QLatin1String(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
-
 QAbstractButton *grCardButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);

@@ -182,7 +182,7 @@ TInvListForm::TInvListForm(QWidget *parent)
             this);
     });
 
-    const auto item = [this](QMenu *menu, const char *name, const char *caption, bool checkable = false) {
+    const auto item = [](QMenu *menu, const char *name, const char *caption, bool checkable = false) {
         QAction *a = menu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
         a->setCheckable(checkable);

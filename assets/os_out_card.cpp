@@ -625,6 +625,34 @@ bool TOSOutCardNewForm::event(QEvent *event)
     return TTradeCardForm::event(event);
 }
 
+bool TOSOutCardNewForm::BuyerChosen() const
+{
+    const data::Field *client = CardQ->FindField(QStringLiteral("CDCLIENT"));
+    return client && !client->IsNull() && client->AsInteger() > 0;
+}
+
+bool TOSOutCardNewForm::AskForBuyer()
+{
+    if (BuyerChosen())
+        return true;
+    ui::DialogService::instance().MessageBox(QStringLiteral("Продажа ОС"), QStringLiteral("Укажите покупателя"),
+                                             ui::MessageKind::Warning, {ui::Button::Ok});
+    if (ClientRE && ClientRE->isEnabled())
+        ClientRE->setFocus();
+    return false;
+}
+
+void TOSOutCardNewForm::CheckHeader()
+{
+    // A sale to nobody cannot be posted to a buyer's account; the new sale's
+    // buyer is the firm's retail client, which assetdesk does not know.
+    if (!BuyerChosen()) {
+        if (ClientRE && ClientRE->isEnabled())
+            ClientRE->setFocus();
+        throw rtl::Error(QStringLiteral("{*Укажите покупателя*}"));
+    }
+}
+
 void TOSOutCardNewForm::CardQAfterInsert()
 {
     F(CardQ, "CDSIGNDOCUM").setAsInteger(Document() ? Document()->DocType() : 112);
@@ -887,6 +915,8 @@ void TOSOutCardNewForm::ListNVAppendClick()
         ui::DialogService::instance().ShowMessage(ViewOnlyNotice());
         return;
     }
+    if (!AskForBuyer())
+        return;
     views::ViewPtr<TInvList> list = views::TView::make<TInvList>(QStringLiteral("ID=0"), cdSignInv());
     list->SetFirm(headerFirm());
     if (!list->Select(0))
@@ -909,6 +939,8 @@ void TOSOutCardNewForm::NewListSBtnClick()
         ui::DialogService::instance().ShowMessage(ViewOnlyNotice());
         return;
     }
+    if (!AskForBuyer())
+        return;
     SaveBtnClick();
     if (DocumentKey() <= 0)
         return;

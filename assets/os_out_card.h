@@ -96,6 +96,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void CardQAfterInsert() override;
+    void CheckHeader() override;
     void CardQAfterOpen() override;
     void ListQAfterOpen() override;
     void ListQAfterPost() override;
@@ -103,6 +104,9 @@ protected:
     void RefreshStateMenus() override;
 
 private:
+    // The buyer is chosen; else asks for one and says false.
+    [[nodiscard]] bool BuyerChosen() const;
+    bool AskForBuyer();
     void buildHeader();
     void buildLines();
     void buildMenus();

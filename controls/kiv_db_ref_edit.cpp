@@ -165,10 +165,11 @@ void TKivDBRefEdit::valueDataChange()
         keyEdit()->setReadOnly(IsReadOnly());
         QString text = value->DisplayText();
         // A saved record without a choice reads its text back empty (no row
-        // names key 0): it shows the reference's zero text, as before saving.
-        // Only shown: the record is not changed by being looked at.
+        // names key 0): it shows the reference's zero text, as before saving,
+        // also once the record is being edited for another field. Only
+        // shown: the record is not changed by being looked at.
         const data::Field *key = m_keyLink.field();
-        if (text.isEmpty() && !CanModify() && key && (key->IsNull() || key->AsInteger() == 0))
+        if (text.isEmpty() && key && (key->IsNull() || key->AsInteger() == 0))
             text = zeroText();
         textEdit()->setText(text);
     } else {

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -61,7 +62,8 @@ struct PrintedColumn
     double width = 17; // millimetres
     report::HAlign align = report::HAlign::Left;
     QString footer;
-    bool fixed = false; // a number or date column: sized to its values, kept on one line
+    bool fixed = false;  // a number or date column: sized to its values, kept on one line
+    double minWidth = 0; // a text column's longest word, below which it would be cut
 };
 
 // What a printed cell shows: the text the grid's cell shows.
@@ -185,23 +187,38 @@ std::vector<PrintedColumn> printedColumns(TKivDBGrid &grid, data::DataSet &dataS
 
 // Number and date columns get the width of their widest text (the titles
 // wrap at words); text columns keep the grid's width, or less when their
-// texts are shorter, and wrap.
+// texts are shorter, and wrap, but never below their longest word (an
+// inventory number has no blank to wrap at).
 void sizeToValues(const TKivDBGrid &grid, data::DataSet &dataSet, std::vector<PrintedColumn> &columns,
                   const report::FontSpec &body, const report::FontSpec &header, const report::FontSpec &footer)
 {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const auto widestWord = [](const QString &text, const report::FontSpec &font) {
+        double widest = 0;
+        for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
+            widest = std::max(widest, report::TextObject::textWidth(word, font));
+        return widest;
+    };
     std::vector<double> widest(columns.size(), 0.0);
+    std::vector<double> longestWord(columns.size(), 0.0);
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
-        for (size_t i = 0; i < columns.size(); ++i)
-            widest[i] = std::max(widest[i], report::TextObject::textWidth(printedText(grid, columns[i]), body));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QString text = printedText(grid, columns[i]);
+            widest[i] = std::max(widest[i], report::TextObject::textWidth(text, body));
+            if (!columns[i].fixed)
+                longestWord[i] = std::max(longestWord[i], widestWord(text, body));
+        }
     for (size_t i = 0; i < columns.size(); ++i) {
         PrintedColumn &c = columns[i];
-        double titleWord = 0;
-        for (const QString &word : c.title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            titleWord = std::max(titleWord, report::TextObject::textWidth(word, header));
+        const double titleWord = widestWord(c.title, header);
         const double total = c.footer.isEmpty() ? 0.0 : report::TextObject::textWidth(c.footer, footer);
         const double values = std::max(widest[i], total);
         c.width = std::max(titleWord, c.fixed ? values : std::min(values, std::max(c.width, titleWord)));
         c.width = std::max(c.width, 5.0);
+        if (!c.fixed) {
+            c.minWidth = std::max({titleWord, longestWord[i], 5.0});
+            c.width = std::max(c.width, c.minWidth);
+        }
     }
 }
 
@@ -268,6 +285,7 @@ void TKivPrintDBGrid::Print()
         c.align = columns[i].align;
         c.footer = columns[i].footer;
         c.fixed = columns[i].fixed;
+        c.minWidth = columns[i].minWidth;
         table.columns << c;
     }
     GridPrintSource source(*m_grid, *dataSet, std::move(columns));

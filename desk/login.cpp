@@ -74,8 +74,12 @@ ConnectUser ConnectUser::fromSettings(const core::InstallationSettings &settings
 }
 
 bool LoginDatabase(data::Connection &database, const QString &serverPath, const QString &userName,
-                   const QString &password)
+                   const QString &password, bool callerReports)
 {
+    const auto refused = [callerReports](const QString &text) {
+        if (!callerReports)
+            ui::DialogService::instance().ErrorBox(text);
+    };
     const QString path = serverPath.left(kMaxLoginText);
     const QString name = userName.left(kMaxLoginText);
     const QString typed = password.left(kMaxLoginText);
@@ -110,7 +114,7 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
             query.Close();
             counted.commit();
             database.Close();
-            ui::DialogService::instance().ErrorBox(QStringLiteral("Неверное имя или пароль."));
+            refused(QStringLiteral("Неверное имя или пароль."));
             return false;
         }
         user.cdClientUserGlb = query.FieldByName(QStringLiteral("cdClientUserLog"))->AsInteger();
@@ -130,7 +134,7 @@ bool LoginDatabase(data::Connection &database, const QString &serverPath, const 
         connectAs(database, path, user.UserNameGroupGlb, groupPassword);
     } catch (const std::exception &) {
         database.Close();
-        ui::DialogService::instance().ErrorBox(QStringLiteral("Неверное имя или пароль"));
+        refused(QStringLiteral("Неверное имя или пароль"));
         return false;
     }
 

@@ -31,11 +31,11 @@ struct ConnectUser
 inline constexpr int kMaxLoginText = 255;
 
 // Each text is cut to kMaxLoginText characters. True when the second stage connected
-// and the user values were set; false (with an error box, the connection
-// closed) for a wrong name or password.
+// and the user values were set; false (with an error box unless the caller
+// says its own, the connection closed) for a wrong name or password.
 // throws data::Error when the first stage cannot connect
 bool LoginDatabase(data::Connection &database, const QString &serverPath, const QString &userName,
-                   const QString &password);
+                   const QString &password, bool callerReports = false);
 
 // Gives another connection of this program (opened under the same group
 // login) the user the logged-in connection proved, with a ticket of its own.

@@ -190,7 +190,7 @@ void TOptConstForm::buildMenus()
 
     auto *params = new QMenu(QStringLiteral("&Параметры"), this);
     params->setObjectName(QStringLiteral("ParamsMI"));
-    const auto item = [this](QMenu *menu, const char *name, const char *text, bool checkable) {
+    const auto item = [](QMenu *menu, const char *name, const char *text, bool checkable) {
         QAction *a = menu->addAction(QString::fromUtf8(text));
         a->setObjectName(QLatin1String(name));
         a->setCheckable(checkable);

@@ -310,7 +310,7 @@ void TBillCardNewForm::Init(bool SelectMode, bool &Cancel)
     RefreshSignStates();
     ShowMoneyState();
     BuildPanelsMenu();
-    const auto group = [this](QMenu *menu, const QString &name) {
+    const auto group = [](QMenu *menu, const QString &name) {
         views::TEntryPoints &entries = views::TEntryPoints::instance();
         if (entries.HasCall(QStringLiteral("TMenuGenerator.BuildReportMenu")))
             entries.Invoke(QStringLiteral("TMenuGenerator.BuildReportMenu"),

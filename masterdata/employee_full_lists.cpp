@@ -120,7 +120,7 @@ controls::TKivQuery *TEmployeeCard::listQuery(const char *name, const char *tabl
             keyField->setAsInteger(shell::NextKey(tableName));
     };
     if (applyAtOnce) {
-        const auto apply = [this, q, k](data::DataSet &) {
+        const auto apply = [q, k](data::DataSet &) {
             controls::SaveDataSets({q});
             shell::ReopenAndLocate(*q, k);
         };

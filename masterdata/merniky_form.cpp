@@ -122,7 +122,7 @@ TMernikyForm::TMernikyForm(const QString &Name, int cdMain, const QString &Obozn
     }
     // Tab goes down a measurer's rows, temperature then tank.
     QWidget *previous = StrengthEdit;
-    const auto chain = [&previous, this](QWidget *next) {
+    const auto chain = [&previous](QWidget *next) {
         setTabOrder(previous, next);
         previous = next;
     };

@@ -98,8 +98,8 @@ TOverTypeListF::TOverTypeListF(QWidget *parent)
     auto *splitter = new QSplitter(Qt::Horizontal, PanelMain);
     ListGr->setParent(splitter);
     splitter->addWidget(ListGr);
-    const auto panel = [this, splitter](const char *caption, controls::TKivDBGrid *&grid, const char *name,
-                                        controls::TKivQuery *query) {
+    const auto panel = [splitter](const char *caption, controls::TKivDBGrid *&grid, const char *name,
+                                  controls::TKivQuery *query) {
         auto *box = new QWidget(splitter);
         auto *layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);

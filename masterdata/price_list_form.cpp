@@ -339,7 +339,7 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     centralLayout->addWidget(MainSplitter, 1);
     setCentralWidget(central);
 
-    SignGR->onDblClick = [this](controls::TKivDBGrid &) {};
+    SignGR->onDblClick = [](controls::TKivDBGrid &) {};
     SubSignGR->onDblClick = [this](controls::TKivDBGrid &) {
         ui::guarded([this] { Search(kByObozn, OboznE->text()); }, this);
     };

@@ -14,7 +14,7 @@ constexpr char kLlDosBar = '\xB3';
 
 TextTableColumn llColumn(int index, TextColumnKind kind, const char *name)
 {
-    return {index, kind, QString::fromUtf8(name)};
+    return {index, kind, QString::fromUtf8(name), {}};
 }
 
 TextTableLayout llBarTable(const char *name)
@@ -204,7 +204,7 @@ AccumulationLayout accumulationLayout(AccumulationLoad load)
     }
     for (const AccumulationAmount &amount : a.amounts)
         t.columns.push_back(
-            {amount.column, TextColumnKind::Number, QStringLiteral("Вид оплаты %1").arg(amount.cdKindOfPay)});
+            {amount.column, TextColumnKind::Number, QStringLiteral("Вид оплаты %1").arg(amount.cdKindOfPay), {}});
     return a;
 }
 

@@ -50,7 +50,7 @@ public:
     void ReopenQBtnClick();
     void RestoreDefaultOrderingBtnClick();
     void PrintListMIClick();
-    void SelectMIClick();
+    void SelectMIClick() override;
     void ListDSDataChange();
     void frListDSOpen();
     void frListDSClose();

@@ -524,14 +524,14 @@ void TTradeCardForm::BuildPanelsMenu()
 {
     if (!PanelsMI)
         return;
-    ToolPanels();
+    (void)ToolPanels(); // made before the menu lists them
     views::BuildPanelsMenu(this, menuBar(), true, nullptr);
 }
 
 void TTradeCardForm::LoadSettings(const controls::XmlNode &Node)
 {
     TDocumentForm::LoadSettings(Node);
-    ToolPanels();
+    (void)ToolPanels(); // made before their states are read
     views::LoadPanelsState(this, Node);
 }
 

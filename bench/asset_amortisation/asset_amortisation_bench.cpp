@@ -3,7 +3,8 @@
 // history rows (the floor); then the amortisation sheet by groups and kinds
 // prepared to its last page, against fetching its procedure's rows (the
 // floor). The assets carry no business operation, so the calculation writes
-// the history alone, as the floor does.
+// the history alone, as the floor does. Each figure's path and floor take
+// turns in rounds; the figure is the median of the rounds' ratios.
 // Ends with: RESULT calc_vs_insert=… sheet_vs_fetch=…
 #include "bench/support/bench_support.h"
 #include "platform/data/connection.h"
@@ -22,7 +23,6 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -30,6 +30,8 @@ namespace {
 constexpr int Assets = 5000;
 constexpr int Firm = 1010;
 constexpr int Department = 4032;
+constexpr int CalcRounds = 7;
+constexpr int SheetRounds = 7;
 
 int amortScalar(data::Connection &db, const QString &sql)
 {
@@ -39,6 +41,8 @@ int amortScalar(data::Connection &db, const QString &sql)
     return q.IsEmpty() ? 0 : q.Fields(0)->AsInteger();
 }
 
+// The year's rows go; they are read once here, untimed, so that the engine
+// collects them now rather than in the next timed path's look-ups.
 void clearYear(data::Connection &db, int year)
 {
     db.StartTransaction();
@@ -46,6 +50,7 @@ void clearYear(data::Connection &db, int year)
                               ">= 500000")
                    .arg(year));
     db.Commit();
+    amortScalar(db, QStringLiteral("select count(*) from EquipCostList"));
 }
 
 void calculate(data::Connection &db, int year)
@@ -166,29 +171,38 @@ int main(int argc, char **argv)
             .arg(Department));
 
     const int year = QDate::currentDate().year() + 2;
-    double calc = std::numeric_limits<double>::max();
-    double insert = std::numeric_limits<double>::max();
-    int calcRows = 0;
-    int insertRows = 0;
     const QString yearRows =
         QStringLiteral("select count(*) from EquipCostList where CostDate between '%1-01-01' and '%1-12-31' and cdMain "
                        ">= 500000")
             .arg(year);
-    for (int round = 0; round < 2; ++round) {
-        clearYear(db, year);
-        insert = std::min(insert, bench::bestNanoseconds(1, [&] { insertYear(db, year); }));
-        insertRows = amortScalar(db, yearRows);
-        clearYear(db, year);
-        calc = std::min(calc, bench::bestNanoseconds(1, [&] { calculate(db, year); }));
-        calcRows = amortScalar(db, yearRows);
-    }
+    int calcRows = 0;
+    int insertRows = 0;
+    const bench::Ratio calc = bench::interleavedRatio(
+        CalcRounds,
+        [&] {
+            clearYear(db, year);
+            const double ns = bench::nanoseconds([&] { calculate(db, year); });
+            calcRows = amortScalar(db, yearRows);
+            return ns;
+        },
+        [&] {
+            clearYear(db, year);
+            const double ns = bench::nanoseconds([&] { insertYear(db, year); });
+            insertRows = amortScalar(db, yearRows);
+            return ns;
+        });
+    // The sheet reads the calculation's rows.
+    clearYear(db, year);
+    calculate(db, year);
     int rows = 0;
     int pages = 0;
-    const double fetch = bench::bestNanoseconds(3, [&] { rows = fetchSheet(db, year); });
-    const double sheet = bench::bestNanoseconds(3, [&] { pages = prepareSheet(db, year); });
-    std::printf("%d assets; 12 months: calculation %.1f ms (%d rows), insert-select %.1f ms (%d rows); sheet %.1f ms "
-                "(%d pages), its rows fetched %.1f ms (%d rows)\n",
-                Assets, calc / 1e6, calcRows, insert / 1e6, insertRows, sheet / 1e6, pages, fetch / 1e6, rows);
-    std::printf("RESULT calc_vs_insert=%.2f sheet_vs_fetch=%.2f\n", calc / insert, sheet / fetch);
-    return 0;
+    const bench::Ratio sheet = bench::interleavedRatio(
+        SheetRounds, [&] { return bench::nanoseconds([&] { pages = prepareSheet(db, year); }); },
+        [&] { return bench::nanoseconds([&] { rows = fetchSheet(db, year); }); });
+    std::printf("%d assets, 12 months: calculation %d rows, insert-select %d rows; sheet %d pages of %d rows\n", Assets,
+                calcRows, insertRows, pages, rows);
+    bench::printRatio("calc_vs_insert", calc, "calculation", "insert-select");
+    bench::printRatio("sheet_vs_fetch", sheet, "sheet", "its rows fetched");
+    std::printf("RESULT calc_vs_insert=%.2f sheet_vs_fetch=%.2f\n", calc.median, sheet.median);
+    return calcRows == insertRows && pages > 0 ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // The whole-firm payroll calculation on generated firms of 1 000 and 10 000
 // employees in 10 subdivisions (salary, per-cent premium, advance and
-// deduction lines, a base calendar): the full run twice, the second
-// replacing the first's rows, timed per employee; against the floor, the
-// same number of PayRoll rows written by one prepared insert each after one
-// select of the lines, in one transaction, in the same run.
+// deduction lines, a base calendar): the full run, each replacing the
+// rows of the one before, timed per employee; against the floor, the same
+// number of PayRoll rows written by one prepared insert each after one
+// select of the lines, in one transaction. The floor and both runs take
+// turns in rounds (the floor first in even rounds, last in odd ones); the
+// figures are the medians of the rounds' ratios.
 // Ends with: RESULT run_vs_floor=… flat_10k_vs_1k=… ms_per_employee=…
 #include "bench/support/bench_support.h"
 #include "payroll/payroll_run.h"
@@ -14,14 +16,16 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr int kSubdivisions = 10;
 constexpr int kDeductionKind = 950001;
+constexpr int kRounds = 5;
 
 struct PayrollCalcFirm
 {
@@ -38,11 +42,6 @@ void payrollExec(data::Connection &db, const QString &sql)
         std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), error.what());
         throw;
     }
-}
-
-double payrollCalcSeconds(const std::chrono::steady_clock::time_point &from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
 // A firm with its subdivisions, employees, moves and lines of the period.
@@ -115,70 +114,77 @@ int payRows(data::Connection &db, int firm, int period)
     return q.Fields(0)->AsInteger();
 }
 
-// The best of two full runs, in seconds; the rows they leave.
-double payrollRuns(data::Connection &db, const PayrollCalcFirm &f, int period, int &rows)
+// What a round leaves behind (the rows a run replaced, the floor's rows
+// rolled back) is collected here, untimed, rather than by the next path
+// that reads the table.
+void payrollSweep(data::Connection &db)
 {
-    double best = 1e30;
-    for (int round = 0; round < 2; ++round) {
-        payroll::TPayrollRun run(db);
-        const auto t0 = std::chrono::steady_clock::now();
-        const payroll::PayrollRunResult result = run.Run({f.firm, period, QDate(2029, 3, 1), 0, 2});
-        best = std::min(best, payrollCalcSeconds(t0));
-        if (!result.committed) {
-            std::printf("run failed: %s\n", qPrintable(result.error));
-            return -1;
-        }
+    for (const char *table : {"PayRoll", "PayRoll_Hours"}) {
+        data::Query q(db);
+        q.setSQL(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        q.Open();
+        q.Close();
     }
-    rows = payRows(db, f.firm, period);
-    return best;
 }
 
-// One select of the lines, then the rows one prepared insert each, rolled
-// back so that the run's rows stay as they are.
+// One full run in nanoseconds, its commit included; -1 when it failed.
+double payrollRun(data::Connection &db, const PayrollCalcFirm &f, int period)
+{
+    payrollSweep(db);
+    payroll::TPayrollRun run(db);
+    payroll::PayrollRunResult result;
+    const double ns = bench::nanoseconds([&] { result = run.Run({f.firm, period, QDate(2029, 3, 1), 0, 2}); });
+    if (!result.committed) {
+        std::printf("run failed: %s\n", qPrintable(result.error));
+        return -1;
+    }
+    return ns;
+}
+
+// One select of the lines, then the rows one prepared insert each, in
+// nanoseconds; rolled back so that the run's rows stay as they are.
 double payrollFloor(data::Connection &db, const PayrollCalcFirm &f, int period, int rows)
 {
-    double best = 1e30;
-    for (int round = 0; round < 2; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        db.StartTransaction();
-        data::Query lines(db);
-        lines.setSQL(QStringLiteral("select L.cdClientDoc, L.cdClient, L.cdClientSelf, L.cdKindOfPay, L.ValueDP from "
-                                    "ClientDocList L join DocumRef D on D.cdDocum = L.cdDocum where D.cdClientSelf = "
-                                    ":F and L.cdPeriod = :P"));
-        lines.ParamByName(QStringLiteral("F")).setAsInteger(f.firm);
-        lines.ParamByName(QStringLiteral("P")).setAsInteger(period);
-        lines.Open();
-        struct Line
-        {
-            int doc, employee, dept, kind;
-            double value;
-        };
-        std::vector<Line> all;
-        for (; !lines.Eof(); lines.Next())
-            all.push_back({lines.Fields(0)->AsInteger(), lines.Fields(1)->AsInteger(), lines.Fields(2)->AsInteger(),
-                           lines.Fields(3)->AsInteger(), lines.Fields(4)->AsFloat()});
-        lines.Close();
-        data::Query insert(db);
-        insert.setSQL(QStringLiteral(
-            "insert into PayRoll (cdPayRoll, cdDocum, cdPeriod, cdClientSelf, cdClientFirm, cdClient, cdKindOfPay, "
-            "cdClientDoc, DateStart, DateStop, SummaPay) values (gen_id(GEN_PAYROLL, 1), 0, :P, :D, :F, :E, :K, "
-            ":L, '2029-03-01', '2029-03-31', :S)"));
-        insert.Prepare();
-        for (int i = 0; i < rows; ++i) {
-            const Line &l = all[std::size_t(i) % all.size()];
-            insert.ParamByName(QStringLiteral("P")).setAsInteger(period);
-            insert.ParamByName(QStringLiteral("D")).setAsInteger(l.dept);
-            insert.ParamByName(QStringLiteral("F")).setAsInteger(f.firm);
-            insert.ParamByName(QStringLiteral("E")).setAsInteger(l.employee);
-            insert.ParamByName(QStringLiteral("K")).setAsInteger(l.kind);
-            insert.ParamByName(QStringLiteral("L")).setAsInteger(l.doc);
-            insert.ParamByName(QStringLiteral("S")).setAsFloat(l.value);
-            insert.ExecSQL();
-        }
-        best = std::min(best, payrollCalcSeconds(t0));
-        db.Rollback();
+    payrollSweep(db);
+    const auto t0 = std::chrono::steady_clock::now();
+    db.StartTransaction();
+    data::Query lines(db);
+    lines.setSQL(QStringLiteral("select L.cdClientDoc, L.cdClient, L.cdClientSelf, L.cdKindOfPay, L.ValueDP from "
+                                "ClientDocList L join DocumRef D on D.cdDocum = L.cdDocum where D.cdClientSelf = "
+                                ":F and L.cdPeriod = :P"));
+    lines.ParamByName(QStringLiteral("F")).setAsInteger(f.firm);
+    lines.ParamByName(QStringLiteral("P")).setAsInteger(period);
+    lines.Open();
+    struct Line
+    {
+        int doc, employee, dept, kind;
+        double value;
+    };
+    std::vector<Line> all;
+    for (; !lines.Eof(); lines.Next())
+        all.push_back({lines.Fields(0)->AsInteger(), lines.Fields(1)->AsInteger(), lines.Fields(2)->AsInteger(),
+                       lines.Fields(3)->AsInteger(), lines.Fields(4)->AsFloat()});
+    lines.Close();
+    data::Query insert(db);
+    insert.setSQL(QStringLiteral(
+        "insert into PayRoll (cdPayRoll, cdDocum, cdPeriod, cdClientSelf, cdClientFirm, cdClient, cdKindOfPay, "
+        "cdClientDoc, DateStart, DateStop, SummaPay) values (gen_id(GEN_PAYROLL, 1), 0, :P, :D, :F, :E, :K, "
+        ":L, '2029-03-01', '2029-03-31', :S)"));
+    insert.Prepare();
+    for (int i = 0; i < rows; ++i) {
+        const Line &l = all[std::size_t(i) % all.size()];
+        insert.ParamByName(QStringLiteral("P")).setAsInteger(period);
+        insert.ParamByName(QStringLiteral("D")).setAsInteger(l.dept);
+        insert.ParamByName(QStringLiteral("F")).setAsInteger(f.firm);
+        insert.ParamByName(QStringLiteral("E")).setAsInteger(l.employee);
+        insert.ParamByName(QStringLiteral("K")).setAsInteger(l.kind);
+        insert.ParamByName(QStringLiteral("L")).setAsInteger(l.doc);
+        insert.ParamByName(QStringLiteral("S")).setAsFloat(l.value);
+        insert.ExecSQL();
     }
-    return best;
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    db.Rollback();
+    return ns;
 }
 
 } // namespace
@@ -211,18 +217,48 @@ int main(int argc, char **argv)
                           : 10000;
     const PayrollCalcFirm a = makePayrollFirm(db, 960000, small, period);
     const PayrollCalcFirm b = makePayrollFirm(db, 970000, large, period);
-    int rowsA = 0;
-    int rowsB = 0;
-    const double runA = payrollRuns(db, a, period, rowsA);
-    const double runB = payrollRuns(db, b, period, rowsB);
-    if (runA < 0 || runB < 0)
+    // The first runs make the rows every later run replaces.
+    if (payrollRun(db, a, period) < 0 || payrollRun(db, b, period) < 0)
         return 1;
-    const double floorB = payrollFloor(db, b, period, rowsB);
-    const double perA = runA / a.employees;
-    const double perB = runB / b.employees;
-    std::printf("%d employees: run %.2f s, %d rows; %d employees: run %.2f s, %d rows, floor %.2f s\n", a.employees,
-                runA, rowsA, b.employees, runB, rowsB, floorB);
-    std::printf("RESULT run_vs_floor=%.2f flat_10k_vs_1k=%.2f ms_per_employee=%.3f\n", runB / floorB, perB / perA,
-                perB * 1000);
+    const int rowsA = payRows(db, a.firm, period);
+    const int rowsB = payRows(db, b.firm, period);
+    std::vector<double> runsA, runsB, floors;
+    const bool traceRounds = std::getenv("ERP_BENCH_ROUNDS") != nullptr;
+    for (int round = 0; round < kRounds; ++round) {
+        double runA = 0;
+        double runB = 0;
+        double floorB = 0;
+        if (round % 2 == 0) {
+            floorB = payrollFloor(db, b, period, rowsB);
+            runB = payrollRun(db, b, period);
+            runA = payrollRun(db, a, period);
+        } else {
+            runA = payrollRun(db, a, period);
+            runB = payrollRun(db, b, period);
+            floorB = payrollFloor(db, b, period, rowsB);
+        }
+        if (runA < 0 || runB < 0)
+            return 1;
+        if (traceRounds)
+            std::printf("  round %d: %d employees %.2f s, %d employees %.2f s, floor %.2f s\n", round + 1, a.employees,
+                        runA / 1e9, b.employees, runB / 1e9, floorB / 1e9);
+        runsA.push_back(runA / a.employees);
+        runsB.push_back(runB / b.employees);
+        floors.push_back(floorB);
+    }
+    if (payRows(db, a.firm, period) != rowsA || payRows(db, b.firm, period) != rowsB) {
+        std::printf("a run left other rows than the first\n");
+        return 1;
+    }
+    std::vector<double> wholeB;
+    for (const double perEmployee : runsB)
+        wholeB.push_back(perEmployee * b.employees);
+    const bench::Ratio vsFloor = bench::pairedRatio(wholeB, floors);
+    const bench::Ratio flat = bench::pairedRatio(runsB, runsA);
+    std::printf("%d employees: %d rows; %d employees: %d rows\n", a.employees, rowsA, b.employees, rowsB);
+    bench::printRatio("run_vs_floor", vsFloor, "run", "floor");
+    bench::printRatio("flat_10k_vs_1k", flat, "large run per employee", "small run per employee");
+    std::printf("RESULT run_vs_floor=%.2f flat_10k_vs_1k=%.2f ms_per_employee=%.3f\n", vsFloor.median, flat.median,
+                vsFloor.measuredNs / b.employees / 1e6);
     return 0;
 }

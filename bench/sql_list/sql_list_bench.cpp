@@ -1,6 +1,8 @@
 // Opening a list window over 10 000 rows on its stored key, the last row,
 // costs about what the bare select costs fetched to that row and located
-// (the floor): the description, the grid and the layout add little.
+// (the floor): the description, the grid and the layout add little. The
+// window and its floor take turns in rounds; the figure is the median of
+// the rounds' ratios.
 // Ends with: RESULT open_at_key_vs_fetch=…
 #include "bench/support/bench_support.h"
 #include "controls/kiv_query.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr int Rows = 10000;
+constexpr int Rounds = 21;
 const QString Select = QStringLiteral("select id, name, amount, note from rows_ order by id");
 
 } // namespace
@@ -69,12 +72,10 @@ int main(int argc, char **argv)
             std::abort();
     };
 
-    floor();
-    window();
-    const double bare = bench::bestNanoseconds(7, floor);
-    const double opened = bench::bestNanoseconds(7, window);
-    std::printf("floor %.1f ms, window %.1f ms\n", bare / 1e6, opened / 1e6);
-    std::printf("RESULT open_at_key_vs_fetch=%.3f\n", opened / bare);
+    const bench::Ratio ratio = bench::interleavedRatio(
+        Rounds, [&] { return bench::nanoseconds(window); }, [&] { return bench::nanoseconds(floor); });
+    bench::printRatio("open_at_key_vs_fetch", ratio, "window", "select fetched and located");
+    std::printf("RESULT open_at_key_vs_fetch=%.3f\n", ratio.median);
     shell::StoreVars = nullptr;
     return 0;
 }

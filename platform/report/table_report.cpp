@@ -4,6 +4,8 @@
 #include "platform/report/report.h"
 #include "platform/report/text_object.h"
 
+#include <algorithm>
+
 namespace report {
 
 QString TableReport::literal(const QString &text)
@@ -41,6 +43,67 @@ QString fieldReference(const QString &field)
     return QStringLiteral("[Table.\"%1\"]").arg(quoted);
 }
 
+// The wrapping columns give way first, each down to its floor (its longest
+// word, or a third of its width), in proportion to their widths; when even
+// the floors leave no room for the figures, every column shrinks alike from
+// there and the fonts follow, so that each word still prints whole.
+QList<double> columnWidths(const QList<TableReport::Column> &columns, double printable)
+{
+    QList<double> widths;
+    QList<double> floors;
+    double fixedTotal = 0;
+    double freeTotal = 0;
+    for (const TableReport::Column &c : columns) {
+        const double floor = c.fixed ? 0.0 : (c.minWidth > 0 ? qMax(1.0, c.minWidth) : qMax(1.0, c.width) / 3);
+        const double w = std::max({1.0, c.width, floor});
+        widths << w;
+        floors << floor;
+        (c.fixed ? fixedTotal : freeTotal) += w;
+    }
+    if (fixedTotal + freeTotal <= printable)
+        return widths;
+    double floorTotal = 0;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!columns[i].fixed)
+            floorTotal += floors[i];
+    if (fixedTotal + floorTotal > printable) {
+        const double scale = printable / (fixedTotal + floorTotal);
+        for (int i = 0; i < columns.size(); ++i)
+            widths[i] = (columns[i].fixed ? widths[i] : floors[i]) * scale;
+        return widths;
+    }
+    // Columns that reach their floor stay there; the rest share what is left.
+    QList<bool> atFloor(columns.size(), false);
+    for (bool settled = false; !settled;) {
+        settled = true;
+        double room = printable - fixedTotal;
+        double shrinking = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].fixed)
+                continue;
+            if (atFloor[i])
+                room -= floors[i];
+            else
+                shrinking += std::max({1.0, columns[i].width, floors[i]});
+        }
+        const double scale = shrinking > 0 ? room / shrinking : 1.0;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].fixed || atFloor[i])
+                continue;
+            const double w = std::max({1.0, columns[i].width, floors[i]}) * scale;
+            if (w < floors[i]) {
+                atFloor[i] = true;
+                settled = false;
+            }
+            widths[i] = w;
+        }
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        if (atFloor[i])
+            widths[i] = floors[i];
+    return widths;
+}
+
 } // namespace
 
 std::unique_ptr<Report> TableReport::build(BandSource &source) const
@@ -60,22 +123,7 @@ std::unique_ptr<Report> TableReport::build(BandSource &source) const
     page->marginRight = marginRight;
     page->marginBottom = marginBottom;
     const double printable = page->width - marginLeft - marginRight;
-    double fixedTotal = 0;
-    double freeTotal = 0;
-    for (const Column &c : columns)
-        (c.fixed ? fixedTotal : freeTotal) += qMax(1.0, c.width);
-    // The wrapping columns give way first, down to a third of their width;
-    // only then does every column shrink alike.
-    double fixedScale = 1.0;
-    double freeScale = 1.0;
-    if (fixedTotal + freeTotal > printable) {
-        if (freeTotal > 0 && fixedTotal + freeTotal / 3 <= printable) {
-            freeScale = (printable - fixedTotal) / freeTotal;
-        } else {
-            fixedScale = freeScale = printable / (fixedTotal + freeTotal);
-        }
-    }
-
+    const QList<double> widths = columnWidths(columns, printable);
     if (!title.isEmpty()) {
         auto band = std::make_unique<Band>(BandKind::ReportTitle);
         band->name = QStringLiteral("Title");
@@ -101,7 +149,7 @@ std::unique_ptr<Report> TableReport::build(BandSource &source) const
     double x = 0;
     for (int i = 0; i < columns.size(); ++i) {
         const Column &c = columns[i];
-        const double w = qMax(1.0, c.width) * (c.fixed ? fixedScale : freeScale);
+        const double w = widths[i];
         header->objects().push_back(cell(QStringLiteral("Header%1").arg(i + 1), x, w, kRowHeight + 1, literal(c.title),
                                          headerFont, HAlign::Center, true));
         auto b = cell(QStringLiteral("Cell%1").arg(i + 1), x, w, kRowHeight, fieldReference(c.field), bodyFont, c.align,

@@ -32,6 +32,9 @@ public:
         // The width holds the column's values on one line (numbers, dates):
         // a table wider than the paper narrows the other columns first.
         bool fixed = false;
+        // The narrowest a wrapping column may become: its longest word, which
+        // cannot wrap. 0 lets it give way down to a third of its width.
+        double minWidth = 0;
     };
 
     QString title;

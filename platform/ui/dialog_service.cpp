@@ -215,8 +215,38 @@ void DialogService::setParentWindow(QWidget *parent)
     m_parent = parent;
 }
 
+namespace {
+
+// A question asked while the wait window is up would sit under it: the
+// window steps aside for the question and comes back after it.
+class WaitAside
+{
+public:
+    explicit WaitAside(WaitForm *wait)
+        : m_wait(wait)
+        , m_hidden(wait && wait->isVisible())
+    {
+        if (m_hidden)
+            m_wait->hide();
+    }
+    ~WaitAside()
+    {
+        if (m_hidden && m_wait)
+            m_wait->show();
+    }
+    WaitAside(const WaitAside &) = delete;
+    WaitAside &operator=(const WaitAside &) = delete;
+
+private:
+    QPointer<WaitForm> m_wait;
+    bool m_hidden;
+};
+
+} // namespace
+
 Button DialogService::ask(const MessageRequest &request)
 {
+    const WaitAside aside(m_wait.data());
     if (m_answerer)
         return m_answerer->message(request);
     // A fresh one per question: boxes may nest, and each follows the current parent.
@@ -298,6 +328,7 @@ bool DialogService::PasswordQuery(const QString &caption, const QString &prompt,
 bool DialogService::input(const InputRequest &request, QString &value)
 {
     std::optional<QString> entered;
+    const WaitAside aside(m_wait.data());
     if (m_answerer) {
         entered = m_answerer->input(request);
     } else {

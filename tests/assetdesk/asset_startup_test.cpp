@@ -6,6 +6,7 @@
 #include "desk/startup.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/ui/dialog_service.h"
 #include "shell/services/kiv_memento_list.h"
 #include "shell/services/store_vars.h"
 #include "tests/desk/fake_startup_services.h"
@@ -182,13 +183,16 @@ TEST(AssetDeskArgumentsTest, ADashPasswordIsTheFirstLineOfTheInput)
 TEST_F(AssetDeskMainTest, AWrongPasswordFromTheCommandLineEndsWithoutAWindow)
 {
     EXPECT_EQ(assetdesk::AssetDeskMain({databasePath(), QStringLiteral("бухгалтер"), QStringLiteral("wrong")}), 1);
-    EXPECT_EQ(answers.messageTexts(), (QStringList{QStringLiteral("Неверное имя или пароль."),
-                                                   QStringLiteral("Не удалось подключиться к базе данных")}));
+    EXPECT_EQ(answers.messageTexts(), (QStringList{QStringLiteral("Не удалось подключиться к базе данных")}))
+        << "one box, not two in a row";
     EXPECT_EQ(watcher.shown, 0);
 }
 
 TEST_F(AssetDeskMainTest, ADemoLoginReachesTheStripWithTheMonthAndKeepsItsLayoutPerUser)
 {
+    // As the connect dialog leaves it.
+    ui::DialogService::instance().setApplicationTitle(
+        QStringLiteral("ЗИР: Организация (%1/Бухгалтерова Мария Ивановна)").arg(databasePath()));
     QString caption;
     QString period;
     QString version;
@@ -210,6 +214,8 @@ TEST_F(AssetDeskMainTest, ADemoLoginReachesTheStripWithTheMonthAndKeepsItsLayout
                           + QStringLiteral(" - ") + today.toString("dd.MM.yyyy"));
     EXPECT_EQ(version, QStringLiteral("вер. 3.1.0"));
     EXPECT_EQ(product, QStringLiteral("ЗИР: Учет основных средств")) << "the product О программе names";
+    EXPECT_EQ(ui::DialogService::instance().applicationTitle(), QStringLiteral("ЗИР: Учет основных средств"))
+        << "the boxes' caption names neither the database nor the user";
     // The layout went to the user's own row.
     const QString layout =
         selectOne(QStringLiteral("select Body from obj$repository where Name = 'MainFormOS' and cdClientUser = 1102"))

@@ -137,6 +137,106 @@ TEST_F(AssetDepreciationTest, CalculatingAgainKeepsTheRemainderInTheLastMonth)
     EXPECT_EQ(count(QStringLiteral("select 1 from EquipCostList where cdMain = 99120 and CostDate = '2026-04-01'")), 1);
 }
 
+// A card of 6 000 over 6 months put into operation in January 2026 (1 000 a
+// month from February), conserved on 18.03.2026, worked out by hand: March,
+// the month of the conservation, is charged; the months wholly conserved are
+// not, and the life ends as many months later, whichever order the months
+// and the documents come in. De-conserved on 01.06 it works all June (April
+// and May off, the life ends in September); on 15.06 June is off too (the
+// life ends in October); never de-conserved it stops after March.
+TEST_F(AssetDepreciationTest, ConservedMonthsAreNotChargedWhateverTheOrderOfTheRuns)
+{
+    struct Case
+    {
+        const char *what;
+        const char *deconserved;      // empty: still conserved
+        std::array<double, 9> months; // February to October, book and tax alike
+    };
+    const Case cases[] = {
+        {"de-conserved on the first of June", "2026-06-01", {1000, 1000, -1, -1, 1000, 1000, 1000, 1000, 0}},
+        {"de-conserved in the middle of June", "2026-06-15", {1000, 1000, -1, -1, -1, 1000, 1000, 1000, 1000}},
+        {"still conserved", "", {1000, 1000, -1, -1, -1, -1, -1, -1, -1}},
+    };
+    const auto conserve = [this](int key) {
+        exec(QStringLiteral("update EquipRef set FlagCons = 'Y', ConsDate = '2026-03-18' where cdMain = :K"),
+             {{QStringLiteral("K"), key}});
+    };
+    const auto deconserve = [this](int key, const char *date) {
+        if (*date)
+            exec(QStringLiteral("update EquipRef set FlagCons = 'N', DeconsDate = :D where cdMain = :K"),
+                 {{QStringLiteral("K"), key},
+                  {QStringLiteral("D"), QDate::fromString(QLatin1String(date), Qt::ISODate)}});
+    };
+    const auto run = [this](int key, int from, int to) {
+        exec(QStringLiteral("execute procedure WEAR_CALCULATEANDUPDATE (:F, :T, :K, -1, -1)"),
+             {{QStringLiteral("K"), key},
+              {QStringLiteral("F"), QDate(2026, 2 + from, 1)},
+              {QStringLiteral("T"), QDate(2026, 2 + to, 1)}});
+    };
+    int key = 99130;
+    for (const Case &c : cases) {
+        for (const char *order : {"month by month as the documents come", "after both documents, in one run",
+                                  "while conserved, then all again"}) {
+            ++key;
+            makeCard(key, 0, 6000, 6, 0);
+            const QDate deconservedOn = QDate::fromString(QLatin1String(c.deconserved), Qt::ISODate);
+            if (order[0] == 'm') {
+                run(key, 0, 0);
+                conserve(key);
+                // Each month is run at its end, with what has been entered by then.
+                for (int m = 1; m < 9; ++m) {
+                    if (deconservedOn.isValid() && deconservedOn < QDate(2026, 2 + m, 1).addMonths(1)
+                        && deconservedOn >= QDate(2026, 2 + m, 1))
+                        deconserve(key, c.deconserved);
+                    run(key, m, m);
+                }
+            } else if (order[0] == 'a') {
+                conserve(key);
+                deconserve(key, c.deconserved);
+                run(key, 0, 8);
+            } else {
+                conserve(key);
+                run(key, 0, 8);
+                deconserve(key, c.deconserved);
+                run(key, 0, 8);
+            }
+            double wear = 0;
+            for (int m = 0; m < 9; ++m) {
+                const double expected = c.months[size_t(m)];
+                const QString where =
+                    QStringLiteral("%1, %2, month %3").arg(QLatin1String(c.what), QLatin1String(order)).arg(m + 2);
+                if (expected < 0) {
+                    EXPECT_EQ(month(key, m, "SUMAM_BU"), -1) << qPrintable(where) << ": a conserved month has no row";
+                    EXPECT_EQ(postings(key, m), 0) << qPrintable(where);
+                    continue;
+                }
+                wear += expected;
+                EXPECT_NEAR(month(key, m, "SUMAM_BU"), expected, 0.001) << qPrintable(where);
+                EXPECT_NEAR(month(key, m, "SUMAM"), expected, 0.001) << qPrintable(where);
+                EXPECT_NEAR(month(key, m, "WEAR_BU"), wear, 0.001) << qPrintable(where);
+                EXPECT_NEAR(month(key, m, "COSTREST"), 6000 - wear, 0.001) << qPrintable(where);
+                EXPECT_EQ(postings(key, m), expected > 0 ? 1 : 0) << qPrintable(where) << ": no posting of 0,00";
+            }
+        }
+    }
+}
+
+// Money is kept in kopecks: a building of 4 800 000 over 360 months with
+// 240 000 of initial wear (13 333,33 a month) and 1000 over 3 months leave no
+// float residue in the history's sums, rests and wear, nor does the demo's.
+TEST_F(AssetDepreciationTest, TheHistoryHoldsKopecksWithoutResidues)
+{
+    makeCard(99150, 0, 1000, 3, 0);
+    makeCard(99151, 0, 4800000, 360, 240000);
+    exec(QStringLiteral("execute procedure WEAR_CALCULATEANDUPDATE ('2026-02-01', '2026-10-01', -1, -1, -1)"));
+    for (const char *column : {"SUMAMDED", "OLD_SUMAMDED", "COSTREST", "WEAR", "COSTREST_BU", "WEAR_BU"})
+        EXPECT_EQ(
+            count(QStringLiteral("select 1 from EquipCostList where %1 <> round(%1, 2)").arg(QLatin1String(column))), 0)
+            << column;
+    EXPECT_NEAR(month(99151, 8, "WEAR_BU"), 240000 + 9 * 13333.33, 0.001);
+    EXPECT_EQ(month(99150, 2, "COSTREST_BU"), 0.0) << "the last month leaves exactly nothing";
+}
+
 TEST_F(AssetDepreciationTest, AMonthAfterAGapContinuesFromTheCardsOwnLastMonth)
 {
     // 1200 over 12 months is 100 a month. The first card has February and
@@ -185,6 +285,25 @@ TEST_F(AssetDepreciationTest, TheDemoHistoryRunsFromEachCardsPuttingIntoOperatio
         "E.cdSignInv in (0, 1) and E.IsCar <> 'Y' and H.CostDate < dateadd(-2 month to cast('TODAY' as date)) "
         "and H.SumAm_BU > round(E.CostBalans / E.UsefullTimeInMonths, 2) + 0.01");
     EXPECT_EQ(keys(lump), std::vector<int>{});
+}
+
+// The demo's cars are charged by mileage at a norm a car lives by: ОС-0010
+// (1 350 000) ran 2 101 km last month, 1 350 000 × 0,3 % × 2,101 = 8 509,05,
+// and no month of either car takes more than 2 % of its cost. The low-value
+// items of "ОС до 10000 рублей" are all below the bound.
+TEST_F(AssetDepreciationTest, TheDemoCarsAndLowValueItemsAreWhatTheirPanelsSay)
+{
+    const QDate last = QDate::currentDate().addMonths(-1);
+    const QDate month(last.year(), last.month(), 1);
+    EXPECT_NEAR(value(QStringLiteral("select SumAm_BU from EquipCostList where cdMain = 6510 and CostDate = :D"),
+                      {{QStringLiteral("D"), month}})
+                    .toDouble(),
+                8509.05, 0.001);
+    EXPECT_EQ(keys(QStringLiteral("select H.cdMain from EquipCostList H join EquipRef E on E.cdMain = H.cdMain where "
+                                  "E.IsCar = 'Y' and H.SumAm_BU > E.CostBalans / 50")),
+              std::vector<int>{});
+    EXPECT_EQ(keys(QStringLiteral("select cdMain from EquipRef where cdSignInv = 2 and CostBalans >= 10000")),
+              std::vector<int>{});
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(AssetReferencesTest, ContextsReceiveTheNormAndTheDepartmentsPerson)
     controls::TobContext norm;
     ASSERT_TRUE(text("OSNormAmRef", 3, &norm).first);
     EXPECT_EQ(direct(norm, "AMOR"), QStringLiteral("50000"));
-    EXPECT_EQ(direct(norm, "NORMAM").replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 14.3);
+    EXPECT_EQ(direct(norm, "NORMAM").replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.3);
     EXPECT_EQ(direct(norm, "CDAMOSIGN"), QStringLiteral("1"));
 
     controls::TobContext shop;

@@ -19,12 +19,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -358,10 +361,44 @@ TEST_F(AssetReportsTest, SvodTakesTheMonthsAroundTheChosenDate)
     EXPECT_EQ(assets::SvodMonthText(QDate(2005, 3, 1)), QStringLiteral("март 2005"));
 }
 
+// The storage racks ОС-0009 changed from 84 000 to 90 000 today, no month
+// run since: the statements show 90 000 on today and 84 000 on yesterday,
+// and the sheet by groups and kinds counts the new cost.
+TEST_F(AssetReportsTest, TheStatementsShowTheCostOnTheirDate)
+{
+    const QDate today = QDate::currentDate();
+    exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, cdClientSelf, cdClient, DocDate, RealDate, "
+                        "DocNumber, cdEconomy) values (99801, 108, 1010, 1010, :D, :D, 'ИС-Т', 0)"),
+         {{QStringLiteral("D"), today}});
+    exec(QStringLiteral("insert into MoveList (cdMove, cdDocum, cdMain, cdMsh, cdMshMain, HowManyVisible, "
+                        "DocHowManyVisible, PriceVisible, PriceScfVisible, cdSignDocum, cdEconomy) values (99801, "
+                        "99801, 6509, 796, 796, 1, 1, 84000, 90000, 108, 0)"));
+    const auto cost = [this](const QDate &on) {
+        return value(QStringLiteral("select CostBalans from ASSET_REPORT_CARDS(-1, 0, :D, 0, 0) where cdMain = 6509"),
+                     {{QStringLiteral("D"), on}})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(cost(today), 90000);
+    EXPECT_DOUBLE_EQ(cost(today.addDays(-1)), 84000);
+    const auto sheet = [this](const QDate &on) {
+        return value(QStringLiteral("select sum(CostBalans) from SELECT_VED_WEAR_LIST(:F, :T, -1, 0, 1, 0, -1, 5, '', "
+                                    "0, 0)"),
+                     {{QStringLiteral("F"), QDate(on.year(), on.month(), 1)}, {QStringLiteral("T"), on}})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(sheet(today) - sheet(today.addDays(-1)), 6000) << "the kind of the racks, 84 000 then 90 000";
+}
+
 TEST_F(AssetReportsTest, CalculatingTwiceWritesEachCardsMonthOnce)
 {
-    assets::SetOperationDialogRunner([](assets::TAssetOperationDlg &dialog) {
+    int width = 0;
+    int needed = 0;
+    assets::SetOperationDialogRunner([&](assets::TAssetOperationDlg &dialog) {
         dialog.findChild<QDateEdit *>(QStringLiteral("DateWearE"))->setDate(QDate(2026, 12, 10));
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+        width = std::max(dialog.minimumWidth(), dialog.sizeHint().width());
         return true;
     });
     const QString rows =
@@ -383,6 +420,7 @@ TEST_F(AssetReportsTest, CalculatingTwiceWritesEachCardsMonthOnce)
                                 .toDouble();
     EXPECT_NEAR(wear, expected, 0.005);
     EXPECT_TRUE(answerer.messageTexts().last().contains(QStringLiteral("декабрь 2026")));
+    EXPECT_GT(width, needed + 3 * 20) << "\"Начисление амортизации\" whole beside the title bar's buttons";
     assets::SetOperationDialogRunner({});
 }
 

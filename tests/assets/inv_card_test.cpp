@@ -4,6 +4,7 @@
 #include "assets/inv_list_form.h"
 #include "controls/db_edit.h"
 #include "controls/kiv_db_grid.h"
+#include "controls/kiv_db_ref_edit.h"
 #include "controls/kiv_query.h"
 #include "controls/ob_db_navigator.h"
 #include "controls/xml_node.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -129,6 +132,27 @@ TEST_F(InvCardTest, CaptionCodePanelAndMethodLock)
     EXPECT_FALSE(form.MethodCB->isEnabled());
     ASSERT_NE(form.RowControl(QStringLiteral("COEFFICIENT")), nullptr);
     EXPECT_FALSE(form.RowControl(QStringLiteral("COEFFICIENT"))->isEnabled());
+    form.CardQ->Cancel();
+}
+
+// No field of the card is captioned with its column's name, and the
+// references without a choice read "Нет" also once another one is picked.
+TEST_F(InvCardTest, CaptionsAreWordsAndEmptyReferencesReadNet)
+{
+    assets::TInvCardForm &form = open(6504, 0); // the compressor: no person, no supplier
+    for (const QLabel *label : form.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QLatin1Char('_'))) << label->text().toStdString();
+    EXPECT_EQ(form.RowLabel(QStringLiteral("F08_603")), form.RowLabel(QStringLiteral("NORMAM")))
+        << "beside the code's norm, under \"Норма амортизации:\"";
+    auto *maf = dynamic_cast<controls::TKivDBRefEdit *>(form.RowControl(QStringLiteral("CDCLIENTMAF")));
+    auto *prov = dynamic_cast<controls::TKivDBRefEdit *>(form.RowControl(QStringLiteral("CDCLIENTPROV")));
+    ASSERT_TRUE(maf && prov);
+    EXPECT_EQ(maf->textEdit()->text(), QStringLiteral("Нет"));
+    EXPECT_EQ(prov->textEdit()->text(), QStringLiteral("Нет"));
+    set(form, "CDCLIENT", 4033); // another department picked
+    set(form, "NAME", QStringLiteral("Склад"));
+    EXPECT_EQ(maf->textEdit()->text(), QStringLiteral("Нет"));
+    EXPECT_EQ(prov->textEdit()->text(), QStringLiteral("Нет"));
     form.CardQ->Cancel();
 }
 

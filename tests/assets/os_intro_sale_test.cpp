@@ -9,6 +9,7 @@
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_db_ref_edit.h"
 #include "controls/ob_db_navigator.h"
+#include "platform/data/error.h"
 #include "platform/data/param.h"
 #include "platform/data/query.h"
 #include "platform/rtl/date_time.h"
@@ -230,6 +231,79 @@ TEST_F(IntroSaleTest, TheActTakesGoodsOffTheirBatchAndTheServerMakesTheirCards)
     closeAll();
 }
 
+// Goods picked from the goods list alone come with no batch: the act takes
+// the warehouse's oldest batch with a rest, at its price; goods the
+// warehouse never held are refused, and neither a refused nor a cancelled
+// first pick leaves an empty act, nor a firm with a negative rest.
+TEST_F(IntroSaleTest, APickWithoutABatchTakesTheWarehousesOrIsRefused)
+{
+    const QString acts = QStringLiteral("select 1 from DocumRef where cdSignDocum = 105");
+    const int before = count(acts);
+    auto list = journal(105, 3);
+    TActIntoOperationFormNew *act = open<TActIntoOperationFormNew>(105, -1, list.get());
+    ASSERT_TRUE(act);
+    setHeader(act, "DOCNUMBER", QStringLiteral("АВ-Т3"));
+
+    appendGoods(act, ui::Button::Cancel);
+    EXPECT_EQ(count(acts), before) << "the warning's Cancel stores nothing";
+
+    const int stranger =
+        value(QStringLiteral("select first 1 M.cdMain from MainRef M where M.cdSign <> 245 and not exists "
+                             "(select 1 from MoveList L join DocumRef D on D.cdDocum = L.cdDocum where "
+                             "L.cdMain = M.cdMain and D.cdClientSelf = 1010) order by M.cdMain"))
+            .toInt();
+    ASSERT_GT(stranger, 0);
+    choose({0, stranger, 796});
+    appendGoods(act);
+    EXPECT_TRUE(act->ListQ->IsEmpty()) << "goods the warehouse never held";
+    EXPECT_TRUE(answerer.messageTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Складской карточке")));
+    EXPECT_EQ(count(acts), before) << "a refused first pick stores nothing";
+
+    const Batch batch = batchOf(1010);
+    ASSERT_GT(batch.line, 0);
+    const double rest1010 = rest(batch.item, 1010);
+    choose({0, batch.item, batch.unit});
+    appendGoods(act);
+    ASSERT_TRUE(act->ListQ->isEditing());
+    const int taken = L(act, "CDMOVEPARENTNEED").AsInteger();
+    EXPECT_EQ(count(QStringLiteral("select 1 from MoveList L join DocumRef D on D.cdDocum = L.cdDocum where "
+                                   "L.cdMove = :B and L.cdMain = :M and D.cdClientSelf = 1010 and D.cdSignDocum = 1 "
+                                   "and L.Rest > 0"),
+                    {{QStringLiteral("B"), taken}, {QStringLiteral("M"), batch.item}}),
+              1)
+        << "a batch of the warehouse with goods left";
+    L(act, "PRICEVISIBLE").setAsFloat(500);
+    act->ListQ->Post();
+    act->SaveBtnClick();
+    ASSERT_FALSE(act->IsModified());
+    EXPECT_EQ(count(acts), before + 1);
+    const int actKey = act->Document()->ID();
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select G.PriceVisible from MoveList G join DocumRef D on D.cdDocum = G.cdDocum where "
+                             "D.cdDocumParent = :A and D.cdSignDocum = 2"),
+              {{QStringLiteral("A"), actKey}})
+            .toDouble(),
+        value(QStringLiteral("select PriceVisible from MoveList where cdMove = :B"), {{QStringLiteral("B"), taken}})
+            .toDouble())
+        << "the goods leave at their batch's price";
+    EXPECT_EQ(value(QStringLiteral("select D.cdClientSelf from MoveList G join DocumRef D on D.cdDocum = G.cdDocum "
+                                   "where D.cdDocumParent = :A and D.cdSignDocum = 2"),
+                    {{QStringLiteral("A"), actKey}})
+                  .toInt(),
+              1010);
+    EXPECT_DOUBLE_EQ(rest(batch.item, 1010), rest1010 - 1);
+    EXPECT_EQ(count(QStringLiteral("select 1 from MoveListHowMany where cdMain = :M and HowManyRest < 0"),
+                    {{QStringLiteral("M"), batch.item}}),
+              0);
+
+    // The server refuses a line without a batch whoever sends it.
+    EXPECT_THROW(exec(QStringLiteral("execute procedure ActIntoOperation_ins_movelist(:A, :M, 796, 796, 2, 1, 1, 0, "
+                                     "0, 0, 0, 0, 0, 0, 'Нет', 0, 0)"),
+                      {{QStringLiteral("A"), actKey}, {QStringLiteral("M"), stranger}}),
+                 data::Error);
+    closeAll();
+}
+
 TEST_F(IntroSaleTest, ALineWithoutCardMakesNoneAndOpensNoCard)
 {
     const Batch batch = batchOf(1010);
@@ -397,6 +471,7 @@ TEST_F(IntroSaleTest, EveryAssetDocumentsJournalSumFollowsItsLinesThroughTheSave
     auto sales = journal(112, 3);
     TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, sales.get());
     ASSERT_TRUE(sale);
+    setHeader(sale, "CDCLIENT", 1031);
     appendChoosing(sale, 6505);
     ASSERT_TRUE(sale->ListQ->isEditing());
     L(sale, "PRICEVISIBLE").setAsFloat(120000);
@@ -435,6 +510,24 @@ TEST_F(IntroSaleTest, ARefusedOrCancelledFirstSaleLineLeavesNoDocument)
     auto list = journal(112, 3);
     TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
     ASSERT_TRUE(sale);
+    // Without a buyer ("Нет", the retail client assetdesk does not know)
+    // the pick is refused with the question for one.
+    bool offered = false;
+    QTimer::singleShot(0, [&offered] {
+        for (views::TViewForm *form : viewstest::openForms())
+            if (auto *list = dynamic_cast<assets::TInvListForm *>(form)) {
+                offered = true;
+                list->setModalResult(2);
+            }
+    });
+    sale->ListNVAppendClick();
+    viewstest::processEvents();
+    EXPECT_TRUE(answerer.messageTexts().contains(QStringLiteral("Укажите покупателя")));
+    EXPECT_FALSE(offered) << "no register before the buyer";
+    ui::guarded([sale] { sale->SaveBtnClick(); }, sale);
+    EXPECT_EQ(count(sales), before) << "no sale to nobody stored";
+    EXPECT_TRUE(sale->ListQ->IsEmpty());
+    setHeader(sale, "CDCLIENT", 1031);
     exec(QStringLiteral("insert into EquipZalog (cdEquipZalog, cdMain, DateStart) values (99001, 6504, "
                         "'2020-01-01')"));
     appendChoosing(sale, 6504);
@@ -456,6 +549,7 @@ TEST_F(IntroSaleTest, TheSaleLinesGridTakesTheSpareHeight)
     auto list = journal(112, 3);
     TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
     ASSERT_TRUE(sale);
+    setHeader(sale, "CDCLIENT", 1031);
     // As it opens, every tool panel shown: the lines get the height the
     // panels leave, several rows of it.
     viewstest::processEvents();
@@ -476,6 +570,7 @@ TEST_F(IntroSaleTest, TheSaleShowsItsCaptionAndDefaults)
     auto list = journal(112, 3);
     TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
     ASSERT_TRUE(sale);
+    setHeader(sale, "CDCLIENT", 1031);
     EXPECT_EQ(sale->windowTitle(), QStringLiteral("Продажа ОС-Новая (%1)").arg(shell::ClientSelfGlb));
     EXPECT_EQ(H(sale, "CDSIGNDOCUM").AsInteger(), 112);
     EXPECT_EQ(H(sale, "CDSIGNSTATE").AsInteger(), 80);
@@ -498,6 +593,7 @@ TEST_F(IntroSaleTest, ASaleLineIsPricedAtResidualValueAndItsSaveLiquidatesTheCar
     auto list = journal(112, 3);
     TOSOutCardNewForm *sale = open<TOSOutCardNewForm>(112, -1, list.get());
     ASSERT_TRUE(sale);
+    setHeader(sale, "CDCLIENT", 1031);
     // A grid insert is refused: only the card's commands add lines.
     ui::guarded([sale] { sale->ListQ->Append(); }, sale);
     EXPECT_FALSE(sale->ListQ->isEditing());

@@ -181,6 +181,7 @@ protected:
         controls::TKivPrintDBGrid::setPreviewer([this](report::Report &r) {
             ASSERT_TRUE(r.prepare());
             pages = r.preparedReport().pages();
+            fonts = r.preparedReport().fonts();
             texts.clear();
             for (int p = 0; p < r.preparedReport().pageCount(); ++p)
                 texts << r.preparedReport().pageTexts(p);
@@ -194,6 +195,7 @@ protected:
     }
 
     QList<report::PreparedPage> pages;
+    QList<report::FontSpec> fonts;
     QStringList texts;
     int shown = 0;
 };
@@ -271,6 +273,28 @@ TEST_F(GridPrintTest, PrintsTheVisibleColumnsWithEveryFigureWhole)
             << f.text << ": the cell holds its figure on one line";
         EXPECT_NEAR(title->rect.width(), cell->rect.width(), 1e-6);
     }
+}
+
+// An inventory number has no blank to wrap at: however narrow the grid
+// shows it, it prints whole in the list's own font.
+TEST_F(GridPrintTest, AWordWithoutBlanksPrintsWholeInAColumnNarrowerOnScreen)
+{
+    const QString number = QStringLiteral("ОС-0101/Ю-000123-А");
+    exec(QStringLiteral("update items set name = '%1' where id = 1").arg(number));
+    auto columns = grid->Columns();
+    columns[1].Width = 30; // narrower on screen than the number
+    grid->SetColumns(columns);
+    openGrid();
+    grid->MenuItemClick(Print);
+    const report::PreparedObject *cell = nullptr;
+    for (const report::PreparedPage &page : pages)
+        for (const report::PreparedObject &o : page.objects)
+            if (o.text == number)
+                cell = &o;
+    ASSERT_NE(cell, nullptr);
+    const report::FontSpec font = fonts.value(cell->font);
+    EXPECT_DOUBLE_EQ(font.size, 8) << "the column is as wide as its longest word";
+    EXPECT_LE(report::TextObject::textWidth(number, font), cell->rect.width() + 1e-6);
 }
 
 } // namespace

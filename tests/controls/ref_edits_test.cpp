@@ -273,6 +273,13 @@ TEST_F(DBRefEditTest, ABrowsedRecordWithoutAChoiceShowsTheZeroText)
     EXPECT_EQ(edit.textEdit()->text(), QStringLiteral("Нет"));
     EXPECT_TRUE(lines.FieldByName(QStringLiteral("CLIENT"))->IsNull()) << "shown, not written";
     EXPECT_FALSE(lines.isEditing());
+    // Another field edited (another reference chosen on the same record)
+    // keeps the zero text shown.
+    lines.Edit();
+    lines.FieldByName(QStringLiteral("CDCLIENT"))->setAsInteger(0);
+    lines.FieldByName(QStringLiteral("CLIENT"))->Clear();
+    EXPECT_EQ(edit.textEdit()->text(), QStringLiteral("Нет"));
+    EXPECT_TRUE(lines.FieldByName(QStringLiteral("CLIENT"))->IsNull()) << "shown, not written";
 }
 
 TEST_F(DBRefEditTest, AChoiceWritesKeyTextAndTheContextsFieldList)

@@ -230,7 +230,7 @@ TEST(TSQLAnalyzerTest, MadeUpNamesSkipNamesTheListAlreadyHas)
     for (const auto &c : cases) {
         TSQLAnalyzer a;
         a.SetSQL(QString::fromUtf8(c.sql));
-        a.GetResultSQL(); // analyses
+        (void)a.GetResultSQL(); // analyses
         EXPECT_EQ(a.Names(), c.names) << c.sql;
         EXPECT_EQ(QStringList(a.Names()).removeDuplicates(), 0) << c.sql;
     }
@@ -262,7 +262,7 @@ TEST(TSQLAnalyzerTest, FilterAndOrderingOfAUnionWrapTheWholeStatement)
 
     TSQLAnalyzer a;
     a.SetSQL(QStringLiteral("select p.Kind as PriceKind, p.Name from Prices p union select 0, 'Нет' from Jobs_Empty"));
-    a.GetResultSQL();
+    (void)a.GetResultSQL();
     EXPECT_EQ(a.Names(), (QStringList{"PRICEKIND", "NAME"}));
     EXPECT_EQ(a.FieldExpression(QStringLiteral("pricekind")), QStringLiteral("PRICEKIND"));
 }

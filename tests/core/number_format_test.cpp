@@ -119,8 +119,9 @@ TEST(DecimalTest, FifteenDigitsAreRoundedAsPrintfRoundsThem)
         const std::uint64_t bits = random();
         double value;
         std::memcpy(&value, &bits, sizeof value);
-        if (std::isfinite(value) && value != 0)
+        if (std::isfinite(value) && value != 0) {
             ASSERT_EQ(decimalDigits(value), printfDigits(value)) << value;
+        }
     }
     EXPECT_TRUE(core::Decimal::of(0.0).isZero());
     EXPECT_TRUE(core::Decimal::of(-0.0).negative());

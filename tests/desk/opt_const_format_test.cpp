@@ -68,8 +68,9 @@ TEST(OptConstFormatTest, ConvertsEditMasksToInputMasks)
     for (const Case &c : cases) {
         const std::optional<QString> converted = shell::convertEditMask(QString::fromUtf8(c.mask));
         ASSERT_EQ(converted.has_value(), c.inputMask.has_value()) << c.mask;
-        if (converted)
+        if (converted) {
             EXPECT_EQ(*converted, QString::fromUtf8(*c.inputMask)) << c.mask;
+        }
     }
 }
 

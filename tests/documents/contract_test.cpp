@@ -459,8 +459,9 @@ TEST_F(ContractTest, ThePriceKindSystemNamesThePriceKinds)
         ASSERT_NE(card, nullptr) << k.value;
         EXPECT_EQ(card->PriceAKC100L->text(), QString::fromUtf8(k.first)) << k.value;
         EXPECT_EQ(card->PriceAKC50E->isVisibleTo(card), k.second != nullptr) << k.value;
-        if (k.second)
+        if (k.second) {
             EXPECT_EQ(card->PriceAKC50L->text(), QString::fromUtf8(k.second)) << k.value;
+        }
         delete card;
         viewstest::processEvents();
     }

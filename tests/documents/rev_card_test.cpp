@@ -187,8 +187,9 @@ TEST_F(RevCardTest, TheSumsGroupThousandsInTheLinesAndTheTotal)
               QStringLiteral("15 218,63"));
     for (const controls::TKivColumnDesc &c : card->ListKivGrid->Columns())
         if (c.FieldName.compare(QLatin1String("PRICEVISIBLE"), Qt::CaseInsensitive) == 0
-            || c.FieldName.compare(QLatin1String("SUMMAVISIBLE"), Qt::CaseInsensitive) == 0)
+            || c.FieldName.compare(QLatin1String("SUMMAVISIBLE"), Qt::CaseInsensitive) == 0) {
             EXPECT_EQ(c.DisplayFormat, QStringLiteral("#,##0.00")) << c.FieldName.toStdString();
+        }
 }
 
 TEST_F(RevCardTest, ACountWithoutKeyOrFirmIsRefusedAndNothingIsWritten)

@@ -411,7 +411,7 @@ TEST_F(WorkOrderTest, TheManufacturingDialogReadsTheWholeOrderOrOneProductAndEdi
     asOwner(QStringLiteral("insert into MoveOrderRef (cdDocum, PlaceHowmany) values (88222, 2)"));
     exec(QStringLiteral("ZAKAZTOCREATE_LIST_RECREATE"),
          {{"CDDOCUM", 88222}, {"CDMAININ", kWardrobe}, {"CDVERSION", 0}, {"HOWMANYIN", 2}, {"FLALL", 0}});
-    const auto rows = [this](int key, int type) {
+    const auto rows = [](int key, int type) {
         auto view = views::TView::make<documents::TZakazToCreateSet>(
             QStringLiteral("ID=%1;cdSignDocum=%2;cdClientSelf=%3;cdGoodsIn=%4;cdGoodsOut=%5")
                 .arg(key)

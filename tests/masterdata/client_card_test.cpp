@@ -158,8 +158,9 @@ TEST_F(ClientCardTest, DuplicateNameYesCreatesNoShowsTheExistingCancelKeepsTheCa
             EXPECT_GT(form.ClientKey(), 10000);
         else
             EXPECT_EQ(form.ClientKey(), c.key);
-        if (c.key == 4001)
+        if (c.key == 4001) {
             EXPECT_EQ(form.CardQ->FieldByName(QStringLiteral("CDCLIENT"))->AsInteger(), 4001);
+        }
         m_view.reset();
     }
     EXPECT_EQ(answerer.messages().size(), 3u);

@@ -719,7 +719,7 @@ TEST_F(MainListTest, F1OpensTheGoodsPage)
     TMainListForm &list = openList();
     list.show();
     QApplication::setActiveWindow(&list);
-    QTest::qWaitForWindowActive(&list);
+    (void)QTest::qWaitForWindowActive(&list);
     QTest::keyClick(&list, Qt::Key_F1);
     sys::setHelpOpener({});
     sys::setHelpFolder(QString());

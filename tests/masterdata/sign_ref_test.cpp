@@ -162,13 +162,14 @@ TEST_F(SignRefTest, AGroupGoesOnlyAfterEveryQuestionIsAnsweredYesAndOnlyWithTheS
         EXPECT_EQ(subgroupsOf(g), c.gone ? 0 : (c.withItems ? 2 : 0)) << c.what;
         EXPECT_EQ(count(QStringLiteral("select 1 as X from AttrSignList where cdSign = %1").arg(g)), c.gone ? 0 : 1)
             << c.what;
-        if (c.gone && c.withItems)
+        if (c.gone && c.withItems) {
             EXPECT_EQ(count(QStringLiteral("select 1 as X from MainRef where cdMain in (%1, %2) and cdSign = 0 and "
                                            "cdSignSub = 0")
                                 .arg(g * 100 + 1)
                                 .arg(g * 100 + 2)),
                       2)
                 << c.what;
+        }
     }
 }
 

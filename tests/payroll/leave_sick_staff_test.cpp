@@ -204,8 +204,9 @@ TEST_F(AbsenceCardsTest, TheAbsenceCardsOfferNoCostPostingsLoad)
         ASSERT_TRUE(form) << c.type;
         const QStringList texts = items(form->menuBar());
         EXPECT_EQ(texts.contains(load), c.offersLoad) << c.type << ": " << texts.join(QLatin1Char('|')).toStdString();
-        if (c.own)
+        if (c.own) {
             EXPECT_TRUE(texts.contains(QString::fromUtf8(c.own))) << c.type;
+        }
         closeAll();
     }
     shell::RegisterReportCatalogue(nullptr);

@@ -238,9 +238,10 @@ TEST_F(PayRollAllTest, ThePayslipIsWrittenDoubledAndShown)
         answerer.answer(ui::Button::Ok);
         form.PayCalcListMIClick();
         EXPECT_EQ(answerer.messages().size() > before, c.reported) << c.delta;
-        if (c.reported)
+        if (c.reported) {
             EXPECT_TRUE(answerer.messages().back().text.contains(
                 QStringLiteral("Ошика расчета НДФЛ 13% c нач.года на сумму: 1.01")));
+        }
     }
 
     // A text program set gets the path as one argument, blanks and all.
@@ -427,8 +428,9 @@ TEST_F(PayRollAllTest, HoursBecomeTheDaySignOfTheirText)
         const std::optional<QString> text = payroll::TInputHoursForm::HoursText(
             QString::fromUtf8(c.day), QString::fromUtf8(c.evening), QString::fromUtf8(c.night), &error);
         EXPECT_EQ(text.has_value(), c.text != nullptr) << c.day << "/" << c.evening << "/" << c.night;
-        if (text && c.text)
+        if (text && c.text) {
             EXPECT_EQ(*text, QString::fromUtf8(c.text));
+        }
         EXPECT_EQ(error == QStringLiteral("Неверное количество часов"), c.error) << c.day;
     }
 

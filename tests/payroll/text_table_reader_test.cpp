@@ -51,8 +51,8 @@ TEST(TextTableReaderTest, SplitsOnTheSeparatorByteAndTrimsEachColumn)
 
 TEST(TextTableReaderTest, LinesEndAtCrLfLfOrCrAndTheDosEndOfFileMark)
 {
-    const TextTableLayout t =
-        layoutOf('|', TextRowQualification::SeparatorStart, {{1, TextColumnKind::Integer, QStringLiteral("Номер")}});
+    const TextTableLayout t = layoutOf('|', TextRowQualification::SeparatorStart,
+                                       {{1, TextColumnKind::Integer, QStringLiteral("Номер"), {}}});
     TextTableReader r;
     ASSERT_TRUE(r.read("|1|\r\n|2|\n|3|\r|4|\x1A|5|\r\n", QStringLiteral("a.txt"), t));
     ASSERT_EQ(r.rows().size(), 4u);
@@ -104,9 +104,9 @@ TEST(TextTableReaderTest, EachLayoutQualifiesItsOwnRows)
 TEST(TextTableReaderTest, RefusesTheWholeFileNamingLineAndColumn)
 {
     const TextTableLayout t = layoutOf('|', TextRowQualification::SeparatorStart,
-                                       {{1, TextColumnKind::Integer, QStringLiteral("Номер")},
-                                        {2, TextColumnKind::Number, QStringLiteral("Сумма")},
-                                        {3, TextColumnKind::Date, QStringLiteral("Дата")}});
+                                       {{1, TextColumnKind::Integer, QStringLiteral("Номер"), {}},
+                                        {2, TextColumnKind::Number, QStringLiteral("Сумма"), {}},
+                                        {3, TextColumnKind::Date, QStringLiteral("Дата"), {}}});
     struct Case
     {
         QByteArray bad;
@@ -145,14 +145,14 @@ TEST(TextTableReaderTest, ALineIsReadAsItsFirst255BytesAndAClippedColumnIsRefuse
     ASSERT_GT(row.size(), 255);
     TextTableReader r;
     const TextTableLayout unread =
-        layoutOf('|', TextRowQualification::SeparatorStart, {{1, TextColumnKind::Text, QStringLiteral("Номер")}});
+        layoutOf('|', TextRowQualification::SeparatorStart, {{1, TextColumnKind::Text, QStringLiteral("Номер"), {}}});
     ASSERT_TRUE(r.read(row, QStringLiteral("w.txt"), unread));
     EXPECT_EQ(r.rows()[0].columns.size(), 4);
     EXPECT_EQ(r.rows()[0].text(3), QStringLiteral("ab"));
 
     for (int column : {3, 4}) {
         const TextTableLayout needed = layoutOf('|', TextRowQualification::SeparatorStart,
-                                                {{column, TextColumnKind::Text, QStringLiteral("Счет")}});
+                                                {{column, TextColumnKind::Text, QStringLiteral("Счет"), {}}});
         EXPECT_FALSE(r.read(row, QStringLiteral("w.txt"), needed));
         EXPECT_EQ(r.errorString(),
                   QStringLiteral("Файл \"w.txt\", строка 1, столбец %1 (Счет): обрезан на 255-м символе").arg(column));

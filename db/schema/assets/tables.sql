@@ -53,6 +53,8 @@ CREATE EXCEPTION E_OS_LINE_USED 'По ОС есть амортизация ил�
 
 CREATE EXCEPTION E_OS_INTRO_NO_GOODS 'Не выбрана номенклатура для ввода в эксплуатацию';
 
+CREATE EXCEPTION E_OS_INTRO_NO_BATCH 'Не выбрана партия товара: выберите партию с остатком в Складской карточке товара';
+
 CREATE TABLE AMORREF (
   CDAMOR INTEGER DEFAULT 0 NOT NULL,
   AMOR INTEGER DEFAULT 0 NOT NULL,

@@ -63,8 +63,9 @@ TEST_F(DeleteClientTest, RefusesTheFixedClientsAndAnUnknownOne)
 {
     for (const char *key : {"0", "1002", "1004", "1005", "1006", "7777"}) {
         EXPECT_THROW(m_db->execute("execute procedure delete_client(?)", {key}), std::runtime_error) << key;
-        if (std::string(key) != "7777")
+        if (std::string(key) != "7777") {
             EXPECT_EQ(count(std::string("clientref where cdclient = ") + key), "1") << key;
+        }
     }
 }
 

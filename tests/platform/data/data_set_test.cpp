@@ -493,8 +493,9 @@ TEST(StoredRowReadersTest, EachStorageReadsAsItsValueConverts)
         const data::Field &f = *set.FieldByName(QLatin1String(c.field));
         const std::string where = std::to_string(c.row) + " " + c.field;
         EXPECT_EQ(f.IsNull(), c.null) << where;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(f.AsString(), QString::fromUtf8(c.text)) << where;
+        }
         if (QLatin1String(c.field) != QLatin1String("NAME")) {
             EXPECT_EQ(f.AsLargeInt(), c.integer) << where;
             EXPECT_EQ(f.AsInteger(), static_cast<int>(c.integer)) << where;

@@ -9,6 +9,19 @@
 using namespace report;
 using namespace reporttest;
 
+namespace {
+
+TableReport::Column column(const QString &field, const QString &title, double width)
+{
+    TableReport::Column c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    return c;
+}
+
+} // namespace
+
 TEST(TableReportTest, BuildsAPagedTableThatFitsThePaper)
 {
     MemorySource rows({QStringLiteral("NAME"), QStringLiteral("SUMMA")});
@@ -53,9 +66,10 @@ TEST(TableReportTest, AWideTableNarrowsItsWrappingColumnsBeforeItsFigures)
                                             "материалов и оборудования Северо-Западного региона»");
     rows.appendRow({longName, 7537273.84});
     TableReport table;
-    TableReport::Column name{QStringLiteral("NAME"), QStringLiteral("Наименование"), 240};
-    TableReport::Column amount{QStringLiteral("SUMMA"), QStringLiteral("Сумма"), 100, HAlign::Right,
-                               QStringLiteral("#,##0.00")};
+    const TableReport::Column name = column(QStringLiteral("NAME"), QStringLiteral("Наименование"), 240);
+    TableReport::Column amount = column(QStringLiteral("SUMMA"), QStringLiteral("Сумма"), 100);
+    amount.align = HAlign::Right;
+    amount.format = QStringLiteral("#,##0.00");
     amount.fixed = true;
     table.columns = {name, amount};
     auto report = table.build(rows);
@@ -85,8 +99,8 @@ TEST(TableReportTest, AWordWiderThanItsCellShrinksItsFontToFit)
     MemorySource rows({QStringLiteral("ACCOUNT"), QStringLiteral("NAME")});
     rows.appendRow({QStringLiteral("40702810900000001234"), QStringLiteral("Банк")});
     TableReport table;
-    table.columns = {{QStringLiteral("ACCOUNT"), QStringLiteral("Сч. №"), 30},
-                     {QStringLiteral("NAME"), QStringLiteral("Банк"), 40}};
+    table.columns = {column(QStringLiteral("ACCOUNT"), QStringLiteral("Сч. №"), 30),
+                     column(QStringLiteral("NAME"), QStringLiteral("Банк"), 40)};
     auto report = table.build(rows);
     ASSERT_TRUE(report->prepare());
     const PreparedReport &p = report->preparedReport();
@@ -99,4 +113,48 @@ TEST(TableReportTest, AWordWiderThanItsCellShrinksItsFontToFit)
     const PreparedObject *bank = findPrinted(p, QStringLiteral("Банк"));
     ASSERT_NE(bank, nullptr);
     EXPECT_DOUBLE_EQ(p.fonts().value(bank->font).size, table.bodyFont.size) << "a text that fits keeps its size";
+}
+
+// The register of assets: many columns, an inventory number without a blank
+// among texts that wrap. The texts give way down to their longest word; when
+// even that leaves no room, everything shrinks alike and every word still
+// prints whole.
+TEST(TableReportTest, ACrowdedTableKeepsEveryWordWhole)
+{
+    MemorySource rows({QStringLiteral("NUMBER"), QStringLiteral("NAME"), QStringLiteral("COST")});
+    rows.appendRow({QStringLiteral("ОС-0101"),
+                    QStringLiteral("Здание торгового зала с пристройкой и складом готовой продукции"), 2600000.0});
+    TableReport table;
+    TableReport::Column number = column(QStringLiteral("NUMBER"), QStringLiteral("Инв.№"), 20);
+    number.minWidth = TextObject::textWidth(QStringLiteral("ОС-0101"), table.bodyFont);
+    TableReport::Column name = column(QStringLiteral("NAME"), QStringLiteral("Наименование"), 300);
+    name.minWidth = 30;
+    TableReport::Column cost = column(QStringLiteral("COST"), QStringLiteral("Стоимость"), 40);
+    cost.align = HAlign::Right;
+    cost.format = QStringLiteral("#,##0.00");
+    cost.fixed = true;
+    const auto printed = [&](const TableReport &t, const QString &text) {
+        auto report = t.build(rows);
+        EXPECT_TRUE(report->prepare());
+        const PreparedReport &p = report->preparedReport();
+        const PreparedObject *o = findPrinted(p, text);
+        EXPECT_NE(o, nullptr) << text.toStdString();
+        const FontSpec font = o ? p.fonts().value(o->font) : FontSpec{};
+        const double width = o ? o->rect.width() : 0;
+        for (const PreparedObject &each : p.page(0).objects)
+            EXPECT_LE(each.rect.right(), 200.0 + 1e-6) << each.text.toStdString();
+        return std::make_pair(width, font);
+    };
+
+    table.columns = {number, name, cost};
+    auto [numberWidth, numberFont] = printed(table, QStringLiteral("ОС-0101"));
+    EXPECT_NEAR(numberWidth, number.minWidth, 1e-6) << "narrowed with the name, down to its number";
+    EXPECT_DOUBLE_EQ(numberFont.size, table.bodyFont.size) << "no smaller font";
+
+    // Figures taking nearly all the paper: every column shrinks alike.
+    cost.width = 170;
+    table.columns = {number, name, cost};
+    std::tie(numberWidth, numberFont) = printed(table, QStringLiteral("ОС-0101"));
+    EXPECT_LT(numberFont.size, table.bodyFont.size);
+    EXPECT_LE(TextObject::textWidth(QStringLiteral("ОС-0101"), numberFont), numberWidth + 1e-6) << "smaller, but whole";
 }

@@ -120,7 +120,7 @@ TEST_F(MailSlotTest, WithoutARuntimeFolderTheSlotsLiveInTheUsersOwnCacheFolder)
 
     // A cache folder others may write is refused.
     ::chmod(QFile::encodeName(m_runtime.path() + QStringLiteral("/cache")).constData(), 0777);
-    EXPECT_THROW(sys::mailSlotFolder(), sys::MailSlotError);
+    EXPECT_THROW((void)sys::mailSlotFolder(), sys::MailSlotError);
 
     qputenv("XDG_CACHE_HOME", savedCache.toUtf8());
     if (made)

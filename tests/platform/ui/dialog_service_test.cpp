@@ -208,4 +208,35 @@ TEST(DialogServiceTest, WaitWindow)
                                                      QStringLiteral(" Расчёт... "), QString()}));
 }
 
+// A question asked while the wait window is up (a warning during a save)
+// is not covered by it: the window steps aside and comes back afterwards.
+TEST(DialogServiceTest, TheWaitWindowStepsAsideForAQuestion)
+{
+    class Seeing : public ui::DialogAnswerer
+    {
+    public:
+        Button message(const ui::MessageRequest &) override
+        {
+            seen.push_back(DialogService::instance().waitForm()->isVisible());
+            return Button::Ok;
+        }
+        std::optional<QString> input(const ui::InputRequest &) override
+        {
+            seen.push_back(DialogService::instance().waitForm()->isVisible());
+            return QString();
+        }
+        std::vector<bool> seen;
+    } seeing;
+    DialogService &d = DialogService::instance();
+    d.setAnswerer(&seeing);
+    d.ShowWait(QStringLiteral("Идёт сохранение"));
+    d.WarningBox(QStringLiteral("ОС ОС-0015 имеет несписанные драгметаллы"));
+    QString text;
+    d.InputQuery(QStringLiteral("Поиск"), QStringLiteral("Значение:"), text);
+    EXPECT_EQ(seeing.seen, (std::vector<bool>{false, false})) << "nothing covers the question";
+    EXPECT_TRUE(d.waitForm()->isVisible()) << "the wait goes on after it";
+    d.HideWait();
+    d.setAnswerer(nullptr);
+}
+
 } // namespace

@@ -13,9 +13,10 @@ SET TERM ^ ;
 /* The cards one report looks at: of the firm, or of the department (with
    its own departments when SHOWCHILD is 1), -1 any firm; of the kind (-1
    any, group cards left out); on the books on ONDATE (liquidated ones too
-   with SHOWLIQ 1); with their references' names and, from the last history
-   month up to ONDATE, their accumulated depreciation (tax SUMAMDED and WEAR,
-   book OLD_SUMAMDED and WEAR_BU). */
+   with SHOWLIQ 1); with their references' names, their cost on ONDATE
+   (the card's, or what a change of cost dated later found) and, from the
+   last history month up to ONDATE, their accumulated depreciation (tax
+   SUMAMDED and WEAR, book OLD_SUMAMDED and WEAR_BU). */
 CREATE OR ALTER PROCEDURE ASSET_REPORT_CARDS (CDCLIENTSELF INTEGER, SHOWCHILD INTEGER, ONDATE DATE, CDSIGNINV INTEGER,
   SHOWLIQ INTEGER)
 RETURNS (
@@ -66,11 +67,18 @@ BEGIN
     OLD_SUMAMDED = 0;
     WEAR = WEARNU;
     WEAR_BU = RESTSUM;
-    H_COST = NULL;
-    SELECT FIRST 1 SUMAMDED, OLD_SUMAMDED, WEAR, WEAR_BU, COSTBALANS FROM EQUIPCOSTLIST
+    SELECT FIRST 1 SUMAMDED, OLD_SUMAMDED, WEAR, WEAR_BU FROM EQUIPCOSTLIST
       WHERE CDMAIN = :CDMAIN AND COSTDATE + 0 <= COALESCE(:ONDATE, CURRENT_TIMESTAMP) ORDER BY COSTDATE DESC
-      INTO :SUMAMDED, :OLD_SUMAMDED, :WEAR, :WEAR_BU, :H_COST;
-    IF (H_COST IS NOT NULL AND H_COST <> 0) THEN
+      INTO :SUMAMDED, :OLD_SUMAMDED, :WEAR, :WEAR_BU;
+    /* The history's months keep the cost they were charged on; a change of
+       cost counts from its date, whether or not a month has run since. */
+    H_COST = NULL;
+    IF (ONDATE IS NOT NULL) THEN
+      SELECT FIRST 1 X.COSTBALANS FROM ASSET_CARD_EFFECT X JOIN DOCUMREF D ON D.CDDOCUM = X.CDDOCUM
+        WHERE X.CDMAIN = :CDMAIN AND X.CDSIGNDOCUM = 108 AND D.DOCDATE > :ONDATE
+        ORDER BY D.DOCDATE, X.CDMOVE
+        INTO :H_COST;
+    IF (H_COST IS NOT NULL) THEN
       COSTBALANS = H_COST;
     SUSPEND;
   END
