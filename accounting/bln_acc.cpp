@@ -343,19 +343,6 @@ void TBlnAccCardForm::readDelimiter()
     DelimiterL->setText(m_delimiter);
 }
 
-bool TBlnAccCardForm::mainAccountExists(const QString &main) const
-{
-    data::Query q(*CardQ->connection());
-    q.setSQL(QStringLiteral("Select cdBlnAcc from SELECT_BLNACC_LIST (:F, :FD, :TD) where BlnAcc = :A"));
-    q.ParamByName(QStringLiteral("F")).setAsInteger(fieldInt(*CardQ, "CDCLIENTSELF"));
-    q.ParamByName(QStringLiteral("FD"))
-        .setValue(detail::toDate(CardQ->FieldByName(QStringLiteral("FROMDATE"))->Value()));
-    q.ParamByName(QStringLiteral("TD")).setValue(detail::toDate(CardQ->FieldByName(QStringLiteral("TODATE"))->Value()));
-    q.ParamByName(QStringLiteral("A")).setAsString(main);
-    q.Open();
-    return !q.IsEmpty();
-}
-
 void TBlnAccCardForm::RefreshData()
 {
     if (CardQ->State() != data::DataSetState::Insert)
@@ -427,18 +414,14 @@ bool TBlnAccCardForm::Save()
     TBlnAcc *view = AccView();
     CardQ->PostIfEditing();
     AnlQ->PostIfEditing();
-    // Refused here, before anything is written: a sub-account whose main account the chart lacks
-    // would be saved and then fail every split of the card.
+    // A sub-account without its main account is the database's refusal (Create_BlnAcc), for every caller.
     const QString account = fieldText(*CardQ, "BLNACC").trimmed();
-    const QString main = fieldText(*CardQ, "BLNACC_MAIN").trimmed();
     const auto refuse = [](const QString &text) {
         ui::DialogService::instance().MessageDlg(text, ui::MessageKind::Error, {ui::Button::Ok}, ui::Button::Ok);
         return false;
     };
     if (account.isEmpty())
         return refuse(QStringLiteral("Не заполнено поле \"Счёт\""));
-    if (main != account && !mainAccountExists(main))
-        return refuse(QStringLiteral("Нет основного счёта %1").arg(main));
     const bool renamed = !view->LoadedAccount.isEmpty() && view->ComposedAccount != view->LoadedAccount;
     if (renamed
         && ui::DialogService::instance().MessageDlg(

@@ -104,8 +104,6 @@ public:
 private:
     [[nodiscard]] TBlnAcc *AccView() const;
     void followChanges();
-    // The main account of a sub-account must stand in the chart of the card's firm and dates.
-    [[nodiscard]] bool mainAccountExists(const QString &main) const;
     void readDelimiter();
     QString m_delimiter = QStringLiteral(".");
     int m_delimiterFirm = -1;

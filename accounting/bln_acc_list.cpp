@@ -25,7 +25,9 @@
 #include "views/reference_collector.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDate>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -168,6 +170,18 @@ TBlnAccListForm::TBlnAccListForm(QWidget *parent)
     UnlimitedLeftBtn = button("UnlimitedLeftBtn", "Неограниченные слева", "Back", true);
     UnlimitedRightBtn = button("UnlimitedRightBtn", "Неограниченные справа", "Forw", true);
 
+    const auto menuItem = [this](const char *name, const char *caption, const QKeySequence &keys) {
+        auto *action = new QAction(QString::fromUtf8(caption), this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        MainMI->insertAction(SelectMI, action);
+        return action;
+    };
+    NewMI = menuItem("NewMI", "&Новый", QKeySequence(Qt::Key_F3));
+    EditMI = menuItem("EditMI", "Редактировать", QKeySequence(Qt::Key_F4));
+    DeleteMI = menuItem("DeleteMI", "&Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    MainMI->insertSeparator(SelectMI);
+
     ListQ->setSQL(QStringLiteral(
         "select B.cdBlnAcc, B.BlnAcc, B.BlnAccNamed, B.cdInfo, B.cdClientSelf, B.ClientSelf, B.FromDate, B.ToDate, "
         "B.BlnAccType, B.BlnAcc_Main, B.cdBlnAnlType1, B.cdBlnAnlType2, B.cdBlnAnlType3, T1.Name BlnAnlType1, "
@@ -228,6 +242,12 @@ TBlnAccListForm::TBlnAccListForm(QWidget *parent)
     on(NewBtn, &TBlnAccListForm::NewClick);
     on(EditBtn, &TBlnAccListForm::EditClick);
     on(DeleteBtn, &TBlnAccListForm::DeleteClick);
+    const auto onItem = [this](QAction *a, void (TBlnAccListForm::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }, this); });
+    };
+    onItem(NewMI, &TBlnAccListForm::NewClick);
+    onItem(EditMI, &TBlnAccListForm::EditClick);
+    onItem(DeleteMI, &TBlnAccListForm::DeleteClick);
     on(CopyBtn, &TBlnAccListForm::CopyToFirmClick);
     on(StandardBtn, &TBlnAccListForm::StandardPlanClick);
     on(FirmBtn, &TBlnAccListForm::SelectFirmClick);
@@ -331,6 +351,9 @@ void TBlnAccListForm::UpdateActions()
     FirmBtn->setEnabled(!standard && !select);
     for (QAbstractButton *b : {DateBtn, PeriodBtn, UnlimitedLeftBtn, UnlimitedRightBtn})
         b->setEnabled(!select);
+    NewMI->setEnabled(NewBtn->isEnabled());
+    EditMI->setEnabled(EditBtn->isEnabled());
+    DeleteMI->setEnabled(DeleteBtn->isEnabled());
 }
 
 bool TBlnAccListForm::IsModified()

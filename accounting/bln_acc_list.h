@@ -73,6 +73,10 @@ public:
     void StandardPlanClick();
     void CopyToFirmClick();
 
+    // The menu "Счет": new (F3), edit (F4), delete (Ctrl+Del), then the framework's select.
+    QAction *NewMI = nullptr;
+    QAction *EditMI = nullptr;
+    QAction *DeleteMI = nullptr;
     QAbstractButton *NewBtn = nullptr;
     QAbstractButton *EditBtn = nullptr;
     QAbstractButton *DeleteBtn = nullptr;

@@ -132,7 +132,7 @@ TDecodeSaldoClientForm::TDecodeSaldoClientForm(QWidget *parent)
                                                      detail::column("BILLS", "Счета", 90),
                                                      detail::column("DOGOVNAMED", "Договор", 120)};
     for (std::size_t i = 1; i <= 4; ++i) {
-        columns[i].DisplayFormat = QStringLiteral("0.00");
+        columns[i].DisplayFormat = QStringLiteral("#,##0.00");
         columns[i].Alignment = controls::ColumnAlignment::Right;
     }
     DecodeG->SetColumns(columns);

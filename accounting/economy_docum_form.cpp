@@ -1,6 +1,7 @@
 #include "accounting/economy_docum_form.h"
 
 #include "accounting/economy_docum.h"
+#include "accounting/load_economy_form.h"
 #include "accounting/select_posting_date.h"
 #include "controls/kiv_db_grid.h"
 #include "controls/kiv_query.h"
@@ -1065,6 +1066,18 @@ void TEconomyDocumNewForm::ReloadOperations()
     followPostsKey();
     reopenSaldo();
     UpdateActions();
+}
+
+void TEconomyDocumNewForm::WMViewNotify(const ui::ViewNotifyEvent &Message)
+{
+    if (Message.code() == views::kNotifySaved) {
+        const ui::WindowRef sender = ui::windowFromPayload(Message.payload());
+        // Unsaved changes of this window are not thrown away for it: they are saved or cancelled first.
+        if (const auto *load = qobject_cast<const TLoadEconomyF *>(sender.window.data());
+            load && load->cdDocum() == cdDocum() && ListQ->Active() && !IsModified())
+            ReloadOperations();
+    }
+    TViewForm::WMViewNotify(Message);
 }
 
 void TEconomyDocumNewForm::DeleteClick()

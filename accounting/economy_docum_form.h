@@ -50,6 +50,8 @@ public:
     void LoadSettings(const controls::XmlNode &Node) override;
     void SaveSettings(controls::XmlNode &Node) override;
     void FormCloseQuery(bool &CanClose) override;
+    // The cost-posting load onto this document saved operations: they are shown.
+    void WMViewNotify(const ui::ViewNotifyEvent &Message) override;
 
     // throws rtl::Error "Нет документа с кодом ..." for a key DocumRef lacks
     void LoadDocument();

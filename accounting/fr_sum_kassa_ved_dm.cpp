@@ -8,6 +8,7 @@
 #include "platform/data/query.h"
 #include "platform/report/data_query_executor.h"
 #include "platform/report/error.h"
+#include "platform/report/format.h"
 #include "platform/report/module.h"
 #include "platform/report/preview_entries.h"
 #include "platform/report/report.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace accounting {
@@ -53,10 +55,8 @@ data::Connection &cashSummaryBase()
 QString CashSummarySaldoText(double value)
 {
     const double rounded = std::round(std::abs(value) * 100) / 100;
-    QString number = QString::number(rounded, 'f', 2);
-    if (number.endsWith(QStringLiteral(".00")))
-        number.chop(3);
-    number.replace(QLatin1Char('.'), QLatin1Char(','));
+    // Money as every other sum of the statement prints it ("#,##0.00"), beside which it stands.
+    const QString number = report::formatFloat(QStringLiteral("#,##0.00"), rounded);
     // A balance that rounds to nothing is no credit balance.
     return (value < 0 && rounded > 0 ? QStringLiteral("К ") : QStringLiteral("Д ")) + number;
 }
@@ -117,6 +117,8 @@ TSumKassaVedDialog::TSumKassaVedDialog(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     grid->addWidget(buttons, 3, 0, 1, 4);
+    // Wide enough for the whole caption beside the title bar's buttons: the window manager elides it otherwise.
+    setMinimumWidth(std::max(sizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + 160));
 }
 
 CashSummaryParams TSumKassaVedDialog::params() const

@@ -10,9 +10,12 @@
 #include "platform/rtl/date_time_format.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/view_notify.h"
 #include "shell/helpers/code_page_text.h"
 #include "shell/services/drug_data_module.h"
+#include "shell/services/sql_utils.h"
 #include "views/entry_points.h"
+#include "views/view_form.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -442,6 +445,9 @@ bool TLoadEconomyF::LoadMIClick()
     TestMI->setEnabled(false);
     LoadMI->setEnabled(false);
     m_testedMask.clear();
+    // The document's operations window shows what the load added.
+    if (run.inserted > 0)
+        shell::BroadcastToViewForms(ui::WM_VIEWNOTIFY, views::kNotifySaved, ui::windowPayload(this));
     return true;
 }
 

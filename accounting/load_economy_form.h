@@ -67,6 +67,8 @@ public:
     // in the file's folder.
     [[nodiscard]] QString LogFileName() const;
     [[nodiscard]] const CostPostingFile &file() const { return m_file; }
+    // The document the operations are loaded onto.
+    [[nodiscard]] int cdDocum() const { return m_cdDocum; }
 
     QAction *OpenMI = nullptr;
     QAction *ProtocolMI = nullptr;

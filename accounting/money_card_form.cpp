@@ -33,6 +33,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <cmath>
 #include <vector>
 
 namespace accounting {
@@ -232,6 +233,15 @@ bool TMoneyCardForm::IsModified()
 
 bool TMoneyCardForm::SaveCard()
 {
+    if (AsksBeforeZeroSum() && CardQ->Active() && IsModified()) {
+        const data::Field *sum = CardQ->FindField(QStringLiteral("SUMMADOCUMVISIBLE"));
+        if (sum && std::abs(sum->AsFloat()) < 0.005
+            && ui::DialogService::instance().MessageDlg(
+                   QStringLiteral("Сумма документа равна 0,00. Сохранить документ с нулевой суммой?"),
+                   ui::MessageKind::Confirmation, {ui::Button::Yes, ui::Button::No}, ui::Button::No)
+                   != ui::Button::Yes)
+            return false;
+    }
     const bool wasNew = Document() && Document()->ID() == -1;
     Identity().IsNew = wasNew;
     std::vector<data::DataSet *> sets(DataSets().begin(), DataSets().end());

@@ -53,7 +53,8 @@ public:
     [[nodiscard]] bool CanClose() override;
 
     // Writes every data set of the card in one transaction; false (all keep
-    // their changes) when nothing was saved. throws what the database throws
+    // their changes) when nothing was saved or the user declined a sum of
+    // 0,00. throws what the database throws
     bool SaveCard();
     void SaveBtnClick();
     // The save question first; then the operations of the document.
@@ -89,6 +90,11 @@ protected:
     [[nodiscard]] virtual QStringList ZeroSumFields() const;
     // The header's caption of its author's name.
     [[nodiscard]] virtual QString AuthorNameField() const;
+
+    // Money documents (cash and payment orders) whose sum of 0,00 is asked
+    // about before saving: such a document moves no money and is most often
+    // a slip of the hand.
+    [[nodiscard]] virtual bool AsksBeforeZeroSum() const { return false; }
 
     // After SaveCard wrote everything, with the identity of the saved header.
     virtual void AfterSaveCard() {}

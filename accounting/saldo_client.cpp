@@ -9,6 +9,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/rtl/number_format.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/guarded.h"
 #include "shell/services/db_ini_file.h"
@@ -79,9 +80,10 @@ double sumOf(const QString &sql, const std::vector<std::pair<QString, QVariant>>
     return value;
 }
 
+// Sums in the money format of the grids beside them, grouped.
 QString money(double value)
 {
-    return QString::number(value, 'f', 2);
+    return rtl::formatFloat(u"#,##0.00", value);
 }
 
 } // namespace
@@ -169,7 +171,7 @@ TSaldoClientForm::TSaldoClientForm(QWidget *parent)
                                                      detail::column("DEBETSALDO", "Сальдо дебет", 90),
                                                      detail::column("CREDITSALDO", "Сальдо кредит", 90)};
     for (std::size_t i = 2; i < columns.size(); ++i) {
-        columns[i].DisplayFormat = QStringLiteral("#0.00");
+        columns[i].DisplayFormat = QStringLiteral("#,##0.00");
         columns[i].Alignment = controls::ColumnAlignment::Right;
     }
     SaldoG->SetColumns(columns);

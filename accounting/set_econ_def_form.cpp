@@ -106,16 +106,25 @@ bool TSetEconDefForm::SetBtnClick()
     q.ParamByName(QStringLiteral("cdSignDocum")).setValue(SignDocumRE->Key());
     q.ParamByName(QStringLiteral("cdSignDocum2")).setValue(SignDocum2RE->Key());
     bool rows = false;
+    int made = 0;
     // The procedure writes operations: it runs in a transaction of its own.
     detail::inTransaction(db, [&] {
         q.Open();
         rows = q.Active() && !q.IsEmpty();
+        if (rows)
+            made = q.FieldByName(QStringLiteral("FLOK"))->AsInteger();
         q.Close();
     });
-    dialogs.MessageBox(kCaption,
-                       rows ? QStringLiteral("Простановка хоз. опер. произошла.")
-                            : QStringLiteral("При простановке хоз. опер. произошла ошибка."),
-                       rows ? ui::MessageKind::Information : ui::MessageKind::Error, {ui::Button::Ok});
+    // A run over documents that have their operations already must not read as if it did something.
+    QString text;
+    if (!rows)
+        text = QStringLiteral("При простановке хоз. опер. произошла ошибка.");
+    else if (made > 0)
+        text = QStringLiteral("Простановка хоз. опер. произошла. Проставлено хоз. операций: %1.").arg(made);
+    else
+        text = QStringLiteral("Проставлять нечего: за период нет документов без хоз. операций, к которым подходят "
+                              "хоз. операции по умолчанию.");
+    dialogs.MessageBox(kCaption, text, rows ? ui::MessageKind::Information : ui::MessageKind::Error, {ui::Button::Ok});
     return true;
 }
 

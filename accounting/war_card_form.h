@@ -86,6 +86,7 @@ public:
 protected:
     [[nodiscard]] QString ReportGroup() const override;
     [[nodiscard]] QWidget *FocusOnShow() const override;
+    [[nodiscard]] bool AsksBeforeZeroSum() const override { return true; }
     void CardQAfterInsert() override;
     void CardQAfterOpen() override;
     void CardQBeforePost() override;

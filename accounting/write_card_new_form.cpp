@@ -390,7 +390,9 @@ void TWriteCardNewForm::buildHeader(QWidget *parent)
     bank->setDataSource(CardDS);
     bank->setDataField(QStringLiteral("BANK"));
     bank->setEnabled(false);
-    grid->addWidget(bank, 2, 3);
+    // The bank's whole name: the box reaches into the free column beside it.
+    bank->setMinimumWidth(bank->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    grid->addWidget(bank, 2, 3, 1, 2);
     ReadOnlyL = new QLabel(QStringLiteral("Нет прав на изменение чужой выписки"), HeaderP);
     ReadOnlyL->setObjectName(QStringLiteral("ReadOnlyL"));
     ReadOnlyL->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));

@@ -1,6 +1,7 @@
 /* Demo documents of the demo firms and departments, dated today and earlier
    this month (the working period starts as today), by two users; business
-   operations and the allowed states of a few types. Document keys 100-199
+   operations and the allowed states of a few types; the issued promissory
+   note В-11 is the copy of a received one. Document keys 100-199
    are this script's; GEN_DOCUMREF is only ever moved up past them. */
 
 INSERT INTO ECONOMYREF (CDECONOMY, ECONOMY) VALUES (1, 'Поступление товаров от поставщика');
@@ -55,7 +56,8 @@ BEGIN
         UNION ALL SELECT 108, 4, 3, 'С-300', 1020, 1030, 1103, 0, 6400.00 FROM RDB$DATABASE
         UNION ALL SELECT 109, 0, 40, 'А-401', 1010, 1031, 1102, 0, 22000.00 FROM RDB$DATABASE
         UNION ALL SELECT 110, 5, 40, 'А-400', 1021, 1030, 1103, 0, 3300.00 FROM RDB$DATABASE
-        UNION ALL SELECT 111, 0, 49, 'В-11', 1010, 1030, 1102, 0, 50000.00 FROM RDB$DATABASE
+        UNION ALL SELECT 120, 2, 50, 'В-11', 1010, 1030, 1102, 0, 50000.00 FROM RDB$DATABASE
+        UNION ALL SELECT 111, 0, 49, 'В-11', 1010, 1030, 1102, 120, 50000.00 FROM RDB$DATABASE
         UNION ALL SELECT 112, 1, 50, 'В-12', 1010, 1031, 1103, 0, 75000.00 FROM RDB$DATABASE
         UNION ALL SELECT 113, 0, 1, 'П-501', 1011, 1030, 1102, 0, 9100.00 FROM RDB$DATABASE
         UNION ALL SELECT 114, 0, 2, 'Р-502', 1022, 1031, 1103, 0, 4300.00 FROM RDB$DATABASE

@@ -4,7 +4,8 @@
    of note; Кассирова О. Н. reports this month on the cash she received by
    an expense order, with two spendings (one paying invoice П-104 of
    its own); the
-   received note В-12 has its series, issuer and template; a power of
+   received notes В-12 and В-11 (with the issued copy of В-11) have their
+   series, issuer and template; a power of
    attorney for Кладовщиков П. С. to receive three goods from the supplier. */
 
 INSERT INTO ENABLEDECONOMYLIST (CDENABLEDECONOMY, CDCLIENTSELF, CDSIGNDOCUM, CDECONOMY) VALUES (7840, 1004, 62, 17);
@@ -19,6 +20,12 @@ COMMIT;
 UPDATE DOCUMREF SET DOCNUMBER2 = 'АБ', CDGOODSOUT = 1030, CDECONOMY = 4, CDMONEY = 1, MONEYRATE = 1,
                     SUMMADOCUMVISIBLE = 75000, REALDATE = DOCDATE, DOCUMENT = 'по предъявлении'
  WHERE CDDOCUM = 112 AND CDSIGNDOCUM = 50;
+COMMIT;
+/* The issued note В-11 passes on the received В-11 (120) of АО «Сеть
+   Продукты»: the same series, issuer, template and sum. */
+UPDATE DOCUMREF SET DOCNUMBER2 = 'АВ', CDGOODSOUT = 1031, CDECONOMY = 4, CDMONEY = 1, MONEYRATE = 1,
+                    SUMMADOCUMVISIBLE = 50000, REALDATE = DOCDATE, DOCUMENT = 'по предъявлении'
+ WHERE CDDOCUM IN (111, 120) AND CDSIGNDOCUM IN (49, 50);
 COMMIT;
 
 SET TERM ^ ;

@@ -528,6 +528,42 @@ TEST_F(BankExchangeTest, TheDemoStatementMakesClientAccountStatementAndLinesOnce
         log.endsWith(QStringLiteral("Добавлено 0 клиентов и 0 банковских реквизитов. Добавлено 0 документов.")));
 }
 
+// An order with only "Дата" is dated at the period's end and keeps the file's date as the date
+// received; the firm's account with the BIK missing or another bank's is named as such.
+TEST_F(BankExchangeTest, TheFilesDateIsKeptAndAFirmAccountOfAnotherBikSaysSo)
+{
+    shell::StoreVars->SetStopDate(QStringLiteral("31.12.2026"));
+    const auto order = [](const char *number, const char *bik) {
+        QString text = QStringLiteral("СекцияДокумент=Платежное поручение\r\nНомер=") + QLatin1String(number)
+                       + QStringLiteral("\r\nДата=03.12.2026\r\nСумма=150.00\r\nПлательщикСчет=40702811000000004001\r\n"
+                                        "ПлательщикИНН=5260001012\r\nПлательщик1=ООО «Торговый дом Волга»\r\n"
+                                        "ПолучательСчет=40702810400000000002\r\n");
+        if (bik)
+            text += QStringLiteral("ПолучательБИК=") + QLatin1String(bik) + QStringLiteral("\r\n");
+        return text + QStringLiteral("КонецДокумента\r\n");
+    };
+    const QString path = m_folder.path() + QStringLiteral("/dates.txt");
+    writeAll(path,
+             shell::toWin1251(QStringLiteral("1CClientBankExchange\r\n") + order("701", "044525225")
+                              + order("702", nullptr) + order("703", "044525999") + QStringLiteral("КонецФайла\r\n")));
+    TBankImportForm form;
+    form.setFileName(path);
+    ASSERT_TRUE(form.LoadBtnClick());
+    const QString log = form.LogMemo->toPlainText();
+    EXPECT_EQ(count(QStringLiteral("select cdDocum from DocumRef where cdSignDocum = 24 and DocNumber = '701' and "
+                                   "DocDate = '2026-12-31' and RealDate = '2026-12-03'")),
+              1)
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Документ № 702 от 31.12.2026: счет получателя 40702810400000000002 - "
+                                            "счет фирмы, но БИК получателя в файле не указан; документ не загружен")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Документ № 703 от 31.12.2026: счет получателя 40702810400000000002 - "
+                                            "счет фирмы, но БИК получателя 044525999 не совпадает с БИК счета "
+                                            "фирмы 044525225; документ не загружен")))
+        << log.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select cdDocum from DocumRef where DocNumber in ('702', '703')")), 0);
+}
+
 TEST_F(BankExchangeTest, AnOrderOfNoFirmAccountMakesNothing)
 {
     const QString path = m_folder.path() + QStringLiteral("/other.txt");

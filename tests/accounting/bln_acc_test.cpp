@@ -146,8 +146,12 @@ TEST_F(BlnAccCardTest, ASubAccountWithoutItsMainAccountIsRefusedBeforeSaving)
     form.Sub1E->setText(QStringLiteral("05"));
     form.Compose();
     form.CardQ->FieldByName(QStringLiteral("BLNACCNAMED"))->setValue(QStringLiteral("Расчёты с дольщиками"));
-    EXPECT_FALSE(form.Save());
-    EXPECT_EQ(answerer.messageTexts(), QStringList{QStringLiteral("Нет основного счёта 76")});
+    try {
+        form.Save();
+        ADD_FAILURE() << "76.05 saved without 76";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Нет основного счёта 76"))) << e.what();
+    }
     EXPECT_EQ(count(QStringLiteral("select 1 as X from BlnAccRef where BlnAcc starting with '76'")), 0);
     EXPECT_TRUE(form.SaveBtn->isEnabled()) << "the card keeps the entry for correction";
 
@@ -156,7 +160,7 @@ TEST_F(BlnAccCardTest, ASubAccountWithoutItsMainAccountIsRefusedBeforeSaving)
                         "values (5001, '76', '76', 'Прочие расчёты', 1010)"));
     EXPECT_TRUE(form.Save());
     form.RefreshData();
-    EXPECT_EQ(answerer.messageTexts().size(), 1);
+    EXPECT_TRUE(answerer.messageTexts().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select 1 as X from BlnAccRef where BlnAcc = '76.05' and BlnAcc_Main = '76'")), 1);
     EXPECT_EQ(form.Sub1E->text(), QStringLiteral(".05"));
 }

@@ -27,10 +27,12 @@ TEST(CashSummarySaldoTest, BelowZeroIsCreditAndTheRestDebit)
     {
         double value;
         const char *text;
-    } cases[] = {{-500, "К 500"}, {-500 + 300 - 100, "К 300"}, {200, "Д 200"}, {200 + 0 - 0, "Д 200"}, {0, "Д 0"},
-                 {-0.001, "Д 0"}, {1234.5, "Д 1234,50"}};
+    } cases[] = {{-500, "К 500,00"}, {-500 + 300 - 100, "К 300,00"}, {200, "Д 200,00"},      {0, "Д 0,00"},
+                 {-0.001, "Д 0,00"}, {1234.5, "Д 1 234,50"},         {20000, "Д 20 000,00"}, {-31950, "К 31 950,00"}};
+    // Money in the statement's money format, the group separator whatever the locale gives
     for (const auto &c : cases)
-        EXPECT_EQ(CashSummarySaldoText(c.value), QString::fromUtf8(c.text)) << c.value;
+        EXPECT_EQ(CashSummarySaldoText(c.value).replace(QChar(0xA0), QLatin1Char(' ')), QString::fromUtf8(c.text))
+            << c.value;
 }
 
 class CashSummaryTest : public accountingtest::AccountingTest
@@ -142,6 +144,15 @@ TEST_F(CashSummaryTest, CancelledDialogShowsNothing)
     });
     views::TEntryPoints::instance().Invoke(QStringLiteral("ShowCashSummary"), {});
     EXPECT_EQ(m_previews, 0);
+}
+
+TEST_F(CashSummaryTest, TheDialogIsWideEnoughForItsWholeCaption)
+{
+    accounting::TSumKassaVedDialog dialog;
+    dialog.show();
+    QApplication::processEvents();
+    // the caption beside the title bar's buttons (about 100 pixels) is not elided
+    EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
 }
 
 // Under the table each account's column shows its own total and the "Итого" column the sum of all.

@@ -103,11 +103,32 @@ TEST_F(ChartProceduresTest, AnAccountIsListedWhereItsPeriodMeetsTheBounds)
 TEST_F(ChartProceduresTest, ADuplicateInTheFirmAndPeriodIsRefused)
 {
     EXPECT_THROW(createAccount(QStringLiteral("10.01"), QStringLiteral("10"), 1010), data::Error);
+    EXPECT_GT(createAccount(QStringLiteral("01"), QStringLiteral("01"), 1011), 0);
     EXPECT_GT(createAccount(QStringLiteral("01.01"), QStringLiteral("01"), 1011), 0)
         << "another firm's chart may hold it";
     createAccount(QStringLiteral("77"), QStringLiteral("77"), 1010, QVariant(), date(2023, 12, 31));
     EXPECT_GT(createAccount(QStringLiteral("77"), QStringLiteral("77"), 1010, date(2024, 1, 1)), 0)
         << "periods that do not meet";
+}
+
+TEST_F(ChartProceduresTest, ASubAccountNeedsItsMainAccountInTheChartOnItsDates)
+{
+    // Ромашка (1010) has no 76: whoever calls, 76.05 is refused and nothing is written.
+    try {
+        createAccount(QStringLiteral("76.05"), QStringLiteral("76"), 1010);
+        ADD_FAILURE() << "76.05 made without 76";
+    } catch (const data::Error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Нет основного счёта 76"))) << e.what();
+    }
+    EXPECT_EQ(key(QStringLiteral("76.05"), 1010), 0);
+    // a main account of March only does not carry a sub-account of April
+    createAccount(QStringLiteral("76"), QStringLiteral("76"), 1010, date(2024, 3, 1), date(2024, 3, 31));
+    EXPECT_THROW(createAccount(QStringLiteral("76.05"), QStringLiteral("76"), 1010, date(2024, 4, 1)), data::Error);
+    EXPECT_GT(createAccount(QStringLiteral("76.05"), QStringLiteral("76"), 1010, date(2024, 3, 1), date(2024, 3, 31)),
+              0);
+    // a subdivision's call lands in its firm's chart, where 10 stands
+    createAccount(QStringLiteral("10.77"), QStringLiteral("10"), 1020);
+    EXPECT_GT(key(QStringLiteral("10.77"), 1010), 0);
 }
 
 TEST_F(ChartProceduresTest, AChangeOverAnotherUsersChangeIsRefused)

@@ -1,3 +1,4 @@
+#include "accounting/bln_acc.h"
 #include "accounting/bln_acc_list.h"
 #include "accounting/bln_anl_type_list.h"
 #include "controls/kiv_db_grid.h"
@@ -5,7 +6,11 @@
 #include "platform/rtl/errors.h"
 #include "tests/accounting/accounting_fixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,49 @@ TEST_F(ChartWindowsTest, TheChartOfASubdivisionIsItsFirmsWithTheStatusOfItsPerio
     form.UnlimitedRightClick();
     EXPECT_TRUE(form.ListQ->ParamByName(QStringLiteral("FromDate")).IsNull());
     EXPECT_EQ(form.PeriodPanel->text(), QString());
+}
+
+TEST_F(ChartWindowsTest, TheAccountMenuHoldsNewEditAndDeleteWithTheirKeys)
+{
+    auto view = views::TView::make<accounting::TBlnAccList>(QStringLiteral("ID=0"));
+    view->cdClientSelf = 1010;
+    ASSERT_TRUE(view->CreateForm(false));
+    auto &form = *dynamic_cast<accounting::TBlnAccListForm *>(view->Form());
+    QStringList items;
+    for (QAction *a : form.MainMI->actions())
+        if (!a->isSeparator())
+            items << a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText);
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items.mid(0, 4), (QStringList{QStringLiteral("&Новый|F3"), QStringLiteral("Редактировать|F4"),
+                                            QStringLiteral("&Удалить|Ctrl+Del"), QStringLiteral("Выбрать|")}));
+    EXPECT_TRUE(form.NewMI->isEnabled());
+    EXPECT_TRUE(form.EditMI->isEnabled());
+    EXPECT_TRUE(form.DeleteMI->isEnabled());
+    // F3 in the grid opens the card of a new account
+    form.show();
+    form.activateWindow();
+    form.ListGr->setFocus();
+    viewstest::processEvents();
+    QTest::keyClick(form.ListGr, Qt::Key_F3);
+    viewstest::processEvents();
+    accounting::TBlnAccCardForm *card = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<accounting::TBlnAccCardForm *>(w); c && c->isVisible())
+            card = c;
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->CardQ->State(), data::DataSetState::Insert);
+    card->close();
+    form.close();
+    viewstest::processEvents();
+
+    // the standard chart is read only: none of the three
+    auto standard = views::TView::make<accounting::TBlnAccList>(QStringLiteral("ID=0"));
+    standard->cdClientSelf = 0;
+    ASSERT_TRUE(standard->CreateForm(false));
+    auto &plan = *dynamic_cast<accounting::TBlnAccListForm *>(standard->Form());
+    EXPECT_FALSE(plan.NewMI->isEnabled());
+    EXPECT_FALSE(plan.EditMI->isEnabled());
+    EXPECT_FALSE(plan.DeleteMI->isEnabled());
 }
 
 TEST_F(ChartWindowsTest, AnAnalyticAccountDeletedInTheGridIsWrittenWithTheSave)

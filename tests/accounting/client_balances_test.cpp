@@ -31,6 +31,12 @@ constexpr int kSupplier = 1030; // ООО «Поставка плюс»
 constexpr int kBuyer = 4008;    // АО «Сеть Продукты»
 constexpr int kFirm = 1010;     // ООО «Ромашка»
 
+// A money text with its group separator as a plain space, whichever space the settings give.
+QString grouped(QString text)
+{
+    return text.replace(QChar(0xA0), QLatin1Char(' '));
+}
+
 class ClientBalancesTest : public AccountingTest
 {
 protected:
@@ -369,9 +375,9 @@ TEST_F(ClientBalancesTest, ThePaidAndOffsetPanelNeedsItsRightAndShowsTheRest)
     {
         TSaldoClientForm &form = balance(kFirm, kBuyer);
         ASSERT_TRUE(form.PayPanelShown());
-        EXPECT_EQ(form.PaidL->text(), QStringLiteral("5000.00"));
-        EXPECT_EQ(form.OffsetL->text(), QStringLiteral("2000.00"));
-        EXPECT_EQ(form.RestPayL->text(), QStringLiteral("3000.00"));
+        EXPECT_EQ(grouped(form.PaidL->text()), QStringLiteral("5 000,00"));
+        EXPECT_EQ(grouped(form.OffsetL->text()), QStringLiteral("2 000,00"));
+        EXPECT_EQ(grouped(form.RestPayL->text()), QStringLiteral("3 000,00"));
         EXPECT_EQ(form.RestOffsetL->text(), QString());
         EXPECT_EQ(form.FromL->text(), shell::StoreVars->StartDate());
     }
@@ -380,7 +386,7 @@ TEST_F(ClientBalancesTest, ThePaidAndOffsetPanelNeedsItsRightAndShowsTheRest)
     {
         TSaldoClientForm &form = balance(kFirm, kBuyer);
         EXPECT_EQ(form.RestPayL->text(), QString());
-        EXPECT_EQ(form.RestOffsetL->text(), QStringLiteral("1500.00"));
+        EXPECT_EQ(grouped(form.RestOffsetL->text()), QStringLiteral("1 500,00"));
         EXPECT_TRUE(form.RestOffsetL->styleSheet().contains(QStringLiteral("red")));
     }
     asOwner(QStringLiteral("delete from CLIENTDOLIST where CDCLIENT = 1101 and CDDO = 23"));

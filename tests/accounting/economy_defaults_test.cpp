@@ -125,13 +125,27 @@ TEST_F(EconomyDefaultsTest, SettingDefaultsNeedsADepartmentAndGivesTheInvoiceIts
     EXPECT_EQ(count(QStringLiteral("select 1 as X from ECONOMYDOCUM where CDDOCUM = 775")), 0);
 
     form.ClientSelfRE->SetKey(1010);
+    // Each document given an operation and each line given a template is one made.
+    const auto made = [this] {
+        return count(QStringLiteral("select 1 as X from ECONOMYDOCUM"))
+               + count(QStringLiteral("select 1 as X from MOVELIST where coalesce(CDECONOMY, 0) <> 0"));
+    };
+    const int before = made();
     EXPECT_TRUE(form.SetBtnClick());
-    EXPECT_EQ(answerer.messageTexts().last(), QStringLiteral("Простановка хоз. опер. произошла."));
+    ASSERT_GT(made(), before);
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Простановка хоз. опер. произошла. Проставлено хоз. операций: %1.").arg(made() - before));
     EXPECT_EQ(
         count(QStringLiteral("select 1 as X from ECONOMYDOCUM where CDDOCUM = 775 and CDECONOMY = 1 and SUMMA = 3600")),
         1);
     // Its postings follow the template.
     EXPECT_EQ(count(QStringLiteral("select 1 as X from ECONOMYPOST where CDDOCUM = 775 and BLNACC = '60.01'")), 2);
+    // A second run finds every document with its operation and says that it made none.
+    EXPECT_TRUE(form.SetBtnClick());
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Проставлять нечего: за период нет документов без хоз. операций, к которым подходят "
+                             "хоз. операции по умолчанию."));
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from ECONOMYDOCUM where CDDOCUM = 775")), 1);
 }
 
 TEST_F(EconomyDefaultsTest, TheRuleSayingMostWinsAndLinesGetTheirTemplate)

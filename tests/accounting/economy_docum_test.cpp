@@ -277,6 +277,118 @@ TEST_F(EconomyDocumTest, APaymentLinksBothOperationsAndItsRemovalUnlinksThem)
     }
 }
 
+// January 2023 of ООО «Ромашка» with the supplier ООО «Поставка плюс» (1030): two invoices
+// (template 1, 41.01/60.01: 60.01 on the credit side) and payment orders (template 760, 60.01/51).
+class EconomyPaymentTest : public EconomyDocumTest
+{
+protected:
+    // A document of the type with one operation of the template; the operation's key is the document's.
+    int document(int key, int type, const char *number, const char *date, double sum, int economy)
+    {
+        exec(QStringLiteral("insert into DocumRef (cdDocum, cdSignDocum, DocNumber, DocDate, cdClientSelf, cdClient, "
+                            "SummaDocum, SummaDocumVisible, cdClientUser) values (:K, :T, :N, :D, 1010, 1030, :S, :S, "
+                            "1102)"),
+             {{QStringLiteral("K"), key},
+              {QStringLiteral("T"), type},
+              {QStringLiteral("N"), QString::fromUtf8(number)},
+              {QStringLiteral("D"), QString::fromLatin1(date)},
+              {QStringLiteral("S"), sum}});
+        exec(QStringLiteral("insert into EconomyDocum (cdEconomyDocum, cdDocum, cdEconomy, Summa, SummaPrev, "
+                            "SummaVisible, DocDate) values (:K, :K, :E, :S, :S, :S, :D)"),
+             {{QStringLiteral("K"), key},
+              {QStringLiteral("E"), economy},
+              {QStringLiteral("S"), sum},
+              {QStringLiteral("D"), QString::fromLatin1(date)}});
+        return key;
+    }
+    // "Проставить оплату" on the credit of 60.01, for the period of January 2023 or for all time.
+    void pay(int operation, int chosenDocument, bool period)
+    {
+        exec(QStringLiteral("execute procedure CREATE_ECONOMYPAY_AUTO_DOCUM (:O, :P, 1030, '', '60.01', :O, 0, 0, 0, "
+                            "0, 0, '2023-01-01', '2023-01-31', :F, 1004)"),
+             {{QStringLiteral("O"), operation},
+              {QStringLiteral("P"), chosenDocument},
+              {QStringLiteral("F"), period ? 1 : 0}});
+    }
+    double linked(int a, int b)
+    {
+        return num(QStringLiteral("select coalesce(sum(Summa), 0) from EconomyLink where (cdEconomyDocum1 = %1 and "
+                                  "cdEconomyDocum2 = %2) or (cdEconomyDocum1 = %2 and cdEconomyDocum2 = %1)")
+                       .arg(a)
+                       .arg(b));
+    }
+    // The payment postings of an operation on one side, and its paying operation (0: not paid whole).
+    double paymentPosted(int operation)
+    {
+        return num(QStringLiteral("select coalesce(sum(Summa), 0) from EconomyPost where cdEconomyDocum = %1 and "
+                                  "cdEconomyLink <> 0 and cdPostSign = 1")
+                       .arg(operation));
+    }
+    int paidBy(int operation)
+    {
+        return one(QStringLiteral("select cdEconomyDocumPay from EconomyDocum where cdEconomyDocum = %1")
+                       .arg(operation))
+            .toInt();
+    }
+};
+
+TEST_F(EconomyPaymentTest, APaymentCoversAnInvoiceOnlyAsFarAsItOwesAndTheRestStaysFree)
+{
+    const int invoice17 = document(9101, 1, "17", "2023-01-05", 2400, 1);
+    const int invoice100 = document(9102, 1, "П-100", "2023-01-10", 31000, 1);
+    const int order501 = document(9103, 5, "П-501", "2023-01-20", 5000, 760);
+    // Chosen invoice 17 owes 2 400 of the 5 000: the link and both payment pairs are 2 400, the
+    // invoice is paid, the order keeps 2 600 and may pay again.
+    pay(order501, 9101, false);
+    EXPECT_NEAR(linked(order501, invoice17), 2400, 0.001);
+    EXPECT_NEAR(paymentPosted(order501), 2400, 0.001);
+    EXPECT_NEAR(paymentPosted(invoice17), 2400, 0.001);
+    EXPECT_EQ(paidBy(invoice17), order501);
+    EXPECT_EQ(paidBy(order501), 0);
+    // The rest goes to the next invoice; 2 600 of 31 000 does not make П-100 paid.
+    pay(order501, 0, false);
+    EXPECT_NEAR(linked(order501, invoice100), 2600, 0.001);
+    EXPECT_EQ(paidBy(invoice100), 0);
+    EXPECT_EQ(paidBy(order501), invoice17) << "used up, the order is paid by its first link";
+    EXPECT_NEAR(paymentPosted(order501), 5000, 0.001);
+    // A later payment reaches П-100's other 28 400 and leaves its own 1 600 free.
+    const int order502 = document(9104, 5, "П-502", "2023-01-25", 30000, 760);
+    pay(order502, 0, false);
+    EXPECT_NEAR(linked(order502, invoice100), 28400, 0.001);
+    EXPECT_EQ(paidBy(invoice100), order501) << "paid whole now, by its earliest link";
+    EXPECT_EQ(paidBy(order502), 0);
+    // An invoice paid whole pays nothing more, even when chosen.
+    const int order503 = document(9105, 5, "П-503", "2023-01-26", 100, 760);
+    EXPECT_THROW(pay(order503, 9101, false), std::exception);
+    // Removing the first link opens invoice 17 and the order again.
+    exec(QStringLiteral("execute procedure EconomyDocum_DelPay (%1, %2)").arg(order501).arg(invoice17));
+    EXPECT_EQ(paidBy(invoice17), 0);
+    EXPECT_EQ(paidBy(order501), 0);
+    EXPECT_EQ(paidBy(invoice100), order501);
+}
+
+TEST_F(EconomyPaymentTest, ForThePeriodAPaymentIsSplitOverTheInvoicesInDateOrder)
+{
+    const int early = document(9111, 1, "18", "2023-01-05", 2400, 1);
+    const int late = document(9112, 1, "19", "2023-01-10", 31000, 1);
+    document(9113, 1, "20", "2022-12-28", 700, 1); // before the period: not reached
+    const int order = document(9114, 5, "П-511", "2023-01-20", 5000, 760);
+    pay(order, 0, true);
+    EXPECT_NEAR(linked(order, early), 2400, 0.001);
+    EXPECT_NEAR(linked(order, late), 2600, 0.001);
+    EXPECT_NEAR(linked(order, 9113), 0, 0.001);
+    EXPECT_EQ(paidBy(early), order);
+    EXPECT_EQ(paidBy(late), 0) << "26 000 + 2 400 still owed";
+    EXPECT_EQ(paidBy(order), early);
+    // A payment larger than all the period owes pays it off and keeps the rest.
+    const int big = document(9115, 5, "П-512", "2023-01-21", 30000, 760);
+    pay(big, 0, true);
+    EXPECT_NEAR(linked(big, late), 28400, 0.001);
+    EXPECT_EQ(paidBy(late), order);
+    EXPECT_EQ(paidBy(big), 0);
+    EXPECT_NEAR(paymentPosted(big), 28400, 0.001);
+}
+
 TEST_F(EconomyDocumTest, AnalyticsAreStoredOnBothHalvesOnlyOverTheValuesRead)
 {
     const int post = one(QStringLiteral("select min(cdEconomyPost) from EconomyPost where cdEconomyDocum = 102 "

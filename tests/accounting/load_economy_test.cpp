@@ -1,6 +1,9 @@
 // The cost-posting load on the demo database: the check procedure, the test
 // run, the load in one transaction and its protocol beside the file.
+#include "accounting/economy_docum.h"
+#include "accounting/economy_docum_form.h"
 #include "accounting/load_economy_form.h"
+#include "controls/kiv_query.h"
 #include "platform/rtl/format_settings.h"
 #include "shell/helpers/code_page_text.h"
 #include "tests/accounting/accounting_fixture.h"
@@ -8,6 +11,7 @@
 #include "views/entry_points.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -117,6 +121,40 @@ TEST_F(LoadEconomyTest, TestThenLoadInsertsOneOperationALineWithItsProtocolBesid
     EXPECT_TRUE(protocol.at(0).endsWith(QStringLiteral(" - ***")));
     EXPECT_TRUE(protocol.at(4).startsWith(QStringLiteral("*** - Загрузка - маска: ["))) << protocol.at(4).toStdString();
     EXPECT_EQ(protocol.at(5), kThree.at(0) + QStringLiteral(" Поступление товаров от поставщика"));
+}
+
+// Template 10's VAT line comes to nothing for a loaded sum without VAT: no pair of 0,00 is written;
+// the document's operations window, open meanwhile, shows what the load added.
+TEST_F(LoadEconomyTest, ALoadWritesNoZeroPostingsAndTheOpenOperationsWindowShowsIt)
+{
+    accounting::ShowEconomyDocum(m_docum);
+    accounting::TEconomyDocumNewForm *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<accounting::TEconomyDocumNewForm *>(w); form && form->cdDocum() == m_docum)
+            window = form;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ListQ->RecordCount(), m_before);
+    auto f = form(write({costRow("02", "1001", "6001", "12", "250.50")}));
+    ASSERT_TRUE(f->TestMIClick());
+    answerer.answer(ui::Button::Yes);
+    ASSERT_TRUE(f->LoadMIClick());
+    const int op = selectOne(QStringLiteral("select max(cdEconomyDocum) from EconomyDocum where cdDocum = %1 and "
+                                            "Pack = '12'")
+                                 .arg(m_docum))
+                       .toInt();
+    ASSERT_EQ(selectOne(QStringLiteral("select cdEconomy from EconomyDocum where cdEconomyDocum = %1").arg(op)), 10);
+    EXPECT_EQ(count(QStringLiteral("select 1 as X from EconomyPost where cdEconomyDocum = %1").arg(op)), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("select 1 as X from EconomyPost where cdEconomyDocum = %1 and BlnAcc = '19.03'").arg(op)),
+        0);
+    EXPECT_NEAR(
+        selectOne(
+            QStringLiteral("select Summa from EconomyPost where cdEconomyDocum = %1 and BlnAcc = '10.01'").arg(op))
+            .toDouble(),
+        250.5, 0.001);
+    viewstest::processEvents();
+    EXPECT_EQ(window->ListQ->RecordCount(), m_before + 1);
+    window->close();
 }
 
 TEST_F(LoadEconomyTest, MaskSixtyKeepsLinesWhoseDebitStartsSoAndANewMaskNeedsANewTest)

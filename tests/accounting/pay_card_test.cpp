@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using accounting::TPayCardForm;
@@ -359,6 +361,8 @@ TEST_F(PayCardTest, AJournalCopyOpensAndSaves)
     EXPECT_EQ(F(c, "RECVRASACCOUNT").AsString(), QStringLiteral("40702811000000004001"));
     type(c, "DOCNUMBER", QStringLiteral("203"));
     type(c, "REASON", QStringLiteral("Оплата по счёту № 16"));
+    if (std::abs(F(c, "SUMMADOCUMVISIBLE").AsFloat()) < 0.005)
+        answerer.answer(ui::Button::Yes); // the copy's sum of 0,00 is asked about
     c->SaveBtn->click();
     EXPECT_FALSE(c->IsModified());
     EXPECT_EQ(selectOne(QStringLiteral("select P.Reason from Plat P join DocumRef D on D.cdDocum = P.cdDocum "
@@ -383,7 +387,10 @@ TEST_F(PayCardTest, AnOrderSavedWithoutItsOwnRowOpensAsItselfAndGetsIt)
     EXPECT_EQ(F(c, "DOCNUMBER").AsString(), QStringLiteral("55"));
     EXPECT_EQ(F(c, "RECVRASACCOUNT").AsString(), QStringLiteral("40702811000000004001")) << "the main account";
     type(c, "REASON", QStringLiteral("Долг"));
+    answerer.answer(ui::Button::Yes); // an order of 0,00: asked, and saved on Yes
     c->SaveBtn->click();
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Сумма документа равна 0,00. Сохранить документ с нулевой суммой?"));
     EXPECT_EQ(selectOne(QStringLiteral("select Reason from Plat where cdDocum = 5555")).toString(),
               QStringLiteral("Долг"));
     close(c);

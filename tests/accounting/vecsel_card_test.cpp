@@ -117,6 +117,24 @@ TEST_F(VecselTest, AnIssuedNoteIsOnlyTheCopyOfAReceivedOne)
     closeForms();
 }
 
+TEST_F(VecselTest, TheDemosNotesHaveTheirSumsAndEveryIssuedOneItsReceivedOriginal)
+{
+    EXPECT_DOUBLE_EQ(selectOne(QStringLiteral("select SummaDocumVisible from DocumRef where cdSignDocum = 49 and "
+                                              "DocNumber = 'В-11'"))
+                         .toDouble(),
+                     50000);
+    EXPECT_EQ(count(QStringLiteral("select cdDocum from DocumRef where cdSignDocum in (49, 50) and "
+                                   "SummaDocumVisible = 0")),
+              0);
+    // an issued note (49) is made only as the copy of a received one (50) of the same number and sum
+    EXPECT_EQ(count(QStringLiteral("select I.cdDocum from DocumRef I left join DocumRef R on R.cdDocum = "
+                                   "I.cdDocumParent and R.cdSignDocum = 50 and R.DocNumber = I.DocNumber and "
+                                   "R.SummaDocumVisible = I.SummaDocumVisible where I.cdSignDocum = 49 and "
+                                   "R.cdDocum is null")),
+              0);
+    EXPECT_GT(count(QStringLiteral("select cdDocum from DocumRef where cdSignDocum = 49")), 0);
+}
+
 TEST_F(VecselTest, ANoteWithoutBasisShowsNoneAndAsksNothing)
 {
     // The demo's received note is the storekeeper's, not the administrator's.

@@ -195,6 +195,47 @@ TEST_F(WarCardTest, ANewOrderTakesItsDefaultsAndIsSavedAsItsJournalsType)
     }
 }
 
+// An order of 0,00 moves no money: the save asks first, and No keeps the card with its entry.
+TEST_F(WarCardTest, AnOrderOfNoSumIsSavedOnlyAfterTheQuestion)
+{
+    TWarCardForm *c = newFromJournal(22);
+    ASSERT_TRUE(c);
+    WarCardTest::type(c, "CDCLIENT", 1010);
+    answerer.answer(ui::Button::No);
+    c->SaveBtn->click();
+    ASSERT_FALSE(answerer.messageTexts().isEmpty());
+    EXPECT_EQ(answerer.messageTexts().last(),
+              QStringLiteral("Сумма документа равна 0,00. Сохранить документ с нулевой суммой?"));
+    EXPECT_LE(c->DocumentKey(), 0);
+    EXPECT_TRUE(c->SaveBtn->isEnabled()) << "the entry stays for a sum";
+    answerer.answer(ui::Button::Yes);
+    c->SaveBtn->click();
+    EXPECT_GT(c->DocumentKey(), 0);
+    // a sum saves without a word
+    const int asked = int(answerer.messageTexts().size());
+    WarCardTest::type(c, "SUMMADOCUMVISIBLE", 100);
+    c->SaveBtn->click();
+    EXPECT_EQ(int(answerer.messageTexts().size()), asked);
+    EXPECT_DOUBLE_EQ(
+        selectOne(QStringLiteral("select SummaDocum from DocumRef where cdDocum = %1").arg(c->DocumentKey()))
+            .toDouble(),
+        100);
+    close(c);
+}
+
+// The cash orders' cashier line proposes the firm's cashier, not the storekeeper of the other forms.
+TEST_F(WarCardTest, TheCashOrdersProposeTheFirmsCashier)
+{
+    const auto proposed = [this](int report, int roleBit) {
+        return selectOne(QStringLiteral("select Man from GET_PFSIGNS (1010, :R, 'today', :B, 0, 0)"),
+                         {{QStringLiteral("R"), report}, {QStringLiteral("B"), roleBit}})
+            .toString();
+    };
+    EXPECT_EQ(proposed(6301, 8), QStringLiteral("Кассирова Ольга Николаевна")) << "Выдал кассир";
+    EXPECT_EQ(proposed(6300, 32), QStringLiteral("Кассирова Ольга Николаевна")) << "Получил кассир";
+    EXPECT_EQ(proposed(0, 8), QStringLiteral("Кладовщиков Пётр Сергеевич")) << "goods are still his to hand out";
+}
+
 TEST_F(WarCardTest, TheTemplatesAccountsShowAndANoneTemplateShowsStars)
 {
     TWarCardForm *c = open(21, demoOrder(21));

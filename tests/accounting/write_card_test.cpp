@@ -145,6 +145,19 @@ TEST_F(WriteCardTest, TheDemoStatementShowsItsLinesTotalsAndBalances)
     close(c);
 }
 
+TEST_F(WriteCardTest, TheHeaderShowsTheWholeNameOfTheBank)
+{
+    TWriteCardNewForm *c = open(demoStatement());
+    ASSERT_TRUE(c);
+    c->show();
+    viewstest::processEvents();
+    auto *bank = c->findChild<QLineEdit *>(QStringLiteral("BankE"));
+    ASSERT_TRUE(bank);
+    ASSERT_FALSE(bank->text().isEmpty());
+    EXPECT_GT(bank->width(), bank->fontMetrics().horizontalAdvance(bank->text()) + 8) << bank->text().toStdString();
+    close(c);
+}
+
 TEST_F(WriteCardTest, TheDemoLinesAreColouredByTypeAndByWrongPostings)
 {
     // A line posted by template 1 shows its posting columns in blue.

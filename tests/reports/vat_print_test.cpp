@@ -118,6 +118,21 @@ TEST_F(VatPrintTest, EachFormPrintsItsDocument)
     }
 }
 
+// A received invoice was signed by the seller: our own director and chief accountant never sign it,
+// while our issued invoice carries them.
+TEST_F(VatPrintTest, AReceivedInvoiceDoesNotPrintOurSignatories)
+{
+    const QStringList received = print("scf_invoice.xml", "Invoice", 640);
+    ASSERT_TRUE(has(received, QStringLiteral("Продавец: ООО «Поставка плюс»")));
+    EXPECT_TRUE(has(received, QStringLiteral("Руководитель")));
+    EXPECT_FALSE(has(received, QStringLiteral("Ромашкин И. П."))) << received.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(has(received, QStringLiteral("Бухгалтерова М. И.")));
+    const QStringList issued = print("scf_invoice.xml", "Invoice", 104);
+    ASSERT_TRUE(has(issued, QStringLiteral("Продавец: ООО «Ромашка»"))) << issued.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(has(issued, QStringLiteral("Ромашкин И. П.")));
+    EXPECT_TRUE(has(issued, QStringLiteral("Бухгалтерова М. И.")));
+}
+
 // The forms with lines of their own print them under the document: the
 // advance report its spendings, the power of attorney its goods with the
 // quantities in words, the act its services and its text.

@@ -2,7 +2,8 @@ SET TERM ^ ;
 
 /* Creates (OLD_CDBLNACC 0) or changes an account, in the chart the firm
    works with (BLNACC_CHART_FIRM). The old values must be
-   those stored, else another user changed the account meanwhile; an account
+   those stored, else another user changed the account meanwhile; a
+   sub-account needs its main account in that chart; an account
    the firm's chart holds already in an overlapping period is refused. A new
    text is carried to the sub-accounts (whose texts begin with the old one)
    and to every use of each renamed account. */
@@ -29,6 +30,14 @@ BEGIN
     BLNACC_MAIN = BLNACC;
   CDCLIENTSELF = BLNACC_CHART_FIRM(CDCLIENTSELF);
   OLD_CDBLNACC = COALESCE(OLD_CDBLNACC, 0);
+  /* A sub-account hangs under its main account: without it in the chart on
+     these dates the chart could not split the sub-account any more. */
+  IF (BLNACC_MAIN <> BLNACC
+      AND NOT EXISTS (SELECT 1 FROM BLNACCREF B
+                       WHERE B.CDCLIENTSELF = :CDCLIENTSELF AND B.BLNACC = :BLNACC_MAIN AND B.CDBLNACC <> 0
+                         AND B.CDBLNACC <> :OLD_CDBLNACC
+                         AND BLNACC_VALID_IN(B.FROMDATE, B.TODATE, :FROMDATE, :TODATE) = 1)) THEN
+    EXCEPTION E_BLNACC 'Нет основного счёта ' || :BLNACC_MAIN;
   IF (BLNACC_DUPLICATE(CDCLIENTSELF, BLNACC, FROMDATE, TODATE, OLD_CDBLNACC) = 1) THEN
     EXCEPTION E_BLNACC 'Счёт ' || :BLNACC || ' уже есть в плане счетов фирмы на этот период';
   IF (OLD_CDBLNACC = 0) THEN

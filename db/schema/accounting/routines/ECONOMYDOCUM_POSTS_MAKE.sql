@@ -4,7 +4,8 @@ SET TERM ^ ;
    template line, the line's accounts unless the operation's own Debet or
    Credit override them, the sum by the line's sum kind (N mod 100: 0 the
    sum, 1 the VAT, 2 and 5 the sum without VAT; the stock and excise kinds
-   give 0 until those sums exist) times the line's multiplier. An asset's
+   give 0 until those sums exist) times the line's multiplier; a line whose
+   sum comes to 0 makes no pair. An asset's
    operation (CDEQUIPCOST, its month of the asset's history) takes the asset
    kinds from that month: 6 the balance cost, 7 the book depreciation of the
    month, 8 the book residual cost, 9 the book wear, 10 the tax residual
@@ -96,6 +97,10 @@ BEGIN
           WHEN KIND = 15 THEN A15
           ELSE 0
         END * COALESCE(L_RATIO, 1);
+    /* A line that comes to nothing (the VAT line of an operation without
+       VAT) makes no posting: a pair of 0,00 is noise in every report. */
+    IF (ABS(COALESCE(S, 0)) < 0.005) THEN
+      CONTINUE;
     D_CLIENT = E_CLIENT;
     C_CLIENT = E_CLIENT;
     D_DOC = 0;

@@ -4,7 +4,8 @@ SET TERM ^ ;
    income, 24), found by number and BIK among the firms' accounts; the file's
    date key (DEFAULT_CDSIGNDOCUM, 0 when it gave neither) must agree. The
    other party is found by INN and KPP ("Не определен" is no INN), else by
-   name, else made with its account. The line joins the statement of that
+   name, else made with its account. The line keeps the file's "Дата" as the
+   date received (REALDATE) and joins the statement of that
    account and date, made when missing. A line of the same number, date, sum
    and client is not loaded twice. Refusals that leave the import going come
    back in ERROR_MSG; texts too long for their columns raise. The writes go
@@ -70,6 +71,33 @@ BEGIN
       INTO :FIRMACC, :FIRM, :SIGN;
   IF (FIRM IS NULL) THEN
   BEGIN
+    /* A firm's account number with another bank's BIK, or none, is named as
+       such: the user has to see that the BIK is what does not match. */
+    CACC = NULL;
+    CBIK = NULL;
+    IF (COALESCE(DEFAULT_CDSIGNDOCUM, 0) IN (0, 25) AND COALESCE(TRIM(PAYER_ACCOUNTIN), '') <> '') THEN
+      SELECT FIRST 1 'плательщика', COALESCE(TRIM(A.BIK), '')
+        FROM ACCOUNT A JOIN CLIENTREF C ON C.CDCLIENT = A.CDCLIENT
+       WHERE C.CDSIGNCLIENT = 3 AND A.ACCOUNT = TRIM(:PAYER_ACCOUNTIN)
+       ORDER BY A.CDACCOUNT
+        INTO :CACC, :CBIK;
+    IF (CACC IS NULL AND COALESCE(DEFAULT_CDSIGNDOCUM, 0) IN (0, 24)
+        AND COALESCE(TRIM(RECIEVER_ACCOUNTIN), '') <> '') THEN
+      SELECT FIRST 1 'получателя', COALESCE(TRIM(A.BIK), '')
+        FROM ACCOUNT A JOIN CLIENTREF C ON C.CDCLIENT = A.CDCLIENT
+       WHERE C.CDSIGNCLIENT = 3 AND A.ACCOUNT = TRIM(:RECIEVER_ACCOUNTIN)
+       ORDER BY A.CDACCOUNT
+        INTO :CACC, :CBIK;
+    IF (CACC IS NOT NULL) THEN
+    BEGIN
+      CCOR = COALESCE(TRIM(IIF(CACC = 'плательщика', PAYER_BIKIN, RECIEVER_BIKIN)), '');
+      ERROR_MSG = WHAT || ': счет ' || CACC || ' '
+                  || TRIM(IIF(CACC = 'плательщика', PAYER_ACCOUNTIN, RECIEVER_ACCOUNTIN)) || ' - счет фирмы, но '
+                  || IIF(CCOR = '', 'БИК ' || CACC || ' в файле не указан',
+                         'БИК ' || CACC || ' ' || CCOR || ' не совпадает с БИК счета фирмы ' || CBIK)
+                  || '; документ не загружен';
+      EXIT;
+    END
     ERROR_MSG = WHAT || ': ни счет плательщика ' || COALESCE(TRIM(PAYER_ACCOUNTIN), '') || ', ни счет получателя '
                 || COALESCE(TRIM(RECIEVER_ACCOUNTIN), '') || ' не счет фирмы; документ не загружен';
     EXIT;
@@ -161,9 +189,11 @@ BEGIN
   END
   K = GEN_ID(GEN_DOCUMREF, 1);
   INSERT INTO DOCUMREF (CDDOCUM, CDSIGNDOCUM, CDDOCUMPARENT, DOCNUMBER, DOCDATE, CDCLIENTSELF, CDCLIENT,
-                        CDACCOUNTCLIENTSELF, CDACCOUNTCLIENT, SUMMADOCUMVISIBLE, COMMENT, CDMONEY, MONEYRATE)
+                        CDACCOUNTCLIENTSELF, CDACCOUNTCLIENT, SUMMADOCUMVISIBLE, COMMENT, CDMONEY, MONEYRATE,
+                        REALDATE)
     VALUES (:K, :SIGN, :STMT, NULLIF(TRIM(:DOCNUMBERIN), ''), :DDATE, :FIRM, :CLIENT, :FIRMACC,
-            COALESCE(:CLIENTACC, 0), :SUMMAIN, NULLIF(TRIM(:COMMENTIN), ''), 1, 1);
+            COALESCE(:CLIENTACC, 0), :SUMMAIN, NULLIF(TRIM(:COMMENTIN), ''), 1, 1,
+            CAST(COALESCE(:REALDATEIN, :DDATE) AS DATE));
   DOCUMENT_COUNT = 1;
 END^
 
