@@ -23,16 +23,15 @@ double number(const std::optional<std::string> &text)
 }
 
 // The trade kinds whose header is the sum of their lines: invoices, bills,
-// acts, receipt and write-off acts, manufacturing output, customer and
-// supply orders.
-const std::set<int> kSumsFromLines = {1, 2, 3, 40, 41, 80, 81, 86, 116, 119};
+// the inventory count, acts, receipt and write-off acts, manufacturing output,
+// customer and supply orders.
+const std::set<int> kSumsFromLines = {1, 2, 3, 9, 40, 41, 80, 81, 86, 116, 119};
 // The asset documents count their own header sums from their lines by the
 // asset rules (the asset tests check them).
 const std::set<int> kAssetSums = {105, 106, 108, 109, 110, 111, 112, 113};
-// Kinds with lines whose header is their own: the inventory, the power of
-// attorney, the union receipt, price orders, the plans and needs
-// calculations, the work orders and their products, the work tickets.
-const std::set<int> kOwnHeader = {9, 61, 85, 115, 140, 141, 142, 143, 144, 146, 147, 148, 150, 151, 160, 170, 171};
+// Kinds with lines whose header is their own: the power of attorney, the union receipt, price orders, the plans and
+// needs calculations, the work orders and their products, the work tickets.
+const std::set<int> kOwnHeader = {61, 85, 115, 140, 141, 142, 143, 144, 146, 147, 148, 150, 151, 160, 170, 171};
 
 std::string str(int v)
 {

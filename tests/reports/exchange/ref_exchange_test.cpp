@@ -248,8 +248,11 @@ protected:
         RefExchangeTest::SetUp();
         m_user = shell::cdClientUserGlb;
         shell::cdClientUserGlb = 60381;
-        asOwner(QStringLiteral("update RO_Options set QueryPath = '%1/' where cdRO_Options = 8975").arg(home.path()));
-        // The suite's database is shared: no client of an earlier case's load.
+        asOwner(
+            QStringLiteral("update RO_Options set QueryPath = '%1/', FileName = 'clients' where cdRO_Options = 8975")
+                .arg(home.path()));
+        // The suite's database is shared: the import reads clients.dbf whatever
+        // file an earlier case pointed it at, and no client of an earlier case's load.
         asOwner(QStringLiteral("delete from CLIENTREF where CDCLIENT in (select CDCLIENT from CLIENTDETAILREF "
                                "where INN starting with '99')"));
     }
